@@ -166,8 +166,10 @@ CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progres
     // Nothing is audited that could not be reported.
     AuditReportFile report;
     if (!report.Open(true)) {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s建立不了,未审核").c_str(),
-                         std::string(kAuditReportName).c_str());
+        // Nothing is audited: the report, in TEMP, is the file that could not be written.
+        ShowCodedMessage(kMsgNone, kMessageError, "%s%s",
+                         FileWriteFaultText(Context().TempFolder + std::string(kAuditReportName)).c_str(),
+                         Gb("未审核").c_str());
         outcome.Run = CodeAuditRun::NoReport;
         return outcome;
     }

@@ -8,6 +8,7 @@
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/ReplaceFile.h"
 
 namespace qv {
@@ -67,7 +68,8 @@ std::int32_t PasteClipRecords(r_open& file, std::int32_t at, std::int32_t count,
     std::vector<std::string> rows;
     std::string text;
     while (opened && reader.Next(text)) rows.push_back(text);
-    if (reader.Unread()) {
+    // A clip file there (or perhaps there) that did not open or read is no empty clip.
+    if (reader.Unread() || (!opened && files::FileExists(winPath))) {
         ShowFileReadFault(winPath);
         return 0;
     }

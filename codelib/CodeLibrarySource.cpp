@@ -92,7 +92,8 @@ int ExtractSourceDatabase(const TaskRecord& source, std::string_view fileName, s
         return 0;
     }
     const std::vector<FieldDescriptor> fields = layout.Descriptors();
-    return ReportCodePartCopy(CopyCodePart(database, fields, target, progress), 0);
+    return ReportCodePartCopy(CopyCodePart(database, fields, target, progress), 0,
+                              Context().DataFolder + std::string(fileName), target);
 }
 
 }  // namespace qv

@@ -429,8 +429,10 @@ void TDialUpGet::TDialSendByteNum(TTapiDial*, std::int32_t byteNum) {
     if (const std::optional<std::string> shown = progress_.Block(byteNum)) JD->setText(ToQString(*shown));
 }
 
-void TDialUpGet::TDialStopComm(TTapiDial*, bool stopMark) {
-    SetStatus(Gb(stopMark ? "接收成功" : "接收失败"));
+void TDialUpGet::TDialStopComm(TTapiDial* dial, bool stopMark) {
+    // A received file that could not be written is named: the line is not to blame.
+    const std::string fault = stopMark || dial == nullptr ? std::string() : dial->SendFault();
+    SetStatus(fault.empty() ? Gb(stopMark ? "接收成功" : "接收失败") : fault + " " + Gb("接收失败"));
     progress_.Stop();
     JD->clear();
 }

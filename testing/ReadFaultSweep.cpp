@@ -30,6 +30,16 @@ using files::FileOp;
 using Snapshot = std::vector<std::optional<std::string>>;
 
 std::optional<std::string> ReadHost(const fs::path& path) {
+    // A folder the operation writes (one it flushes after its moves) stands as its names.
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path, error)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string listing = "folder:";
+        for (const std::string& name : names) listing += name + "\n";
+        return listing;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), {});

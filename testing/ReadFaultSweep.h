@@ -123,7 +123,7 @@ struct ReadFaultSweep {
     std::function<void()> reset;
     // Runs the operation once.
     std::function<SweepOutcome()> run;
-    // Host paths of every file the operation may write.
+    // Host paths of every file the operation may write (a folder it flushes stands as its names).
     std::vector<std::filesystem::path> written;
     std::vector<SweepInput> inputs;
     // What the sweep still finds that is not yet mended (its cause, as said to the next reader).

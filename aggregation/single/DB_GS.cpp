@@ -13,6 +13,7 @@
 #include "core/context/TaskContext.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -145,7 +146,8 @@ int DB_GS::Save(bool temporary) {
         if (NormaliseBlanks(line, kBlanksTidy) > 0) lines.push_back(std::move(line));
     }
     if (folder.empty() || FileName().empty() || !WriteSingleFormulas(path, lines)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        // The file is named, for a full disk and a folder that cannot be written alike.
+        ShowFileWriteFault(path);
         return -1;
     }
     return 0;

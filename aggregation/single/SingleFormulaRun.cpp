@@ -15,6 +15,8 @@
 #include "core/picklists/SingleTableFiles.h"
 #include "aggregation/single/SingleTableResultFile.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/ValueFile.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
@@ -235,6 +237,19 @@ void SingleFormulaSources::Source::ReadAhead(const std::vector<int>& records, st
     std::sort(heldAt_.begin(), heldAt_.end());
 }
 
+std::string SingleOperandFaultText(const SingleUnreadOperand& operand) {
+    switch (operand.Fault) {
+        case SingleOperandFault::MissingFile: return operand.File + Gb("不存在");
+        case SingleOperandFault::UnreadFile: return FileReadFaultText(operand.File);
+        case SingleOperandFault::DamagedFile: return FileDamagedText(operand.File);
+        case SingleOperandFault::BadName: return Gb("文件名不允许");
+        case SingleOperandFault::UnknownTask: return Gb("没有该汇总任务");
+        case SingleOperandFault::PeriodOutOfRange: return Gb("期数超出范围");
+        case SingleOperandFault::ListsDoNotFit: return Gb("行栏数不符");
+    }
+    return {};
+}
+
 SingleFormulaSources::SingleFormulaSources() = default;
 SingleFormulaSources::~SingleFormulaSources() = default;
 
@@ -287,7 +302,10 @@ SingleFormulaLine::Source* SingleFormulaLine::OpenTableSource(std::string_view o
         if (opened > 0 && (fields = ReadSingleResultFields(name, folder))) {
             source->Fields = std::move(*fields);
             source->Rows = rowsFromHeader ? source->File.GetUserInt(kResultRowsUserInt) : source->File.RecordCount();
-            source->Columns = source->File.GetUserInt(kResultColumnsUserInt);
+            // No column count (a file without descriptors may leave it 0): its fields give them,
+            // as when the file is opened to be edited.
+            const std::int64_t columns = source->File.GetUserInt(kResultColumnsUserInt);
+            source->Columns = columns > 0 ? columns : static_cast<std::int64_t>(source->Fields.size());
         } else {
             source->Fault = OpenFault(opened);
         }
@@ -486,9 +504,13 @@ SingleFormulaLine::Source* SingleFormulaLine::ResolveAggDataOperand(std::string_
     source->Path = files::JoinWindowsPath(dataFolder, file);
     const int opened = source->File.Open(file, dataFolder, kAccessRead);
     if (opened <= 0) return fail(OpenFault(opened));
+    // The fit's judgement of the header: rows and columns that do not give the record length
+    // would place every cell elsewhere (or nowhere) and read as zeros.
+    const ValueFileShape shape = JudgeValueFileHeader(kValueFileAggregation, source->File);
+    if (shape.Is == ValueFileShape::State::Damaged) return fail(SingleOperandFault::DamagedFile);
     source->Units = source->File.RecordCount();
-    source->Rows = source->File.GetUserInt(2);
-    source->Columns = source->File.GetUserInt(3);
+    source->Rows = shape.Rows;
+    source->Columns = shape.Columns;
     Source* kept = source.get();
     sources_.emplace(std::string("@") + std::string(name), std::move(source));
     return Used(operand, kept);

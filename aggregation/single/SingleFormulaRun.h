@@ -38,6 +38,10 @@ struct SingleUnreadOperand {
     bool operator==(const SingleUnreadOperand&) const = default;
 };
 
+// What the person is told of an operand that could not be read (GB2312): a file fault names
+// the file and says it is not there, did not read or is damaged.
+std::string SingleOperandFaultText(const SingleUnreadOperand& operand);
+
 struct SingleFormulaOutcome {
     // False when the line was not applied: its target cannot be read, or its operators would
     // take a value from an empty stack or leave other than one value.

@@ -1,6 +1,7 @@
 #include "aggregation/single/SingleResultData.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -69,22 +70,24 @@ void SingleResultRecords::Resize(int count) {
     Bytes.assign(static_cast<std::size_t>(Count) * static_cast<std::size_t>(std::max(Length, 0)), 0);
 }
 
-std::vector<FieldDescriptor> SingleResultFileFields(const r_open& file, bool& ok) {
+std::vector<FieldDescriptor> SingleResultFileFields(const r_open& file, bool& ok, bool* unread) {
     const int length = file.RecordLength();
     const std::int32_t columns = file.GetUserInt(kResultColumnsUserInt);
     // ReadFields does not change the file; the store only lacks a const overload.
     std::optional<std::vector<FieldDescriptor>> fields =
-        ResultFileFields(const_cast<r_open&>(file), columns > 0 && columns <= length / 8 ? columns : length / 8);
+        ResultFileFields(const_cast<r_open&>(file), columns > 0 && columns <= length / 8 ? columns : length / 8, unread);
     ok = fields.has_value();
     return ok ? std::move(*fields) : std::vector<FieldDescriptor>{};
 }
 
 SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view name, const SingleResultLayout& layout) {
-    if (!layout.Usable()) return SingleFitOutcome::Failed;
+    if (!layout.Usable()) return SingleFitOutcome::NoLayout;
     const int length = layout.RecordLength();
-    r_open old(name, folder, kAccessRead);
+    r_open old;
+    const int opened = old.Open(name, folder, kAccessRead);
     // A file that is there but does not open as a record file is not made over.
-    if (!old.IsOpen() && files::FileExists(files::JoinWindowsPath(folder, name))) return SingleFitOutcome::Failed;
+    if (!old.IsOpen() && opened != -ENOENT) return opened == 0 ? SingleFitOutcome::Damaged : SingleFitOutcome::Unread;
+    if (old.IsOpen() && !old.HoldsItsRecords()) return SingleFitOutcome::Damaged;
     const std::int32_t oldCount = old.IsOpen() ? old.RecordCount() : 0;
     if (!old.IsOpen() || oldCount <= 0) {
         old.Close();
@@ -99,11 +102,12 @@ SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view n
             }
             return true;
         });
-        return made ? SingleFitOutcome::Created : SingleFitOutcome::Failed;
+        return made ? SingleFitOutcome::Created : SingleFitOutcome::NotWritten;
     }
     bool ok = true;
-    const std::vector<FieldDescriptor> oldFields = SingleResultFileFields(old, ok);
-    if (!ok) return SingleFitOutcome::Failed;
+    bool fieldsUnread = false;
+    const std::vector<FieldDescriptor> oldFields = SingleResultFileFields(old, ok, &fieldsUnread);
+    if (!ok) return fieldsUnread ? SingleFitOutcome::Unread : SingleFitOutcome::Damaged;
     const int target = layout.Floating ? oldCount : layout.Rows;
     if (old.FieldCount() > 0 && single_data_detail::SameFields(oldFields, layout.Fields) && old.RecordLength() == length &&
         old.GetUserInt(kResultRowsUserInt) == layout.Rows && old.GetUserInt(kResultColumnsUserInt) == layout.Columns &&
@@ -111,6 +115,7 @@ SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view n
         return SingleFitOutcome::Unchanged;
     }
     const int oldLength = old.RecordLength();
+    bool unread = false;
     const bool converted = WriteSingleResultWith(folder, name, layout, [&](r_open& work) {
         const int block = std::min(single_data_detail::BlockRecords(std::max(length, oldLength)), std::max(target, 1));
         SingleResultRecords from{oldLength, 0, {}};
@@ -123,7 +128,10 @@ SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view n
             const int k = std::min(block, target - first + 1);
             const int present = first <= oldCount ? std::min(k, oldCount - first + 1) : 0;
             std::fill(from.Bytes.begin(), from.Bytes.end(), std::uint8_t{0});
-            if (!ReadSingleRecordsFrom(old, first, from.Bytes.data(), present)) return false;
+            if (!ReadSingleRecordsFrom(old, first, from.Bytes.data(), present)) {
+                unread = true;
+                return false;
+            }
             for (int i = 0; i < k; ++i) {
                 const std::span<std::uint8_t> out(to.Record(i), static_cast<std::size_t>(length));
                 if (i < present) {
@@ -138,7 +146,8 @@ SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view n
         return true;
     });
     old.Close();
-    return converted ? SingleFitOutcome::Converted : SingleFitOutcome::Failed;
+    if (converted) return SingleFitOutcome::Converted;
+    return unread ? SingleFitOutcome::Unread : SingleFitOutcome::NotWritten;
 }
 
 bool ReadSingleResultRecords(std::string_view folder, std::string_view name, const SingleResultLayout& layout,

@@ -33,13 +33,25 @@ enum class SingleFitOutcome {
     Unchanged,  // the result already had the layout
     Created,    // there was no result, or one without records: made empty
     Converted,  // rewritten in the layout by the field-pointer rule
-    Failed,     // damaged (a field outside its record) or a write failed: nothing changed
+    // Nothing changed, and why: the layout gives no record; the result is there but did not
+    // open or a record did not read; it is damaged (refused at open, counting records it does
+    // not hold, a field outside its record); the new result could not be written.
+    NoLayout,
+    Unread,
+    Damaged,
+    NotWritten,
 };
+// Whether the result now has the layout.
+inline bool SingleResultFitted(SingleFitOutcome outcome) {
+    return outcome == SingleFitOutcome::Unchanged || outcome == SingleFitOutcome::Created ||
+           outcome == SingleFitOutcome::Converted;
+}
 
 // The fields a result file holds: its descriptors; without any, one double per column of its
 // user integer 3 (or, when that does not fit the record, record length / 8). Empty with `ok`
-// false when a descriptor lies outside the record.
-std::vector<FieldDescriptor> SingleResultFileFields(const r_open& file, bool& ok);
+// false when a descriptor lies outside the record, or the descriptors did not read (`unread`,
+// when given, set).
+std::vector<FieldDescriptor> SingleResultFileFields(const r_open& file, bool& ok, bool* unread = nullptr);
 
 // Brings result `name` in `folder` to `layout` so that it can be loaded: a fixed table's result
 // holds exactly its rows, a floating one as many records as before. A result whose user

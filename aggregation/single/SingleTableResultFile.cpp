@@ -77,7 +77,7 @@ bool CreateSingleResult(std::string_view folder, std::string_view fileName, std:
     return replace.Commit();
 }
 
-std::optional<std::vector<FieldDescriptor>> ResultFileFields(r_open& file, int plainColumns) {
+std::optional<std::vector<FieldDescriptor>> ResultFileFields(r_open& file, int plainColumns, bool* unread) {
     const int length = file.RecordLength();
     std::vector<FieldDescriptor> fields;
     if (file.FieldCount() <= 0) {
@@ -93,7 +93,10 @@ std::optional<std::vector<FieldDescriptor>> ResultFileFields(r_open& file, int p
         return fields;
     }
     fields.resize(static_cast<std::size_t>(file.FieldCount()));
-    if (file.ReadFields(fields.data()) != file.FieldCount()) return std::nullopt;
+    if (file.ReadFields(fields.data()) != file.FieldCount()) {
+        if (unread != nullptr) *unread = true;
+        return std::nullopt;
+    }
     for (const FieldDescriptor& field : fields) {
         if (field.First < 1 || field.Last < field.First || field.Last > length) return std::nullopt;
     }

@@ -35,8 +35,9 @@ bool CreateSingleResult(std::string_view folder, std::string_view fileName, std:
                         const TableParamRecord& record);
 
 // The fields of open result `file`: its descriptors, or, in a file without them,
-// `plainColumns` doubles. nullopt when the descriptors do not read or one lies outside the record.
-std::optional<std::vector<FieldDescriptor>> ResultFileFields(r_open& file, int plainColumns);
+// `plainColumns` doubles. nullopt when the descriptors do not read (`unread`, when given, set) or
+// one lies outside the record.
+std::optional<std::vector<FieldDescriptor>> ResultFileFields(r_open& file, int plainColumns, bool* unread = nullptr);
 
 // The fields of a result file: its descriptors, or, in a file without them, record length / 8
 // doubles. nullopt when it cannot be opened, or a descriptor lies outside the record.

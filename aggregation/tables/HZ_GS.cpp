@@ -99,8 +99,10 @@ std::string HZ_GS::SourceFileName() const {
     return AggFormulaFileName(kind_ == kAuditKind ? "HZBRLT" : "HZBCMP", table_);
 }
 
-std::string HZ_GS::CompiledFileName() const {
-    return AggFormulaFileName(kind_ == kAuditKind ? "HZBRLTJG" : "HZBCMPJG", table_);
+std::string HZ_GS::CompiledFileName() const { return CompiledFileName(kind_, table_); }
+
+std::string HZ_GS::CompiledFileName(int kind, int table) {
+    return AggFormulaFileName(kind == kAuditKind ? "HZBRLTJG" : "HZBCMPJG", std::max(table, 0));
 }
 
 void HZ_GS::Load(int table, const TableParamRecord& record) {

@@ -55,6 +55,8 @@ public:
     // The page's files in PARA: "HZBRLT.<yy><L>" and so on; empty without a current year.
     std::string SourceFileName() const;
     std::string CompiledFileName() const;
+    // The compiled file of `kind` for table n, without loading the page.
+    static std::string CompiledFileName(int kind, int table);
 
     // The wildcard steps of the compile (core/wildcards): the class of a formula (0 none, 1 rows,
     // 2 columns, 3 both in one reference, 4 both but never together); the indexes one dimension

@@ -4,6 +4,7 @@
 // criteria and condition are rewritten to read those merged fields.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "analysis/estimation/EstimationRun.h"
@@ -12,6 +13,7 @@
 #include "core/database/DatabaseWriter.h"
 #include "core/database/MainCodes.h"
 #include "core/database/RecordStream.h"
+#include "core/evaluator/UnitPass.h"
 #include "core/formula/RuleFile.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
@@ -319,22 +321,38 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
             const std::string name = TaskDatabaseName(databases[d], task.Task, s.Period);
             Label(Gb("数据库：") + name);
             TaskContextSwitch in = SwitchTaskContext(task);
-            r_open file(name, qv::Context().DataFolder, kAccessRead);
+            const std::string path = JoinPath(name, qv::Context().DataFolder);
+            r_open file;
+            const int opened = file.Open(name, qv::Context().DataFolder, kAccessRead);
             in.End();
-            const int fieldCount = file.FieldCount();
-            const int c = file.IsOpen() ? file.GetUserInt(kDatabaseCodeFieldsUserInt) : 0;
-            // A source that does not open, or whose code fields are not among its fields, is
-            // passed over: it is not expected to supply anyone.
-            if (!file.IsOpen() || fieldCount < 1 || c < 1 || c > fieldCount) {
+            // A source that is not there is passed over: it is not expected to supply anyone.
+            if (!file.IsOpen() && opened == -ENOENT) {
                 target.Expected -= 1;
                 continue;
             }
+            // One that is there but does not open, read its fields or hold together is no source
+            // without enterprises: passing it over would keep enterprises it would have dropped.
+            const int fieldCount = file.IsOpen() ? file.FieldCount() : 0;
+            const int c = file.IsOpen() ? file.GetUserInt(kDatabaseCodeFieldsUserInt) : 0;
+            if (!file.IsOpen() || !DatabaseCodeFieldsSound(c, fieldCount) || !file.HoldsItsRecords()) {
+                // A header the store refused, or one that does not hold together, is damage.
+                if (file.IsOpen() || opened == 0) {
+                    Damaged = path;
+                } else {
+                    Unread = path;
+                }
+                readFailed = true;
+                break;
+            }
             std::vector<FieldDescriptor> sourceFields(static_cast<std::size_t>(fieldCount));
-            // A damaged header may claim more records than the file holds: take what is there. A
-            // file with record marks cannot be read in blocks and is passed over as well.
-            const std::int32_t count = static_cast<std::int32_t>(
-                std::min<std::int64_t>(std::max(file.RecordCount(), 0), file.RecordsOnDisk()));
-            if (file.ReadFields(sourceFields.data()) != fieldCount || (count > 0 && file.IsFlagged())) {
+            if (file.ReadFields(sourceFields.data()) != fieldCount) {
+                Unread = path;
+                readFailed = true;
+                break;
+            }
+            // A file with record marks cannot be read in blocks and is passed over.
+            const std::int32_t count = std::max(file.RecordCount(), 0);
+            if (count > 0 && file.IsFlagged()) {
                 target.Expected -= 1;
                 continue;
             }
@@ -379,6 +397,7 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
                 }
                 if (at < count) {
                     target.Records.clear();
+                    Unread = path;
                     readFailed = true;
                     break;
                 }
@@ -414,6 +433,7 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
                 }
             }
             if (at < count && record.empty()) {
+                Unread = path;
                 readFailed = true;
                 break;
             }
@@ -434,7 +454,9 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
         written = writer.Commit();
     }
     progress.End();
-    if (!written) Error = kMsgNoMemory;
+    // A source that did not read is named in the error's place; a merged database not written is
+    // the old shortage of room.
+    if (!written) Error = readFailed ? kMsgDatabaseEmpty : kMsgNoMemory;
     return written;
 }
 

@@ -90,6 +90,14 @@ inline constexpr int kMaxMergedFields = 4000;
 // The error of a table whose formulas read more merged fields than a run holds.
 inline constexpr int kMergedFieldsOverflow = -4000;
 
+class r_open;
+
+// How a table's task list (CSBRWB.nnn, JBBRWB.nnn of `folder`) opened into `list`: not there;
+// there but the open failed (a read fault); damaged (refused, of another record length, counting
+// records it does not hold or more tasks than a run holds); or sound.
+enum class TaskListOpen { Opened, Missing, Unread, Damaged };
+[[nodiscard]] TaskListOpen OpenTaskListFile(r_open& list, std::string_view name, std::string_view folder);
+
 class EstimationRun {
 public:
     EstimationRun();
@@ -113,6 +121,7 @@ public:
     int CodeFields = 0;
     int Error = 0;                       // a message code; 0 = none
     std::string Unread;                  // a file that is there but did not read: said in its place
+    std::string Damaged;                 // a file that read but is damaged: said in its place
     // Told what the run reads now ("数据库：QY.043"), for the progress window's text.
     std::function<void(std::string_view gbText)> OnLabel;
 
@@ -224,10 +233,10 @@ public:
     std::int32_t PassRecords(const ParticipatingTask& task, const std::pair<std::string, std::string>& file);
     // Reads every record of a pass's file into `work`, one progress step each: a stop asked for
     // ends a fixed table's file at once and a floating table's after it (`stopped` set). The
-    // records read; a file that is there but does not open or read whole gives `unread` its path
-    // (what was read of it is then no result).
+    // records read; a file that is there but does not open or read whole gives `fault` the text
+    // naming it (what was read of it is then no result).
     std::int32_t ReadPassFile(const ParticipatingTask& task, const std::pair<std::string, std::string>& file,
-                              Progress& progress, bool floating, TableWork* work, bool& stopped, std::string& unread);
+                              Progress& progress, bool floating, TableWork* work, bool& stopped, std::string& fault);
 
 private:
     struct LineContext;

@@ -134,7 +134,7 @@ bool FixedTableGeneration::Prepare(const TableParamRecord& record, std::string_v
     return PrepareFormulas(condition);
 }
 
-bool FixedTableGeneration::BeginGroup() {
+bool FixedTableGeneration::BeginGroup(const std::string& /*name*/) {
     std::fill(result_.Values.begin(), result_.Values.end(), 0.0);
     return true;
 }
@@ -209,7 +209,7 @@ bool FixedTableGeneration::EndGroup(const std::string& name, WorkCopies& results
         ComputeRows(rows, result_.Columns, [this](int r, int c) { return Decimals(r, c); });
     }
     if (!WriteFixedResult(results.Fresh(files::JoinWindowsPath(qv::Context().AnalFolder, name)), result_)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s%s", name.c_str(), Gb("写文件错!").c_str());
+        ShowFileWriteFault(files::JoinWindowsPath(qv::Context().AnalFolder, name));
         return false;
     }
     return true;

@@ -22,7 +22,7 @@ public:
     explicit FixedTableGeneration(int table) : EstimationTableWork(table) {}
 
     bool Prepare(const TableParamRecord& record, std::string_view condition) override;
-    bool BeginGroup() override;
+    bool BeginGroup(const std::string& name) override;
     void Record(std::span<const std::uint8_t> record) override;
     bool EndGroup(const std::string& name, WorkCopies& results) override;
     void Drop() override {}

@@ -42,10 +42,6 @@ int NumberOf(const std::string& text) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-void ShowWriteError(const std::string& name) {
-    ShowCodedMessage(kMsgNone, kMessageError, "%s%s", name.c_str(), Gb("写文件错!").c_str());
-}
-
 }  // namespace
 
 std::vector<FloatingGroup> ReadFloatingGroups(int table, char type, std::string& unread) {
@@ -147,14 +143,16 @@ bool FloatingTableGeneration::Prepare(const TableParamRecord& record, std::strin
     return PrepareFormulas(condition);
 }
 
-bool FloatingTableGeneration::BeginGroup() {
+bool FloatingTableGeneration::BeginGroup(const std::string& name) {
+    resultName_ = name;
     std::fill(totals_.begin(), totals_.end(), 0.0);
     std::fill(listed_.begin(), listed_.end(), 0);
     const std::array<std::int32_t, 0> none{};
     lsdat_ = std::make_unique<DatabaseWriter>(qv::Context().AnalFolder, kFloatingWorkFile, bytes_.size(), none);
     if (!lsdat_->Ok()) {
+        // LSDAT is the result's work file: its failure is the result's.
         lsdat_.reset();
-        ShowWriteError(std::string(kFloatingWorkFile));
+        ShowFileWriteFault(files::JoinWindowsPath(qv::Context().AnalFolder, resultName_));
         return false;
     }
     return true;
@@ -224,7 +222,7 @@ bool FloatingTableGeneration::EndGroup(const std::string& name, WorkCopies& resu
     // needs neither the flush to disk nor the rename that a kept file gets.
     const std::unique_ptr<DatabaseWriter> listed = std::move(lsdat_);
     if (!listed->Finish()) {
-        ShowWriteError(std::string(kFloatingWorkFile));
+        ShowFileWriteFault(files::JoinWindowsPath(anal, name));
         return false;
     }
 
@@ -294,7 +292,7 @@ bool FloatingTableGeneration::EndGroup(const std::string& name, WorkCopies& resu
     // The result goes in place with the run's other results.
     if (!copied || !result.HandTo(results.Fresh(files::JoinWindowsPath(anal, name)))) {
         if (unread.empty()) {
-            ShowWriteError(name);
+            ShowFileWriteFault(files::JoinWindowsPath(anal, name));
         } else {
             ShowFileReadFault(unread);
         }

@@ -51,7 +51,7 @@ public:
     ~FloatingTableGeneration() override;
 
     bool Prepare(const TableParamRecord& record, std::string_view condition) override;
-    bool BeginGroup() override;
+    bool BeginGroup(const std::string& name) override;
     void Record(std::span<const std::uint8_t> record) override;
     bool EndGroup(const std::string& name, WorkCopies& results) override;
     void Drop() override;
@@ -77,6 +77,7 @@ private:
     std::vector<double> values_;
     std::vector<std::uint8_t> bytes_;
     std::unique_ptr<DatabaseWriter> lsdat_;
+    std::string resultName_;  // the group's result, which a failed LSDAT is told as
 };
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "analysis/estimation/TableWork.h"
 #include "core/context/TaskContext.h"
 #include "core/database/RecordStream.h"
+#include "core/evaluator/UnitPass.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
@@ -51,6 +52,10 @@ std::int32_t RecordCountOf(const std::string& folder, const std::string& name) {
 void EstimationRun::ShowError() const {
     if (!Unread.empty()) {
         ShowFileReadFault(Unread);
+        return;
+    }
+    if (!Damaged.empty()) {
+        ShowFileStructureFault(Damaged);
         return;
     }
     if (Error == kMergedFieldsOverflow) {
@@ -145,7 +150,7 @@ std::int32_t EstimationRun::PassRecords(const ParticipatingTask& task, const std
 
 std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const std::pair<std::string, std::string>& file,
                                         Progress& progress, bool floating, TableWork* work, bool& stopped,
-                                        std::string& unread) {
+                                        std::string& fault) {
     // A task's own database opens only under its own year text; the merged ones are the
     // current task's.
     const bool own = file.first != qv::Context().DataFolder || !(Simultaneous || SameEnterprise);
@@ -161,10 +166,13 @@ std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const st
         // A database that is there but does not open, read its fields or hold its records whole
         // is not one of no units: its units would be left out of the result.
         const bool readable = fieldCount > 0 && source.ReadFields(fields.data()) == fieldCount && source.HoldsItsRecords();
-        if (there && !readable) unread = JoinPath(file.second, file.first);
-        if (readable) {
+        const std::int32_t codeFields = readable ? source.GetUserInt(kDatabaseCodeFieldsUserInt) : 0;
+        const bool sound = readable && DatabaseCodeFieldsSound(codeFields, fieldCount);
+        if (there && !readable) fault = FileReadFaultText(JoinPath(file.second, file.first));
+        if (readable && !sound) fault = FileDamagedText(JoinPath(file.second, file.first));
+        if (sound) {
             // Each database is read by its own layout, whatever the pass's first one holds.
-            const int first = std::max<std::int32_t>(source.GetUserInt(kDatabaseCodeFieldsUserInt), 0) + 1;
+            const int first = codeFields + 1;
             if (work != nullptr) work->BeginDatabase(fields, first);
             RecordStream stream(source);
             const std::int32_t count = std::max<std::int32_t>(source.RecordCount(), 0);
@@ -176,7 +184,7 @@ std::int32_t EstimationRun::ReadPassFile(const ParticipatingTask& task, const st
                 }
                 const std::span<const std::uint8_t> record = stream.Record(n);
                 if (record.empty()) {
-                    unread = JoinPath(file.second, file.first);
+                    fault = FileReadFaultText(JoinPath(file.second, file.first));
                     break;
                 }
                 ++read;
@@ -195,6 +203,7 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
     Table = table;
     Error = 0;
     Unread.clear();
+    Damaged.clear();
     stopped_ = false;
     TableParamRecord record;
     {
@@ -271,7 +280,8 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
     for (std::size_t group = 0; group < groups && !stopped; ++group) {
         const std::vector<std::string> inGroup =
             byDatabase ? std::vector<std::string>{databases[group]} : databases;
-        if (work != nullptr && !work->BeginGroup()) return false;
+        const std::string name = byDatabase ? DatabaseResultName(databases[group], table) : ResultFileName(stem, table);
+        if (work != nullptr && !work->BeginGroup(name)) return false;
         for (std::size_t t = 0; t < Tasks.size() && !stopped; ++t) {
             for (int period : periods[t]) {
                 Tasks[t].Period = period;
@@ -292,15 +302,15 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
                     Label(DatabaseLabel(Simultaneous || SameEnterprise
                                                      ? std::string(database.substr(0, database.find('.')))
                                                      : file->second));
-                    std::string unread;
-                    ReadPassFile(Tasks[t], *file, progress, floating, work, stopped, unread);
-                    if (!unread.empty()) {
+                    std::string fault;
+                    ReadPassFile(Tasks[t], *file, progress, floating, work, stopped, fault);
+                    if (!fault.empty()) {
                         // Nothing is made from a pass that missed records: the old result stays.
                         pass.End();
                         if (work != nullptr) work->Drop();
                         endProgress.End();
                         FreeWorkBuffers();
-                        ShowFileReadFault(unread);
+                        ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
                         return false;
                     }
                     if (stopped) break;
@@ -314,7 +324,6 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
             work->Drop();
             break;
         }
-        const std::string name = byDatabase ? DatabaseResultName(databases[group], table) : ResultFileName(stem, table);
         if (!work->EndGroup(name, results)) {
             FreeWorkBuffers();
             return false;

@@ -17,6 +17,7 @@
 #include "core/layout/TableParamRecord.h"
 #include "core/layout/ValueFile.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
@@ -240,6 +241,8 @@ std::optional<std::vector<std::string>> ReadRunningUnitNames(const TaskRecord& a
     r_open file;
     const int opened = file.Open(kRunningUnitFile, para, kAccessRead);
     if (opened <= 0 && opened != -ENOENT) return std::nullopt;
+    // A list counting records it does not hold is damaged, not one without units.
+    if (file.IsOpen() && !file.HoldsItsRecords()) return std::nullopt;
     if (!file.IsOpen() || file.RecordLength() != kRunningUnitRecordLength) return names;
     const std::int32_t count = std::min<std::int32_t>(file.RecordCount(), kMostUnits);
     std::array<std::uint8_t, kRunningUnitRecordLength> bytes{};
@@ -288,11 +291,11 @@ std::string DescribePassedOver(const std::vector<PassedOver>& skipped) {
             case TransferSkip::Misfit: text += Gb("测算结果与汇总表的类型或栏数不符"); break;
             case TransferSkip::TooLarge: text += Gb("汇总表超过8191格"); break;
             case TransferSkip::TargetNotWritten:
-                text += Gb("汇总表数据文件写不进") + (s.File.empty() ? std::string() : "(" + s.File + ")");
+                text += s.File.empty() ? Gb("汇总表数据文件写不进") : Gb("汇总表数据文件") + FileWriteFaultText(s.File);
                 break;
             case TransferSkip::UnitNotListed: text += Gb("所选运行单位不在运行单位表中"); break;
             case TransferSkip::FileUnread: text += s.File + Gb("读文件错!"); break;
-            case TransferSkip::TargetDamaged: text += "(" + s.File + ")" + Gb("文件的结构不对"); break;
+            case TransferSkip::TargetDamaged: text += FileDamagedText(s.File); break;
         }
         text += "\r\n";
     }

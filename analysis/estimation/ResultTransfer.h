@@ -55,7 +55,7 @@ struct TransferOutcome {
 // The running units of an aggregation task's PARA\YXDW.QVH, by number from 1 (at most 999: unit
 // numbers are three digits); names as stored. Empty when the file is missing or not one of
 // 52-byte records; nullopt when it is there but did not read to its count (a failing disk, a
-// file cut short), which is never a shorter list.
+// file cut short, a header counting records it does not hold), which is never a shorter list.
 std::optional<std::vector<std::string>> ReadRunningUnitNames(const TaskRecord& aggregationTask);
 
 // Passes the results "<stem>.%03d" of the pairs' estimation tables (the current task's ANAL)

@@ -29,8 +29,9 @@ public:
     // buffers made; `condition` is the selection condition as the passes read it (compiled,
     // empty for every enterprise). False after a message: the table ends without a result.
     virtual bool Prepare(const TableParamRecord& record, std::string_view condition) = 0;
-    // A result group begins: nothing counted yet. False after a message.
-    virtual bool BeginGroup() = 0;
+    // A result group begins: nothing counted yet. `name` is the result it makes in ANAL, which
+    // its messages name. False after a message.
+    virtual bool BeginGroup(const std::string& name) = 0;
     // A pass over a task's period begins: the run holds the lines that serve it.
     virtual void BeginPass(const EstimationRun& run, const ParticipatingTask& task, int period) = 0;
     // A database of the pass: its layout and where its values begin.

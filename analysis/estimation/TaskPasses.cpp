@@ -10,6 +10,7 @@
 #include "analysis/estimation/EstimationRun.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "core/context/TaskContext.h"
+#include "core/evaluator/UnitPass.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
@@ -58,6 +59,20 @@ void EstimationRun::Begin() {
     Error = 0;
 }
 
+TaskListOpen OpenTaskListFile(r_open& list, std::string_view name, std::string_view folder) {
+    const int opened = list.Open(name, folder, kAccessRead);
+    if (!list.IsOpen()) {
+        if (opened == -ENOENT) return TaskListOpen::Missing;
+        return opened == 0 ? TaskListOpen::Damaged : TaskListOpen::Unread;
+    }
+    // A list of more tasks than a run holds is no list this program wrote.
+    if (list.RecordLength() != kTaskRecordLength || !list.HoldsItsRecords() ||
+        list.RecordCount() > kMaxParticipatingTasks) {
+        return TaskListOpen::Damaged;
+    }
+    return TaskListOpen::Opened;
+}
+
 bool EstimationRun::LoadTaskList(const TableParamRecord& record) {
     Simultaneous = false;
     SameEnterprise = false;
@@ -68,9 +83,15 @@ bool EstimationRun::LoadTaskList(const TableParamRecord& record) {
 
     std::vector<TaskRecord> listed;
     {
-        r_open list(EstimationFileName("CSBRWB", Table), qv::Context().AnalFolder, kAccessRead);
-        if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength) {
+        const std::string name = EstimationFileName("CSBRWB", Table);
+        const std::string& anal = qv::Context().AnalFolder;
+        r_open list;
+        const TaskListOpen opened = OpenTaskListFile(list, name, anal);
+        if (opened != TaskListOpen::Opened) {
             Error = kMsgNoCrossTaskNote;
+            // A list that is there is named in the note's place: it did not read or is damaged.
+            if (opened == TaskListOpen::Unread) Unread = JoinPath(name, anal);
+            if (opened == TaskListOpen::Damaged) Damaged = JoinPath(name, anal);
             return false;
         }
         if (list.GetUserInt(kScopeUserInt) != Scope) {
@@ -80,13 +101,13 @@ bool EstimationRun::LoadTaskList(const TableParamRecord& record) {
         Simultaneous = list.GetUserInt(kSimultaneousUserInt) > 0;
         SameEnterprise = ScopeMatchesEnterprises(Scope) && !Simultaneous;
         const std::int32_t count = list.RecordCount();
-        // A list of more tasks than a run holds is no list this program wrote.
-        if (count <= 0 || count > kMaxParticipatingTasks) {
+        if (count <= 0) {
             Error = kMsgNoCrossTaskNote;
             return false;
         }
         if (!ReadTaskRecords(list, count, listed)) {
             Error = kMsgNoCrossTaskNote;
+            Unread = JoinPath(name, anal);
             return false;
         }
     }
@@ -184,6 +205,12 @@ bool EstimationRun::PrepareTaskPeriod(std::string_view database, const Participa
         return false;
     }
     CodeFields = source.GetUserInt(kDatabaseCodeFieldsUserInt);
+    if (!DatabaseCodeFieldsSound(CodeFields, count)) {
+        Fields.clear();
+        Error = kMsgDatabaseEmpty;
+        Damaged = JoinPath(name, qv::Context().DataFolder);
+        return false;
+    }
     return true;
 }
 

@@ -262,8 +262,11 @@ void TCSBBJ::BBListChange() {
     const int n = TableOfEntry(BBList->currentIndex());
     if (n == 0) return;
     const qv::TableParamRecord record = qv::ReadEstimationRecord(n);
-    if (qv::TableHeadersComplete(qv::kTableKindEstimation, n, record) != 1) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", n, Gb("表报表参数不全,不能编辑").c_str());
+    // A header file that did not read or is damaged is said by name, not as parameters missing.
+    if (const int complete = qv::TableHeadersCompleteOrSay(qv::kTableKindEstimation, n, record); complete != 1) {
+        if (complete == 0) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", n, Gb("表报表参数不全,不能编辑").c_str());
+        }
         PutListsBack();
         return;
     }

@@ -374,8 +374,10 @@ void TCSBGL::StartClick() {
     case kEditTab: {
         const int n = CurrentTable();
         const qv::TableParamRecord record = qv::ReadEstimationRecord(n);
-        if (qv::TableHeadersComplete(qv::kTableKindEstimation, n, record) != 1) {
-            qv::ShowCodedMessage(qv::kMsgTableParamsIncomplete, qv::kMessageError, "(%03d)%s", n, Gb("表").c_str());
+        if (const int complete = qv::TableHeadersCompleteOrSay(qv::kTableKindEstimation, n, record); complete != 1) {
+            if (complete == 0) {
+                qv::ShowCodedMessage(qv::kMsgTableParamsIncomplete, qv::kMessageError, "(%03d)%s", n, Gb("表").c_str());
+            }
             break;
         }
         if (const auto& edit = EstimationEditorFor(record.Type)) edit(qv::kTableKindEstimation, n, names.front());

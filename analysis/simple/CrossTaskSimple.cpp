@@ -41,9 +41,15 @@ bool SimpleTableRun::LoadSimpleTableTasks(const TableParamRecord& record) {
 
     std::vector<TaskRecord> listed;
     {
-        r_open list(SimpleTableFileName(kSimpleTaskListStem, Table), Context().JstjFolder, kAccessRead);
-        if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength) {
+        const std::string name = SimpleTableFileName(kSimpleTaskListStem, Table);
+        const std::string& jstj = Context().JstjFolder;
+        r_open list;
+        const TaskListOpen opened = OpenTaskListFile(list, name, jstj);
+        if (opened != TaskListOpen::Opened) {
             Error = kMsgNoCrossTaskNote;
+            // A list that is there is named in the note's place: it did not read or is damaged.
+            if (opened == TaskListOpen::Unread) Unread = JoinPath(name, jstj);
+            if (opened == TaskListOpen::Damaged) Damaged = JoinPath(name, jstj);
             return false;
         }
         const std::int32_t written = list.GetUserInt(kListScopeUserInt);
@@ -53,13 +59,14 @@ bool SimpleTableRun::LoadSimpleTableTasks(const TableParamRecord& record) {
         }
         Matching = list.GetUserInt(kListMatchUserInt) > 0;
         const std::int32_t count = list.RecordCount();
-        if (count <= 0 || count > kMaxParticipatingTasks) {
+        if (count <= 0) {
             Error = kMsgNoCrossTaskNote;
             return false;
         }
         if (Scope < kScopeSameYear) return true;
         if (!ReadTaskRecords(list, count, listed)) {
             Error = kMsgNoCrossTaskNote;
+            Unread = JoinPath(name, jstj);
             return false;
         }
     }
@@ -169,11 +176,13 @@ bool SimpleTableRun::MatchUnitsForSimpleTable(const std::vector<std::string>& da
     matcher_.Tasks = Tasks;
     matcher_.Error = 0;
     matcher_.Unread.clear();
+    matcher_.Damaged.clear();
     matcher_.OnLabel = OnLabel;
     const bool matched = matcher_.MatchUnits(databases, sources, Gb("产生简表结果--正在进行企业对照"), progress);
     if (!matched) {
         Error = matcher_.Error;
         Unread = matcher_.Unread;
+        Damaged = matcher_.Damaged;
     }
     Tasks = {matcher_.Current};
     return matched;

@@ -92,11 +92,16 @@ void SimpleTableRun::Begin() {
     Lines.clear();
     Error = 0;
     Unread.clear();
+    Damaged.clear();
 }
 
 void SimpleTableRun::ShowError() const {
     if (!Unread.empty()) {
         ShowFileReadFault(Unread);
+        return;
+    }
+    if (!Damaged.empty()) {
+        ShowFileStructureFault(Damaged);
         return;
     }
     if (Error != 0) ShowCodedMessage(Error, kMessageError, "(%03d)", Table);
@@ -285,6 +290,10 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         ShowFileReadFault(JoinPath(source, data));
         return false;
     }
+    if (!layout.CodeFieldsSound()) {
+        ShowFileStructureFault(JoinPath(source, data));
+        return false;
+    }
     BdsQz& evaluator = pass.Evaluator();
     const int firstValue = layout.FirstValueField();
     const int lastField = layout.LastField();
@@ -338,7 +347,7 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         work.emplace(kSimpleWorkFile, kModeCreate, "V1.0", kTypePlain, static_cast<int>(workLength), jstj);
         std::vector<FieldDescriptor> workFields = fields;
         if (!work->IsOpen() || work->WriteFields(static_cast<int>(workFields.size()), workFields.data()) != 1) {
-            ShowCodedMessage(kMsgNoMemory, kMessageError, "(%03d)", Table);
+            ShowFileWriteFault(JoinPath(kSimpleWorkFile, jstj));
             return false;
         }
         out.emplace(*work, workLength);

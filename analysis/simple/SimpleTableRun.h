@@ -45,6 +45,7 @@ public:
     std::vector<std::string> Lines;        // the compiled formula lines, whole
     int Error = 0;                         // a message code; 0 = none
     std::string Unread;                    // a file there that did not read: said in Error's place
+    std::string Damaged;                   // a file there that is damaged: said in Error's place
     // Told what the run reads now ("数据库：QY"), for the progress window's text.
     std::function<void(std::string_view gbText)> OnLabel;
     // Seconds the run spent reading units into the work file, sorting it and copying it into

@@ -1,6 +1,7 @@
 #include "analysis/simpleform/TJBBBJ.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include <QtGui/QFontMetrics>
@@ -187,8 +188,7 @@ void TJBBBJ::Execute(int kind, int n, const std::string& name) {
     kind_ = kind;
     table_ = n;
     name_ = name;
-    if (!FillTableList()) return;
-    FillResultList();
+    if (!FillTableList() || !FillResultList()) return;
     if (LayoutGrid(n) && OpenResult()) {
         tableIndex_ = BBList->currentIndex();
         resultIndex_ = JGList->currentIndex();
@@ -229,17 +229,23 @@ bool TJBBBJ::FillTableList() {
     return true;
 }
 
-std::vector<qv::FileFindRecord> TJBBBJ::Results(int n) const {
-    std::vector<qv::FileFindRecord> files =
-        qv::ListPickFilesOrSay(qv::kPickRetrievalResults, n).value_or(std::vector<qv::FileFindRecord>{});  // said when unread
-    if (files.size() > qv::kMostManagerFiles) files.resize(qv::kMostManagerFiles);
-    return files;
+std::optional<std::vector<qv::FileFindRecord>> TJBBBJ::Results(int n) const {
+    qv::FileListing listed =
+        qv::ListFileRecords(qv::FilePickPattern(qv::kPickRetrievalResults, n), std::numeric_limits<std::size_t>::max());
+    // A folder that did not list is not one without results.
+    if (listed.Failed()) {
+        qv::ShowFileReadFault(qv::Context().JstjFolder);
+        return std::nullopt;
+    }
+    std::erase_if(listed.files, [](const qv::FileFindRecord& f) { return qv::IsTableDefinitionFile(f.name); });
+    if (listed.files.size() > qv::kMostManagerFiles) listed.files.resize(qv::kMostManagerFiles);
+    return std::move(listed.files);
 }
 
-int TJBBBJ::CountResults(int n) const { return static_cast<int>(Results(n).size()); }
-
-void TJBBBJ::FillResultList() {
-    const std::vector<qv::FileFindRecord> files = Results(table_);
+bool TJBBBJ::FillResultList() {
+    const std::optional<std::vector<qv::FileFindRecord>> listed = Results(table_);
+    if (!listed) return false;
+    const std::vector<qv::FileFindRecord>& files = *listed;
     const QSignalBlocker block(JGList);
     JGList->clear();
     resultNames_.clear();
@@ -254,6 +260,7 @@ void TJBBBJ::FillResultList() {
     JGList->setCurrentIndex(chosen);
     // The name of the entry chosen, taken from the listing.
     name_ = chosen >= 0 ? resultNames_[static_cast<std::size_t>(chosen)] : std::string();
+    return true;
 }
 
 bool TJBBBJ::LayoutGrid(int n) {
@@ -264,8 +271,11 @@ bool TJBBBJ::LayoutGrid(int n) {
         return false;
     }
     ShowTitlePanels();
+    bool refused = false;
     std::vector<qv::HeaderColumnItem> header = qv::ReadHeaderItems<qv::HeaderColumnItem>(
-        qv::SimpleTableFileName(qv::kSimpleHeaderStem, n), qv::Context().JstjFolder, qv::kHeaderColumnItemLength);
+        qv::SimpleTableFileName(qv::kSimpleHeaderStem, n), qv::Context().JstjFolder, qv::kHeaderColumnItemLength,
+        qv::kMaxHeaderItems, &refused);
+    if (refused) return false;  // said, naming the file
     work_.SetItems(header);
     if (work_.Columns().empty()) {
         qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
@@ -392,12 +402,20 @@ void TJBBBJ::BBListChange() {
     };
     if (n == table_) return;
     const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
-    if (qv::TableHeadersComplete(qv::kTableKindSimple, n, record) != 1) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", n, Gb("表报表参数不全,不能编辑").c_str());
+    // A header file that did not read or is damaged is said by name, not as parameters missing.
+    if (const int complete = qv::TableHeadersCompleteOrSay(qv::kTableKindSimple, n, record); complete != 1) {
+        if (complete == 0) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", n, Gb("表报表参数不全,不能编辑").c_str());
+        }
         restoreTable();
         return;
     }
-    if (CountResults(n) == 0) {
+    const std::optional<std::vector<qv::FileFindRecord>> listed = Results(n);
+    if (!listed) {
+        restoreTable();
+        return;
+    }
+    if (listed->empty()) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", n, Gb("表没有结果,请产生").c_str());
         restoreTable();
         return;
@@ -405,14 +423,20 @@ void TJBBBJ::BBListChange() {
     // The new table's result is checked by its header alone before anything of the current
     // result is touched: its edits are saved (or kept on Cancel) first, and only then is the
     // work copy replaced.
-    const std::vector<qv::FileFindRecord> files = Results(n);
+    const std::vector<qv::FileFindRecord>& files = *listed;
     std::string chosen = files.front().name;
     for (const qv::FileFindRecord& file : files) {
         if (JbbbjStemOf(file.name) == JbbbjStemOf(name_)) chosen = file.name;
     }
     qv::SimpleResultWork probe;
+    bool refused = false;
     probe.SetItems(qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::SimpleTableFileName(qv::kSimpleHeaderStem, n),
-                                                             qv::Context().JstjFolder, qv::kHeaderColumnItemLength));
+                                                             qv::Context().JstjFolder, qv::kHeaderColumnItemLength,
+                                                             qv::kMaxHeaderItems, &refused));
+    if (refused) {  // said, naming the file
+        restoreTable();
+        return;
+    }
     const qv::SimpleResultWork::Opened fits = probe.Check(chosen);
     if (fits != qv::SimpleResultWork::Opened::Yes) {
         SayNotOpened(fits, chosen, work_.CopyPath());
@@ -427,8 +451,7 @@ void TJBBBJ::BBListChange() {
     }
     table_ = n;
     name_ = chosen;
-    FillResultList();
-    if (LayoutGrid(n)) (void)OpenResult();  // says a result it cannot open
+    if (FillResultList() && LayoutGrid(n)) (void)OpenResult();  // says a result it cannot open
     tableIndex_ = BBList->currentIndex();
     resultIndex_ = JGList->currentIndex();
 }
@@ -571,8 +594,11 @@ void TJBBBJ::HLYSClick() {
 void TJBBBJ::PRNClick() {
     if (!work_.IsOpen()) return;
     const std::string& jstj = qv::Context().JstjFolder;
+    bool refused = false;
     std::vector<qv::HeaderColumnItem> items = qv::ReadHeaderItems<qv::HeaderColumnItem>(
-        qv::SimpleTableFileName(qv::kSimpleHeaderStem, table_), jstj, qv::kHeaderColumnItemLength);
+        qv::SimpleTableFileName(qv::kSimpleHeaderStem, table_), jstj, qv::kHeaderColumnItemLength, qv::kMaxHeaderItems,
+        &refused);
+    if (refused) return;  // said, naming the file
     if (items.empty()) {
         qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
         return;

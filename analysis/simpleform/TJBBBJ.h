@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <optional>
 #include <vector>
 
 #include "analysis/simple/SimpleResultWork.h"
@@ -41,8 +42,8 @@ public:
     void ShowTitlePanels();
     // False, said naming BT.JBB, when the table directory did not read whole.
     bool FillTableList();
-    void FillResultList();
-    int CountResults(int n) const;
+    // False, said naming JSTJ, when the results did not list.
+    bool FillResultList();
     bool LayoutGrid(int n);
     [[nodiscard]] bool OpenResult();
     // Each says "<file>读文件错!" when the window's records did not read whole; the commit then
@@ -84,7 +85,8 @@ private:
     void SetModified(bool on);
     void AfterBlock(int rowsAdded);
     void Stop(const std::string& gbText) const;
-    std::vector<qv::FileFindRecord> Results(int n) const;
+    // Table n's results; nothing, said naming JSTJ, when the folder did not list.
+    std::optional<std::vector<qv::FileFindRecord>> Results(int n) const;
 
     int kind_ = 20;
     int table_ = 0;

@@ -283,8 +283,10 @@ void TJBBGL::StartClick() {
         if (names.empty()) break;
         const int n = CurrentTable();
         const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
-        if (qv::TableHeadersComplete(qv::kTableKindSimple, n, record) != 1) {
-            qv::ShowCodedMessage(qv::kMsgTableParamsIncomplete, qv::kMessageError, "(%03d)%s", n, Gb("表").c_str());
+        if (const int complete = qv::TableHeadersCompleteOrSay(qv::kTableKindSimple, n, record); complete != 1) {
+            if (complete == 0) {
+                qv::ShowCodedMessage(qv::kMsgTableParamsIncomplete, qv::kMessageError, "(%03d)%s", n, Gb("表").c_str());
+            }
             break;
         }
         qv::ui::NewForm<TJBBBJ>()->Execute(qv::kTableKindSimple, n, names.front());

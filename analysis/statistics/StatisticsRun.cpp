@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/BoundFormula.h"
@@ -43,6 +44,13 @@ StatisticsOutcome ProduceStatistics(const StatisticsProduction& run, Progress& p
         const int opened = database.Open(run.Databases[i], run.DataFolder, kAccessRead);
         return database.IsOpen() || opened == -ENOENT;
     };
+    // A layout that did not read, or a header that does not hold together, is said as such,
+    // never as a layout unlike the first one's.
+    const auto fault = [](const r_open& database, const UnitDatabaseLayout& read) -> std::optional<StatisticsStatus> {
+        if (!read.Read) return StatisticsStatus::ReadFailed;
+        if (!read.CodeFieldsSound() || !database.HoldsItsRecords()) return StatisticsStatus::DatabaseDamaged;
+        return std::nullopt;
+    };
     UnitDatabaseLayout layout;
     std::size_t first = 0;
     for (; first < run.Databases.size(); ++first) {
@@ -50,6 +58,7 @@ StatisticsOutcome ProduceStatistics(const StatisticsProduction& run, Progress& p
         if (!open(database, first)) return StatisticsEnd(StatisticsStatus::ReadFailed, run.Databases[first]);
         if (database.IsOpen()) {
             layout = ReadUnitDatabaseLayout(database);
+            if (const auto status = fault(database, layout)) return StatisticsEnd(*status, run.Databases[first]);
             break;
         }
     }
@@ -63,6 +72,7 @@ StatisticsOutcome ProduceStatistics(const StatisticsProduction& run, Progress& p
         if (!open(database, i)) return StatisticsEnd(StatisticsStatus::ReadFailed, run.Databases[i]);
         if (!database.IsOpen()) continue;
         const UnitDatabaseLayout other = ReadUnitDatabaseLayout(database);
+        if (const auto status = fault(database, other)) return StatisticsEnd(*status, run.Databases[i]);
         if (!SameUnitDatabaseLayout(layout, other) || other.CodeFields != layout.CodeFields) {
             return StatisticsEnd(StatisticsStatus::LayoutDiffers, run.Databases[i]);
         }

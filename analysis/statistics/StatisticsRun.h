@@ -26,6 +26,7 @@ enum class StatisticsStatus {
     LayoutDiffers,  // `Name` is laid out unlike the first: nothing read or written
     TooManyValues,  // the databases' sums do not fit one record (or they hold no value field)
     Damaged,        // `Name` is not a readable result, or a count runs past its limit
+    DatabaseDamaged,  // database `Name`'s header does not hold together: nothing read or written
     NoMemory,
     ReadFailed,     // records of `Name` could not be read: nothing written
     WriteFailed,    // the old result, if any, kept

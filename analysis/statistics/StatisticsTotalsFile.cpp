@@ -50,7 +50,7 @@ StatisticsRead ReadStatisticsTotals(std::string_view file, std::string_view fold
     if (length < 8 || length % 8 != 0 || result.RecordCount() < 1) return read;
     const std::int32_t units = result.GetUserInt(kStatisticsUnitsUserInt);
     const std::int32_t codeFields = result.GetUserInt(kStatisticsCodeFieldsUserInt);
-    if (units < 0 || codeFields < 0) return read;
+    if (units < 1 || codeFields < 0) return read;
     std::vector<std::uint8_t> record(length);
     if (result.ReadRecord(1, record.data()) != static_cast<int>(length)) {
         if (result.HoldsItsRecords()) read.Status = StatisticsReadStatus::Unreadable;

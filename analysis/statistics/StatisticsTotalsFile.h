@@ -57,8 +57,8 @@ struct StatisticsRead {
     StatisticsReadStatus Status = StatisticsReadStatus::Missing;
     StatisticsTotals Totals;
 };
-// Reads `file` (a name such as "TJJG.TJB") of `folder` read-only. A result with 0 units reads
-// as Ok; callers that show or print nothing for it look at Units.
+// Reads `file` (a name such as "TJJG.TJB") of `folder` read-only. A run that counts no unit
+// writes no result: one of 0 units is Damaged.
 StatisticsRead ReadStatisticsTotals(std::string_view file, std::string_view folder);
 
 // Writes `totals` as `file` of `folder` whole through a work file, keyed as a new result; false

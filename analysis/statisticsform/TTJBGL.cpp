@@ -288,7 +288,7 @@ void TTJBGL::PrintStatisticsResult(const std::string& result) {
         qv::ShowFileReadFault(qv::Context().JstjFolder + result);
         return;
     }
-    if (read.Status != qv::StatisticsReadStatus::Ok || read.Totals.Units == 0) return;
+    if (read.Status != qv::StatisticsReadStatus::Ok) return;
     std::optional<qv::print::PrintRun> job;
     if (batch) job.emplace();
     auto form = qv::ui::NewForm<TPreForm>();

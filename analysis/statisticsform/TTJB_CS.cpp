@@ -7,6 +7,7 @@
 #include "controls/small/GbEditRule.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
@@ -160,6 +161,9 @@ void TTJB_CS::Produce() {
             return;
         case qv::StatisticsStatus::ReadFailed:
             TjbSay(qv::kMessageError, "(" + outcome.Name + ")" + Gb("数据库读错,没有产生结果"));
+            return;
+        case qv::StatisticsStatus::DatabaseDamaged:
+            TjbSay(qv::kMessageError, qv::FileDamagedText(qv::JoinPath(outcome.Name, context.DataFolder)));
             return;
         case qv::StatisticsStatus::Damaged:
         case qv::StatisticsStatus::WriteFailed:

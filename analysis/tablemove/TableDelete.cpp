@@ -1,10 +1,12 @@
 #include "analysis/tablemove/TableDelete.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "exchange/transfer/AskAndDelete.h"
 #include "platform/files/FileInfo.h"
@@ -49,12 +51,23 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         return -1;
     }
     const int count = static_cast<int>(records.size());
+    // Every table's files, listed before anything changes: a table whose files did not list would
+    // lose them to the renumbering (left under a number another table takes over).
+    std::vector<std::vector<std::string>> filesOf(static_cast<std::size_t>(count) + 1);
+    for (int t = 1; t <= count; ++t) {
+        std::optional<std::vector<std::string>> listed = ListTableFiles(mode, t, true);
+        if (!listed) {
+            SayDeleteError(FileReadFaultText(mode.Folder));
+            return -1;
+        }
+        filesOf[static_cast<std::size_t>(t)] = std::move(*listed);
+    }
     std::vector<std::string> doomed;
     std::vector<int> newNumber(static_cast<std::size_t>(count) + 1, 0);  // 0: deleted
     std::vector<TableParamRecord> kept;
     for (int t = 1; t <= count; ++t) {
         if (std::find(marked.begin(), marked.end(), t) != marked.end()) {
-            for (const std::string& name : ListTableFiles(mode, t, true)) doomed.push_back(name);
+            for (const std::string& name : filesOf[static_cast<std::size_t>(t)]) doomed.push_back(name);
             continue;
         }
         kept.push_back(records[static_cast<std::size_t>(t - 1)]);
@@ -71,7 +84,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         const int to = newNumber[static_cast<std::size_t>(t)];
         if (to == 0 || to == t) continue;
         DeleteFiles(FormatText("*.%03d", to), mode.Folder);  // nothing of a deleted table stays
-        for (const std::string& name : ListTableFiles(mode, t, true)) {
+        for (const std::string& name : filesOf[static_cast<std::size_t>(t)]) {
             const Renaming renaming{name, RenumberedName(name, to)};
             if (!files::RenamePath(JoinPath(renaming.From, mode.Folder), JoinPath(renaming.To, mode.Folder))) {
                 failed = "(" + name + ")" + Gb("不能改名");

@@ -54,11 +54,13 @@ bool IsMovedDefinitionFile(const TableMoveMode& mode, std::string_view name) {
     return false;
 }
 
-std::vector<std::string> ListTableFiles(const TableMoveMode& mode, int table, bool withResults) {
+std::optional<std::vector<std::string>> ListTableFiles(const TableMoveMode& mode, int table, bool withResults) {
     std::vector<std::string> names;
     if (mode.Folder.empty() || table < 1 || table > kMostAnalysisTables) return names;
-    for (const FileFindRecord& file :
-         ListFiles(JoinPath(FormatText("*.%03d", table), mode.Folder), std::numeric_limits<std::size_t>::max())) {
+    const FileListing listed =
+        ListFileRecords(JoinPath(FormatText("*.%03d", table), mode.Folder), std::numeric_limits<std::size_t>::max());
+    if (listed.Failed()) return std::nullopt;
+    for (const FileFindRecord& file : listed.files) {
         if (withResults || IsMovedDefinitionFile(mode, file.name)) names.push_back(file.name);
     }
     return names;

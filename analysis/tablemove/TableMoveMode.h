@@ -5,6 +5,7 @@
 // "*.%03d" of its number; its definition files travel without its results when asked. No window
 // code.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,10 @@ bool IsMovedDefinitionFile(const TableMoveMode& mode, std::string_view name);
 bool IsMovableTableFileName(const TableMoveMode& mode, std::string_view name);
 
 // The files of table n in the mode's folder, sorted by name: all of them with `withResults`,
-// else its definition files.
-std::vector<std::string> ListTableFiles(const TableMoveMode& mode, int table, bool withResults);
+// else its definition files. Nothing (nullopt) when the folder did not list: never a table
+// without files, whose files a move or renumbering would leave behind or overwrite.
+[[nodiscard]] std::optional<std::vector<std::string>> ListTableFiles(const TableMoveMode& mode, int table,
+                                                                     bool withResults);
 
 // The records of the mode's directory. `refused` is set when the file is there but is not a
 // directory (another record length, more than 999 records, unreadable); a missing one is empty.

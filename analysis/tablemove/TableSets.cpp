@@ -1,12 +1,14 @@
 #include "analysis/tablemove/TableSets.h"
 
 #include <cctype>
+#include <optional>
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/RecordFileIo.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/RecordFileCheck.h"
 #include "core/text/FormatText.h"
@@ -67,7 +69,12 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
         if (table < 1 || table > static_cast<int>(records.size())) continue;
         unloaded.push_back(records[static_cast<std::size_t>(table - 1)]);
         const int number = static_cast<int>(unloaded.size());
-        for (const std::string& name : ListTableFiles(mode, table, withResults)) {
+        const std::optional<std::vector<std::string>> files = ListTableFiles(mode, table, withResults);
+        if (!files) {
+            SaySetError(FileReadFaultText(mode.Folder));
+            return 0;
+        }
+        for (const std::string& name : *files) {
             request.Files.push_back(name);
             request.DiskNames.push_back(RenumberedName(name, number));
         }

@@ -1,5 +1,7 @@
 #include "analysis/tablemoveform/TCSBZX.h"
 
+#include <optional>
+
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -101,8 +103,9 @@ int TCSBZX::HelpOf(int tab) const { return TableMoveTextsOf(mode_.Mode).help[tab
 int TCSBZX::ListTableFiles(const std::string& folder, int table, std::vector<std::string>& names) const {
     qv::TableMoveMode mode = mode_;
     mode.Folder = folder;
-    names = qv::ListTableFiles(mode, table, JgMark->isChecked());
-    return static_cast<int>(names.size());
+    const std::optional<std::vector<std::string>> listed = qv::ListTableFiles(mode, table, JgMark->isChecked());
+    names = listed.value_or(std::vector<std::string>{});
+    return listed ? static_cast<int>(names.size()) : -1;
 }
 
 int TCSBZX::ListTables() {

@@ -23,7 +23,7 @@ public:
     int SetModeAndShow(int mode);
 
     // The files of table n in `folder`: all of them while 结果同时卸出 is ticked, else its
-    // definition files. Returns their number.
+    // definition files. Returns their number; -1 (none) when the folder did not list.
     int ListTableFiles(const std::string& folder, int table, std::vector<std::string>& names) const;
     // Lists the task's tables; returns their number.
     int ListTables();

@@ -49,14 +49,16 @@ namespace {
 // Rows the grid may reach: one per unit of the largest library the record store keeps.
 constexpr int kMaxGridRows = 2'000'000;
 
-void DiskError() { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
-
 void WorkCopyUnread() { qv::ShowFileReadFault(qv::Context().CodeFolder + TDMBJ::kWorkCopy); }
+
+// The work copy could not be made or written (its sort's work files among it): named, as the
+// file the editor keeps while it is open.
+void WorkCopyUnwritten() { qv::ShowFileWriteFault(qv::Context().CodeFolder + TDMBJ::kWorkCopy); }
 
 // An insert that did not take (r_open's result): records to move did not read, or a write failed.
 void InsertFailed(int inserted) {
     if (inserted < 0) WorkCopyUnread();
-    else DiskError();
+    else WorkCopyUnwritten();
 }
 
 }  // namespace
@@ -143,7 +145,8 @@ void TDMBJ::Execute(std::string_view library) {
     EnsureCreated();
     library_ = std::string(library);
     CloseWork();
-    ListLibraries();
+    // A CODE that did not list (said) offers no library list to edit in.
+    if (!ListLibraries()) return;
     LayoutColumns();
     OpenWorkCopy();
     listIndex_ = JGList->currentIndex();
@@ -154,18 +157,19 @@ void TDMBJ::Execute(std::string_view library) {
     qv::DeleteFiles(kWorkCopy, qv::Context().CodeFolder);
 }
 
-void TDMBJ::ListLibraries() {
+bool TDMBJ::ListLibraries() {
     const QSignalBlocker quiet(JGList);
     JGList->clear();
     libraries_.clear();
     const std::string pattern = qv::Context().CodeFolder + "*." + qv::CurrentYearDigits() + "C";
-    // A CODE that did not list is said, and offers no library.
-    for (const qv::FileFindRecord& file :
-         qv::ListFilesOrSay(pattern, kMaxLibraries).value_or(std::vector<qv::FileFindRecord>{})) {
+    const std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListFilesOrSay(pattern, kMaxLibraries);
+    if (!listed) return false;
+    for (const qv::FileFindRecord& file : *listed) {
         libraries_.push_back(file.name);
         JGList->addItem(ToQString(qv::FormatText(" %-12s %8ld", file.name.c_str(), static_cast<long>(file.size))));
     }
     ShowLibraryInList();
+    return true;
 }
 
 void TDMBJ::ShowLibraryInList() {
@@ -225,10 +229,12 @@ void TDMBJ::OpenWorkCopy() {
     bool ready = false;
     std::string unread;    // the file that did not read, said in place of the refusal
     bool damaged = false;  // the library is no record file: the refusal names it
+    bool unwritten = false;  // the work copy could not be made
     if (qv::FileExistsIn(library_, folder)) {
         const qv::CopyOutcome copied = qv::CopyFileWhole(folder + library_, folder + kWorkCopy);
         const int opened = copied == qv::CopyOutcome::Copied ? work_.Open(kWorkCopy, folder, qv::kAccessUpdate) : 0;
         if (copied == qv::CopyOutcome::SourceUnread) unread = folder + library_;
+        if (copied == qv::CopyOutcome::NotWritten) unwritten = true;
         if (opened < 0) unread = folder + kWorkCopy;
         ready = opened > 0;  // the store's open judges the header and its signature
         damaged = copied == qv::CopyOutcome::Copied && opened >= 0 && !ready;
@@ -253,6 +259,8 @@ void TDMBJ::OpenWorkCopy() {
         matches = unreadRecords_.empty();
     } else if (!unread.empty()) {
         qv::ShowFileReadFault(unread);
+    } else if (unwritten) {
+        WorkCopyUnwritten();
     } else if (damaged) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", library_.c_str(), Gb("代码库与参数不符").c_str());
     } else if (!structureUnread_) {
@@ -383,7 +391,7 @@ int TDMBJ::SaveLibrary(bool ask) {
         if (opened < 0 && opened != -ENOENT) {
             qv::ShowFileReadFault(folder + library_);
         } else {
-            DiskError();
+            qv::ShowFileWriteFault(folder + library_);
         }
         return qv::kAnswerCancel;
     }
@@ -417,7 +425,7 @@ std::int32_t TDMBJ::CheckDuplicates() {
     case qv::DuplicateCheck::Unread: WorkCopyUnread(); return here;
     case qv::DuplicateCheck::Failed: break;
     }
-    DiskError();
+    WorkCopyUnwritten();
     return here;
 }
 
@@ -567,7 +575,7 @@ void TDMBJ::SzTableEditClip(qv::TClipValue value, int startRow, int endRow, bool
                                                Gb("个字符,不能复制");
             qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", text.c_str());
         } else if (!copy.Written) {
-            DiskError();
+            qv::ShowFileWriteFault(clip);
         }
         break;
     }
@@ -575,7 +583,7 @@ void TDMBJ::SzTableEditClip(qv::TClipValue value, int startRow, int endRow, bool
         const std::vector<int> positions(positions_.begin() + 1, positions_.end());
         const std::vector<int> widths(widths_.begin() + 1, widths_.end());
         const std::int32_t k = qv::PasteClipRecords(work_, std::min(d, count + 1), count, positions, widths, clip);
-        if (k < 0) DiskError();
+        if (k < 0) WorkCopyUnwritten();
         if (k > 0) count += k;
         SetRows(count);
         if (k != 0) SzTable->SetMyModify(true);
@@ -587,7 +595,7 @@ void TDMBJ::SzTableEditClip(qv::TClipValue value, int startRow, int endRow, bool
         if (s > e) break;
         const bool wasShown = shown_;
         shown_ = false;
-        if (!qv::RemoveRecords(work_, RecordOfRow(s), std::min(RecordOfRow(e), count))) DiskError();
+        if (!qv::RemoveRecords(work_, RecordOfRow(s), std::min(RecordOfRow(e), count))) WorkCopyUnwritten();
         for (int r = s; r < SzTable->RowCount(); ++r) SzTable->SetXzMark(r - SzTable->FixedRows(), false);
         count = work_.RecordCount();
         SetRows(count);

@@ -17,6 +17,7 @@
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/FileIo.h"
+#include "core/messages/PageMessages.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
@@ -130,7 +131,7 @@ TEST_F(CodeLibraryAuditTest, NoStructureAndNoReport) {
     EXPECT_EQ(Audit(progress).Run, CodeAuditRun::NoStructure);
     EXPECT_TRUE(progress.starts.empty());
     ASSERT_EQ(messages.Shown().size(), 2u);
-    EXPECT_NE(messages.Shown()[0].Trimmed().find(Gb("建立不了")), std::string::npos);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), FileWriteFaultText(Context().TempFolder + "SHERR.PRN") + Gb("未审核"));
     EXPECT_EQ(messages.Shown()[1].Trimmed(), Gb("没有代码库结构"));
 }
 

@@ -16,6 +16,7 @@
 #include "core/store/r_open.h"
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
@@ -152,6 +153,19 @@ TEST_F(CodeLibraryEditTest, AClipThatDoesNotReadPastesNothing) {
     {
         r_open file("DAT.$$$", Context().CodeFolder, kAccessUpdate);
         EXPECT_EQ(PasteClipRecords(file, 2, 4, positions, widths, clip), 0);
+    }
+    EXPECT_EQ(ReadLibrary(Context().CodeFolder, "DAT.$$$").size(), 4U);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{clip + "读文件错!"});
+    // Nor does one there that does not open.
+    std::filesystem::remove(machine.Host(clip));
+    messages.Clear();
+    messages.AcceptNotices();
+    {
+        r_open file("DAT.$$$", Context().CodeFolder, kAccessUpdate);
+        ASSERT_TRUE(CopyRecordsToClip(file, 1, 2, positions, widths, clip).Written);
+        files::FaultInjector::FailNth(files::FileOp::Open, 1);
+        EXPECT_EQ(PasteClipRecords(file, 2, 4, positions, widths, clip), 0);
+        files::FaultInjector::Clear();
     }
     EXPECT_EQ(ReadLibrary(Context().CodeFolder, "DAT.$$$").size(), 4U);
     EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{clip + "读文件错!"});

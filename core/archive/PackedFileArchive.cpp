@@ -114,15 +114,20 @@ private:
     std::string win_;
 };
 
-// Writes every member into the work folder, each checked to be whole.
+// Writes every member into the work folder, each checked to be whole; `unwritten` the member
+// whose copy did not write (the archive read whole up to it).
 bool WriteMembers(std::string_view archiveName, std::string_view archiveFolder,
-                  const std::vector<ArchiveMember>& members, const WorkFolder& work) {
+                  const std::vector<ArchiveMember>& members, const WorkFolder& work, std::string& unwritten) {
     for (const ArchiveMember& member : members) {
-        if (CopyFilePart(archiveName, archiveFolder, member.Name, work.WinPath(), member.Offset, member.Size) == 0) {
+        const std::string target = files::JoinWindowsPath(work.WinPath(), member.Name);
+        const CopyOutcome copied = CopyFilePartWhole(files::JoinWindowsPath(archiveFolder, archiveName), target, member.Offset, member.Size);
+        if (copied != CopyOutcome::Copied) {
+            if (copied == CopyOutcome::NotWritten) unwritten = member.Name;
             return false;
         }
-        const auto written = files::GetFileInfo(files::JoinWindowsPath(work.WinPath(), member.Name));
+        const auto written = files::GetFileInfo(target);
         if (!written || written->size != static_cast<std::uint64_t>(member.Size)) {
+            unwritten = member.Name;
             return false;
         }
     }
@@ -130,19 +135,22 @@ bool WriteMembers(std::string_view archiveName, std::string_view archiveFolder,
 }
 
 // Moves the unpacked members into the target, replacing files of their names (in any case).
-bool MoveMembers(const std::vector<ArchiveMember>& members, const WorkFolder& work, std::string_view targetFolder) {
+bool MoveMembers(const std::vector<ArchiveMember>& members, const WorkFolder& work, std::string_view targetFolder,
+                 std::string& unwritten) {
     std::vector<std::pair<fs::path, fs::path>> moves;
     for (const ArchiveMember& member : members) {
         const files::HostPath from = files::ToHostPath(files::JoinWindowsPath(work.WinPath(), member.Name));
         const files::HostPath to = files::ToHostPath(files::JoinWindowsPath(targetFolder, member.Name));
         std::error_code ec;
         if (!from || !to || fs::is_directory(fs::symlink_status(to.path, ec))) {
+            unwritten = member.Name;
             return false;
         }
         moves.emplace_back(from.path, to.path);
     }
-    for (const auto& [from, to] : moves) {
-        if (files::RenameFile(from, to) != 0) {
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (files::RenameFile(moves[i].first, moves[i].second) != 0) {
+            unwritten = members[i].Name;
             return false;
         }
     }
@@ -224,16 +232,21 @@ int PackFiles(std::span<const std::string> names, std::string_view sourceFolder,
 }
 
 int UnpackFiles(std::string_view archiveName, std::string_view archiveFolder, std::vector<std::string>& names,
-                std::string_view targetFolder) {
+                std::string_view targetFolder, std::string* unwritten) {
     names.clear();
     TaskRecord task;
     std::vector<ArchiveMember> members;
     if (!ReadArchive(archiveName, archiveFolder, task, members) || members.empty()) {
         return 0;
     }
+    std::string failed;
     const WorkFolder work(targetFolder);
-    if (!work.IsReady() || !WriteMembers(archiveName, archiveFolder, members, work) ||
-        !MoveMembers(members, work, targetFolder)) {
+    const bool whole = work.IsReady() && WriteMembers(archiveName, archiveFolder, members, work, failed) &&
+                       MoveMembers(members, work, targetFolder, failed);
+    if (!whole) {
+        // A work folder not made stops the first member from being written.
+        if (!work.IsReady()) failed = members.front().Name;
+        if (unwritten != nullptr) *unwritten = failed;
         return 0;
     }
     for (const ArchiveMember& member : members) {

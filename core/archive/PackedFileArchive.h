@@ -56,9 +56,9 @@ int PackFiles(std::span<const std::string> names, std::string_view sourceFolder,
 // records. The members are written into a work folder inside the target and moved into the
 // target only when all are whole. Returns the number of members; 0, `names` empty and nothing
 // written, when the archive cannot be opened, is damaged, holds no member or a member cannot
-// be written.
+// be written (then its name in `unwritten`, when given: the archive itself read whole).
 int UnpackFiles(std::string_view archiveName, std::string_view archiveFolder, std::vector<std::string>& names,
-                std::string_view targetFolder);
+                std::string_view targetFolder, std::string* unwritten = nullptr);
 
 // The check a package passes before it is loaded into a task and anything of the task is
 // touched: it opens, every member passes UnpackFiles's checks, and its task record (record 1)

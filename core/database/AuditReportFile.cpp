@@ -25,6 +25,8 @@ bool AuditReportFile::Open(bool first) {
     return file_.Open(kAuditReportName, Context().TempFolder, first ? "w+b" : "a+b");
 }
 
+std::string AuditReportFile::Path() { return Context().TempFolder + std::string(kAuditReportName); }
+
 void AuditReportFile::Line(std::string_view text) {
     if (!file_.IsOpen()) return;
     pending_.append(text);

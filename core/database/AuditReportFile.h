@@ -36,6 +36,8 @@ public:
     // Creates the report anew (`first`) or opens it for appending, in the install root's TEMP
     // folder. False when it cannot be opened.
     [[nodiscard]] bool Open(bool first);
+    // TEMP\SHERR.PRN as a message names it.
+    static std::string Path();
     bool IsOpen() const { return file_.IsOpen(); }
     // The section's separator and heading; `marked` below 0 for a run over every unit. The date
     // and time come from the one clock.

@@ -15,7 +15,9 @@ namespace qv {
 DatabaseWriter::DatabaseWriter(std::string_view folder, std::string_view name, const r_open& like)
     : replace_(files::JoinWindowsPath(folder, name)) {
     NameWork();
-    ok_ = like.IsOpen() && work_.CreateLike(like, workName_, kAccessUpdate, workFolder_) > 0;
+    const int made = like.IsOpen() ? work_.CreateLike(like, workName_, kAccessUpdate, workFolder_) : 0;
+    sourceUnread_ = made == kCreateSourceUnread;
+    ok_ = made > 0;
     if (ok_) ok_ = work_.SetUserInt(kDatabaseProtectedUserInt, 0) >= 0;
     if (ok_) length_ = std::max<std::size_t>(1, work_.RecordLength());
 }

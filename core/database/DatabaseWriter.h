@@ -32,6 +32,9 @@ public:
     DatabaseWriter& operator=(const DatabaseWriter&) = delete;
 
     bool Ok() const { return ok_; }
+    // Laid out like another file whose field descriptors did not read: no work file was made, and
+    // the caller names that file as not read (not as a failed write).
+    bool SourceUnread() const { return sourceUnread_; }
     std::size_t RecordLength() const { return length_; }
     std::int32_t Written() const { return written_ + static_cast<std::int32_t>(pending_.size() / length_); }
     // Appends one record (cut or padded with zeros to the record length).
@@ -66,6 +69,7 @@ private:
     std::int32_t written_ = 0;
     bool ok_ = false;
     bool finished_ = false;
+    bool sourceUnread_ = false;
 };
 
 // Whether an existing database `target` of DATA may be replaced: true when there is none or the

@@ -55,13 +55,16 @@ bool WriteHeaderFiles(std::string_view name, std::string_view folder, const Head
                       const DirectoryUpdate& directory);
 
 // The items of a header file of `Item` records; none for a missing or refused file (more than
-// `maximum` records among them).
+// `maximum` records among them). `refused`, when given, is set for a file refused: that was
+// said, naming it, and is no header without items to say again.
 template <class Item>
 std::vector<Item> ReadHeaderItems(std::string_view name, std::string_view folder, int recordLength,
-                                  int maximum = kMaxHeaderItems) {
+                                  int maximum = kMaxHeaderItems, bool* refused = nullptr) {
     std::vector<Item> items;
+    if (refused != nullptr) *refused = false;
     if (name.empty() || folder.empty()) return items;
     const auto records = ReadHeaderRecords(name, folder, recordLength, maximum);
+    if (refused != nullptr) *refused = !records;
     if (!records) return items;
     for (std::size_t at = 0; at < records->size(); at += static_cast<std::size_t>(recordLength)) {
         items.push_back(Item::Decode(records->data() + at));

@@ -14,6 +14,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
+#include "platform/files/FileInfo.h"
 #include "platform/print/PrintFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
@@ -43,10 +44,12 @@ public:
 };
 
 // Reads the report's lines in pieces of at most kLineChars characters; calls `line` with each
-// until it returns false. A missing report reads as empty; false when a read of it failed.
+// until it returns false. A missing report reads as empty; false when a read of it failed, or
+// when it is there (or may be) and did not open.
 template <class F>
 bool ReadReport(F&& line) {
     r_fopen report(kReportName, Context().TempFolder, "rb");
+    if (!report.IsOpen()) return !files::FileExists(Context().TempFolder + std::string(kReportName));
     std::vector<char> buffer(TErrOut::kLineChars + 1);
     int got = 0;
     while ((got = report.ReadLine(buffer.data(), static_cast<int>(buffer.size()))) >= 0) {

@@ -18,6 +18,12 @@ namespace qv {
 
 class r_open;
 
+// Whether a database's number of code fields (its user integer 2) fits its `fieldCount` fields:
+// every unit database has at least one; 0 or more than its fields is a damaged header.
+inline bool DatabaseCodeFieldsSound(std::int32_t codeFields, int fieldCount) {
+    return codeFields >= 1 && codeFields <= fieldCount;
+}
+
 // The layout of a unit database: its fields, record length and number of code fields.
 struct UnitDatabaseLayout {
     std::vector<FieldDescriptor> Fields;
@@ -26,6 +32,7 @@ struct UnitDatabaseLayout {
     bool Read = true;  // false: the field descriptors did not read
 
     int FirstValueField() const { return CodeFields + 1; }
+    bool CodeFieldsSound() const { return DatabaseCodeFieldsSound(CodeFields, LastField()); }
     int LastField() const { return static_cast<int>(Fields.size()); }
 };
 

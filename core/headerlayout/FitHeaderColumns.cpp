@@ -27,6 +27,8 @@ int FitHeaderColumns(std::string_view name, std::string_view folder, std::vector
     r_open file;
     const int opened = file.Open(name, folder, kAccessRead);
     if (opened <= 0 && opened != -ENOENT) return -1;
+    // A header counting records it does not hold is cut short or damaged: never a missing one.
+    if (file.IsOpen() && !file.HoldsItsRecords()) return -1;
     if (!file.IsOpen() || file.RecordLength() != kHeaderColumnItemLength) return 0;
     const std::int32_t records = file.RecordCount();
     std::array<std::uint8_t, kHeaderColumnItemLength> bytes;

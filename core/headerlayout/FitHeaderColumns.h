@@ -16,7 +16,8 @@ namespace qv {
 // data columns that fit into `lineWidth` characters and the widths are set (labels, row
 // numbers, data columns); otherwise `fitted` is 0 and the widths stay. Returns the number of
 // items kept; 0 for a missing, empty or damaged file; -1 (no items) for a file that is there but
-// did not read to its count (a failing disk, a file cut short), which is never a shorter header.
+// did not read to its count (a failing disk, a file cut short, a header counting records it
+// does not hold), which is never a shorter header.
 int FitHeaderColumns(std::string_view name, std::string_view folder, std::vector<HeaderColumnItem>& items,
                      int mostDataColumns, int& fitted, int lineWidth);
 

@@ -113,9 +113,10 @@ bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t l
 }
 
 // A new `target` holding `length` bytes of `source` from `offset`, written beside it first.
-bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t length, std::string_view target) {
+bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t length, std::string_view target,
+                    bool* unread = nullptr) {
     files::ReplaceFile replace{std::string(target)};
-    return WriteWorkCopy(source, offset, length, replace) && replace.Commit();
+    return WriteWorkCopy(source, offset, length, replace, unread) && replace.Commit();
 }
 
 // The bytes of a source of `size` that a part from `offset` of `length` covers, clipped.
@@ -124,13 +125,13 @@ std::pair<std::uint64_t, std::uint64_t> Clipped(std::uint64_t size, std::int64_t
     return {from, std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max<std::int64_t>(length, 0)), size - from)};
 }
 
-bool AppendTo(const OpenFile& source, std::uint64_t length, std::string_view target) {
+bool AppendTo(const OpenFile& source, std::uint64_t length, std::string_view target, bool* unread = nullptr) {
     OpenFile out(target, files::Access::Write, files::Disposition::OpenAlways);
     const auto end = out.IsOpen() ? out.Size() : std::nullopt;
     if (!end) {
         return false;
     }
-    if (!CopyBytes(source.Fd(), 0, length, out.Fd(), *end)) {
+    if (!CopyBytes(source.Fd(), 0, length, out.Fd(), *end, unread)) {
         // Cut back to the old end, so the old content stays whole; a disk that refuses even
         // that is the one the caller's write error names.
         (void)files::TruncateTo(out.Fd(), static_cast<off_t>(*end));
@@ -160,6 +161,19 @@ int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool 
     }
     const bool copied = append ? AppendTo(source, *length, targetPath) : WriteNewTarget(source, 0, *length, targetPath);
     return copied ? 1 : 0;
+}
+
+CopyOutcome AppendFileWhole(std::string_view sourcePath, std::string_view targetPath) {
+    const OpenFile source(sourcePath, files::Access::Read, files::Disposition::OpenExisting);
+    const auto length = source.IsOpen() ? source.Size() : std::nullopt;
+    if (!length) {
+        return CopyOutcome::SourceUnread;
+    }
+    bool unread = false;
+    if (AppendTo(source, *length, targetPath, &unread)) {
+        return CopyOutcome::Copied;
+    }
+    return unread ? CopyOutcome::SourceUnread : CopyOutcome::NotWritten;
 }
 
 CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath) {
@@ -202,6 +216,21 @@ int CopyFilePart(std::string_view sourceName, std::string_view sourceFolder, std
     }
     const auto [from, count] = Clipped(*size, offset, length);
     return WriteNewTarget(source, from, count, JoinPath(targetName, targetFolder)) ? 1 : 0;
+}
+
+CopyOutcome CopyFilePartWhole(std::string_view sourcePath, std::string_view targetPath, std::int64_t offset,
+                              std::int64_t length) {
+    const OpenFile source(sourcePath, files::Access::Read, files::Disposition::OpenExisting);
+    const auto size = source.IsOpen() ? source.Size() : std::nullopt;
+    if (!size) {
+        return CopyOutcome::SourceUnread;
+    }
+    const auto [from, count] = Clipped(*size, offset, length);
+    bool unread = false;
+    if (WriteNewTarget(source, from, count, targetPath, &unread)) {
+        return CopyOutcome::Copied;
+    }
+    return unread ? CopyOutcome::SourceUnread : CopyOutcome::NotWritten;
 }
 
 bool WriteCopyWork(std::string_view sourcePath, files::ReplaceFile& replace, std::int64_t offset, std::int64_t length) {

@@ -21,6 +21,8 @@ int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool 
 // from a target that was not written (the target as it was in both).
 enum class CopyOutcome { Copied, SourceUnread, NotWritten };
 [[nodiscard]] CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath);
+// CopyFileData in append mode, telling the source from the target alike.
+[[nodiscard]] CopyOutcome AppendFileWhole(std::string_view sourcePath, std::string_view targetPath);
 
 // Copies one file, or each file matching a source name with wildcards into the target (then
 // taken as a folder) under its own name. Returns the number copied, stopping at the first
@@ -36,6 +38,9 @@ int AppendFile(std::string_view sourceName, std::string_view sourceFolder, std::
 // the source, so an offset beyond it gives an empty target). 1, or 0 on any failure.
 int CopyFilePart(std::string_view sourceName, std::string_view sourceFolder, std::string_view targetName,
                  std::string_view targetFolder, std::int64_t offset, std::int64_t length);
+// CopyFilePart by paths, telling a source that did not open or read from a target not written.
+[[nodiscard]] CopyOutcome CopyFilePartWhole(std::string_view sourcePath, std::string_view targetPath, std::int64_t offset,
+                                            std::int64_t length);
 
 // What CopyFilePart would put at `replace`'s target (the whole source by default), written into
 // its work file, whole and closed but neither flushed nor in place: a caller copying several

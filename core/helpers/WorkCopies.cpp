@@ -31,7 +31,10 @@ WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work
         work = at->second->WorkPath();
         return Made::Ready;
     }
-    if (!files::GetFileInfo(target)) return Made::Missing;
+    // A target that could not be looked up may well be there: never taken for none.
+    const files::PathLookup found = files::LookUpPath(target);
+    if (found.Missing()) return Made::Missing;
+    if (found.Failed()) return Made::Unread;
     std::unique_ptr<files::ReplaceFile> copy = WorkFor(target);
     switch (CopyIntoWork(target, *copy)) {
     case CopyOutcome::Copied:
@@ -58,8 +61,10 @@ files::ReplaceFile& WorkCopies::Fresh(const std::string& target) {
 }
 
 bool WorkCopies::Commit() {
+    failed_.clear();
     for (auto& [target, work] : work_) {
         if (!work->Flush()) {
+            failed_ = target;
             work_.clear();
             return false;
         }
@@ -76,13 +81,15 @@ bool WorkCopies::Commit() {
     bool replaced = true;
     std::map<std::string, std::string> folders;  // a target of each folder, by folder
     for (auto& [target, work] : work_) {
-        Placed place{files::ToHostPath(target), {}, files::GetFileInfo(target).has_value()};
+        // A target that could not be looked up may be there: never removed as one the run made.
+        Placed place{files::ToHostPath(target), {}, !files::LookUpPath(target).Missing()};
         if (const files::HostPath kept = keptName(*work); place.had && place.target && kept &&
                                                             files::LinkFile(place.target.path, kept.path) == 0) {
             place.kept = kept.path;
         }
         if (!work->Commit(false)) {
             if (!place.kept.empty()) (void)files::RemovePath(place.kept);  // the target is as it was
+            failed_ = target;
             replaced = false;
             break;
         }

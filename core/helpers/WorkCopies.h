@@ -20,7 +20,7 @@ public:
     enum class Made {
         Ready,       // the work file holds the target's bytes as they were
         Missing,     // there is no target: nothing made
-        Unread,      // the target is there but did not read
+        Unread,      // the target is there (or could not be looked up) but did not read
         NotWritten,  // the work file could not be written
     };
 
@@ -37,6 +37,9 @@ public:
     // rename failed: the files renamed before it are put back (where the file system gives an
     // old file a second name while the others are renamed), the work files dropped.
     [[nodiscard]] bool Commit();
+    // The target whose work file did not flush or go in place at the last Commit that failed
+    // (the file a message names); empty after one that went through.
+    const std::string& FailedTarget() const { return failed_; }
     // Takes over `other`'s work files (made by a part of the run before it had this one), to be
     // put in place with these; one of a target already here gives way to `other`'s.
     void Take(WorkCopies& other) {
@@ -49,6 +52,7 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<files::ReplaceFile>> work_;  // by target
+    std::string failed_;
 };
 
 }  // namespace qv

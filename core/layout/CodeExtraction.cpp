@@ -1,12 +1,15 @@
 #include "core/layout/CodeExtraction.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
@@ -20,8 +23,6 @@ namespace {
 constexpr int kLibraryTypeCode = 11;
 // Records moved per read and write: a few hundred kilobytes at most.
 constexpr int kBatchBytes = 256 * 1024;
-
-void DiskError() { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
 
 void LayoutWrong(std::string_view databaseName) {
     ShowCodedMessage(kMsgDatabaseLayoutWrong, kMessageError, "(%s)%s", std::string(databaseName).c_str(),
@@ -40,12 +41,24 @@ int ExtractCodeLibrary(std::string_view databaseName, Progress& progress) {
     const TaskContext& context = Context();
     r_open database;
     // Only read, held against other readers while its codes are copied.
-    if (context.DataFolder.empty() || database.Open(databaseName, context.DataFolder, kAccessReadExclusive) <= 0) {
+    const int opened = context.DataFolder.empty() ? -ENOENT
+                                                  : database.Open(databaseName, context.DataFolder, kAccessReadExclusive);
+    const std::string path = context.DataFolder + std::string(databaseName);
+    if (opened == -ENOENT) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", (Gb("数据库[") + std::string(databaseName) + "]" + Gb("不存在")).c_str());
         return 0;
     }
-    const int codeFields = database.GetUserInt(kDatabaseCodeFieldsUserInt);
-    if (database.IsFlagged() || codeFields < 1 || codeFields > database.FieldCount()) {
+    if (opened <= 0) {
+        ShowFileOpenFault(path, opened);
+        return 0;
+    }
+    // A code-field count the database cannot have is a damaged header, not a layout to delete.
+    const int codeFields = DatabaseCodeFields(database);
+    if (codeFields < 0) {
+        ShowFileStructureFault(path);
+        return 0;
+    }
+    if (database.IsFlagged()) {
         LayoutWrong(databaseName);
         return 0;
     }
@@ -57,23 +70,24 @@ int ExtractCodeLibrary(std::string_view databaseName, Progress& progress) {
         return 0;
     }
     if (database.ReadFields(fields.data()) <= 0) {
-        LayoutWrong(databaseName);
+        ShowFileReadFault(path);
         return 0;
     }
     fields.resize(static_cast<std::size_t>(codeFields));
     long length = 0;
     for (const FieldDescriptor& field : fields) length += field.Width + 1;
-    // The code fields must be the record's first bytes, back to back.
+    // The code fields must be the record's first bytes, back to back: every database is made so,
+    // and descriptors that say otherwise are damaged.
     if (length <= 0 || length > database.RecordLength() || fields.back().Last != length) {
-        LayoutWrong(databaseName);
+        ShowFileStructureFault(path);
         return 0;
     }
 
     const std::string target = files::JoinWindowsPath(context.CodeFolder, CodeLibraryNameOf(databaseName));
-    return ReportCodePartCopy(CopyCodePart(database, fields, target, progress, 1), 1);
+    return ReportCodePartCopy(CopyCodePart(database, fields, target, progress, 1), 1, path, target);
 }
 
-int ReportCodePartCopy(CodePartCopy result, int whenStopped) {
+int ReportCodePartCopy(CodePartCopy result, int whenStopped, std::string_view databasePath, std::string_view winTarget) {
     switch (result) {
     case CodePartCopy::Done:
         return 1;
@@ -82,10 +96,16 @@ int ReportCodePartCopy(CodePartCopy result, int whenStopped) {
     case CodePartCopy::NoMemory:
         ShowCodedMessage(kMsgNoMemory, kMessageError);
         return 0;
+    case CodePartCopy::Unread:
+        ShowFileReadFault(databasePath);
+        return 0;
+    case CodePartCopy::Damaged:
+        ShowFileStructureFault(databasePath);
+        return 0;
     case CodePartCopy::Failed:
         break;
     }
-    DiskError();
+    ShowFileWriteFault(winTarget);
     return 0;
 }
 
@@ -93,7 +113,8 @@ CodePartCopy CopyCodePart(r_open& database, std::span<const FieldDescriptor> fie
                           Progress& progress, std::int32_t userInt1) {
     long length = 0;
     for (const FieldDescriptor& field : fields) length += field.Width + 1;
-    if (fields.empty() || length <= 0 || length > database.RecordLength()) return CodePartCopy::Failed;
+    if (fields.empty() || length <= 0) return CodePartCopy::Failed;
+    if (length > database.RecordLength()) return CodePartCopy::Damaged;
     const int recordLength = static_cast<int>(length);
     std::vector<FieldDescriptor> descriptors(fields.begin(), fields.end());
 
@@ -118,12 +139,12 @@ CodePartCopy CopyCodePart(r_open& database, std::span<const FieldDescriptor> fie
     progress.Start(Gb("正在产生代码库"), count, true);
     bool stopped = false;
     bool failed = false;
+    CodePartCopy unread = CodePartCopy::Done;
     for (std::int32_t first = 1; first <= count && !stopped && !failed; first += batch) {
         const std::int32_t wanted = std::min(batch, count - first + 1);
-        // A read error or a database shorter than its count: reported as a disk fault, which
-        // never advises deleting a database that may only be unreadable for now.
+        // A read error, or a database shorter than its count: no library is made from part of it.
         if (database.ReadRecords(first, records.data(), wanted) != wanted) {
-            failed = true;
+            unread = database.HoldsItsRecords() ? CodePartCopy::Unread : CodePartCopy::Damaged;
             break;
         }
         std::int32_t taken = 0;
@@ -140,6 +161,7 @@ CodePartCopy CopyCodePart(r_open& database, std::span<const FieldDescriptor> fie
     }
     progress.End();
     database.Close();
+    if (unread != CodePartCopy::Done) return unread;
     if (failed) return CodePartCopy::Failed;
     if (stopped) return CodePartCopy::Stopped;
     if (userInt1 != 0) library.SetUserInt(1, userInt1);

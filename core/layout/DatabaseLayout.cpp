@@ -268,4 +268,9 @@ int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store,
     return layout.Count();
 }
 
+int DatabaseCodeFields(const r_open& database) {
+    const std::int32_t codeFields = database.GetUserInt(kDatabaseCodeFieldsUserInt);
+    return codeFields >= 1 && codeFields <= database.FieldCount() ? codeFields : -1;
+}
+
 }  // namespace qv

@@ -10,6 +10,8 @@
 
 namespace qv {
 
+class r_open;
+
 // Modes of the layout functions.
 inline constexpr int kLayoutWhole = 0;
 inline constexpr int kLayoutCodeFieldsOnly = 1;
@@ -22,6 +24,11 @@ inline constexpr int kMaxValueDecimals = 15;
 // User integers of a database.
 inline constexpr int kDatabaseProtectedUserInt = 1;
 inline constexpr int kDatabaseCodeFieldsUserInt = 2;
+
+// The number of code fields an open database's user integer 2 holds; -1 when that cannot be a
+// number of them (below 1, or past its fields): its header is damaged, and the caller says so
+// naming the file (not as a layout that differs from the parameters).
+int DatabaseCodeFields(const r_open& database);
 
 // An upper bound of the descriptor count, for sizing the array BuildDatabaseFields fills: the
 // code fields, plus rows x columns of every defined base table (mode kLayoutWhole). 0 after a

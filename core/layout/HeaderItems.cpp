@@ -33,6 +33,9 @@ ItemsRead ReadItems(std::string_view name, std::string_view folder, std::vector<
     r_open file;
     const int opened = file.Open(name, folder, kAccessRead);
     if (!file.IsOpen()) return opened == -ENOENT ? ItemsRead::Absent : ItemsRead::Unread;
+    // A header counting records it does not hold (a record length or count that damage made) is
+    // damaged, whatever its length: never another kind of file, nor an empty header.
+    if (!file.HoldsItsRecords()) return ItemsRead::Unread;
     if (file.RecordLength() != Length) return ItemsRead::OtherLength;
     std::array<std::uint8_t, Length> bytes;
     for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {

@@ -17,4 +17,9 @@ inline constexpr int kTableKindBaseAlike = 60;  // read as a base table
 // kind: 1. A missing file counts as empty. Shows nothing.
 int TableHeadersComplete(int kind, int table, const TableParamRecord& record);
 
+// The same, saying a header file that is there and did not open or read, or is damaged, naming
+// it: -1 then (not a table whose parameters are incomplete, which gives 0 and is said by the
+// caller).
+int TableHeadersCompleteOrSay(int kind, int table, const TableParamRecord& record);
+
 }  // namespace qv

@@ -1,6 +1,6 @@
 #include "core/picklists/SingleTableFiles.h"
 
-#include "core/picklists/FilePickList.h"
+#include "core/messages/PageMessages.h"
 
 #include <algorithm>
 #include <array>
@@ -51,12 +51,19 @@ bool IsSingleDefinitionName(std::string_view fileName) {
     return std::find(kDefinitionStems.begin(), kDefinitionStems.end(), head) != kDefinitionStems.end();
 }
 
+FileListing ListSingleResultFileRecords(std::string_view folder, int table) {
+    FileListing listed = ListFileRecords(files::JoinWindowsPath(folder, SingleTablePattern(table)), kMostResults);
+    std::erase_if(listed.files, [](const FileFindRecord& file) { return file.IsFolder() || IsSingleDefinitionName(file.name); });
+    return listed;
+}
+
 std::optional<std::vector<FileFindRecord>> ListSingleResultFiles(std::string_view folder, int table) {
-    std::optional<std::vector<FileFindRecord>> results =
-        ListFilesOrSay(files::JoinWindowsPath(folder, SingleTablePattern(table)), kMostResults);
-    if (!results) return std::nullopt;
-    std::erase_if(*results, [](const FileFindRecord& file) { return file.IsFolder() || IsSingleDefinitionName(file.name); });
-    return results;
+    FileListing listed = ListSingleResultFileRecords(folder, table);
+    if (listed.Failed()) {
+        ShowFileReadFault(folder.substr(0, folder.size() - (!folder.empty() && folder.back() == '\\' ? 1 : 0)));
+        return std::nullopt;
+    }
+    return std::move(listed.files);
 }
 
 std::optional<std::vector<std::string>> ListSingleResults(std::string_view folder, int table) {

@@ -29,6 +29,9 @@ bool IsSingleDefinitionName(std::string_view fileName);
 std::optional<std::vector<std::string>> ListSingleResults(std::string_view folder, int table);
 // The same with each file's size and stamps.
 std::optional<std::vector<FileFindRecord>> ListSingleResultFiles(std::string_view folder, int table);
+// The same, or the error with which the folder did not list (then none), for a caller that says
+// it its own way.
+[[nodiscard]] FileListing ListSingleResultFileRecords(std::string_view folder, int table);
 
 // Whether `stem` may name a result: 1 to 8 letters, digits, '+' or '-' that the shared name
 // check takes, not beginning with a definition stem and none of the program's own files (BT,

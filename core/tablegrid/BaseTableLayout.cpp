@@ -108,8 +108,12 @@ bool BaseTableEditable(int table) {
             return false;
         }
     }
-    if (TableHeadersComplete(kTableKindBase, table, record) == 1) return true;
-    ShowCodedMessage(0, kMessageError, "(%c)%s", BaseTableLetter(table), Gb("表报表参数不全,不能编辑").c_str());
+    // A header that is there and did not read, or is damaged, is named by the check.
+    const int complete = TableHeadersCompleteOrSay(kTableKindBase, table, record);
+    if (complete == 1) return true;
+    if (complete == 0) {
+        ShowCodedMessage(0, kMessageError, "(%c)%s", BaseTableLetter(table), Gb("表报表参数不全,不能编辑").c_str());
+    }
     return false;
 }
 

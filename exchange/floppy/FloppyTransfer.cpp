@@ -19,12 +19,17 @@ public:
     explicit PendingCopies(const std::string& targetFolder) : folder_(targetFolder) {}
     ~PendingCopies() { Place(); }
 
-    bool Write(const TransferItem& item) {
-        auto replace = std::make_unique<files::ReplaceFile>(JoinPath(item.Name, folder_));
-        const bool written = item.Content      ? replace->WriteWork(*item.Content)
-                             : item.Offset >= 0 ? WriteCopyWork(item.Source, *replace, item.Offset, item.Length)
-                                                : WriteCopyWork(item.Source, *replace);
-        if (written) pending_.push_back({std::move(replace), item.Name});
+    CopyOutcome Write(const TransferItem& item) {
+        // The work name ends in the file's extension, so a message naming the file names it too.
+        const std::size_t dot = item.Name.rfind('.');
+        auto replace = std::make_unique<files::ReplaceFile>(JoinPath(item.Name, folder_),
+                                                            dot == std::string::npos ? std::string() : item.Name.substr(dot));
+        const CopyOutcome written =
+            item.Content       ? (replace->WriteWork(*item.Content) ? CopyOutcome::Copied : CopyOutcome::NotWritten)
+            : item.Offset >= 0 ? (WriteCopyWork(item.Source, *replace, item.Offset, item.Length) ? CopyOutcome::Copied
+                                                                                                  : CopyOutcome::NotWritten)
+                               : CopyIntoWork(item.Source, *replace);
+        if (written == CopyOutcome::Copied) pending_.push_back({std::move(replace), item.Name});
         return written;
     }
 
@@ -60,10 +65,11 @@ TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::s
     if (items.empty()) return result;
     progress.Start(Gb("正在复制文件"), static_cast<int>(items.size()), true);
     PendingCopies pending(targetFolder);
-    const auto fail = [&](const std::string& name, const std::string& source = {}) {
+    const auto fail = [&](const std::string& name, const std::string& source = {}, bool unread = false) {
         result.Outcome = FloppyOutcome::CopyFailed;
         result.FailedName = name;
         result.FailedSource = source;
+        result.SourceUnread = unread;
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TransferItem& item = items[i];
@@ -73,12 +79,13 @@ TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::s
                 fail(failed);
                 break;
             }
-            if (CopyFileData(item.Source, JoinPath(item.Name, targetFolder), true) == 0) {
-                fail(item.Name, item.Source);
+            if (const CopyOutcome appended = AppendFileWhole(item.Source, JoinPath(item.Name, targetFolder));
+                appended != CopyOutcome::Copied) {
+                fail(item.Name, item.Source, appended == CopyOutcome::SourceUnread);
                 break;
             }
-        } else if (!pending.Write(item)) {
-            fail(item.Name, item.Content ? std::string() : item.Source);
+        } else if (const CopyOutcome written = pending.Write(item); written != CopyOutcome::Copied) {
+            fail(item.Name, item.Content ? std::string() : item.Source, written == CopyOutcome::SourceUnread);
             break;
         }
         // A stop asked for during the last file comes too late to leave anything out.

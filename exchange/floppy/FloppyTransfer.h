@@ -29,6 +29,7 @@ struct TransferResult {
     FloppyOutcome Outcome = FloppyOutcome::Done;  // Done, CopyFailed or Stopped
     std::string FailedName;                       // the item that failed
     std::string FailedSource;                     // its source, when it was copied from one
+    bool SourceUnread = false;                    // its source did not open or read (else the copy did not write)
 };
 
 TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::string& targetFolder, Progress& progress);

@@ -4,6 +4,7 @@
 
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "exchange/floppy/FloppyControlFile.h"
 #include "exchange/floppy/FloppyTransfer.h"
@@ -18,8 +19,12 @@ namespace qv {
 
 namespace {
 
-// Where the parts of a cut file are joined in the work folder.
-constexpr std::string_view kReassemblyName = "$$$";
+// Where the parts of a cut file are joined in the work folder: a work name ending in the file's
+// extension, so that a message naming the file names it too.
+std::string ReassemblyName(const std::string& destination) {
+    const std::size_t dot = destination.rfind('.');
+    return "~JOIN.$$$" + (dot == std::string::npos ? std::string() : destination.substr(dot));
+}
 
 std::string Joined(const std::vector<std::string>& names) {
     std::string text;
@@ -43,20 +48,37 @@ std::string LoadWorkFolder(const std::string& targetFolder) {
     return trimmed + ".$$$\\";
 }
 
-bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
-                      const std::string& targetFolder) {
-    // Every new file is on disk (a joined file with all its pieces) before an old one moves.
+PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
+                              const std::string& targetFolder) {
+    PlaceOutcome outcome;
+    // Every new file is on disk (a joined file with all its pieces) before an old one moves; one
+    // that could not be flushed is the task's file that did not write.
     for (const std::string& name : names) {
-        if (!files::FlushPath(JoinPath(name, workFolder))) return false;
+        if (!files::FlushPath(JoinPath(name, workFolder))) {
+            outcome.Fault = FileWriteFaultText(JoinPath(name, targetFolder));
+            return outcome;
+        }
     }
     const std::string aside = workFolder + "OLD.$$$\\";
-    if (!files::MakeFolder(aside)) return false;
+    if (!files::MakeFolder(aside)) {
+        outcome.Fault = FileWriteFaultText(aside);
+        return outcome;
+    }
     std::vector<std::string> setAside;
     std::vector<std::string> placed;
     bool ok = true;
     for (const std::string& name : names) {
-        if (!files::FileExists(JoinPath(name, targetFolder))) continue;
-        if (!files::RenamePath(JoinPath(name, targetFolder), JoinPath(name, aside))) {
+        const std::string old = JoinPath(name, targetFolder);
+        const files::PathLookup there = files::LookUpPath(old);
+        if (there.Failed()) {
+            // Not looked up is not missing: an old file may stand there.
+            outcome.Fault = FileReadFaultText(old);
+            ok = false;
+            break;
+        }
+        if (!there.IsFile()) continue;  // nothing there to set aside
+        if (!files::RenamePath(old, JoinPath(name, aside))) {
+            outcome.Fault = FileWriteFaultText(old);
             ok = false;
             break;
         }
@@ -64,6 +86,7 @@ bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& 
     }
     for (std::size_t i = 0; ok && i < names.size(); ++i) {
         if (!files::RenamePath(JoinPath(names[i], workFolder), JoinPath(names[i], targetFolder))) {
+            outcome.Fault = FileWriteFaultText(JoinPath(names[i], targetFolder));
             ok = false;
             break;
         }
@@ -71,12 +94,16 @@ bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& 
     }
     // The new names are durable before the load says it is done; if they cannot be made so,
     // the old files go back.
-    if (ok && !placed.empty() && !files::FlushPath(targetFolder)) ok = false;
+    if (ok && !placed.empty() && !files::FlushPath(targetFolder)) {
+        outcome.Fault = FileWriteFaultText(targetFolder);
+        ok = false;
+    }
     if (!ok) {
         for (const std::string& name : placed) (void)files::RenamePath(JoinPath(name, targetFolder), JoinPath(name, workFolder));  // put back as far as the disk lets; the failure before is the one said
         for (const std::string& name : setAside) (void)files::RenamePath(JoinPath(name, aside), JoinPath(name, targetFolder));  // put back as far as the disk lets; the failure before is the one said
     }
-    return ok;
+    outcome.Placed = ok;
+    return outcome;
 }
 
 LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
@@ -105,6 +132,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     std::string cutDestination;
     bool cutSkipped = false;
     std::string failedName;
+    std::string fault;       // what did not read or write, said in place of a failed copy
     bool missing = false;    // failedName is a file missing on the disk
     std::string badControl;  // the control file that did not read or is not right
     for (int disk = 1;; ++disk) {
@@ -131,7 +159,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             const bool cutHere = i + 1 == control->Files.size() && control->Status == kDiskCut;
             if (continuation) {
                 reassembling = name;
-                if (!cutSkipped) items.push_back({source, std::string(kReassemblyName), true});
+                if (!cutSkipped) items.push_back({source, ReassemblyName(cutDestination), true});
                 if (!cutHere) {
                     if (!cutSkipped) joinedDestination = cutDestination;
                     cutSource.clear();
@@ -159,7 +187,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
                 cutSource = name;
                 cutDestination = destination;
                 cutSkipped = skip;
-                if (!skip) items.push_back({source, std::string(kReassemblyName), false});
+                if (!skip) items.push_back({source, ReassemblyName(destination), false});
             } else if (!skip) {
                 items.push_back({source, destination, false});
                 placed.push_back(destination);
@@ -175,25 +203,33 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
         if (copied.Outcome != FloppyOutcome::Done) {
             result.Outcome = copied.Outcome;
             // The parts of a cut file are joined under a work name: the file is named as on the disk.
-            failedName = copied.FailedName == kReassemblyName ? reassembling : copied.FailedName;
+            const bool joining = !cutDestination.empty() && copied.FailedName == ReassemblyName(cutDestination);
+            failedName = joining ? reassembling : copied.FailedName;
             // A file the control file lists but the disk lacks is named as the disk names it,
             // not by the name it was to take in the task.
             if (!copied.FailedSource.empty() && !files::FileExists(copied.FailedSource)) {
                 failedName = copied.FailedSource;
                 missing = true;
+            } else if (copied.SourceUnread) {
+                fault = FileReadFaultText(copied.FailedSource);
+            } else if (copied.Outcome == FloppyOutcome::CopyFailed) {
+                // What did not write is the file the task was to get.
+                fault = FileWriteFaultText(JoinPath(joining ? cutDestination : copied.FailedName, target));
             }
             break;
         }
         if (!joinedDestination.empty()) {
-            if (!files::RenamePath(JoinPath(kReassemblyName, work), JoinPath(joinedDestination, work))) {
+            if (!files::RenamePath(JoinPath(ReassemblyName(joinedDestination), work), JoinPath(joinedDestination, work))) {
                 result.Outcome = FloppyOutcome::CopyFailed;
-                failedName = joinedDestination;
+                fault = FileWriteFaultText(JoinPath(joinedDestination, target));
                 break;
             }
             placed.push_back(joinedDestination);
         }
         if (control->Status == kDiskLast) {
-            result.Outcome = PlaceLoadedFiles(placed, work, target) ? FloppyOutcome::Done : FloppyOutcome::NotPlaced;
+            const PlaceOutcome put = PlaceLoadedFiles(placed, work, target);
+            result.Outcome = put.Placed ? FloppyOutcome::Done : FloppyOutcome::NotPlaced;
+            fault = put.Fault;
             break;
         }
     }
@@ -212,11 +248,12 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
                                           Gb("装入没有完成,原有文件没有改变"));
             break;
         case FloppyOutcome::CopyFailed:
-            prompt.Say(kMessageError, "(" + failedName + ")" + Gb(missing ? "文件不存在" : "复制失败") + "\n" +
-                                          Gb("装入没有完成,原有文件没有改变"));
+            prompt.Say(kMessageError, (fault.empty() || missing ? "(" + failedName + ")" + Gb(missing ? "文件不存在" : "复制失败")
+                                                                : fault) +
+                                          "\n" + Gb("装入没有完成,原有文件没有改变"));
             break;
         default:
-            prompt.Say(kMessageError, Gb("装入没有完成,原有文件没有改变"));
+            prompt.Say(kMessageError, (fault.empty() ? std::string() : fault + "\n") + Gb("装入没有完成,原有文件没有改变"));
             break;
     }
     return result;

@@ -48,8 +48,13 @@ void RemoveWorkFolder(const std::string& winFolder);
 
 // Moves the files `names` of `workFolder` over those of `targetFolder`: each new file is flushed
 // to disk first, the old files are set aside and put back when any move (or the flush of the
-// target folder after the moves) fails. True when every file is in place and on disk.
-bool PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
-                      const std::string& targetFolder);
+// target folder after the moves) fails. Placed when every file is in place and on disk; else
+// `Fault` says which file or folder stopped it (GB2312).
+struct PlaceOutcome {
+    bool Placed = false;
+    std::string Fault;
+};
+[[nodiscard]] PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
+                                            const std::string& targetFolder);
 
 }  // namespace qv

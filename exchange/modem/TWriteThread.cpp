@@ -17,8 +17,12 @@ using comm::LineStatus;
 
 namespace {
 
-// A work name with two dots: no name that passes the outside-name check can equal it.
-constexpr std::string_view kReceiveWorkSuffix = ".PART";
+// A work name with two dots, the received name's extension last (a message naming the file
+// names its work file too): no name that passes the outside-name check can equal it.
+std::string ReceiveWorkSuffix(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot + 1 == name.size() ? std::string(".PART") : name.substr(dot);
+}
 
 }  // namespace
 
@@ -96,6 +100,7 @@ void TWriteThread::WaitFor() {
 void TWriteThread::Execute() {
     fatal_ = false;
     unreadFile_.clear();
+    unwrittenFile_.clear();
     if (!receiveMode) {
         line_.Pause(timings_.senderStartPauseMs);
         Notify(onStart);
@@ -151,9 +156,13 @@ bool TWriteThread::CarrierLost(const FrameScanner& scanner, bool quiet) {
 bool TWriteThread::SendFile() {
     // A name of the list is a plain name in the folder, never a pattern or a path.
     if (currentName_.empty() || currentName_.find_first_of("*?\\/:") != std::string::npos) return false;
-    const std::vector<files::DirEntry> found = files::SearchDirectory(folder + currentName_);
-    if (found.empty() || found.front().isDirectory || found.front().size > 0xFFFFFFFFull) return false;
-    const files::DirEntry& entry = found.front();
+    const files::DirListing found = files::ListDirectory(folder + currentName_);
+    if (found.Failed()) {
+        unreadFile_ = currentName_;  // it may be there: not looked up is not missing
+        return false;
+    }
+    if (found.entries.empty() || found.entries.front().isDirectory || found.entries.front().size > 0xFFFFFFFFull) return false;
+    const files::DirEntry& entry = found.entries.front();
     const std::string sentName = prefix + entry.name;
     if (prefix.size() > kMaxPrefix || sentName.size() > kMaxSentName) return false;
     fileSize_ = static_cast<std::uint32_t>(entry.size);
@@ -371,10 +380,13 @@ int TWriteThread::HandleDataFrame(const DataFrame& frame) {
         Notify(onFile);
         auto out = std::make_unique<Output>();
         out->header = header;
-        out->work = std::make_unique<files::ReplaceFile>(folder + header.name, kReceiveWorkSuffix);
+        out->work = std::make_unique<files::ReplaceFile>(folder + header.name, ReceiveWorkSuffix(header.name));
         const files::HostPath host = files::ToHostPath(out->work->WorkPath());
         out->fd = host ? files::OpenShared(host.path, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyWrite) : -1;
-        if (out->fd < 0) return -1;
+        if (out->fd < 0) {
+            unwrittenFile_ = header.name;
+            return -1;
+        }
         out_ = std::move(out);
         return 1;
     }
@@ -394,15 +406,21 @@ int TWriteThread::HandleDataFrame(const DataFrame& frame) {
     const std::uint64_t end = offset + static_cast<std::uint64_t>(length);
     // The file may not run past the size its header gave, and its last block ends there.
     if (end > out_->header.size || (type == kLastFrame && end != out_->header.size)) return -1;
-    if (length > 0 && !out_->Put(&frame[kDataOffset], static_cast<std::size_t>(length), offset)) return -1;
+    if (length > 0 && !out_->Put(&frame[kDataOffset], static_cast<std::size_t>(length), offset)) {
+        unwrittenFile_ = out_->header.name;
+        return -1;
+    }
     if (type == kLastFrame) {
         const bool written = out_->Flush();
         const int fd = out_->fd;
         out_->fd = -1;
         if (files::CloseShared(fd) != 0 || !written || !out_->work->Commit()) {
+            unwrittenFile_ = out_->header.name;
             CloseReceived();
             return -1;
         }
+        // Sent again and written this time: no fault is left to tell of it.
+        if (unwrittenFile_ == out_->header.name) unwrittenFile_.clear();
         out_.reset();
         completed_ = true;
         lastDoneBlock_ = block;

@@ -65,6 +65,9 @@ public:
     // The name of a file of the list that is there but could not be read (the send ended at
     // once, before any frame of what did not read); empty when none.
     const std::string& UnreadFile() const { return unreadFile_; }
+    // Receiving: the name of a file that arrived but could not be written (its work file not
+    // made or written, or not put in its place); empty when none.
+    const std::string& UnwrittenFile() const { return unwrittenFile_; }
     bool Fatal() const { return fatal_; }
 
     // The thread body and its steps; public for the tests that drive one step on a line.
@@ -100,6 +103,7 @@ private:
     bool result_ = false;
     std::string currentName_;
     std::string unreadFile_;
+    std::string unwrittenFile_;
     std::uint32_t fileSize_ = 0;
     std::uint16_t dosTime_ = 0;
     std::uint16_t dosDate_ = 0;

@@ -8,6 +8,7 @@
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QThread>
 
+#include "core/messages/PageMessages.h"
 #include "exchange/modem/ModemFrames.h"
 #include "exchange/modem/TWriteThread.h"
 #include "platform/comm/ModemList.h"
@@ -453,6 +454,8 @@ void TTapiDial::StartEvent() {
 void TTapiDial::EndEvent() {
     sendFault_.clear();
     if (thread_ && !thread_->UnreadFile().empty()) sendFault_ = modem::UnreadFileText(thread_->UnreadFile());
+    // A file that arrived and could not be written is named: the line is not to blame either.
+    if (thread_ && !thread_->UnwrittenFile().empty()) sendFault_ = FileWriteFaultText(thread_->folder + thread_->UnwrittenFile());
     if (OnStopComm && thread_) OnStopComm(this, thread_->Result());
     if (carrierLost_.exchange(false)) CarrierLost();
 }

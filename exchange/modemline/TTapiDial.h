@@ -121,8 +121,9 @@ public:
     bool Transferring() const { return transferring_; }
     bool CallHeld() const { return callHeld_; }
     const std::string& LastError() const { return lastError_; }
-    // Why the send that ended last failed when a file of it did not read ("(NAME)不能读,没有发送");
-    // empty otherwise. Set before OnStopComm.
+    // Why the transfer that ended last failed when a file of it did not read ("(NAME)不能读,没有
+    // 发送") or, received, could not be written ("<path>写文件错!"); empty otherwise. Set before
+    // OnStopComm.
     const std::string& SendFault() const { return sendFault_; }
     const std::vector<std::string>& FileList() const { return fileList_; }
     const std::string& Device() const { return device_; }

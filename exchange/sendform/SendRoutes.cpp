@@ -77,9 +77,11 @@ std::string BrowsedFileProblem(const BrowsedFile& file) {
     if (folderLength > modem::kMaxFileName) {
         return "(" + file.folder + ")" + Gb("文件夹路径太长,不能传输,请把文件复制到路径短的文件夹后再传输");
     }
-    const std::vector<files::DirEntry> found = files::SearchDirectory(file.folder + file.name);
-    if (found.empty() || found.front().isDirectory) return named + Gb("文件不存在或不能读");
-    if (found.front().size == 0) return named + Gb("文件是空的,不能传输");
+    const files::DirListing found = files::ListDirectory(file.folder + file.name);
+    // A folder that did not list may well hold the file: it is not called missing.
+    if (found.Failed()) return named + Gb("不能读,不能传输");
+    if (found.entries.empty() || found.entries.front().isDirectory) return named + Gb("文件不存在或不能读");
+    if (found.entries.front().size == 0) return named + Gb("文件是空的,不能传输");
     // A record file goes only whole: the other side's readers would refuse a damaged one.
     return RefuseUnwholeRecordFiles(file.folder, RecordFilesAmong(file.folder, {file.name}), Gb("传送"));
 }

@@ -11,6 +11,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/RecordFileCheck.h"
 #include "core/store/r_open.h"
@@ -199,9 +200,12 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
     const TransferResult copied = CopyToFolder(items, work, quiet);
     int result = 0;
     if (copied.Outcome != FloppyOutcome::Done) {
-        Say("(" + copied.FailedName + ")" + Gb("复制失败") + "\n" + Gb("装入没有完成,原有文件没有改变"));
-    } else if (!PlaceLoadedFiles(placed, work, mode.TaskFolder)) {
-        Say(Gb("装入没有完成,原有文件没有改变"));
+        // The file that did not read is the one in the shared folder; one that did not write, the task's.
+        const std::string fault = copied.SourceUnread ? FileReadFaultText(copied.FailedSource)
+                                                      : FileWriteFaultText(JoinPath(copied.FailedName, mode.TaskFolder));
+        Say(fault + "\n" + Gb("装入没有完成,原有文件没有改变"));
+    } else if (const PlaceOutcome put = PlaceLoadedFiles(placed, work, mode.TaskFolder); !put.Placed) {
+        Say((put.Fault.empty() ? std::string() : put.Fault + "\n") + Gb("装入没有完成,原有文件没有改变"));
     } else {
         result = 1;
     }

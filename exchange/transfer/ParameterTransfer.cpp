@@ -10,6 +10,7 @@
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/RecordFileCheck.h"
 #include "exchange/floppy/LoadFromFloppies.h"
@@ -155,8 +156,14 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
     (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
     std::vector<std::string> names;
     int loaded = 0;
-    if (UnpackFiles(name, folder, names, work) == 0) {
-        Say("(" + name + ")" + Gb("参数包已损坏,不能装入"));
+    std::string unwritten;
+    if (UnpackFiles(name, folder, names, work, &unwritten) == 0) {
+        // The package checked whole: a member that did not write is the task's file, named.
+        Say(unwritten.empty() ? "(" + name + ")" + Gb("参数包已损坏,不能装入")
+                              : FileWriteFaultText(JoinPath(RenamedForYear(unwritten, packed.Year, Context().CurrentTask.Year,
+                                                                            carriers.YearPrefix),
+                                                            para)) +
+                                    "\n" + Gb("装入没有完成,原有文件没有改变"));
     } else {
         std::vector<std::string> placed;
         bool renamedAll = true;
@@ -174,10 +181,11 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
             placed.push_back(renamed);
         }
         std::erase_if(placed, [&](const std::string& n) { return !files::FileExists(JoinPath(n, work)); });
-        if (renamedAll && PlaceLoadedFiles(placed, work, para)) {
+        const PlaceOutcome put = renamedAll ? PlaceLoadedFiles(placed, work, para) : PlaceOutcome{};
+        if (put.Placed) {
             loaded = 1;
         } else {
-            Say(Gb("装入没有完成,原有文件没有改变"));
+            Say((put.Fault.empty() ? std::string() : put.Fault + "\n") + Gb("装入没有完成,原有文件没有改变"));
         }
     }
     RemoveWorkFolder(work);

@@ -9,6 +9,7 @@
 #include "core/progress/Progress.h"
 #include "exchange/floppy/FloppyTransfer.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/taskops/TaskOperations.h"
 #include "core/tasks/TaskFamily.h"
 #include "core/tasks/TaskList.h"
@@ -125,8 +126,11 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
     (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
     std::vector<std::string> names;
     int installed = 0;
-    if (UnpackFiles(name, folder, names, work) == 0) {
-        Say("(" + name + ")" + Gb("参数包已损坏,不能装入"));
+    std::string unwritten;
+    if (UnpackFiles(name, folder, names, work, &unwritten) == 0) {
+        // The package checked whole: a member that did not write into TEMP is named there.
+        Say(unwritten.empty() ? "(" + name + ")" + Gb("参数包已损坏,不能装入")
+                              : FileWriteFaultText(JoinPath(unwritten, work)) + "\n" + Gb("任务没有装入"));
     } else {
         const NewTaskFolder made(task, which);
         std::vector<TransferItem> items;

@@ -95,6 +95,7 @@ void TablePages::UseBodyFont() {
 }
 
 void TablePages::PreparePrintJob() {
+    footText_.reset();  // read again for the new job
     PageGeometry& g = geometry;
     g.widest = 2;
     int width = 2;
@@ -464,20 +465,36 @@ int TablePages::DrawGridFrame(int headerTop) {
     return y + c * (g.Scale(2) + h);
 }
 
-int TablePages::DrawFootText(int y, bool draw) {
-    if (footTextPath.empty() || currentRowBlock != 0) return 0;
+const TablePages::FootText& TablePages::LoadFootText() {
+    if (footText_ && footText_->path == footTextPath) return *footText_;
+    footText_ = FootText{footTextPath, false, {}};
     qv::r_fopen file;
     if (!file.Open(footTextPath, "", "r")) {
         // A foot text that is there but did not open is not a table without one.
-        if (qv::files::FileExists(footTextPath)) FootTextUnread();
-        return 0;
+        footText_->unread = qv::files::FileExists(footTextPath);
+        return *footText_;
     }
     char buffer[301];
+    int got = 0;
+    while ((got = file.ReadLine(buffer, sizeof buffer)) >= 0) footText_->lines.emplace_back(buffer);
+    if (got == qv::r_fopen::kReadFailed) {
+        footText_->unread = true;
+        footText_->lines.clear();
+    }
+    return *footText_;
+}
+
+int TablePages::DrawFootText(int y, bool draw) {
+    if (footTextPath.empty() || currentRowBlock != 0) return 0;
+    const FootText& foot = LoadFootText();
+    if (foot.unread) {
+        // A page without its foot text is not the page asked for.
+        FootTextUnread();
+        return 0;
+    }
     int section = 1;
     int count = 0;
-    int got = 0;
-    while ((got = file.ReadLine(buffer, sizeof buffer)) >= 0) {
-        const std::string line(buffer);
+    for (const std::string& line : foot.lines) {
         std::string bare = line;
         qv::NormaliseBlanks(bare, qv::kBlanksRemoveAll);
         if (bare.compare(0, 2, "//") == 0) continue;
@@ -496,11 +513,6 @@ int TablePages::DrawFootText(int y, bool draw) {
             Canvas().TextOut(geometry.leftEdge + geometry.charWidth, y, line);
             y += geometry.Scale(2) + geometry.lineHeight;
         }
-    }
-    if (got == qv::r_fopen::kReadFailed) {
-        // A page without its foot text is not the page asked for.
-        FootTextUnread();
-        return 0;
     }
     return count;
 }

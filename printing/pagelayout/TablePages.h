@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -170,6 +171,16 @@ private:
     // Set back at every render and page body, as the file may have changed in between.
     std::int32_t recordRow_ = 0;
     std::vector<std::uint8_t> recordBytes_;
+    // The foot text's lines as read once per job (PreparePrintJob reads it again): every render
+    // of the job, the screen's and the print's, draws the same text, and a read that fails stops
+    // the first render, not the redraw after a print that was made.
+    struct FootText {
+        std::string path;
+        bool unread = false;
+        std::vector<std::string> lines;
+    };
+    std::optional<FootText> footText_;
+    const FootText& LoadFootText();
 };
 
 // "(一十)": the column page number in Chinese numerals, one character per decimal digit.

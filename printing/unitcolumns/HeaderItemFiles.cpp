@@ -15,8 +15,9 @@ bool ReadItems(std::string_view name, std::string_view folder, int length, std::
     items.clear();
     qv::r_open file;
     const int opened = file.Open(name, folder, qv::kAccessRead);
-    if (whole != nullptr) *whole = opened > 0 || opened == -ENOENT;
-    if (opened <= 0 || file.RecordLength() != length) return false;
+    // A header counting records it does not hold is damaged, not another kind of file.
+    if (whole != nullptr) *whole = opened == -ENOENT || (opened > 0 && file.HoldsItsRecords());
+    if (opened <= 0 || !file.HoldsItsRecords() || file.RecordLength() != length) return false;
     const std::int32_t records = std::min<std::int32_t>(file.RecordCount(), qv::kMaxHeaderItems);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
     for (std::int32_t n = 1; n <= records; ++n) {

@@ -201,14 +201,13 @@ bool TDB_SJ::CheckDatabaseLayout() {
     layoutMatches_ = true;
     Label1->hide();
     const qv::LayoutMismatch mismatch = qv::CheckUnitDatabaseLayout(database_, expected_, expectedCodeFields_);
-    if (mismatch == qv::LayoutMismatch::Unread) qv::ShowFileReadFault(database_.Path());
     if (mismatch != qv::LayoutMismatch::None) {
         layoutMatches_ = false;
-        const std::string said = mismatch == qv::LayoutMismatch::Unread ? qv::FileReadFaultText(databaseName_)
-                                                                          : qv::LayoutMismatchText(mismatch);
-        Label1->setText(ToQString(said));
+        Label1->setText(ToQString(qv::LayoutFaultText(mismatch, databaseName_)));
         Label1->show();
-        if (mismatch == qv::LayoutMismatch::Unread) qv::ShowFileReadFault(database_.Path());
+        if (qv::LayoutUnknown(mismatch)) {
+            qv::ShowCodedMessage(0, qv::kMessageError, "%s", qv::LayoutFaultText(mismatch, database_.Path()).c_str());
+        }
     }
     const int tab = CurrentTab();
     ShowTabControls(tab, layoutMatches_);
@@ -217,7 +216,7 @@ bool TDB_SJ::CheckDatabaseLayout() {
         if (!first.empty() && !first[0].Read) qv::ShowFileReadFault(database_.Path());
         WriteSearchBox(first.empty() ? std::string() : first[0].Code);
     }
-    return mismatch != qv::LayoutMismatch::Unread;
+    return !qv::LayoutUnknown(mismatch);
 }
 
 void TDB_SJ::ShowTabControls(int tab, bool show) {

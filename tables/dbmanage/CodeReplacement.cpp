@@ -42,7 +42,8 @@ int ReplaceCodesFromLibrary(std::string_view name, Progress& progress) {
         ShowFileOpenFault(Context().DataFolder + db, opened);
         return 0;
     }
-    if (!Whole(database)) {
+    const int codeFields = DatabaseCodeFields(database);
+    if (!Whole(database) || codeFields < 0) {
         ShowFileStructureFault(database.Path());
         return 0;
     }
@@ -76,10 +77,7 @@ int ReplaceCodesFromLibrary(std::string_view name, Progress& progress) {
         return 0;
     }
     // The library's records are the database's code fields: anything else would overwrite values.
-    const int codeFields = database.GetUserInt(kDatabaseCodeFieldsUserInt);
-    const std::size_t codeBytes = codeFields >= 1 && static_cast<std::size_t>(codeFields) <= fields.size()
-                                      ? fields[static_cast<std::size_t>(codeFields) - 1].Last
-                                      : 0;
+    const std::size_t codeBytes = fields[static_cast<std::size_t>(codeFields) - 1].Last;
     if (codeBytes == 0 || library.RecordLength() != codeBytes || codeBytes > database.RecordLength()) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("代码库与参数不符").c_str());
         return 0;
@@ -87,6 +85,10 @@ int ReplaceCodesFromLibrary(std::string_view name, Progress& progress) {
     const FieldDescriptor& code = fields[0];
     const FieldDescriptor& unitName = fields[1];
     DatabaseWriter writer(Context().DataFolder, db, database);
+    if (writer.SourceUnread()) {
+        ShowFileReadFault(database.Path());
+        return 0;
+    }
     if (!writer.Ok()) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), db.c_str());
         return 0;

@@ -1,6 +1,7 @@
 #include "tables/dbmanage/IndicatorCopy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "core/tasks/ScopedTaskFolders.h"
@@ -154,12 +156,24 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
     {
         ScopedTaskFolders scope;
         if (!scope.PointAt(copy.SourceTask)) return IndicatorCopyResult::Skipped;
-        if (database.Open(source, Context().DataFolder, kAccessRead) <= 0 || database.FieldCount() <= 0) {
-            return IndicatorCopyResult::Skipped;
+        // One that is gone is passed over; one that is there and did not open or read, or is
+        // damaged, is named, never passed over as if it were not there.
+        const int opened = database.Open(source, Context().DataFolder, kAccessRead);
+        if (opened == -ENOENT) return IndicatorCopyResult::Skipped;
+        if (opened <= 0) {
+            ShowFileOpenFault(Context().DataFolder + source, opened);
+            return IndicatorCopyResult::Refused;
+        }
+        codeFields = DatabaseCodeFields(database);
+        if (codeFields < 0) {
+            ShowFileStructureFault(database.Path());
+            return IndicatorCopyResult::Refused;
         }
         fields.resize(static_cast<std::size_t>(database.FieldCount()));
-        if (database.ReadFields(fields.data()) <= 0) return IndicatorCopyResult::Skipped;
-        codeFields = database.GetUserInt(kDatabaseCodeFieldsUserInt);
+        if (database.ReadFields(fields.data()) <= 0) {
+            ShowFileReadFault(database.Path());
+            return IndicatorCopyResult::Refused;
+        }
         if (copy.Recompute) {
             const RuleLoad load = LoadTaskComputeFormulas(compute);
             if (load == RuleLoad::Refused) return IndicatorCopyResult::Refused;
@@ -208,6 +222,8 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
     std::vector<std::uint8_t> work;
     std::vector<bool> lost(copy.Target.size(), false);  // target fields some unit's value missed
     bool read = true;
+    bool damaged = false;  // the source shorter than its count
+    const std::string sourcePath = database.Path();
     std::string unfitSaid;  // a recomputed value that did not fit: the copy writes nothing
     {
         // The source task's folders while its formulas run on its records.
@@ -220,6 +236,7 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
             const std::span<std::uint8_t> record = stream.Record(u);
             if (record.empty()) {
                 read = false;
+                damaged = !database.HoldsItsRecords();
                 break;
             }
             work.assign(record.begin(), record.end());
@@ -252,7 +269,15 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
         ShowCodedMessage(kMsgNone, kMessageError, "%s", unfitSaid.c_str());
         return IndicatorCopyResult::Failed;
     }
-    if (!read || !writer->Commit()) {
+    if (!read) {
+        if (damaged) {
+            ShowFileStructureFault(sourcePath);
+        } else {
+            ShowFileReadFault(sourcePath);
+        }
+        return IndicatorCopyResult::Failed;
+    }
+    if (!writer->Commit()) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), target.c_str());
         return IndicatorCopyResult::Failed;
     }

@@ -64,10 +64,11 @@ enum class IndicatorCopyResult { Done, Skipped, Refused, Failed };
 // Copies database `name` of the source task's DATA into the target's DATA under the same stem
 // with the target year's digits and the current period's letter. Items whose value could not
 // be carried for some unit are named in a message after the copy. A recompute whose result does
-// not fit its field fails, naming the unit, the table, row and column: nothing is written. Skipped: it does not open or
-// has no fields, or the person did not want an existing target replaced. Refused after a
-// message: its field count is not what the marks assume, or the target is protected. The task
-// context is as it was when this returns.
+// not fit its field fails, naming the unit, the table, row and column: nothing is written; so
+// does a unit that did not read (the database named). Skipped: it is not there, or the person did
+// not want an existing target replaced. Refused after a message: it did not open or read, or is
+// damaged (named), its field count is not what the marks assume, or the target is protected.
+// The task context is as it was when this returns.
 IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_view name, Progress& progress,
                                        std::string* newName = nullptr);
 

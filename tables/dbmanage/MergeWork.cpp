@@ -113,10 +113,17 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     progress.Start(Gb("正在读取数据库及排序"), static_cast<int>(std::min<std::int64_t>(total, 1 << 30)), true);
     bool stopped = false;
     bool ok = true;
+    std::string unread;  // a file that did not open or read: said as such, not as a failed write
     std::vector<std::uint8_t> block;
     std::int32_t written = 0;
     for (const std::string& name : names) {
         r_open database(name, Context().DataFolder, kAccessRead);
+        // Checked above, but it may have gone since: its units are not passed over unsaid.
+        if (!database.IsOpen()) {
+            unread = Context().DataFolder + name;
+            ok = false;
+            break;
+        }
         const std::size_t sourceLength = database.RecordLength();
         std::vector<std::uint8_t> record(sourceLength);
         for (std::int32_t i = 1; ok && !stopped && i <= database.RecordCount(); ++i) {
@@ -125,6 +132,7 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
                 break;
             }
             ok = database.ReadRecord(i, record.data()) > 0;
+            if (!ok) unread = Context().DataFolder + name;
             const std::size_t at = block.size();
             block.resize(at + length, 0);
             std::memcpy(block.data() + at, record.data(), std::min(work.Length, sourceLength));
@@ -154,6 +162,7 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     }
     if (sorted == kSortStopped) stopped = true;
     if (sorted != kSortDone && sorted != kSortStopped) ok = false;
+    if (sorted == kSortUnread) unread = Context().DataFolder + std::string(kMergeWorkFile);
     if (ok && !stopped) {
         r_open file(kMergeWorkFile, Context().DataFolder, kAccessUpdate);
         work.Count = file.RecordCount();
@@ -164,7 +173,11 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     progress.End();
     if (stopped || !ok) {
         DeleteFiles(kMergeWorkFile, Context().DataFolder);
-        if (!ok) SayWriteFailed(kMergeWorkFile);
+        if (!ok && !unread.empty()) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s%s", FileReadFaultText(unread).c_str(), Gb(",没有合并").c_str());
+        } else if (!ok) {
+            SayWriteFailed(kMergeWorkFile);
+        }
         return stopped ? MergeBuild::Stopped : MergeBuild::Failed;
     }
     return MergeBuild::Built;
@@ -177,7 +190,10 @@ std::vector<MergeRow> ReadMergeRows(r_open& file, const MergeWork& work, std::in
     const std::int32_t last = std::min<std::int64_t>(file.RecordCount(), std::int64_t{top} + rows - 1);
     for (std::int32_t n = std::max(1, top); n <= last; ++n) {
         MergeRow& row = out.emplace_back();
-        if (file.ReadRecord(n, record.data()) <= 0) continue;
+        if (file.ReadRecord(n, record.data()) <= 0) {
+            row.Read = false;
+            continue;
+        }
         row.Code = std::string(FieldTextView(work.Code, record));
         row.Name = std::string(FieldTextView(work.Name, record));
         row.Source = std::string(SourceOf(record, work.Length));
@@ -239,10 +255,12 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
     bool started = false;
     bool skipping = false;
     bool ok = true;
+    std::string unread;  // the file a record of which did not read: said as such, not as a write
     progress.Start("", static_cast<int>(taken.size()), false);
     for (const std::int32_t n : taken) {
         progress.Step();
         if (file.ReadRecord(n, workRecord.data()) <= 0) {
+            unread = Context().DataFolder + std::string(kMergeWorkFile);
             ok = false;
             break;
         }
@@ -266,17 +284,23 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
         auto [it, added] = sources.try_emplace(source);
         if (added) (void)it->second.Open(source, Context().DataFolder, kAccessRead);  // IsOpen() below
         r_open& database = it->second;
+        if (!database.IsOpen()) {
+            unread = Context().DataFolder + source;
+            ok = false;
+            break;
+        }
         Output& output = outputs.back();
         if (!output.Writer) {
             output.Writer = std::make_unique<DatabaseWriter>(Context().DataFolder, output.Target, database);
             if (!output.Writer->Ok()) {
+                if (output.Writer->SourceUnread()) unread = Context().DataFolder + source;
                 ok = false;
                 break;
             }
         }
         record.assign(database.RecordLength(), 0);
-        if (!database.IsOpen() || database.ReadRecord(le::GetInt32(workRecord.data() + work.Length + kMergeSourceNameBytes),
-                                                      record.data()) <= 0) {
+        if (database.ReadRecord(le::GetInt32(workRecord.data() + work.Length + kMergeSourceNameBytes), record.data()) <= 0) {
+            unread = Context().DataFolder + source;
             ok = false;
             break;
         }
@@ -287,7 +311,11 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
         if (ok && output.Writer) ok = output.Writer->Finish();
     }
     if (!ok) {
-        SayWriteFailed(outputs.empty() ? std::string() : outputs.back().Target);
+        if (!unread.empty()) {
+            ShowFileReadFault(unread);
+        } else {
+            SayWriteFailed(outputs.empty() ? std::string() : outputs.back().Target);
+        }
         return 0;
     }
     int produced = 0;

@@ -48,6 +48,7 @@ struct MergeRow {
     std::string Source;
     std::int32_t Record = 0;
     std::int32_t Group = 0;
+    bool Read = true;  // false: the work record did not read (the row is blank, and said by the caller)
 };
 
 enum class MergeBuild { Built, NotOpened, Stopped, Failed };

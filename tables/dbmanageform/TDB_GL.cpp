@@ -10,6 +10,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
@@ -107,12 +108,13 @@ void TDB_GL::ShowManager() {
 int TDB_GL::CurrentTab() const { return DbglTab->TabIndex(); }
 
 int TDB_GL::FillFileList(int kind) {
-    const std::string pattern = kind == kDatabases
-                                    ? qv::Context().DataFolder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter()
-                                    : qv::Context().TempFolder + "*.ASI";
-    // A folder that did not list is said, and offers nothing.
-    const std::vector<qv::FileFindRecord> files =
-        qv::ListFilesOrSay(pattern, kMaxFiles).value_or(std::vector<qv::FileFindRecord>{});
+    const std::string& folder = kind == kDatabases ? qv::Context().DataFolder : qv::Context().TempFolder;
+    const std::string pattern =
+        kind == kDatabases ? folder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter() : folder + "*.ASI";
+    const qv::FileListing listed = qv::ListFileRecords(pattern, kMaxFiles);
+    // A folder that does not list is said, not offered as one without files.
+    if (listed.Failed()) qv::ShowFileReadFault(folder);
+    const std::vector<qv::FileFindRecord>& files = listed.files;
     names_.clear();
     XZDB->SetAvRow(static_cast<int>(files.size()));
     int row = 1;

@@ -120,10 +120,17 @@ void TDB_GZDM::OpenWorkCopy() {
             qv::ShowFileStructureFault(database_);
         }
     };
-    // The copy reads the database whole: one that did not copy did not read.
-    if (qv::CopyFiles(database_, folder, qv::kMainCodeWorkCopy, folder) != 1) {
+    // The copy reads the database whole: one that did not copy did not read, or the copy could
+    // not be made.
+    const std::string copy = folder + std::string(qv::kMainCodeWorkCopy);
+    const qv::CopyOutcome copied = qv::CopyFileWhole(folder + database_, copy);
+    if (copied != qv::CopyOutcome::Copied) {
         CloseWorkCopy();
-        qv::ShowFileReadFault(database_);
+        if (copied == qv::CopyOutcome::SourceUnread) {
+            qv::ShowFileReadFault(database_);
+        } else {
+            qv::ShowFileWriteFault(copy);
+        }
         return;
     }
     // A negative open is a failed read of the copy; a refused header or signature is the database's.
@@ -201,7 +208,7 @@ std::int32_t TDB_GZDM::StorePage() {
             if (put < 0) {
                 qv::ShowFileReadFault(copy);
             } else {
-                qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s%s", copy.c_str(), Gb("写文件错!").c_str());
+                qv::ShowFileWriteFault(copy);
             }
             return -1;
         }
@@ -232,6 +239,7 @@ int TDB_GZDM::CheckDuplicates() {
         qv::ShowCodedMessage(qv::kMsgDuplicateCodes, qv::kMessageError, "%s", code.c_str());
         return record + SzTable->FixedRows() - 1;
     case qv::CodeCheck::Unread: qv::ShowFileReadFault(copy); return std::max(SzTable->Row(), 1);
+    case qv::CodeCheck::Failed: qv::ShowFileWriteFault(copy); return std::max(SzTable->Row(), 1);  // not sorted in place
     default: return std::max(SzTable->Row(), 1);
     }
 }

@@ -1,5 +1,7 @@
 #include "tables/dbmanageform/TDB_HB.h"
 
+#include <algorithm>
+
 #include <QtWidgets/QPushButton>
 
 #include "controls/lists/FileListGrid.h"
@@ -75,6 +77,10 @@ void TDB_HB::ShowPage() {
     listedTop_ = top;
     const std::vector<qv::MergeRow> rows =
         qv::ReadMergeRows(file_, work_, top - SzTable->FixedRows() + 1, kListRows);
+    // Rows that did not read show blank: said, not shown as units without codes.
+    if (std::any_of(rows.begin(), rows.end(), [](const qv::MergeRow& r) { return !r.Read; })) {
+        qv::ShowFileReadFault(qv::Context().DataFolder + std::string(qv::kMergeWorkFile));
+    }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = top + static_cast<int>(i);
         const qv::MergeRow& r = rows[i];
@@ -97,7 +103,13 @@ void TDB_HB::DelCHClick() {
     std::string previous;
     for (int i = 0; i < SzTable->AvRow(); ++i) {
         if (SzTable->GetXzMark(i) == 0) continue;
-        const std::string code = RowRecord(i).Code;
+        const qv::MergeRow row = RowRecord(i);
+        // A code that did not read compares with none: the marks would be taken off wrongly.
+        if (!row.Read) {
+            qv::ShowFileReadFault(qv::Context().DataFolder + std::string(qv::kMergeWorkFile));
+            break;
+        }
+        const std::string& code = row.Code;
         if (!first && qv::SameMainCode(code, previous)) {
             SzTable->SetXzMark(i, 0);
         } else {

@@ -155,7 +155,9 @@ bool TDB_CX::Open(std::string_view name) {
         database_.Close();
         return false;
     }
-    if (fields_.empty()) {
+    // A code-field count the database cannot have would show codes as figures or figures as codes.
+    codeFields_ = qv::DatabaseCodeFields(database_);
+    if (fields_.empty() || codeFields_ < 0) {
         qv::ShowFileStructureFault(name);
         database_.Close();
         return false;
@@ -166,7 +168,6 @@ bool TDB_CX::Open(std::string_view name) {
         return false;
     }
     databaseName_ = std::string(name.substr(0, qv::kDatabaseNameLength));
-    codeFields_ = std::clamp(database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt), 0, static_cast<int>(fields_.size()));
     protected_ = database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0;
     SzTable->SetAvRow(std::max(database_.RecordCount(), 0));
     Qydm->setMaxLength(std::max(1, listBytes_.codeLast - listBytes_.codeFirst));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <span>
+#include <utility>
 
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
@@ -60,7 +61,7 @@ private:
 
 struct Selection {
     RetrievalStatus Status = RetrievalStatus::Done;
-    std::string Unread;  // with ReadError
+    std::string Unread;  // with ReadError the database, with DiskError the work file
     std::int32_t Count = 0;
     std::size_t LongestText = 0;
     bool Text = false;
@@ -171,7 +172,13 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, st
             return out;
         }
     }
-    if ((held == nullptr && !units.Flush()) || !keyRecords.Flush() || overflow) {
+    if (held == nullptr && !units.Flush()) {
+        out.Status = RetrievalStatus::DiskError;
+        out.Unread = kSelectionWorkFile;
+    } else if (!keyRecords.Flush()) {
+        out.Status = RetrievalStatus::DiskError;
+        out.Unread = kKeyWorkFile;
+    } else if (overflow) {
         out.Status = RetrievalStatus::DiskError;
     } else if (sawText && sawNumber) {
         out.Status = RetrievalStatus::MixedKeys;
@@ -186,6 +193,15 @@ RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status) {
     outcome.Status = status;
     return outcome;
 }
+
+RetrievalOutcome Fail(RetrievalOutcome outcome, RetrievalStatus status, std::string_view file) {
+    outcome.Database = file;
+    return Fail(std::move(outcome), status);
+}
+
+// A header whose count the file does not hold, or whose code-field count cannot be one, is
+// damaged: its records would be read short or its codes taken for values.
+bool HeaderSound(const r_open& database) { return database.HoldsItsRecords() && DatabaseCodeFields(database) >= 0; }
 
 // Calls copy(unit number, where it goes) for the units named by the first `kept` key records in
 // their order (records of `keyLength` bytes ending in the unit's number); a unit number outside
@@ -257,6 +273,9 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         outcome.Database = spec.Databases.front();
         return Fail(outcome, opened == -ENOENT ? RetrievalStatus::SourceMissing : RetrievalStatus::ReadError);
     }
+    if (!HeaderSound(first)) {
+        return Fail(outcome, RetrievalStatus::Damaged, spec.Databases.front());
+    }
     const UnitDatabaseLayout layout = ReadUnitDatabaseLayout(first);
     if (layout.Fields.size() != static_cast<std::size_t>(std::max(first.FieldCount(), 0))) {
         outcome.Database = spec.Databases.front();
@@ -271,6 +290,10 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
             return Fail(outcome, RetrievalStatus::ReadError);
         }
         if (!other.IsOpen()) continue;
+        // A header that does not fit its file is damage, not another layout.
+        if (!other.HoldsItsRecords()) {
+            return Fail(outcome, RetrievalStatus::Damaged, spec.Databases[i]);
+        }
         const UnitDatabaseLayout otherLayout = ReadUnitDatabaseLayout(other);
         if (otherLayout.Fields.size() != static_cast<std::size_t>(std::max(other.FieldCount(), 0))) {
             outcome.Database = spec.Databases[i];
@@ -279,6 +302,9 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         if (!SameUnitDatabaseLayout(layout, otherLayout)) {
             outcome.Database = spec.Databases[i];
             return Fail(outcome, RetrievalStatus::LayoutDiffers);
+        }
+        if (!HeaderSound(other)) {
+            return Fail(outcome, RetrievalStatus::Damaged, spec.Databases[i]);
         }
     }
 
@@ -315,17 +341,20 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
             return Fail(outcome, RetrievalStatus::ReadError);
         }
         if (made <= 0 || !keys.IsOpen()) {
-            return Fail(outcome, RetrievalStatus::DiskError);
+            return Fail(outcome, RetrievalStatus::DiskError, made <= 0 ? kSelectionWorkFile : kKeyWorkFile);
         }
         const Clock::time_point start = Clock::now();
         selected = Select(spec, layout, held.data(), units, selection, keys, progress, data);
         outcome.SelectSeconds = SecondsSince(start);
-        if (((!inMemory && selection.Close() != 0) || keys.Close() != 0) && selected.Status == RetrievalStatus::Done) {
+        const bool selectionClosed = inMemory || selection.Close() == 0;
+        const bool keysClosed = keys.Close() == 0;
+        if ((!selectionClosed || !keysClosed) && selected.Status == RetrievalStatus::Done) {
             selected.Status = RetrievalStatus::DiskError;
+            selected.Unread = selectionClosed ? kKeyWorkFile : kSelectionWorkFile;
         }
     }
     outcome.Selected = selected.Count;
-    if (selected.Status == RetrievalStatus::ReadError) outcome.Database = selected.Unread;
+    outcome.Database = selected.Unread;
     if (selected.Status != RetrievalStatus::Done) {
         return Fail(outcome, selected.Status);
     }
@@ -353,7 +382,8 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
             return Fail(outcome, RetrievalStatus::ReadError);
         }
         if (sorted != kSortDone) {
-            return Fail(outcome, RetrievalStatus::DiskError);
+            // Handing the keys on, the sort writes its merge file; otherwise INX in its place.
+            return Fail(outcome, RetrievalStatus::DiskError, inMemory ? kSortMergeWorkFile : kKeyWorkFile);
         }
     }
 
@@ -398,11 +428,12 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
             return Fail(outcome, RetrievalStatus::ReadError);
         }
         if (copied == RetrievalStatus::ReadError) outcome.Database = selectionUnread ? kSelectionWorkFile : keyFile;
+        if (copied == RetrievalStatus::DiskError) outcome.Database = kOrderWorkFile;
         if (copied != RetrievalStatus::Done) {
             return Fail(outcome, copied);
         }
         if (order.Close() != 0) {
-            return Fail(outcome, RetrievalStatus::DiskError);
+            return Fail(outcome, RetrievalStatus::DiskError, kOrderWorkFile);
         }
     }
     outcome.Kept = kept;
@@ -448,11 +479,11 @@ RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_v
         order.SetTitle(resultName);
         if (order.Close() != 0) {
             DeleteFiles(kOrderWorkFile, data);
-            return Fail(outcome, RetrievalStatus::DiskError);
+            return Fail(outcome, RetrievalStatus::DiskError, kOrderWorkFile);
         }
     }
     if (!ReplaceWithOrder(data, resultName, settings)) {
-        return Fail(outcome, RetrievalStatus::DiskError);
+        return Fail(outcome, RetrievalStatus::DiskError, resultName);
     }
     return outcome;
 }
@@ -491,7 +522,7 @@ RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& prog
     {
         r_open result(replace.WorkPath(), kModeCreate, "V1.0", kTypePlain, length, "");
         if (!result.IsOpen() || result.WriteFields(static_cast<int>(fields.size()), fields.data()) == 0) {
-            return Fail(outcome, RetrievalStatus::DiskError);
+            return Fail(outcome, RetrievalStatus::DiskError, kQueryResultName);
         }
         result.SetUserInt(kDatabaseCodeFieldsUserInt, codeFields);
         result.SetTitle(kQueryResultName);
@@ -499,7 +530,7 @@ RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& prog
         std::vector<double> sums(fields.size(), 0.0);
         // Record 1 is written again with the totals once they are known.
         if (result.WriteRecord(1, totals.data()) == 0) {
-            return Fail(outcome, RetrievalStatus::DiskError);
+            return Fail(outcome, RetrievalStatus::DiskError, kQueryResultName);
         }
         progress.Start(Label("正在统计..."), order.RecordCount(), true);
         RecordAppender out(result, static_cast<std::size_t>(length));
@@ -523,7 +554,7 @@ RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& prog
             }
         }
         if (!out.Flush()) {
-            return Fail(outcome, RetrievalStatus::DiskError);
+            return Fail(outcome, RetrievalStatus::DiskError, kQueryResultName);
         }
         if (codeFields >= 2) {
             const FieldDescriptor& name = fields[1];
@@ -534,12 +565,12 @@ RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& prog
             SetFieldValue(f + 1, sums[f], fields, totals);
         }
         if (result.WriteRecord(1, totals.data()) == 0 || result.Close() != 0) {
-            return Fail(outcome, RetrievalStatus::DiskError);
+            return Fail(outcome, RetrievalStatus::DiskError, kQueryResultName);
         }
     }
     order.Close();
     if (!replace.Commit()) {
-        return Fail(outcome, RetrievalStatus::DiskError);
+        return Fail(outcome, RetrievalStatus::DiskError, kQueryResultName);
     }
     return outcome;
 }

@@ -59,8 +59,9 @@ enum class RetrievalStatus {
     Done,
     SourceMissing,  // the first database does not open
     LayoutDiffers,  // a later database's layout is not the first's (Database names it)
-    DiskError,      // a work file or the result could not be created or written
+    DiskError,      // a work file or the result could not be created or written (Database names it when known)
     ReadError,      // a database or a work file did not read (Database names it): nothing is left out unsaid
+    Damaged,        // a database's header does not fit its file (Database names it)
     NoneSelected,   // no unit met the condition
     MixedKeys,      // the sort expression gave texts for some units and numbers for others
     Stopped,        // the person stopped it
@@ -70,7 +71,9 @@ struct RetrievalOutcome {
     RetrievalStatus Status = RetrievalStatus::Done;
     std::int32_t Selected = 0;  // units that met the condition
     std::int32_t Kept = 0;      // units in the result
-    std::string Database;       // the database a SourceMissing, LayoutDiffers or ReadError is about
+    // The database a SourceMissing, LayoutDiffers, ReadError or Damaged is about; with DiskError the
+    // file in DATA that could not be made or written (a work file, or the result).
+    std::string Database;
     // Seconds spent selecting, sorting and copying in key order.
     double SelectSeconds = 0;
     double SortSeconds = 0;

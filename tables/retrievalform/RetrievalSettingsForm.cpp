@@ -9,6 +9,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/LoadOrSaveConditionFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -122,10 +123,14 @@ bool RetrievalSettingsForm::ReportOutcome(const qv::RetrievalOutcome& outcome, b
             Say(qv::kMessageError, Gb("来源数据库不存在"));
             return false;
         case qv::RetrievalStatus::DiskError:
-            Say(qv::kMessageError, Gb("硬盘错误/硬盘没有空间"));
+            Say(qv::kMessageError, outcome.Database.empty() ? Gb("硬盘错误/硬盘没有空间")
+                                                            : qv::FileWriteFaultText(qv::Context().DataFolder + outcome.Database));
             return false;
         case qv::RetrievalStatus::ReadError:
-            Say(qv::kMessageError, qv::Context().DataFolder + outcome.Database + Gb("读文件错!"));
+            Say(qv::kMessageError, qv::FileReadFaultText(qv::Context().DataFolder + outcome.Database));
+            return false;
+        case qv::RetrievalStatus::Damaged:
+            Say(qv::kMessageError, qv::FileDamagedText(qv::Context().DataFolder + outcome.Database));
             return false;
         case qv::RetrievalStatus::NoneSelected:
             Say(qv::kMessageInformation, Gb("没有满足条件的企业"));

@@ -54,11 +54,12 @@ struct RunLayout {
 
 // The layout check and the database's descriptors; false after a message, `refused` then the
 // run's result: kRunDone for a layout that does not fit (the database refused, the next one
-// run), kRunNothing for descriptors that did not read (the run ends: nothing is known of it).
+// run), kRunNothing for descriptors that did not read or a damaged header (the run ends: nothing
+// is known of it).
 bool ReadRunLayout(r_open& database, const BatchRequest& request, RunLayout& layout, int& refused) {
     const LayoutMismatch mismatch = CheckUnitDatabaseLayout(database, request.Expected, request.ExpectedCodeFields);
     if (!ReportLayoutMismatch(mismatch, request.Database)) {
-        refused = mismatch == LayoutMismatch::Unread ? kRunNothing : kRunDone;
+        refused = LayoutUnknown(mismatch) ? kRunNothing : kRunDone;
         return false;
     }
     layout.fieldCount = database.FieldCount();
@@ -185,8 +186,7 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     // No unit is read before the report is there to take what is found.
     AuditReportFile report;
     if (!report.Open(first)) {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s建立不了,未审核").c_str(),
-                         std::string(kAuditReportName).c_str());
+        ShowFileWriteFault(AuditReportFile::Path());
         return kRunNothing;
     }
     report.BeginDatabase(request.Database, units, markedOnly ? marked : -1);

@@ -13,6 +13,9 @@ namespace qv {
 
 LayoutMismatch CheckUnitDatabaseLayout(r_open& database, std::span<const FieldDescriptor> expected,
                                        int expectedCodeFields) {
+    if (DatabaseCodeFields(database) < 0) {
+        return LayoutMismatch::Damaged;
+    }
     LayoutMismatch mismatch = LayoutMismatch::None;
     if (database.FieldCount() != static_cast<int>(expected.size())) {
         mismatch = LayoutMismatch::FieldCount;
@@ -58,18 +61,29 @@ std::string LayoutMismatchText(LayoutMismatch mismatch) {
         case LayoutMismatch::CodeWidth:
             return Gb("数椐库与参数代码宽度不对应");
         case LayoutMismatch::Unread:
+        case LayoutMismatch::Damaged:
         case LayoutMismatch::None:
             break;
     }
     return {};
 }
 
+bool LayoutUnknown(LayoutMismatch mismatch) {
+    return mismatch == LayoutMismatch::Unread || mismatch == LayoutMismatch::Damaged;
+}
+
+std::string LayoutFaultText(LayoutMismatch mismatch, std::string_view database) {
+    if (mismatch == LayoutMismatch::Unread) return FileReadFaultText(database);
+    if (mismatch == LayoutMismatch::Damaged) return FileDamagedText(database);
+    return LayoutMismatchText(mismatch);
+}
+
 bool ReportLayoutMismatch(LayoutMismatch mismatch, std::string_view database) {
     if (mismatch == LayoutMismatch::None) {
         return true;
     }
-    if (mismatch == LayoutMismatch::Unread) {
-        ShowFileReadFault(database);
+    if (LayoutUnknown(mismatch)) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", LayoutFaultText(mismatch, database).c_str());
         return false;
     }
     const std::string format = "%s -- " + LayoutMismatchText(mismatch) + Gb(",请调整");

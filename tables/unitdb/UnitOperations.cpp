@@ -7,6 +7,7 @@
 #include "core/evaluator/FormulaText.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"
@@ -31,6 +32,16 @@ std::string_view MainCodeOf(std::span<const std::uint8_t> record, const UnitList
     return TextOf(record.subspan(bytes.codeFirst - 1U, bytes.codeLast - bytes.codeFirst + 1U));
 }
 
+// A record of the database that did not read: said as a read, or the database as damaged when it
+// is shorter than its count.
+void ReadFailed(const r_open& database) {
+    if (database.HoldsItsRecords()) {
+        ShowFileReadFault(database.Path());
+    } else {
+        ShowFileStructureFault(database.Path());
+    }
+}
+
 void WriteFailed(std::string_view name) {
     ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), std::string(name).c_str());
 }
@@ -43,6 +54,16 @@ public:
         : database_(database), writer_(Context().DataFolder, name, database) {}
 
     bool Ok() const { return writer_.Ok(); }
+    // False after the message when the work file could not be made: the database's descriptors
+    // that did not read are named as such, a work file that could not be made as a failed write.
+    bool Begun(std::string_view name) const {
+        if (writer_.SourceUnread()) {
+            ShowFileReadFault(database_.Path());
+        } else if (!writer_.Ok()) {
+            WriteFailed(name);
+        }
+        return writer_.Ok();
+    }
     std::int32_t Written() const { return writer_.Written(); }
     void Put(std::span<const std::uint8_t> record) { writer_.Put(record); }
 
@@ -169,10 +190,16 @@ std::int32_t AddUnit(r_open& database, std::string_view name, std::span<const st
                      Progress& progress) {
     if (RefuseProtected(database)) return 0;
     UnitListBytes bytes;
-    if (record.size() != database.RecordLength() || !ReadUnitListBytes(database, bytes)) return 0;
+    if (record.size() != database.RecordLength()) return 0;
+    // Descriptors that did not read give no code to place the unit by: said, not passed over.
+    if (!ReadUnitListBytes(database, bytes)) {
+        ShowFileReadFault(database.Path());
+        return 0;
+    }
     const std::string code(MainCodeOf(record, bytes));
 
     Rewrite rewrite(database, name);
+    if (!rewrite.Begun(name)) return 0;
     const std::int32_t count = database.RecordCount();
     progress.Start(Gb("正在增加企业"), count, true);
     std::int32_t placed = 0;
@@ -187,7 +214,7 @@ std::int32_t AddUnit(r_open& database, std::string_view name, std::span<const st
             const std::span<const std::uint8_t> old = stream.Record(k);
             if (old.empty()) {
                 stopped = true;
-                WriteFailed(name);
+                ReadFailed(database);
                 break;
             }
             const int order = CompareNoCase(code, MainCodeOf(old, bytes));
@@ -217,6 +244,7 @@ bool DeleteUnit(r_open& database, std::string_view name, std::int32_t n, Progres
     const std::int32_t count = database.RecordCount();
     if (n < 1 || n > count) return false;
     Rewrite rewrite(database, name);
+    if (!rewrite.Begun(name)) return false;
     progress.Start(Gb("正在删除企业"), count, true);
     bool stopped = false;
     {
@@ -230,7 +258,7 @@ bool DeleteUnit(r_open& database, std::string_view name, std::int32_t n, Progres
             const std::span<const std::uint8_t> old = stream.Record(k);
             if (old.empty()) {
                 stopped = true;
-                WriteFailed(name);
+                ReadFailed(database);
                 break;
             }
             rewrite.Put(old);

@@ -137,7 +137,12 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
         CMP->setEnabled(false);
     }
     recordCount_ = database_.RecordCount();
-    codeFields_ = database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt);
+    codeFields_ = qv::DatabaseCodeFields(database_);
+    if (codeFields_ < 0) {
+        qv::ShowFileStructureFault(qv::Context().DataFolder + databaseName_);
+        database_.Close();
+        return;
+    }
     fields_.assign(static_cast<std::size_t>(std::max(database_.FieldCount(), 0)), qv::FieldDescriptor{});
     if (!fields_.empty() && database_.ReadFields(fields_.data()) <= 0) {
         qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", databaseName_.c_str(), Gb("数据库读盘失败").c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "aggregation/core/headers/AggHeaderItems.h"
 #include "core/headerlayout/ColumnLayout.h"
 
 namespace qv::sumbrant {
@@ -21,8 +22,12 @@ AggColumnLayout LayOutAggColumns(std::string_view headerName, std::string_view f
 
     AggColumnLayout layout;
     layout.Columns = std::move(columns.columns);
-    if (fault == ColumnLayout::Fault::NoHeader) return layout;
-    if (fault == ColumnLayout::Fault::Unread) {
+    if (fault == ColumnLayout::Fault::NoHeader) {
+        // No items: a file there of another record length (65535, say) is damaged, no missing header.
+        std::vector<HeaderColumnItem> items;
+        if (ReadAggHeaderItems(headerName, folder, items) != HeaderRead::Unread) return layout;
+    }
+    if (fault == ColumnLayout::Fault::NoHeader || fault == ColumnLayout::Fault::Unread) {
         layout.Columns.clear();
         layout.Result = AggColumnLayout::Outcome::Unread;
         return layout;

@@ -19,7 +19,9 @@
 namespace qv::sumbrant {
 
 struct AggColumnLayout {
-    enum class Outcome { Laid, NoHeader, BadHeader, Unread };  // "没有横表头", "横表头错", "<file>读文件错!"
+    // "没有横表头" (no file, or a sound one of no items), "横表头错", "<file>读文件错!" (there, but
+    // not read whole or damaged: of another record length).
+    enum class Outcome { Laid, NoHeader, BadHeader, Unread };
     Outcome Result = Outcome::NoHeader;
     std::vector<HeaderColumnItem> Columns;      // the items shown, a row-number item inserted when asked
     std::vector<HeaderCellText> Captions;       // per grid column, for the heading row

@@ -51,12 +51,15 @@ bool ForUnitRecords(AggValueFile& file, const CubeShape& shape, AggValueFile* ou
     return true;
 }
 
-// Calls put(cell in unit u's record, place in the slice) for each of unit u's cells in a column
-// or row slice.
+// Calls put(cell in unit u's record, place in the slice) for each of unit u's cells in the slice:
+// every cell of the unit a unit slice shows, none of another unit.
 template <class Put>
 void ForUnitCells(CubeView view, int index, const CubeShape& shape, int u, Put&& put) {
     const auto columns = static_cast<std::size_t>(shape.columns);
-    if (view == CubeView::Column) {
+    if (view == CubeView::Unit) {
+        if (u != index) return;
+        for (std::size_t cell = 0; cell < CubeCells(shape); ++cell) put(cell, cell);
+    } else if (view == CubeView::Column) {
         for (int r = 0; r < shape.rows; ++r) {
             put(static_cast<std::size_t>(r) * columns + index, static_cast<std::size_t>(r) * shape.units + u);
         }
@@ -129,13 +132,10 @@ SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeVi
         file.Columns() != shape.columns || values.size() < needed || !InCube(view, index, shape)) {
         return SliceWrite::Refused;
     }
-    if (view == CubeView::Unit) {
-        const bool written = file.WriteUnit(index + 1, values.first(needed));
-        return file.Close() && written ? SliceWrite::Written : SliceWrite::NotWritten;
-    }
-    // Every unit's record is rewritten, so the new file is made beside the old one and replaces
-    // it only when whole; units the file does not hold yet read as zeros and come after the
-    // ones it does.
+    // The new file is made beside the old one and replaces it only when whole, a unit's slice
+    // too: written in place, its record went in before the header, and a header write that
+    // failed left the cells changed under a save that said it failed. Units the file does not
+    // hold yet read as zeros and come after the ones it does.
     files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
     AggValueFile out;
     if (!out.Create(replace.WorkPath(), "", shape.rows, shape.columns)) return SliceWrite::NotWritten;

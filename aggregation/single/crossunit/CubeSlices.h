@@ -46,9 +46,8 @@ enum class SliceWrite {
 };
 
 // Writes the slice back into the same cells of the value file `name` in `folder`, every other
-// cell of each record kept. A column or row slice rewrites every record, through a work file that
-// replaces the file only when whole: unless Written, the file is as it was (a unit slice is one
-// record written in place).
+// cell of each record kept. Every record is rewritten, through a work file that replaces the
+// file only when whole: unless Written, the file is as it was.
 SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeView view, int index, const CubeShape& shape,
                           std::span<const double> values);
 

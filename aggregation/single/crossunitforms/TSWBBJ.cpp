@@ -403,7 +403,7 @@ int TSWBBJ::SaveSlice(bool ask) {
         if (written == SliceWrite::Unread) {
             ShowFileReadFault(Context().DataFolder + name);
         } else {
-            ShowDiskFault();
+            ShowFileWriteFault(Context().DataFolder + name);
         }
         return 67;
     }

@@ -165,9 +165,13 @@ void TDB_BJ::ShowSingleTableEditor(int table, std::string_view resultName) {
     resultName_ = std::string(resultName.substr(0, 63));
     if (!FillTableList(table)) return;
     if (PrepareTableGrid(table) == 0) return;
+    // Listed before the result is fitted, so that a folder that does not list changes nothing;
+    // again after, so that a result the fit made is in the list.
+    if (!ListResults(table)) return;
     if (!LoadResult()) return;
-    // A SING that did not list (said) offers no result list to edit over.
-    if (!FillResultList(table)) return;
+    const auto results = ListResults(table);
+    if (!results) return;
+    FillResultList(*results, table);
     tableEntry_ = BBList->currentIndex();
     resultEntry_ = JGList->currentIndex();
     ShowModal();
@@ -204,12 +208,18 @@ bool TDB_BJ::FillTableList(int table) {
     return true;
 }
 
-bool TDB_BJ::FillResultList(int table) {
+std::optional<std::vector<FileFindRecord>> TDB_BJ::ListResults(int table) {
+    FileListing listed = ListSingleResultFileRecords(Context().SingFolder, table);
+    if (listed.Failed()) {
+        ShowFileReadFault(Context().SingFolder);
+        return std::nullopt;
+    }
+    return std::move(listed.files);
+}
+
+void TDB_BJ::FillResultList(const std::vector<FileFindRecord>& files, int table) {
     const QSignalBlocker quiet(JGList);
     JGList->clear();
-    const std::optional<std::vector<FileFindRecord>> listed = ListSingleResultFiles(Context().SingFolder, table);
-    if (!listed) return false;
-    const std::vector<FileFindRecord>& files = *listed;
     const std::string stem = text::UpperCase(dbbj_detail::StemOf(resultName_));
     int current = -1;
     int lastDbjg = -1;
@@ -227,7 +237,6 @@ bool TDB_BJ::FillResultList(int table) {
         resultName_ = DefaultSingleResultStem(Context().CurrentPeriod) + "." + dbbj_detail::Extension(table);
     }
     JGList->setCurrentIndex(chosen);
-    return true;
 }
 
 int TDB_BJ::PrepareTableGrid(int table) {
@@ -239,6 +248,8 @@ int TDB_BJ::PrepareTableGrid(int table) {
         return 0;
     }
     if (table >= 1 && table <= static_cast<int>(tables->size())) record = (*tables)[static_cast<std::size_t>(table - 1)];
+    // A record without the columns its header gives would lay out a grid of no data columns.
+    if (!TableComplete(table, record)) return 0;
     TKvlAutoStringGrid& probe = layout_.Floating ? static_cast<TKvlAutoStringGrid&>(*DbTable) : *SzTable;
     const int cw = QFontMetrics(probe.font()).horizontalAdvance("A") + 1;
     const int client = probe.viewport()->width();
@@ -370,9 +381,31 @@ int TDB_BJ::PrepareTableGrid(int table) {
     return table;
 }
 
+bool TDB_BJ::TableComplete(int table, const TableParamRecord& record) {
+    std::string unread;
+    const int complete = CheckAggTableParameters(kSingleTableKind, table, record, &unread);
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return false;
+    }
+    if (complete != 1) {
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%03d)表报表参数不全,不能编辑").c_str(), table);
+        return false;
+    }
+    return true;
+}
+
 int TDB_BJ::FitResultFile(std::string_view name) {
-    if (FitSingleResultFile(Context().SingFolder, name, layout_) != SingleFitOutcome::Failed) return 1;
-    ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件已损坏或不能写,不能打开").c_str(), std::string(name).c_str());
+    const std::string path = files::JoinWindowsPath(Context().SingFolder, std::string(name));
+    switch (FitSingleResultFile(Context().SingFolder, name, layout_)) {
+        case SingleFitOutcome::Unchanged:
+        case SingleFitOutcome::Created:
+        case SingleFitOutcome::Converted: return 1;
+        case SingleFitOutcome::NoLayout: ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("横表头错").c_str()); break;
+        case SingleFitOutcome::Unread: ShowFileReadFault(path); break;
+        case SingleFitOutcome::Damaged: ShowFileStructureFault(path); break;
+        case SingleFitOutcome::NotWritten: ShowFileWriteFault(path); break;
+    }
     return 0;
 }
 
@@ -387,7 +420,8 @@ bool TDB_BJ::LoadResult() {
     if (FitResultFile(resultName_) == 0) return false;
     SingleResultRecords records;
     if (!ReadSingleResultRecords(Context().SingFolder, resultName_, layout_, records)) {
-        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件已损坏或不能写,不能打开").c_str(), resultName_.c_str());
+        // Fitted a moment ago, it has the layout: what did not come is a read that failed.
+        ShowFileReadFault(files::JoinWindowsPath(Context().SingFolder, resultName_));
         return false;
     }
     TKvlAutoStringGrid& grid = ShownGrid();
@@ -476,11 +510,15 @@ void TDB_BJ::BBListChange() {
     if (entry < 0 || entry >= static_cast<int>(tableNumbers_.size())) return;
     const int n = tableNumbers_[static_cast<std::size_t>(entry)];
     TableParamRecord record;
-    if (const auto tables = ReadSingleTables(Context().SingFolder); tables && n <= static_cast<int>(tables->size())) {
-        record = (*tables)[static_cast<std::size_t>(n - 1)];
+    const auto tables = ReadSingleTables(Context().SingFolder);
+    if (!tables) {
+        // Not a table without parameters: the directory did not read.
+        ShowFileReadFault(Context().SingFolder + std::string(kAggregationSingleDirectory));
+        PutListBack(*BBList, tableEntry_);
+        return;
     }
-    if (CheckAggTableParameters(kSingleTableKind, n, record) != 1) {
-        ShowPrompt(kPromptPlain, kMessageError, Gb("(%03d)表报表参数不全,不能编辑").c_str(), n);
+    if (n <= static_cast<int>(tables->size())) record = (*tables)[static_cast<std::size_t>(n - 1)];
+    if (!TableComplete(n, record)) {
         PutListBack(*BBList, tableEntry_);
         return;
     }
@@ -489,13 +527,18 @@ void TDB_BJ::BBListChange() {
         return;
     }
     const std::string stem = dbbj_detail::StemOf(resultName_);
+    const auto results = ListResults(n);
+    if (!results) {
+        PutListBack(*BBList, tableEntry_);
+        return;
+    }
     if (PrepareTableGrid(n) == 0) {
         // The table shown stays, with its list line.
         PutListBack(*BBList, tableEntry_);
         return;
     }
     resultName_ = stem + "." + dbbj_detail::Extension(n);
-    (void)FillResultList(n);  // a SING that did not list is said there; the result keeps its name
+    FillResultList(*results, n);
     (void)LoadResult();  // a result it cannot open is said there
     tableEntry_ = BBList->currentIndex();
     resultEntry_ = JGList->currentIndex();

@@ -6,11 +6,13 @@
 // fitting, conversions and writing are those of aggregation/single (SingleResultData.h).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "aggregation/single/SingleResultData.h"
+#include "core/helpers/FileList.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tablegrid/FixedTableEditor.h"
 
@@ -33,12 +35,18 @@ public:
 
     void ShowTitle();
     bool FillTableList(int table);  // false after saying BT.DBB did not read
-    bool FillResultList(int table);  // false when SING did not list (said)
+    // Table `table`'s results, or nullopt after saying SING did not list (a result taken for
+    // missing would be made afresh and another one edited and saved).
+    std::optional<std::vector<FileFindRecord>> ListResults(int table);
+    void FillResultList(const std::vector<FileFindRecord>& files, int table);
     // Lays the grid out for `table`: the table number, or 0 after "没有横表头", "横表头错" or
     // "没有纵表头".
     int PrepareTableGrid(int table);
-    // Brings result `name` to the current layout: 1, or 0 when it cannot be ("结果文件已损坏,不能
-    // 打开" said) and nothing changed.
+    // Whether table `table`'s record and headers are complete; false after saying which header
+    // did not read, or "(n)表报表参数不全,不能编辑".
+    bool TableComplete(int table, const TableParamRecord& record);
+    // Brings result `name` to the current layout: 1, or 0 when it cannot be (said, naming the
+    // result as not read, damaged or not written) and nothing changed.
     int FitResultFile(std::string_view name);
     // Fits and shows the current result; false when it could not be fitted or read.
     [[nodiscard]] bool LoadResult();

@@ -63,18 +63,6 @@ std::vector<double*> RowPointers(std::vector<std::vector<double>>& values) {
     return rows;
 }
 
-std::string FaultText(const SingleUnreadOperand& operand) {
-    switch (operand.Fault) {
-        case SingleOperandFault::MissingFile: return operand.File + Gb("不存在");
-        case SingleOperandFault::UnreadFile: return FileReadFaultText(operand.File);
-        case SingleOperandFault::DamagedFile: return FileDamagedText(operand.File);
-        case SingleOperandFault::BadName: return Gb("文件名不允许");
-        case SingleOperandFault::UnknownTask: return Gb("没有该汇总任务");
-        case SingleOperandFault::PeriodOutOfRange: return Gb("期数超出范围");
-        case SingleOperandFault::ListsDoNotFit: return Gb("行栏数不符");
-    }
-    return {};
-}
 
 }  // namespace dbbj_commands_detail
 
@@ -208,7 +196,7 @@ void TDB_BJ::GETClick() {
                                                                 static_cast<int>(rows.size()), sources);
         if (!outcome.Usable) unrun.push_back(line);
         for (const SingleUnreadOperand& operand : outcome.Unread) {
-            unrun.push_back(line + "  " + dbbj_commands_detail::FaultText(operand));
+            unrun.push_back(line + "  " + SingleOperandFaultText(operand));
         }
     }
     ShowNumberRows(rows, values);
@@ -237,7 +225,7 @@ void TDB_BJ::HLYSClick() {
             return;
         }
         for (const SingleUnreadOperand& operand : outcome.Unread) {
-            unrun.push_back(command + "  " + dbbj_commands_detail::FaultText(operand));
+            unrun.push_back(command + "  " + SingleOperandFaultText(operand));
         }
     } else {
         THLYS thlys;
@@ -266,8 +254,13 @@ void TDB_BJ::SzTableMenuClick(int value, int, int, bool&) {
 
 void TDB_BJ::PRNClick() {
     const std::string& sing = Context().SingFolder;
-    std::vector<HeaderColumnItem> columns =
-        ReadHeaderColumnItems(SingleFileName(SingleFile::HorizontalHeader, table_), sing);
+    // A header that did not read is named: never a table without one, nor one printed short.
+    const std::string columnHeader = SingleFileName(SingleFile::HorizontalHeader, table_);
+    std::vector<HeaderColumnItem> columns;
+    if (ReadHeaderColumnItems(columnHeader, sing, columns) == HeaderRead::Unread) {
+        ShowFileReadFault(sing + columnHeader);
+        return;
+    }
     if (columns.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有横表头").c_str());
         return;
@@ -278,7 +271,11 @@ void TDB_BJ::PRNClick() {
     }
     std::vector<HeaderRowItem> rows;
     if (!layout_.Floating) {
-        rows = ReadHeaderRowItems(SingleFileName(SingleFile::VerticalHeader, table_), sing);
+        const std::string rowHeader = SingleFileName(SingleFile::VerticalHeader, table_);
+        if (ReadHeaderRowItems(rowHeader, sing, rows) == HeaderRead::Unread) {
+            ShowFileReadFault(sing + rowHeader);
+            return;
+        }
         if (rows.empty()) {
             ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有纵表头").c_str());
             return;

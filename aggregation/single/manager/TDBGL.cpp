@@ -315,7 +315,14 @@ void TDBGL::EditResult(int table) {
     const std::optional<std::vector<TableParamRecord>> records = dbgl_detail::DbglTables();
     if (!records) return;
     const TableParamRecord record = dbgl_detail::DbglRecord(*records, table);
-    if (CheckAggTableParameters(kSingleTableKind, table, record) != 1) {
+    std::string unread;
+    const int complete = CheckAggTableParameters(kSingleTableKind, table, record, &unread);
+    // A header that did not read is named, not taken for parameters missing.
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return;
+    }
+    if (complete != 1) {
         dbgl_detail::DbglStop(Gb("报表参数不全"));
         return;
     }
@@ -372,7 +379,7 @@ void TDBGL::MergeResults(int table) {
     if (!outcome.Unreadable.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件不能读,没有合并").c_str(), outcome.Unreadable.c_str());
     } else if (!outcome.Written) {
-        dbgl_detail::DbglStop(Gb("硬盘错误/硬盘没有空间"));
+        ShowFileWriteFault(files::JoinWindowsPath(sing, target));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "core/picklists/SingleTableFiles.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -39,9 +40,13 @@ void TPICK_DBJG::SayNothingChosen() const {
 
 int PickSingleTableResults(int table, std::vector<std::string>& names, std::string_view caption) {
     names.clear();
-    const std::optional<std::vector<FileFindRecord>> results = ListSingleResultFiles(Context().SingFolder, table);
-    if (!results) return 0;  // said
-    if (results->empty()) {
+    const FileListing listed = ListSingleResultFileRecords(Context().SingFolder, table);
+    // A folder that did not list is said, not taken for one without results.
+    if (listed.Failed()) {
+        ShowFileReadFault(Context().SingFolder);
+        return 0;
+    }
+    if (listed.files.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("结果不存在").c_str());
         return 0;
     }

@@ -135,14 +135,14 @@ TEST_F(DbGsPageTest, TheWorkBlockIsWrittenUncheckedAndAFailedWriteKeepsTheFile) 
     EXPECT_EQ(page.Save(true), 0);
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\TEMP\\LSWJ"), "H1=H2+H3\nNOT CHECKED HERE\n");
 
-    // The task folder gone (a missing sub-folder of a task would be made): the save says so and
-    // reports the failure.
+    // The task folder gone (a missing sub-folder of a task would be made): the save names the
+    // file it could not write and reports the failure.
     Context().SingFolder = "C:\\GONE.QH3\\SING\\";
     editor.SetLines({"H1=2+3"});
     test::MessageScript messages;
     messages.AcceptNotices();
     EXPECT_EQ(page.Save(false), -1);
-    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间"});
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"C:\\GONE.QH3\\SING\\DBBCMP.003写文件错!"});
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(SingleFormulaRunTest, ASourceThatDidNotReadIsNamedAndItsLineLeftAsItWas) 
         for (const char* line : {"T1~3.1~4=@A1~3T2.1~4", "T1~3.1=#2T1~3.4", "T4.1~2=@\\QT\\02A3T2.1~2"}) {
             for (const SingleUnreadOperand& unread : Run(line).Unread) {
                 outcome.failed = true;
-                outcome.messages.push_back(unread.File + " " + std::to_string(static_cast<int>(unread.Fault)));
+                outcome.messages.push_back(SingleOperandFaultText(unread));
             }
         }
         for (const auto& row : table) {
@@ -191,10 +191,6 @@ TEST_F(SingleFormulaRunTest, ASourceThatDidNotReadIsNamedAndItsLineLeftAsItWas) 
         }
         return outcome;
     };
-    sweep.stillFinds =
-        "a source that did not open or read (HZBDATA.*, DBJG03.002, CONFIG.QVH) is said "
-        "without the file's name; HZBDATA.03A with record count 0 in its header is read "
-        "as no units";
     test::RunReadFaultSweep(sweep);
 }
 

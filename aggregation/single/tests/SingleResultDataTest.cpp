@@ -163,8 +163,42 @@ TEST_F(SingleResultDataTest, AFloatingResultKeepsItsRecordsAndADamagedOneIsLeftA
     std::string before = Bytes("D.001");
     before[96 + 32 + 18] = 40;
     ASSERT_TRUE(files::WriteFileReplacing(std::string(kSingFolder) + "D.001", before));
-    EXPECT_EQ(FitSingleResultFile(kSingFolder, "D.001", layout), SingleFitOutcome::Failed);
+    EXPECT_EQ(FitSingleResultFile(kSingFolder, "D.001", layout), SingleFitOutcome::Damaged);
     EXPECT_EQ(Bytes("D.001"), before);
+}
+
+// A result to be converted, with each open, read, write and rename of the fit failing from one
+// on, and cut inside its last record: the fit says why it did not fit (the result did not open
+// or read, its new copy could not be made or written, the result is damaged: each said
+// differently to the person) and the result is as it was; once nothing fails it is converted.
+TEST_F(SingleResultDataTest, AFitThatFailsSaysWhyAndLeavesTheResultAsItWas) {
+    const std::vector<FieldDescriptor> twoDoubles{ResultField(kFieldDouble, 8, 1, 2), ResultField(kFieldDouble, 8, 9, 2)};
+    test::WriteResult("R.001", twoDoubles, {{{"", 1.5}, {"", 2.5}}, {{"", 3}, {"", 4}}}, 2, 2);
+    const std::string before = Bytes("R.001");
+    const SingleResultLayout layout = Layout(TwoNumbers(), 3);
+    for (const files::FileOp op : {files::FileOp::Open, files::FileOp::Read, files::FileOp::Write, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            ASSERT_LT(nth, 40);
+            files::FaultInjector::FailNth(op, nth, true);
+            const SingleFitOutcome outcome = FitSingleResultFile(kSingFolder, "R.001", layout);
+            const std::filesystem::path failed = files::FaultInjector::FailedFile();
+            files::FaultInjector::Clear();
+            if (failed.empty()) {
+                EXPECT_EQ(outcome, SingleFitOutcome::Converted);
+                ASSERT_TRUE(files::WriteFileReplacing(std::string(kSingFolder) + "R.001", before));
+                break;
+            }
+            // A fault on the result itself is a read that failed; on its work copy, a write.
+            const bool onTheResult = failed.filename() == "R.001";
+            EXPECT_EQ(outcome, onTheResult ? SingleFitOutcome::Unread : SingleFitOutcome::NotWritten) << failed;
+            EXPECT_EQ(Bytes("R.001"), before);
+        }
+    }
+    const std::string cut = before.substr(0, before.size() - 4);
+    ASSERT_TRUE(files::WriteFileReplacing(std::string(kSingFolder) + "R.001", cut));
+    EXPECT_EQ(FitSingleResultFile(kSingFolder, "R.001", layout), SingleFitOutcome::Damaged);
+    EXPECT_EQ(Bytes("R.001"), cut);
 }
 
 TEST_F(SingleResultDataTest, CellTextsGoIntoTheirFieldsAndAFailedWriteKeepsTheOldResult) {

@@ -56,7 +56,7 @@ TEST_F(SingleResultFuzzTest, DamagedResultsAreRefusedOrFittedWhole) {
             ASSERT_TRUE(files::WriteFileReplacing(std::string(kSingFolder) + name, damaged));
         }
         const SingleFitOutcome fit = FitSingleResultFile(kSingFolder, "R.001", layout);
-        if (fit != SingleFitOutcome::Failed) {
+        if (SingleResultFitted(fit)) {
             SingleResultRecords records;
             ASSERT_TRUE(ReadSingleResultRecords(kSingFolder, "R.001", layout, records));
             ASSERT_EQ(records.Length, layout.RecordLength());

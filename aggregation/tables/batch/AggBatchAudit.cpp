@@ -271,9 +271,10 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
         return AggBatchOutcome::Unread;
     }
 
+    const std::string reportPath = Context().TempFolder + kAggAuditReportName;
     AuditReportWriter report;
     if (!report.Create()) {
-        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        ShowFileWriteFault(reportPath);
         return AggBatchOutcome::NoReport;
     }
     const DateTime now = Now();
@@ -327,13 +328,16 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
         }
     }
     const bool written = report.Close();
-    if (!unread.empty()) {
+    if (!unread.empty() || !written) {
         // The report is not shown, and a part of one is left to nobody.
-        (void)files::RemoveFile(Context().TempFolder + kAggAuditReportName);
-        ShowFileReadFault(unread);
-        return AggBatchOutcome::Unread;
+        (void)files::RemoveFile(reportPath);
+        if (!unread.empty()) {
+            ShowFileReadFault(unread);
+            return AggBatchOutcome::Unread;
+        }
+        ShowFileWriteFault(reportPath);
+        return AggBatchOutcome::NoReport;
     }
-    if (!written) ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
     return AggBatchOutcome::Done;
 }
 

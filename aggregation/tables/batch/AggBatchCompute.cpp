@@ -4,7 +4,6 @@
 
 #include "aggregation/core/evaluator/BdsQz.h"
 #include "aggregation/core/context/AggTableFiles.h"
-#include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/AggBatchTables.h"
 #include "aggregation/tables/data/AggValueFile.h"
@@ -13,7 +12,6 @@
 #include "core/helpers/WorkCopies.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/layout/AggregationFiles.h"
-#include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "platform/text/Gb2312.h"
@@ -74,13 +72,13 @@ aggbatch::BatchTable* HeldFixedTable(std::vector<aggbatch::BatchTable>& tables, 
 
 // The inter-table formulas over the unit's records of every fixed table: the run's own tables'
 // records as computed (written back with their blocks), the others' read from their files (or
-// the work copies the run made of them) and written back into work copies at once. False when
-// such a write failed. A record that did not read names its file
-// in `unread`, and nothing is computed or written.
-bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::BatchTable>& tables,
+// the work copies the run made of them) and written back into work copies at once. A write that
+// failed names its file in `notWritten`. A record that did not read names its file in `unread`,
+// and nothing is computed or written.
+void ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::BatchTable>& tables,
                        const std::vector<TableParamRecord>& records, int unit, const std::string& resultName,
-                       sumbrant::BdsQz& evaluator, WorkCopies& work, std::string& unread) {
-    if (page.Rules->Compute.empty()) return true;
+                       sumbrant::BdsQz& evaluator, WorkCopies& work, std::string& unread, std::string& notWritten) {
+    if (page.Rules->Compute.empty()) return;
     const std::size_t slots = records.size();
     std::vector<std::vector<double>> own(slots);
     std::vector<std::span<double>> cells(slots);
@@ -99,7 +97,7 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
             cells[t] = table->ChangeUnit(unit);
             if (table->Unread()) {
                 unread = table->UnreadFile();
-                return true;
+                return;
             }
             decimals[t] = &table->Decimals;
             loaded[t] = true;
@@ -113,17 +111,17 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
         const AggValueFile::State state = file.Open(work.Current(Context().DataFolder + name), "", false);
         if (state == AggValueFile::State::Damaged) {
             unread = Context().DataFolder + name;
-            return true;
+            return;
         }
         if (state != AggValueFile::State::Open) continue;
         if (file.Cells() != static_cast<int>(own[t].size()) || unit > file.Units()) continue;
         if (!file.ReadUnit(unit, own[t])) {
             // Zeros in place of the unit's cells, written back, would lose them.
             unread = Context().DataFolder + name;
-            return true;
+            return;
         }
         loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, ownDecimals[t], &unread) != 0;
-        if (!unread.empty()) return true;
+        if (!unread.empty()) return;
         decimals[t] = &ownDecimals[t];
     }
     std::vector<std::span<const double>> spans(cells.begin(), cells.end());
@@ -137,32 +135,32 @@ bool ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
         const std::span<double> target = cells[static_cast<std::size_t>(letter)];
         StoreAggResult(target, *decimals[static_cast<std::size_t>(letter)], result);
     }
-    bool written = true;
     for (std::size_t t = 0; t < slots; ++t) {
         if (!loaded[t] || held[t]) continue;
         std::string name;
         AggDataFileName(static_cast<int>(t + 1), resultName, name);
+        const std::string path = Context().DataFolder + name;
         std::string copy;
-        const WorkCopies::Made made = work.CopyOf(Context().DataFolder + name, copy);
+        const WorkCopies::Made made = work.CopyOf(path, copy);
         if (made == WorkCopies::Made::Unread) {
-            unread = Context().DataFolder + name;
-            return true;
+            unread = path;
+            return;
         }
         AggValueFile file;
         const AggValueFile::State state =
             made == WorkCopies::Made::Ready ? file.Open(copy, "", true) : AggValueFile::State::Missing;
         if (state == AggValueFile::State::Damaged) {
-            unread = Context().DataFolder + name;
-            return true;
+            // Its copy refused for writing (a count past its end) or not opened: named as unread.
+            unread = path;
+            return;
         }
         if (state != AggValueFile::State::Open) {
-            written = false;
+            if (notWritten.empty()) notWritten = path;
             continue;
         }
         const bool ok = file.WriteUnit(unit, own[t]);
-        written = file.Close() && ok && written;
+        if (!(file.Close() && ok) && notWritten.empty()) notWritten = path;
     }
-    return written;
 }
 
 }  // namespace
@@ -223,7 +221,10 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
 
     // Every file is computed in a work copy; they replace the files together when the run is whole.
     WorkCopies work;
-    int failed = 0;
+    std::string notWritten;  // the first file whose write failed
+    const auto failed = [&notWritten](const std::string& path) {
+        if (notWritten.empty()) notWritten = path;
+    };
     progress.Start(Gb("汇总数据运算"), static_cast<int>(choice.Units.size() * choice.Tables.size()), false);
     {
         const aggbatch::BatchProgressEnd end{progress};
@@ -241,25 +242,28 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
                         break;
                     }
                 } else {
-                    if (!ComputeFloatingTable(table, unit, evaluator, work, unread)) ++failed;
+                    if (!ComputeFloatingTable(table, unit, evaluator, work, unread)) {
+                        failed(Context().DataFolder + FloatingTableFile::Name(table.Record.Type, unit,
+                                                                              Context().CurrentPeriod, table.Letter));
+                    }
                     if (!unread.empty()) break;
                 }
             }
             for (const aggbatch::BatchTable& page : tables) {
                 if (page.Number > 0 || !unread.empty()) continue;
                 progress.Step();
-                if (page.Rules != nullptr &&
-                    !ComputeInterTable(page, tables, records, unit, choice.ResultName, evaluator, work, unread)) {
-                    ++failed;
+                if (page.Rules != nullptr) {
+                    ComputeInterTable(page, tables, records, unit, choice.ResultName, evaluator, work, unread,
+                                      notWritten);
                 }
             }
         }
     }
-    // The fixed tables' last changed units (none of a table that did not read); a failed write
-    // counts each unit it held.
+    // The fixed tables' last changed units (none of a table that did not read).
     for (aggbatch::BatchTable& table : tables) {
-        failed += table.WriteBack();
-        if (table.File != nullptr && !table.File->Close()) ++failed;
+        const bool back = table.WriteBack() == 0;
+        const bool closed = table.File == nullptr || table.File->Close();
+        if (!back || !closed) failed(table.FilePath);
     }
     if (!unread.empty()) {
         // A run that stopped part way replaces nothing: a second run starts from the same figures.
@@ -267,10 +271,10 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
         ShowFileReadFault(unread);
         return AggBatchOutcome::Unread;
     }
-    if (failed == 0 && !work.Commit()) ++failed;
-    if (failed > 0) {
+    if (notWritten.empty() && !work.Commit()) failed(work.FailedTarget());
+    if (!notWritten.empty()) {
         work.Discard();
-        ShowPrompt(kPromptPlain, kMessageError, "%s(%d)", Gb("硬盘错误/硬盘没有空间").c_str(), failed);
+        ShowFileWriteFault(notWritten);
         return AggBatchOutcome::NotWritten;
     }
     return AggBatchOutcome::Done;

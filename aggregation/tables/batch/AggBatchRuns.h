@@ -45,9 +45,9 @@ struct AggBatchChoice {
 enum class AggBatchOutcome {
     Done,
     Ended,     // the formula check asked its question: nothing was read or written
-    NoReport,  // the report could not be created ("硬盘错误/硬盘没有空间"): no unit was read
+    NoReport,  // the report could not be made or written ("<SHERR.PRN>写文件错!"): none is shown
     Unread,    // a unit's records did not read ("<file>读文件错!"): the report is not shown
-    NotWritten,  // the compute's files could not be written ("硬盘错误/硬盘没有空间"): none changed
+    NotWritten,  // the compute's files could not be written ("<file>写文件错!"): none changed
 };
 
 // The report's name in the install root's TEMP folder.

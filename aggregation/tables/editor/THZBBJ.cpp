@@ -142,11 +142,15 @@ bool THZBBJ::FillTableList(int table) {
     r_open directory;
     const int opened = directory.Open(kAggregationTableDirectory, Context().ParaFolder, kAccessRead);
     // A directory or a table that did not read is said: laid out from nothing, the grid is wrong.
-    const auto unread = [] {
-        ShowFileReadFault(Context().ParaFolder + std::string(kAggregationTableDirectory));
+    const std::string path = Context().ParaFolder + std::string(kAggregationTableDirectory);
+    const auto unread = [&path] {
+        ShowFileReadFault(path);
         return false;
     };
-    if (opened <= 0 && opened != -ENOENT) return unread();
+    if (opened <= 0 && opened != -ENOENT) {
+        ShowFileOpenFault(path, opened);  // refused (damaged) or not read
+        return false;
+    }
     int selected = -1;
     for (int n = 1; n <= directory.RecordCount() && n <= 26; ++n) {
         TableParamRecord record;
@@ -189,6 +193,11 @@ void THZBBJ::ShowTitles() { FixedTableEditor::ShowTitles(table_); }
 bool THZBBJ::PrepareGrid(int table) { return LayOutGrid(table, false, {}); }
 
 bool THZBBJ::LayOutGrid(int table, bool numbered, std::string_view numberCaption) {
+    // A record of no rows or columns lays out no grid (its fixed columns would be all it has).
+    if (AggTableLetter(table) != 0 && (table_.Rows <= 0 || table_.Columns <= 0)) {
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%c)表报表参数不全,不能编辑").c_str(), AggTableLetter(table));
+        return false;
+    }
     const int cw = QFontMetrics(SzTable->font()).horizontalAdvance("A") + 1;
     const AggColumnLayout layout =
         AggTableLetter(table) == 0
@@ -303,7 +312,7 @@ int THZBBJ::SaveUnitRecord(bool ask) {
     }
     std::string name;
     AggDataFileName(table, resultName_, name);
-    return FinishSave([&] {
+    return FinishSave(Context().DataFolder + name, [&] {
         const std::vector<double> shown = ValueGrid().Values();
         std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
         std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
@@ -322,7 +331,7 @@ int THZBBJ::SaveUnitRecord(bool ask) {
     });
 }
 
-int THZBBJ::FinishSave(const std::function<bool()>& write) {
+int THZBBJ::FinishSave(std::string_view target, const std::function<bool()>& write) {
     bool written = false;
     faultSaid_ = false;
     try {
@@ -334,7 +343,7 @@ int THZBBJ::FinishSave(const std::function<bool()>& write) {
     if (!written) {
         // The values stay on screen, still to be saved.
         if (faultSaid_) return 'C';
-        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        ShowFileWriteFault(target);
         return 'C';
     }
     SzTable->SetMyModify(false);

@@ -84,9 +84,10 @@ protected:
     // a header without a row-number item as its second item gets one (`numberCaption`, width 4
     // taken from the first item), and a second fixed row numbers the data columns.
     bool LayOutGrid(int table, bool numbered, std::string_view numberCaption);
-    // Ends a save: runs `write` (true when the values were written); a failed write is said and
-    // leaves the grid modified ('C'), a done one clears the flag (0).
-    int FinishSave(const std::function<bool()>& write);
+    // Ends a save of `target` (a Windows path): runs `write` (true when the values were
+    // written); a failed write is said ("<target>写文件错!") and leaves the grid modified ('C'), a
+    // done one clears the flag (0).
+    int FinishSave(std::string_view target, const std::function<bool()>& write);
     bool faultSaid_ = false;  // the write said what failed itself
     // The running unit whose previous-period record period references read (from 1); 0 when
     // the values on screen have none.

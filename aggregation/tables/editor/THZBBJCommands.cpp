@@ -29,19 +29,6 @@
 
 namespace qv::sumbrant {
 
-namespace hzbbj_commands_detail {
-
-// The compiled formula file of table n: HZBRLTJG.<yy><T> or HZBCMPJG.<yy><T>.
-std::string CompiledFormulaFile(int kind, int table, const TableParamRecord& record) {
-    HZ_GS page(kind);
-    page.Load(table, record);
-    return page.CompiledFileName();
-}
-
-}  // namespace hzbbj_commands_detail
-
-namespace detail = hzbbj_commands_detail;
-
 THZBBJ::PreviousPeriod THZBBJ::PreparePreviousPeriod(BdsQz& evaluator, const std::vector<std::string>& compiled) const {
     if (Context().CurrentPeriod <= 1) return PreviousPeriod::Ready;
     const bool reads = std::any_of(compiled.begin(), compiled.end(),
@@ -69,11 +56,11 @@ void THZBBJ::RLTClick() {
     const int table = ShownTable();
     if (table == 0) return;
     const RuleFileContent rules =
-        ReadRuleFile(detail::CompiledFormulaFile(HZ_GS::kAuditKind, table, table_), Context().ParaFolder);
+        ReadRuleFile(HZ_GS::CompiledFileName(HZ_GS::kAuditKind, table), Context().ParaFolder);
     if (rules.State == RuleFileState::Missing) return;
     // Rules that did not read, or were cut short, must not pass the table as right.
     if (rules.State != RuleFileState::Read || !rules.Ended) {
-        ShowFileReadFault(Context().ParaFolder + detail::CompiledFormulaFile(HZ_GS::kAuditKind, table, table_));
+        ShowFileReadFault(Context().ParaFolder + HZ_GS::CompiledFileName(HZ_GS::kAuditKind, table));
         return;
     }
     AggFormulaCompiler compiler;
@@ -130,13 +117,13 @@ void THZBBJ::CMPClick() {
     if (table == 0) return;
     if (ShowPrompt(kPromptPlain, kMessageYesNo, "%s", Gb("是否运算?").c_str()) != 'Y') return;
     const FormulaLineContent lines =
-        ReadFormulaLineFile(detail::CompiledFormulaFile(HZ_GS::kComputeKind, table, table_), Context().ParaFolder);
+        ReadFormulaLineFile(HZ_GS::CompiledFileName(HZ_GS::kComputeKind, table), Context().ParaFolder);
     if (lines.State == RuleFileState::Missing) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有运算公式").c_str());
         return;
     }
     if (lines.State != RuleFileState::Read || !lines.Ended) {
-        ShowFileReadFault(Context().ParaFolder + detail::CompiledFormulaFile(HZ_GS::kComputeKind, table, table_));
+        ShowFileReadFault(Context().ParaFolder + HZ_GS::CompiledFileName(HZ_GS::kComputeKind, table));
         return;
     }
     const FixedTableGrid grid = ValueGrid();

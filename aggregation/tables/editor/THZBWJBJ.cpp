@@ -124,7 +124,7 @@ int THZBWJBJ::SaveUnitRecord(bool ask) {
         grid.SetMyModify(false);
         return 0;
     }
-    return FinishSave([&] {
+    return FinishSave(blockPath_, [&] {
         std::vector<double> cells;
         cells.reserve(rows.size() * columns.size());
         for (int r : rows) {

@@ -11,6 +11,7 @@
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/evaluator/BdsQz.h"
 #include "aggregation/core/formula/AggFormulaCompiler.h"
+#include "aggregation/core/headers/AggHeaderItems.h"
 #include "aggregation/core/headers/SumbrantHeaderLayout.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/print/SumbrantCTablePrint.h"
@@ -133,7 +134,7 @@ bool THZCBJ::PrepareGrid() {
     charWidth_ = QFontMetrics(SzTable->font()).horizontalAdvance('A') + 1;
     const std::string rowHeader = AggRowHeaderName(kAggTableKind, table_, 'C');
     std::vector<HeaderRowItem> rows;
-    const HeaderRead read = ReadHeaderRowItems(rowHeader, Context().ParaFolder, rows);
+    const HeaderRead read = ReadAggHeaderItems(rowHeader, Context().ParaFolder, rows);
     if (rows.empty()) {
         SayNoHeader(read, rowHeader, "没有纵表头");
         return false;
@@ -150,7 +151,7 @@ bool THZCBJ::LoadUnitFile() {
     work_.Close();
     notLoaded_ = nullptr;
     const std::string header = AggColumnHeaderName(kAggTableKind, table_, 'C');
-    const HeaderRead read = ReadHeaderColumnItems(header, Context().ParaFolder, columnHeader_);
+    const HeaderRead read = ReadAggHeaderItems(header, Context().ParaFolder, columnHeader_);
     if (columnHeader_.size() > 1 && columnHeader_[1].Attrib != 'L') {
         HeaderColumnItem number{Gb("行次"), 1, 0, 'L', 4};
         columnHeader_.insert(columnHeader_.begin() + 1, number);
@@ -392,14 +393,14 @@ void THZCBJ::PRNClick() {
     const std::string& para = Context().ParaFolder;
     const std::string rowHeader = AggRowHeaderName(kAggTableKind, table_, 'C');
     std::vector<HeaderRowItem> rows;
-    const HeaderRead rowsRead = ReadHeaderRowItems(rowHeader, para, rows);
+    const HeaderRead rowsRead = ReadAggHeaderItems(rowHeader, para, rows);
     if (rows.empty()) {
         SayNoHeader(rowsRead, rowHeader, "没有纵表头");
         return;
     }
     const std::string columnHeader = AggColumnHeaderName(kAggTableKind, table_, 'C');
     std::vector<HeaderColumnItem> columns;
-    const HeaderRead columnsRead = ReadHeaderColumnItems(columnHeader, para, columns);
+    const HeaderRead columnsRead = ReadAggHeaderItems(columnHeader, para, columns);
     if (columns.empty()) {
         SayNoHeader(columnsRead, columnHeader, "没有横表头");
         return;

@@ -7,6 +7,7 @@
 
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/headers/AggColumnLayout.h"
+#include "aggregation/core/headers/AggHeaderItems.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/print/SumbrantPreForm.h"
 #include "controls/lists/TKvlDataGrid.h"
@@ -76,7 +77,7 @@ bool THZFBJ::LoadUnitFile() {
     notLoaded_ = nullptr;
     const std::string header = AggRowHeaderName(kAggTableKind, table_, 'F');
     std::vector<HeaderRowItem> rows;
-    const HeaderRead read = ReadHeaderRowItems(header, Context().ParaFolder, rows);
+    const HeaderRead read = ReadAggHeaderItems(header, Context().ParaFolder, rows);
     // A unit shown without its file keeps nothing of the unit before on the grid.
     const auto showNothing = [this] {
         SzTable->SetRowCount(fixedRows_ + 1);
@@ -105,7 +106,7 @@ void THZFBJ::PRNClick() {
     if (!work_.IsOpen()) return;
     const std::string header = AggColumnHeaderName(kAggTableKind, table_, 'F');
     std::vector<HeaderColumnItem> columns;
-    const HeaderRead read = ReadHeaderColumnItems(header, Context().ParaFolder, columns);
+    const HeaderRead read = ReadAggHeaderItems(header, Context().ParaFolder, columns);
     if (columns.empty()) {
         SayNoHeader(read, header, "没有横表头");
         return;

@@ -70,6 +70,7 @@ AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_vi
         ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
         return AggRunOutcome::Failed;
     }
+    write.Target = files::JoinWindowsPath(dataFolder, name);
     write.Write = [opened, fitted, target, sum = std::move(sum)](WorkCopies& work) {
         const bool written = opened->WriteUnit(target, sum) && opened->Close();
         work.Take(*fitted);
@@ -110,11 +111,12 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
             }
         }
         // The result is made beside its name and replaces the old one only when whole.
-        files::ReplaceFile& replace =
-            made.Fresh(files::JoinWindowsPath(dataFolder, StatisticsResultFile::Name(first, last, table.Letter)));
+        const std::string resultPath =
+            files::JoinWindowsPath(dataFolder, StatisticsResultFile::Name(first, last, table.Letter));
+        files::ReplaceFile& replace = made.Fresh(resultPath);
         AggValueFile result;
         if (!result.Create(replace.WorkPath(), "", table.Rows, table.Columns)) {
-            aggrun::ShowDiskError();
+            ShowFileWriteFault(resultPath);
             return AggRunOutcome::Failed;
         }
         const std::size_t cells = static_cast<std::size_t>(result.Cells());
@@ -136,17 +138,17 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
                 progress.Step(k);
             }
             if (!result.WriteUnits(unit, k, sum)) {
-                aggrun::ShowDiskError();
+                ShowFileWriteFault(resultPath);
                 return AggRunOutcome::Failed;
             }
         }
         if (!result.Close() || !replace.Flush()) {
-            aggrun::ShowDiskError();
+            ShowFileWriteFault(resultPath);
             return AggRunOutcome::Failed;
         }
     }
     if (!made.Commit()) {
-        aggrun::ShowDiskError();
+        ShowFileWriteFault(made.FailedTarget());
         return AggRunOutcome::Failed;
     }
     return AggRunOutcome::Done;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "aggregation/core/context/AggTableFiles.h"
+#include "aggregation/core/headers/AggHeaderItems.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
 #include "aggregation/tables/run/AggregationRun.h"
@@ -108,7 +109,7 @@ std::vector<std::string> FloatingTableGroups(char type, int n, bool* unread) {
     if (type == 'C') {
         const std::string name = AggColumnHeaderName(kAggTableKind, n, 'C');
         std::vector<HeaderColumnItem> items;
-        const HeaderRead read = ReadHeaderColumnItems(name, para, items);
+        const HeaderRead read = sumbrant::ReadAggHeaderItems(name, para, items);
         if (items.empty()) sayEmpty(read, name, kMsgNoHorizontalHeader);
         for (const HeaderColumnItem& item : items) {
             if (item.IsValueColumn()) groups.push_back(item.Caption);
@@ -116,7 +117,7 @@ std::vector<std::string> FloatingTableGroups(char type, int n, bool* unread) {
     } else {
         const std::string name = AggRowHeaderName(kAggTableKind, n, 'F');
         std::vector<HeaderRowItem> items;
-        const HeaderRead read = ReadHeaderRowItems(name, para, items);
+        const HeaderRead read = sumbrant::ReadAggHeaderItems(name, para, items);
         if (items.empty()) sayEmpty(read, name, kMsgNoVerticalHeader);
         for (const HeaderRowItem& item : items) {
             if (!item.IsCaptionRow()) groups.push_back(item.Caption);
@@ -166,7 +167,8 @@ AggRunOutcome aggrun::ReadFloatingTable(std::string_view dataFolder, char type, 
         merged.Take(file, groupTexts);
     }
 
-    write.Write = [gathered, target = files::JoinWindowsPath(dataFolder, targetName)](WorkCopies& work) {
+    write.Target = files::JoinWindowsPath(dataFolder, targetName);
+    write.Write = [gathered, target = write.Target](WorkCopies& work) {
         return gathered->Write(work.Fresh(target));
     };
     return AggRunOutcome::Done;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "aggregation/core/messages/ShowPrompt.h"
-#include "core/messages/CodedMessage.h"
-#include "platform/text/Gb2312.h"
+#include "core/messages/PageMessages.h"
 
 namespace qv::aggrun {
 
@@ -13,8 +11,6 @@ namespace {
 constexpr int kRunBlockBytes = 1 << 20;
 
 }  // namespace
-
-void ShowDiskError() { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
 
 std::vector<int> OrderedUnits(const std::vector<int>& units, int most) {
     std::vector<int> ordered;
@@ -33,12 +29,13 @@ AggRunOutcome WriteWhenRead(AggRunOutcome read, const std::vector<TableWrite>& w
     bool written = true;
     while (written && made < writes.size()) written = writes[made++].Write(work);
     if (written && work.Commit()) return AggRunOutcome::Done;
+    const std::string failed = written ? work.FailedTarget() : writes[made - 1].Target;
     work.Discard();
     // What went in place is put back; a disk that refuses that too is the one named below.
     for (std::size_t i = made; i-- > 0;) {
         if (writes[i].PutBack) (void)writes[i].PutBack();
     }
-    ShowDiskError();
+    ShowFileWriteFault(failed);
     return AggRunOutcome::Failed;
 }
 

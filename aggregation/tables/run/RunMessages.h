@@ -11,8 +11,6 @@
 
 namespace qv::aggrun {
 
-// "硬盘错误/硬盘没有空间": a write of the run failed.
-void ShowDiskError();
 // The units of a run: ascending, each once, from 1 to `most`.
 std::vector<int> OrderedUnits(const std::vector<int>& units, int most);
 // Records read at once: about a megabyte of records of `recordBytes` each, at least one.
@@ -25,10 +23,11 @@ int RecordsPerBlock(int recordBytes);
 struct TableWrite {
     std::function<bool(WorkCopies&)> Write;  // false when it failed
     std::function<bool()> PutBack;           // empty: nothing written in place
+    std::string Target;                      // the file written, named when its write failed
 };
 
 // The writes made when `read` is Done, every file or none: the work files put in place together,
-// the records written in place put back when a write fails ("硬盘错误/硬盘没有空间" and Failed);
+// the records written in place put back when a write fails ("<file>写文件错!" and Failed);
 // else `read`.
 AggRunOutcome WriteWhenRead(AggRunOutcome read, const std::vector<TableWrite>& writes);
 

@@ -12,6 +12,7 @@
 #include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/upload/ValueText.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -33,7 +34,7 @@ namespace {
 struct ConversionTable {
     char Letter = 0;
     std::string ValueName;
-    AggValueFile Values;  // open, for writing when read from text
+    AggValueFile Values;  // open to read: a text read back is written into a work copy
     std::vector<double> Cells;
     std::vector<std::int8_t> Decimals;  // to text
     std::string Text;                   // from text
@@ -67,8 +68,7 @@ std::optional<std::vector<ConversionTable>> ReadConversionTables(TextDirection d
         ConversionTable table;
         table.Letter = letter;
         table.ValueName = AggValueFileName(context.CurrentPeriod, letter);
-        const AggValueFile::State state =
-            table.Values.Open(table.ValueName, context.DataFolder, direction == TextDirection::FromText);
+        const AggValueFile::State state = table.Values.Open(table.ValueName, context.DataFolder, false);
         if (state != AggValueFile::State::Open) {
             // Not there: no data to convert. There but unreadable: said.
             if (ShowValueFileFault(table.Values, state, context.DataFolder, table.ValueName)) return std::nullopt;
@@ -102,6 +102,43 @@ std::optional<std::vector<ConversionTable>> ReadConversionTables(TextDirection d
     return read;
 }
 
+// The unit's cells read back from the text written into a work copy of the table's value file;
+// false after saying why not (the copy's open refusing the file names it as damaged).
+bool WriteIntoCopy(ConversionTable& table, int unit, WorkCopies& work, std::string& notWritten) {
+    const std::string path = Context().DataFolder + table.ValueName;
+    (void)table.Values.Close();  // read only: nothing to write back
+    std::string copy;
+    switch (work.CopyOf(path, copy)) {
+    case WorkCopies::Made::Ready:
+        break;
+    case WorkCopies::Made::NotWritten:
+        notWritten = path;
+        return false;
+    default:
+        // It read a moment ago: there is no file now, or it did not read.
+        ShowFileReadFault(path);
+        return false;
+    }
+    AggValueFile values;
+    const AggValueFile::State state = values.Open(copy, "", true);
+    if (state != AggValueFile::State::Open) {
+        // Opened for writing, a file whose count runs past its end is damaged; one that did
+        // not open is the copy's write.
+        if (values.NotRead()) {
+            notWritten = path;
+        } else {
+            ShowFileStructureFault(path);
+        }
+        return false;
+    }
+    const bool written = values.WriteUnit(unit, table.Cells);
+    if (!values.Close() || !written) {
+        notWritten = path;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunFormatConversion(TextDirection direction, int unit, const std::vector<int>& tables, int width, Progress& progress) {
@@ -113,6 +150,11 @@ int RunFormatConversion(TextDirection direction, int unit, const std::vector<int
         return -1;
     }
     int converted = 0;
+    // Every file is written into a work copy; they replace the files together when all are whole,
+    // so a conversion that stops part way leaves every text and value file as it was.
+    WorkCopies work;
+    std::string notWritten;  // the first file whose write failed
+    bool stopped = false;    // a write failed, or a copy did not read (said)
     // One step a table: those with nothing to convert at once.
     for (int step = static_cast<int>(read->size()); step < static_cast<int>(tables.size()); ++step) progress.Step();
     for (ConversionTable& table : *read) {
@@ -126,8 +168,9 @@ int RunFormatConversion(TextDirection direction, int unit, const std::vector<int
                            stop.Row, stop.Column, width);
                 continue;
             }
-            if (!files::WriteFileReplacing(table.TextPath, text)) {
-                ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+            if (!work.Fresh(table.TextPath).WriteWork(text)) {
+                notWritten = table.TextPath;
+                stopped = true;
                 break;
             }
         } else {
@@ -138,14 +181,20 @@ int RunFormatConversion(TextDirection direction, int unit, const std::vector<int
                            stop.Row, stop.Column);
                 continue;
             }
-            if (!table.Values.WriteUnit(unit, table.Cells) || !table.Values.Close()) {
-                ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+            if (!WriteIntoCopy(table, unit, work, notWritten)) {
+                stopped = true;
                 break;
             }
         }
         ++converted;
     }
+    if (!stopped && !work.Commit()) notWritten = work.FailedTarget();
     progress.End();
+    if (stopped || !notWritten.empty()) {
+        work.Discard();
+        if (!notWritten.empty()) ShowFileWriteFault(notWritten);
+        return -1;
+    }
     return converted;
 }
 

@@ -40,7 +40,6 @@ std::string WithoutBlanks(std::string_view text) {
     return out;
 }
 
-void SayDiskError() { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
 
 // The fixed and floating tables of BT.HZB that `tables` names, in that order; undefined tables
 // are left out. A directory or a marked table's record that did not read is said, naming the
@@ -140,7 +139,7 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
         return set;
     }
     if (!files::MakeFolder(staging)) {
-        SayDiskError();
+        ShowFileWriteFault(staging);
         set.Stopped = true;
         return set;
     }
@@ -170,7 +169,7 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
                 std::vector<double> cells(static_cast<std::size_t>(std::max<int>(record.Rows, 0)) *
                                           static_cast<std::size_t>(std::max<int>(record.Columns, 0)));
                 if (record.Rows < 1 || record.Columns < 1) {
-                    SayDiskError();
+                    ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
                     set.Stopped = true;
                     return set;
                 }
@@ -180,7 +179,7 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
                     return set;
                 }
                 if (!UploadFile::WriteFixed(name, staging, record.Rows, record.Columns, cells)) {
-                    SayDiskError();
+                    ShowFileWriteFault(files::JoinWindowsPath(staging, name));
                     set.Stopped = true;
                     return set;
                 }
@@ -208,7 +207,7 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
                     return set;
                 }
                 if (copied != CopyOutcome::Copied) {
-                    SayDiskError();
+                    ShowFileWriteFault(files::JoinWindowsPath(staging, name));
                     set.Stopped = true;
                     return set;
                 }
@@ -245,7 +244,7 @@ UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std
             if (copied == CopyOutcome::SourceUnread) {
                 ShowFileReadFault(staging.Folder() + name);
             } else {
-                ShowPrompt(kPromptPlain, kMessageError, "(%s)%s", name.c_str(), Gb("复制失败").c_str());
+                ShowFileWriteFault(files::JoinWindowsPath(target, name));
             }
             return UploadOutcome::Stopped;
         }
@@ -254,7 +253,7 @@ UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std
     const bool placed = copies.Commit();
     progress.End();
     if (!placed) {
-        SayDiskError();
+        ShowFileWriteFault(copies.FailedTarget());
         return UploadOutcome::Stopped;
     }
     return UploadOutcome::Done;
@@ -330,7 +329,7 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
             const WorkCopies::Made made = work.CopyOf(path, at);
             if (made != WorkCopies::Made::Ready) {
                 if (made == WorkCopies::Made::NotWritten) {
-                    SayDiskError();
+                    ShowFileWriteFault(path);
                 } else {
                     ShowFileReadFault(path);
                 }
@@ -340,35 +339,41 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
         }
         const AggValueFile::State state = values[t].Open(at, "", true);
         if (state != AggValueFile::State::Open) {
-            if (!ShowValueFileFault(values[t], state, context.DataFolder, valueName)) SayDiskError();
+            if (!ShowValueFileFault(values[t], state, context.DataFolder, valueName)) ShowFileWriteFault(path);
             input.Outcome = UploadOutcome::Stopped;
             return input;
         }
     }
     progress.Start(Gb("数据上报"), static_cast<int>(units.size() * tables.size()), false);
-    bool failed = false;
+    std::string notWritten;  // the first file whose write failed
     for (const ReadUpload& read : reads) {
         const auto& [n, record] = (*marked)[static_cast<std::size_t>(read.Table)];
         if (record.Type == 'X') {
-            failed = read.Unit > unitCount || !values[static_cast<std::size_t>(read.Table)].WriteUnit(read.Unit, read.Cells);
+            if (read.Unit > unitCount || !values[static_cast<std::size_t>(read.Table)].WriteUnit(read.Unit, read.Cells)) {
+                notWritten = files::JoinWindowsPath(context.DataFolder, ValueFileOf(n, resultName));
+            }
         } else {
             const std::string target =
                 FloatingTableFile::Name(record.Type, read.Unit, context.CurrentPeriod, AggTableLetter(n));
-            failed = target.empty() || !work.Fresh(context.DataFolder + target).WriteWork(read.Bytes);
+            if (target.empty() || !work.Fresh(context.DataFolder + target).WriteWork(read.Bytes)) {
+                notWritten = context.DataFolder + target;
+            }
         }
-        if (failed) break;
+        if (!notWritten.empty()) break;
         ++input.Read;
         progress.Step();
     }
-    for (AggValueFile& file : values) {
-        if (file.IsOpen() && !file.Close()) failed = true;
+    for (std::size_t t = 0; t < values.size(); ++t) {
+        if (values[t].IsOpen() && !values[t].Close() && notWritten.empty()) {
+            notWritten = files::JoinWindowsPath(context.DataFolder, ValueFileOf((*marked)[t].first, resultName));
+        }
     }
-    if (!failed) failed = !work.Commit();
+    if (notWritten.empty() && !work.Commit()) notWritten = work.FailedTarget();
     progress.End();
-    if (failed) {
+    if (!notWritten.empty()) {
         work.Discard();
         input.Read = 0;  // nothing was stored
-        SayDiskError();
+        ShowFileWriteFault(notWritten);
         input.Outcome = UploadOutcome::Stopped;
     }
     if (!input.Refused.empty()) {

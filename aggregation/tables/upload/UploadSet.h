@@ -70,7 +70,7 @@ struct UploadSet {
 // or one without records makes nothing. Floating tables: the unit's file of the current period
 // copied, nothing when there is none. Undefined tables make nothing. BT.HZB, a value file or a
 // unit's file that is there but did not read ends the build naming it (never sent as no data);
-// a file that cannot be made ends it with "硬盘错误/硬盘没有空间".
+// a file that cannot be made ends it with "<file>写文件错!".
 UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>& units, const std::vector<int>& tables,
                          std::string_view resultName);
 
@@ -83,8 +83,8 @@ enum class UploadOutcome {
 // The produce run of the upload manager: the names checked, the set built in the staging
 // folder, `beforeCopy` asked (the floppy dialogue; false gives up), every file copied to
 // `target` beside the file of its name there (one progress step a file) and all put in place
-// together when every copy is whole (a failed copy ends with "(%s)复制失败", a failed flush or
-// rename with "硬盘错误/硬盘没有空间", every file there as it was), and the staging folder
+// together when every copy is whole (a failed copy, flush or rename ends with "<target>写文件错!",
+// every file there as it was), and the staging folder
 // emptied and removed on every way out.
 UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std::vector<int>& tables,
                                  std::string_view resultName, std::string_view target,

@@ -198,7 +198,7 @@ public:
     bool Prepare(const TableParamRecord& record, std::string_view condition) override {
         return inner_.Prepare(record, condition);
     }
-    bool BeginGroup() override { return inner_.BeginGroup(); }
+    bool BeginGroup(const std::string& name) override { return inner_.BeginGroup(name); }
     void BeginPass(const EstimationRun& run, const ParticipatingTask& task, int period) override {
         inner_.BeginPass(run, task, period);
     }

@@ -11,6 +11,8 @@
 #include "analysis/estimation/EstimationRun.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
@@ -112,27 +114,50 @@ TEST_F(DamagedInputTest, FormulaAndCriteriaFilesOfRandomPieces) {
     }
 }
 
-TEST_F(DamagedInputTest, SourcesWhoseCodeFieldsExceedTheirFieldsArePassedOver) {
+// A source that is there but damaged (a code-field count it cannot have) is no source without
+// enterprises: passed over, it would keep enterprises it would have dropped. The run fails
+// naming it, and no merged database is made; only a missing source is not expected.
+TEST_F(DamagedInputTest, ADamagedSourceIsNamedAndNothingIsMerged) {
     test::WritePeriodDatabase(tasks.Current, 3, "QY", {"A", "B"});
-    test::WritePeriodDatabase(tasks.LastYear, 3, "QY", {"A", "B"});
-    // Last year's database claims more code fields than it has fields.
-    test::InTask(tasks.LastYear, 3, [] {
-        r_open db("QY.033", Context().DataFolder, kAccessUpdateShared);
-        ASSERT_TRUE(db.IsOpen());
-        db.SetUserInt(kDatabaseCodeFieldsUserInt, 5000);
-    });
+    test::WritePeriodDatabase(tasks.LastYear, 3, "QY", {"A"});
     test::WriteAnalLines("CSBGETJG.001", {"//S1.2003.3:", "[AA(1,1)]|[#005]|:", "//S1.2004.3:", "[AA(1,2)]|[#005]|:"});
-    EstimationRun run;
-    run.Begin();
-    run.Table = 1;
-    run.Scope = 20100;
-    run.SameEnterprise = true;
-    run.Tasks = {{tasks.Current, 3}, {tasks.LastYear, 3}};
-    run.Merged = {{2003, 3, 1, 99999999}, {2004, 3, 2, 5}};
-    test::RecordingProgress progress;
-    ASSERT_TRUE(run.BuildMergedDatabases({"QY.043"}, progress));
-    r_open merged("QY.###", Context().DataFolder, kAccessRead);
-    EXPECT_EQ(merged.RecordCount(), 2) << "the damaged source supplies nobody and is not expected";
+    const auto build = [&](EstimationRun& run) {
+        run.Begin();
+        run.Table = 1;
+        run.Scope = 20100;
+        run.SameEnterprise = true;
+        run.Tasks = {{tasks.Current, 3}, {tasks.LastYear, 3}};
+        run.Merged = {{2003, 3, 1, 99999999}, {2004, 3, 2, 5}};
+        test::RecordingProgress progress;
+        return run.BuildMergedDatabases({"QY.043"}, progress);
+    };
+    const auto setCodeFields = [&](std::int32_t n) {
+        test::InTask(tasks.LastYear, 3, [n] {
+            r_open db("QY.033", Context().DataFolder, kAccessUpdateShared);
+            ASSERT_TRUE(db.IsOpen());
+            ASSERT_GE(db.SetUserInt(kDatabaseCodeFieldsUserInt, n), 0);
+        });
+    };
+    std::string lastYear;
+    test::InTask(tasks.LastYear, 3, [&] { lastYear = Context().DataFolder + "QY.033"; });
+    for (const std::int32_t codeFields : {5000, 0}) {
+        SCOPED_TRACE(codeFields);
+        setCodeFields(1);
+        EstimationRun clean;
+        ASSERT_TRUE(build(clean));
+        {
+            r_open merged("QY.###", Context().DataFolder, kAccessRead);
+            ASSERT_EQ(merged.RecordCount(), 1) << "B is not in last year's database";
+        }
+        ASSERT_EQ(DeleteFiles("QY.###", Context().DataFolder), 1);  // so a failed run cannot leave one
+
+        setCodeFields(codeFields);
+        EstimationRun damaged;
+        EXPECT_FALSE(build(damaged));
+        EXPECT_EQ(damaged.Damaged, lastYear);
+        EXPECT_TRUE(damaged.Unread.empty());
+        EXPECT_FALSE(FileExistsIn("QY.###", Context().DataFolder));
+    }
 }
 
 }  // namespace

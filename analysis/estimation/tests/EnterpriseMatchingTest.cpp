@@ -281,8 +281,11 @@ TEST_F(EnterpriseMatchingTest, AReadFailingPartWayThroughASourceFailsTheRunAndKe
     files::FaultInjector::FailNth(files::FileOp::Read, reads - 2, /*persistent=*/true);
     run.Error = 0;
     EXPECT_FALSE(run.BuildMergedDatabases({"QY.04C"}, progress));
+    const std::string failed = files::FaultInjector::FailedFile().filename().string();
     files::FaultInjector::Clear();
     EXPECT_NE(run.Error, 0);
+    ASSERT_FALSE(failed.empty());
+    EXPECT_TRUE(run.Unread.ends_with(failed)) << run.Unread << " named, not a shortage of memory";
     EXPECT_EQ(machine.ReadFile(Context().DataFolder + "QY.###"), before);
     EXPECT_TRUE(ListFiles(Context().DataFolder + "*.$$$", 10).empty()) << "no work file left";
 }

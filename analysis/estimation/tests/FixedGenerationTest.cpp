@@ -275,11 +275,6 @@ TEST_F(FixedGenerationTest, GenerationUnderTheReadFaultSweep) {
             const std::vector<FileFindRecord> found = ListFiles(anal + header + "*.001", 4);
             for (const FileFindRecord& file : found) sweep.inputs.push_back(test::RecordFileInput(machine.Host(anal + file.name)));
         }
-        sweep.stillFinds =
-            "QY.043 with record count 0 is said without its name, its user integer 2 at 0 or "
-            "65535 is taken as it stands; the header files CSBHBT/CSBZBTF with record count 0 "
-            "or record length 65535 are read as empty; a work file that did not open is not "
-            "named";
         const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
         EXPECT_GT(summary.saidFailed, 0);
     }

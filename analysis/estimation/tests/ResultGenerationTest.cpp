@@ -145,7 +145,7 @@ class FailingWork : public TableWork {
 public:
     explicit FailingWork(int failAt) : failAt_(failAt) {}
     bool Prepare(const TableParamRecord&, std::string_view) override { return true; }
-    bool BeginGroup() override { return true; }
+    bool BeginGroup(const std::string& /*name*/) override { return true; }
     void BeginPass(const EstimationRun&, const ParticipatingTask&, int) override {}
     void BeginDatabase(std::span<const FieldDescriptor>, int) override {}
     void Record(std::span<const std::uint8_t>) override {

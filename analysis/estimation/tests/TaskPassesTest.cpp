@@ -13,6 +13,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/FileIo.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/MachineRoot.h"
 #include "testing/TaskListBuilder.h"
@@ -98,15 +99,30 @@ TEST_F(TaskPassesTest, TheTaskListFollowsTheScopeCode) {
 
 TEST_F(TaskPassesTest, DamagedTaskListsAreRefused) {
     // Records of another length, and more tasks than a run holds.
+    // Named as damaged in the note's place, never taken for a table without one.
+    const std::string list = Context().AnalFolder + "CSBRWB.001";
     test::WriteRecords(Context().AnalFolder, "CSBRWB.001", 40, {"abc"}, 1, 20000);
     EXPECT_FALSE(run.LoadTaskList(Scoped(20000)));
     EXPECT_EQ(run.Error, kMsgNoCrossTaskNote);
+    EXPECT_EQ(run.Damaged, list);
     test::WriteTaskListOfTable(1, std::vector<TaskRecord>(51, tasks.Current), 20000);
     run.Error = 0;
+    run.Damaged.clear();
     EXPECT_FALSE(run.LoadTaskList(Scoped(20000)));
     EXPECT_EQ(run.Error, kMsgNoCrossTaskNote);
+    EXPECT_EQ(run.Damaged, list);
+    // One that is there but does not open is a read fault, named.
     test::WriteTaskListOfTable(1, std::vector<TaskRecord>(50, tasks.Current), 20000);
     run.Error = 0;
+    run.Damaged.clear();
+    files::FaultInjector::FailNth(files::FileOp::Open, 1);
+    EXPECT_FALSE(run.LoadTaskList(Scoped(20000)));
+    EXPECT_EQ(files::FaultInjector::FailedFile().filename(), "CSBRWB.001");
+    files::FaultInjector::Clear();
+    EXPECT_EQ(run.Unread, list);
+    EXPECT_TRUE(run.Damaged.empty());
+    run.Error = 0;
+    run.Unread.clear();
     EXPECT_TRUE(run.LoadTaskList(Scoped(20000)));
     EXPECT_EQ(run.Tasks.size(), 50u);
 }

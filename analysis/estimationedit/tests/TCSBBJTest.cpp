@@ -500,10 +500,6 @@ TEST_F(TCSBBJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
             [](TCSBBJ& f) { Type(f, kColumnYi, kRowTwo, "77"); });
     };
     sweep.written = {folder / "A.001"};
-    sweep.stillFinds =
-        "A.001 with record count 0 is read as empty; BT.CSB with record count 0 stops "
-        "with no message; CSBHBT/CSBZBT with record count 0 or record length 65535 are "
-        "said without the file's name (as having no header)";
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -523,15 +519,16 @@ TEST_F(TCSBBJTest, TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites) {
         std::filesystem::remove(bookHost);
     };
     sweep.run = [&] {
-        return qv::test::EditAndWriteWorkbook<TCSBBJ>(
+        qv::test::SweepOutcome outcome = qv::test::EditAndWriteWorkbook<TCSBBJ>(
             "TCSBBJ", [] { qv::ui::NewForm<TCSBBJ>()->EditTable(30, 1, "A.001"); },
             [](TCSBBJ& f) { Type(f, kColumnYi, kRowTwo, "77"); }, book, bookHost);
+        // A workbook's bytes carry the time it was made: one written is compared by its cells
+        // (in the result) and taken away, so that the workbook counts among the files written
+        // and a message naming it names its work file too.
+        std::filesystem::remove(bookHost);
+        return outcome;
     };
-    sweep.written = {folder / "A.001"};
-    sweep.stillFinds =
-        "A.001 with record count 0 is read as empty; BT.CSB with record count 0 stops "
-        "with no message; CSBHBT/CSBZBT so damaged are said without the file's name; a "
-        "work file that did not open is not named";
+    sweep.written = {folder / "A.001", bookHost};
     qv::test::RunReadFaultSweep(sweep);
 }
 

@@ -178,10 +178,6 @@ TEST_F(TCSJGCDTest, ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses) {
                                       std::to_string(pairs) + "\n" + shown};
     };
     sweep.written = {machine.Host(data) / "HZBDATA.02A", machine.Host(data) / "HZBDATA.02B"};
-    sweep.stillFinds =
-        "CSJG02.001 with record count 0 goes on and passes nothing; record count 0 in "
-        "BT.HZB or YXDW.QVH (record length 65535 in YXDW.QVH) is said without the file's "
-        "name";
     qv::test::RunReadFaultSweep(sweep);
 }
 

@@ -55,9 +55,9 @@ TEST_F(CrossTaskSimpleTest, TaskListsThatDoNotFitTheTableEndTheRunWithTheirMessa
          },
          "(001)公式中说明的集或年度不存在,请检查"},
         {"no list at all", kSimpleScopeMonths, [] {}, "(001)公式中没有跨任务说明,请检查"},
-        {"a list of garbage", kSimpleScopeYears,
+        {"a list of garbage: damaged, named, never taken for no list", kSimpleScopeYears,
          [this] { machine.WriteFile(Context().JstjFolder + "JBBRWB.001", std::string(300, '\x7f')); },
-         "(001)公式中没有跨任务说明,请检查"},
+         "(" + text::ToUtf8(Context().JstjFolder) + "JBBRWB.001)文件已损坏"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -267,10 +267,6 @@ TEST_P(SimpleGenerationTest, GenerationUnderTheReadFaultSweep) {
         // formula reader cannot tell from a whole one.)
         sweep.inputs = {test::RecordFileInput(machine.Host(Context().DataFolder + database)),
                         test::RecordFileInput(machine.Host(jstj + "JBBHBT.001"))};
-        sweep.stillFinds =
-            "QY.043 with record count 0 is read as no records and its user integer 2 at 0 or "
-            "65535 taken as it stands; JBBHBT.001 with record count 0 or record length 65535 "
-            "is said without its name; JBDAT.$$$ that did not open is not named";
         const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
         EXPECT_GT(summary.saidFailed, 0);
     }

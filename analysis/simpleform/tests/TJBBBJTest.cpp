@@ -435,9 +435,6 @@ TEST_F(TJBBBJSweepTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithou
     sweep.run = [&] {
         return qv::test::EditAndSave<TJBBBJ>("TJBBBJ", Open, [](TJBBBJ& f) { Type(f, 3, 3, "777"); });
     };
-    sweep.stillFinds =
-        "JBBHBT.001 that did not read or is damaged is said, and then said again as "
-        "having no header";
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -466,12 +463,15 @@ TEST_F(TJBBBJSweepTest, TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites)
         std::filesystem::remove(bookHost);
     };
     sweep.run = [&] {
-        return qv::test::EditAndWriteWorkbook<TJBBBJ>("TJBBBJ", Open, [](TJBBBJ& f) { Type(f, 3, 3, "777"); }, book,
-                                                      bookHost);
+        qv::test::SweepOutcome outcome = qv::test::EditAndWriteWorkbook<TJBBBJ>(
+            "TJBBBJ", Open, [](TJBBBJ& f) { Type(f, 3, 3, "777"); }, book, bookHost);
+        // Compared by its cells (in the result) and taken away: a workbook's bytes carry the time
+        // it was made. So it counts among the files written, and a message naming it names its
+        // work file too.
+        std::filesystem::remove(bookHost);
+        return outcome;
     };
-    sweep.stillFinds =
-        "JBBHBT.001 that did not read or is damaged is said, and then said again as "
-        "having no header; a work file that did not open is not named";
+    sweep.written.push_back(bookHost);
     qv::test::RunReadFaultSweep(sweep);
 }
 

@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QTabBar>
 
@@ -99,6 +102,51 @@ TEST_F(TJBBGLTest, ResultsAreProducedFromTheMarkedDatabases) {
     });
     EXPECT_TRUE(Exists("QY.001"));
     EXPECT_TRUE(Exists("QZ.001"));
+}
+
+// 编辑 over a table whose header file is there but damaged, or does not open: the file is named
+// and no editor opens (not "报表参数不全", which sends the person to define a table that is whole).
+TEST_F(TJBBGLTest, EditingATableWhoseHeaderIsDamagedOrUnreadNamesIt) {
+    WriteTables({SimpleRecord("甲")});
+    WriteTable(1);
+    WriteDatabase("QY", 2);
+    const std::string header = qv::SimpleTableFileName(qv::kSimpleHeaderStem, 1);
+    for (const bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged);
+        const std::size_t before = dialogs.Messages().size();
+        bool editorShown = false;
+        dialogs.OnFormIfShown("TJBBBJ", [&](qv::ui::TForm& e) {
+            editorShown = true;
+            e.Close();
+        });
+        Run([&](TJBBGL& f) {
+            ChooseTab(f, TJBBGL::kProduceTab);
+            f.Tables().SetXzMark(0, 1);
+            f.Files().SetMark();
+            Click(f, "Start");
+            ChooseTab(f, TJBBGL::kEditTab);
+            ASSERT_THAT(Column(f.Files(), 1), ElementsAre("QY       001"));
+            f.Files().SetMark();
+            const std::filesystem::path host = machine.Host(qv::Context().JstjFolder + header);
+            if (damaged) {
+                std::fstream file(host, std::ios::in | std::ios::out | std::ios::binary);
+                file.seekp(2);
+                file.write("XXXXXXXXXX", 10);  // its signature
+            } else {
+                // A name that does not read as a file: its open or read fails.
+                std::filesystem::remove(host);
+                std::filesystem::create_directory(host);
+            }
+            Click(f, "Start");
+        });
+        std::filesystem::remove_all(machine.Host(qv::Context().JstjFolder + header));
+        EXPECT_FALSE(editorShown);
+        const std::vector<std::string> said = Said();
+        ASSERT_GT(said.size(), before);
+        EXPECT_NE(said.back().find(header), std::string::npos) << said.back();
+        EXPECT_EQ(said.back().find("参数不全"), std::string::npos) << said.back();
+        WriteTable(1);
+    }
 }
 
 TEST_F(TJBBGLTest, TwoTablesOfTwoDatabasesPrintAsOneJobNumberedOn) {

@@ -177,13 +177,13 @@ TEST_F(StatisticsRunTest, RunsThatWriteNothing) {
 }
 
 // A database cut short of the units its header counts is not read as a smaller one: the run
-// fails naming it and the old result stays.
+// fails naming it as damaged and the old result stays.
 TEST_F(StatisticsRunTest, ADatabaseCutShortFailsTheRunAndKeepsTheOldResult) {
     ASSERT_TRUE(WriteStatisticsTotals("TJJG03.TJB", Context().JstjFolder, StatisticsTotals{3, 2, {1.0}}));
     const std::string host = machine.Host(Context().DataFolder + second_);
     std::filesystem::resize_file(host, std::filesystem::file_size(host) - 10);
     const StatisticsOutcome outcome = ProduceStatistics(Run({first_, second_}), progress_);
-    EXPECT_EQ(outcome.Status, StatisticsStatus::ReadFailed);
+    EXPECT_EQ(outcome.Status, StatisticsStatus::DatabaseDamaged);
     EXPECT_EQ(outcome.Name, second_);
     EXPECT_EQ(Result().Totals.Units, 3);
 }
@@ -230,7 +230,8 @@ TEST_F(StatisticsRunTest, MergedResultsAddUnitsAndCells) {
         {{"R12.TJB", "CODES.TJB"}, StatisticsStatus::LayoutDiffers, "CODES.TJB"},
         {{"R12.TJB", "BAD.TJB"}, StatisticsStatus::Damaged, "BAD.TJB"},
         {{"R12.TJB", "HUGE.TJB"}, StatisticsStatus::Damaged, "HUGE.TJB"},
-        {{"EMPTY.TJB", "GONE.TJB"}, StatisticsStatus::NoneCounted, ""},
+        {{"EMPTY.TJB", "GONE.TJB"}, StatisticsStatus::Damaged, "EMPTY.TJB"},
+        {{"GONE.TJB"}, StatisticsStatus::NoneCounted, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.files.back());

@@ -146,7 +146,7 @@ TEST_F(StatisticsTotalsFileTest, DamagedResultsAreRefused) {
         {"negative units", 16, 1, -1, 2, StatisticsReadStatus::Damaged},
         {"negative code fields", 16, 1, 3, -5, StatisticsReadStatus::Damaged},
         {"huge units", 16, 1, std::numeric_limits<std::int32_t>::max(), 2, StatisticsReadStatus::Ok},
-        {"no units", 16, 1, 0, 2, StatisticsReadStatus::Ok},
+        {"no units (a run that counts none writes none)", 16, 1, 0, 2, StatisticsReadStatus::Damaged},
         {"two records", 16, 2, 3, 2, StatisticsReadStatus::Ok},
     };
     for (const Case& c : cases) {

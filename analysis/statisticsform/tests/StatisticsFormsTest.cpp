@@ -383,11 +383,11 @@ TEST_F(StatisticsFormsTest, ChangingTheResultAsksFirstAndResultsThatDoNotFitAreR
     ASSERT_TRUE(qv::WriteStatisticsTotals("SHORT.TJB", jstj, qv::StatisticsTotals{5, 2, {1.0, 2.0, 3.0}}));
     ASSERT_TRUE(qv::WriteStatisticsTotals("OTHER.TJB", jstj, qv::StatisticsTotals{4, 2, std::vector<double>(kStatsValues, 7.0)}));
     dialogs.AnswerEveryMessage(qv::ui::mrOk);
-    // A result without units, or one shorter than table A, shows nothing.
+    // A result without units (none is ever written), or one shorter than table A, shows nothing.
     qv::ui::NewForm<TTJBBJ>()->EditStatisticsResult(60, 1, "EMPTY.TJB");
     qv::ui::NewForm<TTJBBJ>()->EditStatisticsResult(60, 1, "SHORT.TJB");
     qv::ui::NewForm<TTJBBJ>()->EditStatisticsResult(60, 1, "GONE.TJB");
-    EXPECT_THAT(Said(), ElementsAre("结果文件与参数不符"));
+    EXPECT_THAT(Said(), ElementsAre("(EMPTY.TJB)结果文件已损坏", "结果文件与参数不符"));
 
     Drive<TTJBBJ>("TTJBBJ", [&](TTJBBJ& e) {
         auto& grid = Find<qv::TKvlDataGrid>(e, "SzTable");
@@ -676,11 +676,6 @@ TEST_F(StatisticsFormsTest, ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults) 
         return outcome;
     };
     sweep.written = {result};
-    sweep.stillFinds =
-        "a read of QA.043 or QB.043 that failed is said as too many fields or a layout "
-        "that differs; QA/QB with record count 0 are read as no records; their record "
-        "length or user integer 2 damaged is said as a layout that differs; BT.FHB with "
-        "record count 0 is said without its name";
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -702,10 +697,6 @@ TEST_F(StatisticsFormsTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWi
             });
     };
     sweep.written = {folder / "TJJG03.TJB"};
-    sweep.stillFinds =
-        "TJJG03.TJB with user integer 5 at 0 stops with no message; FHBHBT/FHBZBT with "
-        "record count 0 or record length 65535 are said without the file's name (as "
-        "having no header)";
     qv::test::RunReadFaultSweep(sweep);
 }
 

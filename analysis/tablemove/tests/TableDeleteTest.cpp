@@ -89,7 +89,8 @@ TEST_F(TableDeleteTest, DeletingResultsKeepsTablesAndNumbers) {
 TEST_F(TableDeleteTest, FaultAnywhereKeepsEveryTableWithItsFiles) {
     const std::vector<TableSpec> tables = {{"T1"}, {"T2", 2}, {"T3"}, {"T4", 3}, {"T5"}};
     for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Rename,
-                                   files::FileOp::Sync, files::FileOp::Remove, files::FileOp::Truncate}) {
+                                   files::FileOp::Sync, files::FileOp::Remove, files::FileOp::Truncate,
+                                   files::FileOp::List, files::FileOp::Open, files::FileOp::Info}) {
         for (int nth = 1; nth < 60; ++nth) {
             SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
             PutTables(tables);

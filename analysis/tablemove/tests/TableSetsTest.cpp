@@ -108,6 +108,20 @@ TEST_F(TableSetsTest, NothingToWriteAsksForNoDisk) {
     EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().AnalFolder) / "ANAL"));
 }
 
+// A table folder that did not list is no table without files: the set stops before any disk,
+// naming the folder.
+TEST_F(TableSetsTest, AFolderThatDidNotListUnloadsNothing) {
+    messages.AcceptNotices();
+    PutTables({{"T1"}, {"T2"}});
+    files::FaultInjector::FailNth(files::FileOp::List, 1);
+    EXPECT_EQ(UnloadTables(Mode(), 1, true, true, {2}, progress), 0);
+    const std::filesystem::path failed = files::FaultInjector::FailedFile();
+    files::FaultInjector::Clear();
+    EXPECT_EQ(failed, machine.Host(Context().AnalFolder).parent_path() / "ANAL") << "the tables' folder did not list";
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{text::ToUtf8(Context().AnalFolder) + "读文件错!"});
+    EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+}
+
 // A result is a record file the other side reads whole: one cut short or whose signature is
 // overwritten stops the set before any disk, named, in either mode.
 TEST_F(TableSetsTest, ADamagedResultIsNotUnloaded) {

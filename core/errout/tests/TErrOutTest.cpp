@@ -183,6 +183,19 @@ TEST_F(TErrOutPrintTest, AReportThatDoesNotReadIsSaidAndNeitherListedNorPrinted)
                 EXPECT_EQ(dialogs.Messages().back().Trimmed(), "C:\\QV3\\TEMP\\SHERR.PRN" + Gb("读文件错!"));
             });
         EXPECT_GT(reads, 0);
+        // Nor is a report there that did not open an empty one.
+        const std::size_t before = dialogs.Messages().size();
+        dialogs.Answer(mrOk);
+        files::FaultInjector::FailNth(files::FileOp::Open, 1);
+        if (print) {
+            form->PrnErrClick();
+            EXPECT_FALSE(std::filesystem::exists(pdf));
+        } else {
+            EXPECT_TRUE(ShownLines().empty());
+        }
+        files::FaultInjector::Clear();
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), "C:\\QV3\\TEMP\\SHERR.PRN" + Gb("读文件错!"));
     }
 }
 

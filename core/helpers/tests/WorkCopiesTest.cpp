@@ -73,10 +73,31 @@ TEST_F(WorkCopiesTest, EveryFileIsReplacedOrNoneAndNoWorkFileStays) {
     }
 }
 
+// A target whose look-up failed at the commit may be there: when a later rename fails it is put
+// back as it was, never removed as a file the run made; the message names the file not placed.
+TEST_F(WorkCopiesTest, ATargetWhoseLookUpFailedIsPutBackNotRemoved) {
+    WorkCopies work;
+    ASSERT_TRUE(Change(work));
+    // C's place taken by a folder that holds a file: its rename fails after A's and B's.
+    fs::remove(machine.Host(names[2]));
+    fs::create_directories(machine.Host(names[2]) / "X");
+    FaultInjector::FailNth(FileOp::Info, 1);  // A's, the first target placed
+    EXPECT_FALSE(work.Commit());
+    ASSERT_GE(FaultInjector::Count(FileOp::Info), 1);
+    FaultInjector::Clear();
+    EXPECT_EQ(work.FailedTarget(), names[2]);
+    EXPECT_EQ(machine.ReadFile(names[0]), "old C:\\D\\A.03A");
+    EXPECT_EQ(machine.ReadFile(names[1]), "old C:\\D\\B.03B");
+}
+
 TEST_F(WorkCopiesTest, ACopyTellsAMissingFileFromOneThatDidNotRead) {
     WorkCopies work;
     std::string copy;
     EXPECT_EQ(work.CopyOf("C:\\D\\NONE.03A", copy), WorkCopies::Made::Missing);
+    // A look-up that failed may hide a file: never taken for none.
+    FaultInjector::FailNth(FileOp::Info, 1);
+    EXPECT_EQ(work.CopyOf(names[0], copy), WorkCopies::Made::Unread);
+    FaultInjector::Clear();
     FaultInjector::FailNth(FileOp::Read, 1);
     EXPECT_EQ(work.CopyOf(names[0], copy), WorkCopies::Made::Unread);
     FaultInjector::Clear();

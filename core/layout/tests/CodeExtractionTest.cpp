@@ -7,6 +7,7 @@
 
 #include "core/layout/CodeExtraction.h"
 #include "core/layout/DatabaseLayout.h"
+#include "core/messages/PageMessages.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "testing/RecordingProgress.h"
 
@@ -121,9 +122,11 @@ TEST_F(CodeExtractionTest, MissingDatabaseOrCodeFieldsItDoesNotHave) {
         database.SetUserInt(kDatabaseCodeFieldsUserInt, 1);
     }
     EXPECT_EQ(ExtractCodeLibrary("ODD.031", progress), 0);
-    EXPECT_THAT(Said(), ElementsAre("数据库[NONE.031]不存在", "(ABC.031)数据库结构不对,请删除",
-                                    "(ABC.031)数据库结构不对,请删除", "(ABC.031)数据库结构不对,请删除",
-                                    "(ODD.031)数据库结构不对,请删除"));
+    // A count of code fields the database cannot have, or descriptors never written, is damage
+    // of that file, named; nobody is sent to delete it.
+    const std::string abc = text::ToUtf8(FileDamagedText(std::string(kData) + "ABC.031"));
+    EXPECT_THAT(Said(), ElementsAre("数据库[NONE.031]不存在", abc, abc, abc,
+                                    text::ToUtf8(FileDamagedText(std::string(kData) + "ODD.031"))));
     EXPECT_TRUE(Names(kCode).empty());
 }
 
@@ -137,7 +140,7 @@ TEST_F(CodeExtractionTest, ADatabaseShorterThanItsCountLeavesNoLibrary) {
     bytes[13] = '\x40';  // a record count of 64
     machine.WriteFile("C:\\T.QF3\\DATA\\ABC.031", bytes);
     EXPECT_EQ(ExtractCodeLibrary("ABC.031", progress), 0);
-    EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+    EXPECT_THAT(Said(), ElementsAre(text::ToUtf8(FileDamagedText(std::string(kData) + "ABC.031"))));
     EXPECT_TRUE(Names(kCode).empty());
 }
 
@@ -162,7 +165,10 @@ TEST_F(CodeExtractionTest, AFailingDiskLeavesTheOldLibraryWhole) {
                 continue;
             }
             EXPECT_EQ(machine.ReadFile("C:\\T.QF3\\CODE\\ABC.03C"), old) << static_cast<int>(op) << " " << nth;
-            EXPECT_FALSE(messages.Shown().empty()) << static_cast<int>(op) << " " << nth;
+            // Named: the database for a read that failed, the library for a write.
+            ASSERT_FALSE(messages.Shown().empty()) << static_cast<int>(op) << " " << nth;
+            EXPECT_THAT(Said().front(), ::testing::HasSubstr(op == files::FileOp::Read ? "ABC.031" : "ABC.03C"))
+                << static_cast<int>(op) << " " << nth;
         }
     }
     EXPECT_THAT(Names(kCode), ElementsAre("ABC.03C"));

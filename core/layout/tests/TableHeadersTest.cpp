@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "core/layout/DatabaseLayout.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/PageMessages.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "platform/files/FileIo.h"
 
@@ -44,6 +46,40 @@ TEST_F(TableHeadersTest, BaseTablesNeedBothHeadersFull) {
     EXPECT_EQ(TableHeadersComplete(kTableKindBase, 2, Table(0, 4)), 0);
     EXPECT_EQ(TableHeadersComplete(kTableKindBase, 1, Table(3, 4)), 0) << "table A has no files";
     EXPECT_EQ(TableHeadersComplete(kTableKindBase, 2, Table(3, 4, 0)), 0) << "undefined, whatever the files hold";
+}
+
+// A header that is there and did not read, or whose header counts items its file does not hold,
+// is named and is no incomplete table (-1); a missing one lacks its items (0) and is not said.
+TEST_F(TableHeadersTest, AHeaderThatDidNotReadOrIsDamagedIsNamedNotIncomplete) {
+    WriteColumns('B', std::vector<HeaderColumnItem>(4, Column('F')));
+    WriteRows('B', std::vector<HeaderRowItem>(3, Row("1", 0, 1)));
+    const std::string rows = std::string(kPara) + BaseRowHeaderName(CurrentYearDigits(), 'B');
+    EXPECT_EQ(TableHeadersCompleteOrSay(kTableKindBase, 2, Table(3, 4)), 1);
+    EXPECT_EQ(TableHeadersCompleteOrSay(kTableKindBase, 1, Table(3, 4)), 0) << "table A has no files";
+    EXPECT_TRUE(messages.Shown().empty());
+
+    for (const files::FileOp op : {files::FileOp::Open, files::FileOp::Read}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(op) << " #" << nth);
+            messages.Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const int complete = TableHeadersCompleteOrSay(kTableKindBase, 2, Table(3, 4));
+            const std::string failed = files::FaultInjector::FailedFile().filename().string();
+            files::FaultInjector::Clear();
+            if (failed.empty()) break;
+            EXPECT_EQ(complete, -1);
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_NE(messages.Shown()[0].text.find(failed), std::string::npos) << failed;
+            ASSERT_LT(nth, 20);
+        }
+    }
+
+    messages.Clear();
+    std::string bytes = machine.ReadFile(rows);
+    machine.WriteFile(rows, bytes.substr(0, bytes.size() - kHeaderRowItemLength));  // cut: counts 3, holds 2
+    EXPECT_EQ(TableHeadersCompleteOrSay(kTableKindBase, 2, Table(3, 4)), -1);
+    EXPECT_EQ(TableHeadersComplete(kTableKindBase, 2, Table(3, 4)), 0) << "the silent check: not complete";
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{text::ToUtf8(FileDamagedText(rows))});
 }
 
 TEST_F(TableHeadersTest, SimpleAndEstimationTablesByTheirFiles) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -498,6 +499,45 @@ TEST_F(FloppyLoadTest, EveryPlacedFileAndTheFolderAreFlushedBeforeItIsDone) {
     }
 }
 
+// What stopped a load is named as what it was: a file on the disk that did not read, the drive
+// that did not read, the task's file whose copy could not be made (not a bare failed copy).
+TEST_F(FloppyLoadTest, WhatDidNotReadOrWriteIsNamedAsSuch) {
+    struct Case {
+        files::FileOp op;
+        std::function<bool(const std::filesystem::path&)> failing;
+        const char* said;  // the start of the first error shown
+    };
+    const std::filesystem::path work = machine.Drive('C') / "T.QF3" / "DATA.$$$";
+    const Case cases[] = {
+        {files::FileOp::Read, [&](const auto& p) { return p == DriveA() / "BIG.04D"; }, "A:\\BIG.04D读文件错!"},
+        {files::FileOp::Open, [&](const auto& p) { return p == DriveA(); }, "(A:)读盘失败,软盘错误,请换软盘"},
+        {files::FileOp::Open,
+         [&](const auto& p) { return p.parent_path() == work && p.filename().string().ends_with("$$$.JTJ"); },
+         "C:\\T.QF3\\DATA\\Z.JTJ写文件错!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        bool met = false;
+        for (int nth = 1; nth < 40 && !met; ++nth) {
+            PutBack();
+            messages.Clear();
+            messages.AcceptNotices();
+            int asked = 0;
+            const LoadRequest request = Swapping(asked, CodedMessages());
+            files::FaultInjector::FailNth(c.op, nth);
+            const LoadResult result = LoadFromFloppies(request, progress);
+            const std::filesystem::path failed = files::FaultInjector::FailedFile();
+            files::FaultInjector::Clear();
+            if (!c.failing(failed)) continue;
+            met = true;
+            ASSERT_FALSE(messages.TrimmedTextsUtf8().empty());
+            EXPECT_TRUE(messages.TrimmedTextsUtf8()[0].starts_with(c.said)) << messages.TrimmedTextsUtf8()[0];
+            if (result.Outcome != FloppyOutcome::Done) ExpectTaskUnchanged();
+        }
+        EXPECT_TRUE(met) << "the fault never fell on the file";
+    }
+}
+
 // Each read of a load failing in turn, and each control file damaged: the load says what did not
 // read, naming it, and the task's files stay as they were; or it loads what a clean load does.
 // The disks lie in folders of their own that the prompt copies into A: as a person swaps them.
@@ -541,11 +581,13 @@ TEST_F(FloppyLoadTest, ReadFaultSweep) {
         return test::SweepOutcome{result.Outcome != FloppyOutcome::Done, test::MessageTexts(messages.Shown()), files};
     };
     for (const std::string name : {"BIG.04D", "KEEP.04D", "Z.JTJ"}) sweep.written.push_back(Data() / name);
+    // The load writes its copies into its work folder beside DATA: a copy there that did not
+    // open is a failed write of the task's file.
+    const std::filesystem::path work = (Data() / "").parent_path().parent_path() / "DATA.$$$";
+    for (const std::string name : {"BIG.04D", "Z.JTJ"}) sweep.written.push_back(work / name);
+    // DATA itself, which the load flushes after its moves.
+    sweep.written.push_back(Data());
     sweep.inputs = inputs;
-    sweep.stillFinds =
-        "drive A, the $$$ folder and work files that did not open are not named; a member "
-        "that did not open or read (BIG.04D, Z.JTJ) is said as a failed copy, not as a "
-        "file that did not read";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 3);
 }

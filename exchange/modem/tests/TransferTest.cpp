@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/messages/PageMessages.h"
 #include "exchange/modem/TWriteThread.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
@@ -93,9 +94,11 @@ protected:
         receiver.WaitFor();
         sentUnread = sender.UnreadFile();
         sentFatal = sender.Fatal();
+        receivedUnwritten = receiver.UnwrittenFile();
         return sender.Result();
     }
     std::string sentUnread;  // of the last Run
+    std::string receivedUnwritten;
     bool sentFatal = false;
 
     std::vector<std::string> Received() {
@@ -250,14 +253,12 @@ TEST_F(TransferTest, ReadFaultSweepOfASend) {
         const bool sent = Run(pair, {"FIRST.04D"}, "");
         std::vector<std::string> said;
         if (!sentUnread.empty()) said.push_back(UnreadFileText(sentUnread));
+        if (!receivedUnwritten.empty()) said.push_back(FileWriteFaultText("C:\\RECV\\" + receivedUnwritten));
         std::string arrived;
         for (const std::string& name : Received()) arrived += name + "=" + std::to_string(fs::file_size(machine.Drive('C') / "RECV" / name)) + ";";
         return test::SweepOutcome{!sent, said, arrived};
     };
     sweep.written = {machine.Drive('C') / "RECV" / "FIRST.04D"};
-    sweep.stillFinds =
-        "the send's work file that did not open, and a listing or look-up of FIRST.04D "
-        "that failed, stop the send with no message";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_EQ(summary.cleanReads, 2);
 }

@@ -22,11 +22,13 @@
 #include "exchange/modemline/TTapiDial.h"
 #include "exchange/netform/TDialUpNet.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
+#include "exchange/sendform/SendRoutes.h"
 #include "exchange/sendform/TSendData.h"
 #include "platform/clock/Clock.h"
 #include "platform/comm/PppPeer.h"
 #include "platform/comm/TDialUp.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
@@ -179,6 +181,17 @@ TEST_F(TSendDataTest, ADamagedDatabaseIsNamedBeforeAnyCall) {
         qv::orvenda::Forms().SendFiles(0);
         EXPECT_EQ(machine.ReadFile(Context().DataFolder + name), c.bytes);
     }
+}
+
+// A browsed file whose folder did not list is said not to read, never missing or sendable.
+TEST_F(TSendDataTest, ABrowsedFileWhoseFolderDoesNotListIsSaidNotToRead) {
+    machine.WriteFile("C:\\OUT\\DATA.04D", "some bytes");
+    const qv::exchange::BrowsedFile file{"C:\\OUT\\", "DATA.04D"};
+    EXPECT_EQ(qv::exchange::BrowsedFileProblem(file), "");
+    qv::files::FaultInjector::FailNth(qv::files::FileOp::List, 1);
+    const std::string problem = qv::exchange::BrowsedFileProblem(file);
+    qv::files::FaultInjector::Clear();
+    EXPECT_EQ(problem, "(DATA.04D)" + Gb("不能读,不能传输"));
 }
 
 TEST_F(TSendDataTest, TheMailTabNeedsSettingsAndListsTheRecipientsOfAMailThatIsUsed) {

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/messages/PageMessages.h"
 #include "exchange/transfer/FileTransfer.h"
 #include "exchange/transfer/ParameterTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv {
@@ -115,13 +117,47 @@ TEST_F(TransferFaultTest, PackageLoadReadFaultSweep) {
         return test::SweepOutcome{loaded != 1, test::MessageTexts(messages.Shown(), 1), files};
     };
     for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A", "KEEP.TXT"}) sweep.written.push_back(para / name);
+    // The load writes its copies into its work folder beside PARA: a copy there that did not
+    // open is a failed write of the task's file.
+    const std::filesystem::path work = (para / "").parent_path().parent_path() / "PARA.$$$";
+    for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A"}) sweep.written.push_back(work / name);
+    sweep.written.push_back(para);  // flushed after the moves
     sweep.inputs = test::InputsIn(Host(std::string(kOut)));
     sweep.stillFinds =
-        "a member (BT.FHB, FHBGS.*, FHBHBT.*, PARA) or a work file that did not open "
-        "during a package load is said as a damaged package, not named";
+        "a member's copy in the unpack's own folder inside PARA.$$$ (or its work file) that did "
+        "not open or look up is said as a write fault of the task's file, naming it by the "
+        "name it takes (FHBGS.04A as FHBGS.05A): this sweep takes such an open for a read, and "
+        "ties no file of the unpack's randomly named folder to its target";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 0);
     EXPECT_GT(summary.saidFailed, 0);
+}
+
+// A member of a whole package whose copy could not be made is the task's file that did not
+// write, named by the name it takes in the task: the package is not called damaged.
+TEST_F(TransferFaultTest, AMemberThatDoesNotWriteIsNamedNotThePackage) {
+    const Folder before{{"BT.FHB", "old dir"}, {"FHBHBT.05A", "old header"}, {"KEEP.TXT", "kept"}};
+    const std::filesystem::path para = PackageForNextYear(before);
+    messages.AcceptNotices();
+    bool met = false;
+    for (int nth = 1; nth < 40 && !met; ++nth) {
+        Restore(para, before);
+        messages.Clear();
+        messages.Answer(ui::mrYes);
+        files::FaultInjector::FailNth(files::FileOp::Open, nth);
+        const int loaded = LoadParameterPackage(std::string(kOut), "T.FPR", " X");
+        const std::filesystem::path failed = files::FaultInjector::FailedFile();
+        files::FaultInjector::Clear();
+        // The member's copy in the unpack folder of the load's work folder.
+        if (failed.filename() != "FHBGS.04A" || failed.parent_path().parent_path().filename() != "PARA.$$$") continue;
+        met = true;
+        EXPECT_EQ(loaded, 0);
+        EXPECT_EQ(test::ReadFolder(para), before);
+        ASSERT_EQ(messages.Shown().size(), 2u);
+        EXPECT_EQ(messages.Shown()[1].Trimmed(),
+                  FileWriteFaultText(Context().ParaFolder + "FHBGS.05A") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+    }
+    EXPECT_TRUE(met) << "the fault never fell on the member";
 }
 
 TEST_F(TransferFaultTest, FolderLoadLeavesTheDatabasesAsTheyWereOrLoaded) {

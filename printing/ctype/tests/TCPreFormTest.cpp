@@ -220,9 +220,6 @@ TEST_F(TCPreFormTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
         pdf, [](qv::test::ScriptedDialogs&) {},
         [&] { qv::ui::NewForm<TCPreForm>()->PrintCTypeTable(1, record, false, "CJG.001", ""); });
     sweep.inputs = qv::test::InputsIn(folder);
-    sweep.stillFinds =
-        "record count 0 in CJG.001, and record count 0 or record length 65535 in the "
-        "header files CSBHBTC/CSBZBT, are said without the file's name";
     qv::test::RunReadFaultSweep(sweep);
 }
 

@@ -408,9 +408,6 @@ TEST_F(WorksheetTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
         [&] { qv::orvenda::Forms().PrintWorksheets(database); });
     sweep.inputs = qv::test::InputsIn(data);
     for (const qv::test::SweepInput& input : qv::test::InputsIn(para)) sweep.inputs.push_back(input);
-    sweep.stillFinds =
-        "record count 0 in GZB.043 or BT.FHB, and record count 0 or record length 65535 "
-        "in the header files, are said without the file's name (as having no header)";
     qv::test::RunReadFaultSweep(sweep);
 }
 

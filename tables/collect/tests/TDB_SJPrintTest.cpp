@@ -307,9 +307,6 @@ TEST_F(TDB_SJPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
                 d.OnFormIfShown("TDYJCHJ2", [](TForm& form) { Click(form, "OK"); });
             },
             [&] { qv::ui::NewForm<TDB_SJ>()->OpenDatabase(database); });
-        sweep.stillFinds =
-            "QY.043 with record count 0 or user integer 2 damaged, and BT.FHB, DMJG.QVF or "
-            "the header files with record count 0, stop the print without the file's name";
         qv::test::RunReadFaultSweep(sweep);
     }
 }

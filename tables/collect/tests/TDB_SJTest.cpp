@@ -515,11 +515,6 @@ TEST_F(TDB_SJTest, OpeningADatabaseListsItsUnitsOrSaysWhichFileFailed) {
         return outcome;
     };
     sweep.written = {machine.Host(qv::Context().DataFolder + small)};
-    sweep.stillFinds =
-        "SW.043 with record count 0 is listed as no units, its user integer 2 at 0 or "
-        "65535 is told as a layout mismatch; the header files with record count 0 are "
-        "told as a layout mismatch; BT.FHB or DMJG.QVF with record count 0 is said "
-        "without its name";
     qv::test::RunReadFaultSweep(sweep);
     qv::orvenda::Forms().CollectData = nullptr;
 }

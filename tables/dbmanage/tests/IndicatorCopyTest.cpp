@@ -9,6 +9,9 @@
 
 #include "core/formula/cffx.h"
 #include "core/formula/RuleFile.h"
+#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/PageMessages.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/FieldValue.h"
 #include "core/progress/Progress.h"
@@ -18,6 +21,7 @@
 #include "tables/dbmanage/tests/TextFixture.h"
 #include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
+#include "platform/files/FileIo.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv {
@@ -176,6 +180,46 @@ TEST_F(IndicatorCopyTest, DatabasesThatDoNotFitTheMarksAndProtectedTargetsAreRef
     EXPECT_THAT(messages.TextsUtf8(), ElementsAre(testing::StartsWith("(W.043)数据库的指标个数与标记不符,没有转换"),
                                                   testing::StartsWith("(Q.053)数据库已保护,不能覆盖")));
     EXPECT_EQ(ReadOther("Q.053"), kept);
+}
+
+// Each read of a cut failing in turn: the copy made as without faults, or the source named as not
+// read or damaged and no copy made (never told as a failed write of the copy).
+TEST_F(IndicatorCopyTest, AReadThatFailsNamesTheSourceAndMakesNoCopy) {
+    test::WriteDatabase("Q.043", current, 2, Units(current, 3));
+    NoProgress none;
+    const auto copyExists = [&] {
+        ScopedTaskFolders scope;
+        scope.PointAt(other);
+        return FileExistsIn("Q.053", Context().DataFolder);
+    };
+    ASSERT_EQ(CopyDatabaseAcross(Cut(), "Q.043", none), IndicatorCopyResult::Done);
+    const test::Records clean = ReadOther("Q.053");
+    const std::string unread = text::ToUtf8(FileReadFaultText(Context().DataFolder + "Q.043"));
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        {
+            ScopedTaskFolders scope;
+            scope.PointAt(other);
+            (void)DeleteFiles("Q.053", Context().DataFolder);
+        }
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const IndicatorCopyResult result = CopyDatabaseAcross(Cut(), "Q.043", none);
+        const bool fired = files::FaultInjector::Count(files::FileOp::Read) >= nth;
+        files::FaultInjector::Clear();
+        if (!fired) break;
+        if (result == IndicatorCopyResult::Done) {
+            EXPECT_EQ(ReadOther("Q.053"), clean);
+            continue;
+        }
+        EXPECT_FALSE(copyExists());
+        ASSERT_EQ(messages.Shown().size(), 1U);
+        const std::string said = messages.TrimmedTextsUtf8().front();
+        EXPECT_THAT(said, testing::AnyOf(unread, testing::HasSubstr("Q.043")));
+        EXPECT_THAT(said, testing::Not(testing::HasSubstr("写盘失败")));
+        ASSERT_LT(nth, 60);
+    }
 }
 
 TEST_F(IndicatorCopyTest, TheRecomputeRunsTheSourceTasksFormulasButNotThoseOfAnotherPeriod) {

@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
+#include "platform/files/FileIo.h"
 #include "core/store/r_open.h"
 #include "tables/dbmanage/MergeWork.h"
 #include "tables/dbmanage/tests/TextFixture.h"
@@ -99,6 +101,80 @@ TEST_F(MergeWorkTest, PrefixesIgnoreCaseAndAShortCodeNamesItsOutputWhole) {
     EXPECT_THAT(Codes("AB.043"), ElementsAre("ab1", "AB2")) << "one output for both cases";
     EXPECT_THAT(Codes("C.043"), ElementsAre("C"));
     EXPECT_THAT(Codes("CD.043"), ElementsAre("cd1"));
+}
+
+// Each open and read of building the work file failing in turn: built as without faults, or not
+// and the one message names the database or work file that did not open or read (never a failed
+// write of the work file, nor a database's units passed over).
+TEST_F(MergeWorkTest, AReadThatFailsWhileBuildingIsNamedAndBuildsNothing) {
+    Write("A.043", {"b1", "a2"});
+    Write("B.043", {"c3"});
+    const std::vector<std::string> names = {"A.043", "B.043"};
+    NoProgress none;
+    for (const files::FileOp op : {files::FileOp::Open, files::FileOp::Read}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(op) << " #" << nth);
+            test::MessageScript messages;
+            messages.AcceptNotices();
+            MergeWork work;
+            std::filesystem::remove(machine.Host(Context().DataFolder + std::string(kMergeWorkFile)));
+            files::FaultInjector::FailNth(op, nth);
+            const MergeBuild built = BuildMergeWork(names, none, work);
+            const std::string failed = files::FaultInjector::FailedFile().filename().string();
+            files::FaultInjector::Clear();
+            if (built == MergeBuild::Built) {
+                EXPECT_EQ(work.Count, 3);
+            } else {
+                EXPECT_FALSE(Exists(std::string(kMergeWorkFile)));
+                ASSERT_EQ(messages.Shown().size(), 1U);
+                const std::string said = messages.Shown()[0].text;
+                // The work file made, or the sort's copy of it, is written: a failed write of it.
+                const bool written = failed == kMergeWorkFile || failed.find("$$$") != std::string::npos;
+                EXPECT_NE(said.find(written ? std::string(kMergeWorkFile) : failed), std::string::npos) << failed;
+                if (!written) EXPECT_EQ(said.find(Gb("写盘失败")), std::string::npos) << failed;
+            }
+            if (failed.empty()) break;
+            ASSERT_LT(nth, 60);
+        }
+    }
+}
+
+// Each read of a save failing in turn: the outputs as without faults, or none, and the one
+// message names the file that did not read (never a failed write of an output).
+TEST_F(MergeWorkTest, AReadThatFailsDuringTheSaveIsNamedAndKeepsNoOutput) {
+    Write("A.043", {"ab1", "AB2", "cd1"});
+    MergeWork work;
+    NoProgress none;
+    const std::vector<std::string> names = {"A.043"};
+    ASSERT_EQ(BuildMergeWork(names, none, work), MergeBuild::Built);
+    const std::vector<std::int32_t> all = {1, 2, 3};
+    const auto save = [&] {
+        r_open file(kMergeWorkFile, Context().DataFolder, kAccessRead);
+        return SaveMergeRecords(file, work, all, kSaveByDigits, "2", none);
+    };
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        std::filesystem::remove(machine.Host(Context().DataFolder + "AB.043"));
+        std::filesystem::remove(machine.Host(Context().DataFolder + "CD.043"));
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const int saved = save();
+        const bool fired = files::FaultInjector::Count(files::FileOp::Read) >= nth;
+        files::FaultInjector::Clear();
+        if (saved == 1) {
+            EXPECT_THAT(Codes("AB.043"), ElementsAre("ab1", "AB2"));
+            EXPECT_THAT(Codes("CD.043"), ElementsAre("cd1"));
+        } else {
+            EXPECT_FALSE(Exists("AB.043") || Exists("CD.043"));
+            ASSERT_EQ(messages.Shown().size(), 1U);
+            EXPECT_THAT(messages.TrimmedTextsUtf8().front(),
+                        testing::AnyOf(text::ToUtf8(FileReadFaultText(Context().DataFolder + "A.043")),
+                                       text::ToUtf8(FileReadFaultText(Context().DataFolder + std::string(kMergeWorkFile)))));
+        }
+        if (!fired) break;
+        ASSERT_LT(nth, 60);
+    }
 }
 
 TEST_F(MergeWorkTest, APrefixThatIsNoFileNameStopsTheSaveWithNothingKept) {

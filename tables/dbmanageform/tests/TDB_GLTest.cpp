@@ -79,6 +79,12 @@ protected:
     }
     static qv::TMyStringGrid& List(TForm& f) { return Find<qv::TMyStringGrid>(f, "XZDB"); }
     static void ChooseTab(TForm& f, int tab) { Find<qv::TCEOTabControl>(f, "DbglTab").TabBar()->setCurrentIndex(tab); }
+    static bool Listed(TDB_GL& f, const std::string& name) {
+        for (int row = 1; row <= List(f).AvRow(); ++row) {
+            if (f.RowName(row) == name) return true;
+        }
+        return false;
+    }
     // Makes the list row of `name` current.
     static void Choose(TDB_GL& f, const std::string& name) {
         qv::TMyStringGrid& grid = List(f);
@@ -197,6 +203,32 @@ TEST_F(TDB_GLTest, MergeGroupsADuplicateDropsItAndSavesEachUnitOnce) {
     EXPECT_EQ(NameOf(saved[0]), "甲厂") << "the first of the pair, whole";
     EXPECT_DOUBLE_EQ(qv::GetFieldValue(codeFields + 1, fields, saved[2]), 20) << "B's second unit with its values";
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().DataFolder + "NEW"))) << "the work file goes with the form";
+}
+
+// Rows of the work file that did not read are said, naming it, not shown as units without codes,
+// and 去重户 over them leaves the marks as they were.
+TEST_F(TDB_GLTest, MergeRowsThatDidNotReadAreSaid) {
+    WriteUnits("A.043", {{"U0001", "甲厂"}, {"U0002", "乙厂"}});
+    WriteUnits("B.043", {{"u0001", "甲厂分号"}});
+    const std::string unread = Utf8(qv::Context().DataFolder) + "NEW读文件错!";
+    dialogs.OnForm("TDB_HB", [&](TForm& form) {
+        auto& f = dynamic_cast<TDB_HB&>(form);
+        qv::TMyStringGrid& grid = Find<qv::TMyStringGrid>(f, "SzTable");
+        Click(f, "AllChiose");
+        dialogs.Answer(qv::ui::mrOk);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1, true);
+        f.ShowPage();  // as a scroll shows the page
+        Click(f, "DelCH");
+        qv::files::FaultInjector::Clear();
+        EXPECT_EQ(grid.XzNum(), 3) << "no mark taken off";
+        f.Close();
+    });
+    Run([&](TDB_GL& f) {
+        Click(f, "AllChiose");
+        Click(f, "OK");
+    });
+    EXPECT_THAT(Said(), ElementsAre(unread, unread));
 }
 
 TEST_F(TDB_GLTest, SplitByTwoDigitsWritesOneDatabasePerPrefix) {
@@ -330,9 +362,6 @@ TEST_F(TDB_GLTest, MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults) {
         return outcome;
     };
     sweep.written = {folder / "M.043", folder / "DAT.$$$"};
-    sweep.stillFinds =
-        "DAT.$$$ that did not open is said as M.043 not opening; the work files that did "
-        "not open are not said as such; M.043 with record count 0 is read as no units";
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -399,8 +428,11 @@ TEST_F(TDB_GLTest, CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaul
         run.OnFormIfShown("TDB_GL", [&](TForm& form) {
             auto& f = dynamic_cast<TDB_GL&>(form);
             ChooseTab(f, TDB_GL::kCodesTab);
-            Choose(f, "C.043");
-            Click(f, "OK");
+            // A folder that did not list offers nothing to choose (and says so).
+            if (Listed(f, "C.043")) {
+                Choose(f, "C.043");
+                Click(f, "OK");
+            }
             f.Close();
         });
         qv::ui::NewForm<TDB_GL>()->ShowManager();
@@ -410,9 +442,6 @@ TEST_F(TDB_GLTest, CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaul
         return outcome;  // what it wrote is compared as the written file
     };
     sweep.written = {data / "C.043"};
-    sweep.stillFinds =
-        "a read of C.043 that failed is told as a failed write; C.043 or C.04C with record count "
-        "0 is read as no records; C.043's user integer 2 damaged is not said as damaged";
     qv::test::RunReadFaultSweep(sweep);
 }
 

@@ -241,12 +241,9 @@ TEST_F(TJSB_GLTest, AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults) {
         const int kept = qv::ui::NewForm<TJSB_GL>()->ProduceResult({first, second}, 1);
         return qv::test::SweepOutcome{kept == 0, qv::test::MessageTexts(run.Messages()), std::to_string(kept)};
     };
-    sweep.written = {data / "TOP.043", data / "TOP.JTJ"};
-    sweep.stillFinds =
-        "INX, MFIL.002 and JSJGZ that did not open are said as a full disk, unnamed; work "
-        "files that did not open are not named; QY.043/QZ.043 with record count 0 are "
-        "read as no records; record length 65535 or user integer 2 damaged is said "
-        "without the file's name";
+    // The run's own work files are written too: one that cannot be made is named as a failed write.
+    sweep.written = {data / "TOP.043", data / "TOP.JTJ", data / "LSSJK", data / "INX", data / "INXKEY", data / "MFIL.001",
+                     data / "MFIL.002", data / "JSJGZ"};
     qv::test::RunReadFaultSweep(sweep);
 }
 

@@ -2,6 +2,8 @@
 // databases in one report, rules that cannot be evaluated, the previous period, damaged rule
 // files, a stop and a report that cannot be created.
 
+#include "core/database/AuditReportFile.h"
+#include "core/messages/PageMessages.h"
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
 
@@ -183,7 +185,7 @@ TEST_F(BatchAuditTest, AReportThatCannotBeCreatedStopsBeforeAnyUnit) {
     messages.AcceptNotices();
     EXPECT_EQ(Audit(db, Tables({1})), kRunNothing);
     ASSERT_EQ(messages.Shown().size(), 1U);
-    EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()), "审核报告文件SHERR.PRN建立不了,未审核");
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), FileWriteFaultText(AuditReportFile::Path()));
     EXPECT_TRUE(progress.starts.empty()) << "no unit was read";
 }
 

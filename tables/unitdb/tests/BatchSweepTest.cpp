@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/AuditReportFile.h"
 #include "core/messages/PageMessages.h"
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
@@ -80,14 +81,14 @@ TEST_F(BatchSweepTest, TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead) {
         messages.AcceptNotices();
         const int outcome = Run([&](r_open& database) { return AuditDatabase(database, request, true, progress); });
         const std::string report = machine.ReadFile(Context().TempFolder + "SHERR.PRN");
-        const std::vector<std::string> said = test::FaultWordingTexts(messages.Shown());
+        std::vector<std::string> said = test::FaultWordingTexts(messages.Shown());
+        // The report is the run's own: that it could not be made is a failed write, said whole.
+        for (std::size_t i = 0; i < said.size(); ++i) {
+            if (messages.Shown()[i].Trimmed() == FileWriteFaultText(AuditReportFile::Path())) said[i] = messages.Shown()[i].text;
+        }
         return test::SweepOutcome{outcome != kRunDone || !said.empty(), said, report};
     };
     sweep.written = {machine.Host(Context().TempFolder + "SHERR.PRN")};
-    sweep.stillFinds =
-        "FHBRLTJG.04A that did not open says nothing, SHERR.PRN is not said as not read; "
-        "record count 0 in BT.FHB, DMJG.QVF, QY.042 or QY.043 is read as no records; "
-        "QY.043's user integer 2 damaged is said without its name";
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 
@@ -98,10 +99,6 @@ TEST_F(BatchSweepTest, TheComputeWritesEveryUnitOrNamesTheFileThatDidNotRead) {
     const BatchRequest request = Request(db, Tables({1}));
     sweep.run = [&] { return ComputeOutcome(request); };
     sweep.written = {machine.Host(Context().DataFolder + db)};
-    sweep.stillFinds =
-        "FHBCMPJG.04A that did not open says nothing; QY.042 with record count 0 is read "
-        "as no previous period and the figures written; QY.043's user integer 2 damaged "
-        "is said without its name";
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 
@@ -139,10 +136,6 @@ TEST_F(BatchSeveralBlocksSweepTest, TheComputeChangesEveryUnitOrNoneAndARerunCom
     const BatchRequest request = Request(db, Tables({1, 2}));
     sweep.run = [&] { return ComputeOutcome(request); };
     sweep.written = {machine.Host(Context().DataFolder + db)};
-    sweep.stillFinds =
-        "FHBCMPJG.04A/B that did not open goes on and writes; QY.042 with record count 0 "
-        "is read as no previous period; QY.043's user integer 2 damaged is said without "
-        "its name";
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 
     // A disk whose reads fail from some point on (a block read alone, retried record by record,

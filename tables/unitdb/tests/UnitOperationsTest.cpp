@@ -3,6 +3,8 @@
 // protection flag switched by the task's key.
 
 #include "tables/unitdb/UnitOperations.h"
+
+#include "core/messages/PageMessages.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
 
 namespace qv {
@@ -173,6 +175,47 @@ TEST_F(UnitOperationsTest, FailedWritesLeaveTheDatabaseWhole) {
             EXPECT_EQ(Codes(db), before);
             ASSERT_LT(nth, 50);
         }
+    }
+}
+
+// Every read of adding and deleting, over the open database, made to fail in turn: the database
+// is then the old one and the one message names it as not read (never as a failed write).
+TEST_F(UnitOperationsTest, FailedReadsAreSaidByNameAndLeaveTheDatabaseWhole) {
+    const std::string db = test::WriteUnitDatabase("QY", 4);
+    const std::vector<std::string> before = Codes(db);
+    const std::string unread = text::ToUtf8(FileReadFaultText(Context().DataFolder + db));
+    const auto run = [&](bool add, int nth) {
+        SCOPED_TRACE(testing::Message() << (add ? "add" : "delete") << " read #" << nth);
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        bool done = false;
+        bool fired = false;
+        {
+            r_open database(db, Context().DataFolder, kAccessUpdate);
+            const std::vector<std::uint8_t> record = NewUnit(database, "U0002A");
+            files::FaultInjector::FailNth(files::FileOp::Read, nth);
+            done = add ? AddUnit(database, db, record, progress) != 0 : DeleteUnit(database, db, 3, progress);
+            fired = files::FaultInjector::Count(files::FileOp::Read) >= nth;
+            files::FaultInjector::Clear();
+        }
+        if (done) {
+            // A read the operation did without (or none failed: the last run) changes nothing.
+            EXPECT_TRUE(messages.Shown().empty());
+            r_open database(db, Context().DataFolder, kAccessUpdate);
+            if (add) {
+                EXPECT_TRUE(DeleteUnit(database, db, 3, progress));
+            } else {
+                database.Close();
+                EXPECT_EQ(Add(db, "U0003"), 3);
+            }
+        } else {
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{unread});
+        }
+        EXPECT_EQ(Codes(db), before);
+        return fired;
+    };
+    for (bool add : {true, false}) {
+        for (int nth = 1; run(add, nth); ++nth) ASSERT_LT(nth, 50);
     }
 }
 

@@ -196,10 +196,6 @@ TEST_F(TFHBBJCommandsTest, AuditAndComputeSayWhichFileDidNotReadOrRunAsWithoutFa
         return outcome;
     };
     sweep.written = {machine.Host(qv::Context().DataFolder + database)};
-    sweep.stillFinds =
-        "FHBRLTJG.04A/FHBCMPJG.04A that did not open go on; DB.042 and BT.FHB with record "
-        "count 0 are read as no records; DB.043's user integer 2 is taken as it stands or "
-        "said unnamed; damaged header files are said as having no header, unnamed";
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -332,9 +328,6 @@ TEST_F(TFHBBJCommandsTest, PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults) {
             });
         },
         [&] { qv::ui::NewForm<TFHBBJ>()->EditUnitTables(1, false, database, 2); });
-    sweep.stillFinds =
-        "DB.043 with user integer 2 at 65535 is said without its name; FHBHBT/FHBZBT with "
-        "record count 0 or record length 65535 are said as having no header, unnamed";
     qv::test::RunReadFaultSweep(sweep);
 }
 

@@ -24,6 +24,8 @@
 #include "core/context/TaskContext.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/layout/FieldValue.h"
+#include "core/layout/HeaderItems.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
@@ -544,6 +546,22 @@ TEST_F(TFHBBJTest, ChoosingTablesChecksTheirParametersAndKeepsTheShownTableOnFai
     EXPECT_DOUBLE_EQ(Stored(1, 1), 101);
 }
 
+// A table chosen whose row header was cut since the editor opened is said as damaged, naming the
+// header (not as a table whose parameters are incomplete), and the shown table stays.
+TEST_F(TFHBBJTest, ChoosingATableWithADamagedHeaderNamesIt) {
+    const std::string rows = qv::Context().ParaFolder + qv::BaseRowHeaderName(qv::CurrentYearDigits(), 'B');
+    const std::string bytes = machine.ReadFile(rows);
+    Edit(1, 1, true, [&](TFHBBJ& f) {
+        machine.WriteFile(rows, bytes.substr(0, bytes.size() - 10));
+        dialogs.Answer(qv::ui::mrOk);
+        qv::test::Find<QComboBox>(f, "BBList").setCurrentIndex(1);
+        EXPECT_EQ(f.ShownTable(), 1);
+        f.Close();
+    });
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), qv::FileDamagedText(rows));
+}
+
 TEST_F(TFHBBJTest, ADatabaseThatDoesNotOpenShowsNoForm) {
     database = "NONE.04C";
     dialogs.Answer(qv::ui::mrOk);
@@ -566,10 +584,6 @@ TEST_F(TFHBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults
             [](TFHBBJ& f) { Type(f, 3, 3, "31"); });
     };
     sweep.written = {data / database};
-    sweep.stillFinds =
-        "DB.043 with record count 0 is read as no records and written; its user integer 2 "
-        "at 65535 is said without its name; FHBHBT/FHBZBT with record count 0 or record "
-        "length 65535 are said as having no header, unnamed";
     qv::test::RunReadFaultSweep(sweep);
 }
 

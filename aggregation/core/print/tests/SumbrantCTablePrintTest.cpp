@@ -236,9 +236,6 @@ TEST_F(SumbrantCTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFau
     test::PrintSweepFolders(sweep, {data, para}, pdf);
     sweep.run = test::PrintSweepRun(pdf, [](test::ScriptedDialogs&) {},
                                     [&] { ui::NewForm<TCPreForm>()->PrintAggCTable(1, record, "HZBC.04A", "", false); });
-    sweep.stillFinds =
-        "HZBC.04A or HZBZBT.04A with record count 0 (HZBZBT.04A: record length 65535) "
-        "prints as empty; HZBHBTC.04A so damaged is said without its name";
     test::RunReadFaultSweep(sweep);
 }
 

@@ -319,10 +319,6 @@ TEST_F(AggWorksheetPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFault
             });
         },
         [] { Forms().WorksheetPrint(); });
-    sweep.stillFinds =
-        "record count 0 in HZBDATA.03A, BT.HZB or YXDW.QVH, and record count 0 or record "
-        "length 65535 in the header files, are said without the file's name (as having no "
-        "header)";
     test::RunReadFaultSweep(sweep);
 }
 

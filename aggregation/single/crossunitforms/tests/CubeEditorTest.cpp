@@ -7,6 +7,8 @@
 
 #include "aggregation/single/crossunitforms/TSWBBJ.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <QtGui/QMouseEvent>
@@ -198,6 +200,75 @@ TEST_F(CubeEditorTest, ASaveWhoseReadFailsStopsAndLeavesTheFileAsItWas) {
     EXPECT_EQ(text::TrimRight(said[2]), fault) << "the row slice shown";
     EXPECT_EQ(text::TrimRight(said[3]), fault) << "its save refused";
     EXPECT_NE(said[4].find("存盘吗"), std::string::npos);
+}
+
+// A unit's save wrote its record in place and then the header: a write failing after the
+// record went in left the unit's cells changed under a save that said it failed. Each write,
+// flush and rename of the save failing in turn: the save is refused naming the file, the edit
+// stays to be saved and the file is byte for byte as it was; with none failing the file holds it.
+TEST_F(CubeEditorTest, AUnitSaveWhoseWriteFailsLeavesTheFileAsItWas) {
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    const std::string path = Context().DataFolder + "HZBDATA.03A";
+    const std::string before = machine.ReadFile(path);
+    Open([&](TSWBBJ& f) {
+        for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+                ASSERT_LT(nth, 50);
+                Type(f, 2, 1, "9");
+                const std::size_t said = dialogs.Messages().size();
+                files::FaultInjector::FailNth(op, nth);
+                test::Click(f, "OK");
+                const bool fell = !files::FaultInjector::FailedFile().empty();
+                files::FaultInjector::Clear();
+                if (!fell) break;
+                EXPECT_TRUE(Grid(f).MyModify()) << "still to be saved";
+                EXPECT_EQ(machine.ReadFile(path), before);
+                ASSERT_EQ(dialogs.Messages().size(), said + 1);
+                EXPECT_EQ(text::TrimRight(Utf8(dialogs.Messages().back().text)), Utf8(path) + "写文件错!");
+            }
+            EXPECT_FALSE(Grid(f).MyModify());
+            EXPECT_DOUBLE_EQ(Stored(1, 0, 1), 9);
+            machine.WriteFile(path, before);  // as it was, for the next kind
+        }
+    });
+}
+
+// Opening the editor fits a value file of another shape (here one unit short) to the units: the
+// fitted file is written beside it and replaces it only when whole. Each write, flush and rename
+// of the fit failing in turn: the editor says so, opens on nothing, and the file is as it was.
+TEST_F(CubeEditorTest, AFitWhoseWriteFailsOpensNoEditorAndLeavesTheFileAsItWas) {
+    const std::string path = Context().DataFolder + "HZBDATA.03A";
+    std::filesystem::remove(machine.Host(path));
+    WriteValues(2, 3, units - 1);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    const std::string before = machine.ReadFile(path);
+    for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            ASSERT_LT(nth, 50);
+            const std::size_t said = dialogs.Messages().size();
+            files::FaultInjector::FailNth(op, nth);
+            bool shown = false;
+            dialogs.OnFormIfShown("TSWBBJ", [&](ui::TForm& f) {
+                shown = true;
+                f.Close();
+            });
+            Forms().Show3DTableEditor(1, "");
+            const bool fell = !files::FaultInjector::FailedFile().empty();
+            files::FaultInjector::Clear();
+            if (!fell) {
+                EXPECT_TRUE(shown);
+                break;
+            }
+            EXPECT_FALSE(shown);
+            EXPECT_EQ(machine.ReadFile(path), before);
+            ASSERT_GT(dialogs.Messages().size(), said);
+            EXPECT_EQ(text::TrimRight(Utf8(dialogs.Messages()[said].text)), Utf8(path) + "写文件错!");
+        }
+        EXPECT_NE(machine.ReadFile(path), before) << "fitted once nothing failed";
+        machine.WriteFile(path, before);
+    }
 }
 
 TEST_F(CubeEditorTest, ABlockPastedAcrossAHeadingRowAndARowColumnCommandRound) {

@@ -199,10 +199,6 @@ TEST_F(DetailTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults
             });
         },
         [&] { Forms().PrintDetailTable(1, table, "HZBDATA.03A"); });
-    sweep.stillFinds =
-        "HZBDATA.03A, HZBHBT or HZBZBT with record count 0 (the header files: record "
-        "length 65535) print as empty; YXDW.QVH with record count 0 is said without its "
-        "name";
     test::RunReadFaultSweep(sweep);
 }
 

@@ -340,6 +340,27 @@ TEST_F(TDB_BJTest, BlockPasteSkipsTheCaptionRowAndPrintingReadsTheGridBack) {
     }
 }
 
+// 打印 reads the two headers again: one cut short by then is named, not said as a table
+// without a header, and nothing prints.
+TEST_F(TDB_BJTest, PrintingNamesAHeaderThatDidNotRead) {
+    for (const char* header : {"DBBHBT.001", "DBBZBT.001"}) {
+        SCOPED_TRACE(header);
+        const std::string path = std::string(kSingFolder) + header;
+        const std::string bytes = machine.ReadFile(path);
+        Edit(1, "P.001", [&](TDB_BJ& f) {
+            dialogs.OnFormIfShown("TPreForm", [](ui::TForm& p) {
+                ADD_FAILURE() << "printed";
+                p.Close();
+            });
+            machine.WriteFile(path, bytes.substr(0, bytes.size() - 10));
+            dialogs.Answer(ui::mrOk);
+            test::Click(f, "PRN");
+            EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), Utf8(path) + "读文件错!");
+        });
+        machine.WriteFile(path, bytes);
+    }
+}
+
 // The result list names each result with its size and date: every entry shows whole in the
 // list's field, the date too, and the editor keeps its controls apart on both screens.
 TEST_F(TDB_BJTest, TheResultListShowsEachEntryWithItsDateWhole) {
@@ -355,6 +376,50 @@ TEST_F(TDB_BJTest, TheResultListShowsEachEntryWithItsDateWhole) {
         const std::vector<std::string> faults = test::FaultsOnUsersScreens(f);
         EXPECT_TRUE(faults.empty()) << test::FaultLines(faults);
     });
+}
+
+// A directory record without columns laid the grid out with no data columns and threw; a
+// table past the directory was said as having no header. Both are refused as incomplete, and a
+// folder that does not list is named before anything is fitted or saved.
+TEST_F(TDB_BJTest, ATableItsRecordCannotLayOutOrAFolderThatDoesNotListOpensNoEditor) {
+    TableParamRecord one = ReadSingleTables(kSingFolder).value()[0];
+    one.Columns = 0;
+    ASSERT_TRUE(WriteSingleTable(kSingFolder, 1, one));
+    const struct {
+        int table;
+        std::function<void()> fault;
+        const char* said;
+    } cases[] = {
+        {1, [] {}, "(001)表报表参数不全,不能编辑"},
+        {4, [] {}, "(004)表报表参数不全,不能编辑"},
+        {2, [] { files::FaultInjector::FailNth(files::FileOp::List, 1); }, "C:\\HZ1.QH3\\SING\\读文件错!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        dialogs.Answer(ui::mrOk);
+        c.fault();
+        ui::NewForm<TDB_BJ>()->ShowSingleTableEditor(c.table, "NEW.00" + std::to_string(c.table));
+        files::FaultInjector::Clear();
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), c.said);
+        EXPECT_TRUE(dialogs.Forms().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kSingFolder) + "NEW.002"))) << "nothing fitted";
+}
+
+// A result cut inside its last record cannot be brought to the table's layout: it is named as
+// damaged (not as one that may not be written), no editor opens and the file stays.
+TEST_F(TDB_BJTest, AResultThatCannotBeFittedIsNamedAsDamaged) {
+    Edit(1, "R.001", [](TDB_BJ&) {});
+    const std::string path = std::string(kSingFolder) + "R.001";
+    const std::string whole = machine.ReadFile(path);
+    const std::string cut = whole.substr(0, whole.size() - 4);
+    machine.WriteFile(path, cut);
+    const std::size_t shown = dialogs.Forms().size();
+    dialogs.Answer(ui::mrOk);
+    ui::NewForm<TDB_BJ>()->ShowSingleTableEditor(1, "R.001");
+    EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "(" + Utf8(path) + ")文件已损坏");
+    EXPECT_EQ(machine.ReadFile(path), cut);
+    EXPECT_EQ(dialogs.Forms().size(), shown) << "no editor";
 }
 
 // A saved result opened, a value typed and saved, with each read failing in turn and with each
@@ -377,11 +442,6 @@ TEST_F(TDB_BJTest, OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaul
             [](TDB_BJ& f) { Type(Fixed(f), 3, 4, "99"); });
     };
     sweep.written = {folder / "NEW.001"};
-    sweep.stillFinds =
-        "BT.DBB "
-        "with record count 0 throws (fixed columns past the columns); DBBHBT/DBBZBT with "
-        "record count 0 or record length 65535 are said as having no header, unnamed; "
-        "NEW.001 with record count 0 is read as empty";
     test::RunReadFaultSweep(sweep);
 }
 
@@ -414,10 +474,6 @@ TEST_F(TDB_BJTest, EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults) {
                 });
         };
         sweep.written = {folder / "R.001"};
-        sweep.stillFinds =
-            "BT.DBB with record count 0 throws (fixed columns past the columns); "
-            "DBBHBT/DBBZBT with record count 0 or record length 65535 are said as having no "
-            "header, unnamed; R.001 with record count 0 is read as empty";
         test::RunReadFaultSweep(sweep);
     }
 }

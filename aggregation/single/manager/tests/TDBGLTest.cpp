@@ -151,6 +151,22 @@ TEST_F(TDBGLTest, ANameThatIsNoResultNameAndAnIncompleteTableAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kSingFolder) + "R.003")));
 }
 
+// A new result of a table whose horizontal header is cut inside its last item: the header is
+// named as not read, not taken for parameters missing, and nothing is made.
+TEST_F(TDBGLTest, AHeaderThatDidNotReadIsNamedNotTakenForParametersMissing) {
+    const std::string header = std::string(kSingFolder) + "DBBHBT.001";
+    const std::filesystem::path host = machine.Host(header);
+    std::filesystem::resize_file(host, std::filesystem::file_size(host) - 10);
+    Manage([&](TDBGL& f) {
+        ChooseTable(f, 1);
+        Name("R");
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "Start");
+        EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), Utf8(header) + "读文件错!");
+    });
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kSingFolder) + "R.001")));
+}
+
 TEST_F(TDBGLTest, MergedResultsAddFixedRowsAndAppendFloatingRowsInListOrder) {
     test::WriteResult("A.004", {test::ResultField(kFieldDouble, 8, 1, 2)}, {{{"", 1}}, {{"", 2}}, {{"", 3}}}, 3, 1);
     test::WriteResult("B.004", {test::ResultField(kFieldDouble, 8, 1, 2)}, {{{"", 10}}, {{"", 20}}}, 2, 1);

@@ -12,12 +12,15 @@
 
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/single/moveform/TDBBZX.h"
+#include "aggregation/single/moveform/TPICK_DBJG.h"
 #include "analysis/tablemove/tests/TableMoveFiles.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
 #include "exchange/transferform/tests/TransferFormScript.h"
 #include "platform/files/DriveSpace.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
 #include "testing/FloppyDisks.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
@@ -187,6 +190,20 @@ TEST_F(TDBBZXTest, DeletedTablesRenumberTheRestAndResultsAreChosenForOneTable) {
     for (const auto& [name, bytes] : FilesOf("T4", 2, 2, true, kMoveSingleTables)) expected[name] = bytes;
     EXPECT_EQ(Files(), expected);
     EXPECT_EQ(CellPositions(), (std::vector<std::pair<int, int>>{{1, 1}, {7, 7}}));
+}
+
+// Choosing a table's results when SING does not list: the folder is named, not taken for a
+// table without results ("结果不存在"), and no picker shows.
+TEST_F(TDBBZXTest, AResultFolderThatDoesNotListIsNamedNotTakenForNoResults) {
+    Put({{"T1", 3}});
+    dialogs.Answer(ui::mrOk);
+    files::FaultInjector::FailNth(files::FileOp::List, 1);
+    std::vector<std::string> names;
+    EXPECT_EQ(PickSingleTableResults(1, names, Gb("删除单表结果")), 0);
+    files::FaultInjector::Clear();
+    ASSERT_FALSE(dialogs.Messages().empty());
+    EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "C:\\HZ1.QH3\\SING\\读文件错!");
+    EXPECT_TRUE(names.empty());
 }
 
 }  // namespace

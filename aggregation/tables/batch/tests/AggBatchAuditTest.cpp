@@ -289,13 +289,31 @@ TEST_F(AggBatchAuditTest, ARuleFileThatIsNotCompiledEndsTheAuditBeforeTheReport)
     EXPECT_EQ(ReportLines().at(5), "  全部正确");
 }
 
+// A report whose write failed was shown as done, short of the units after the failure, under
+// an unnamed "full disk". Now it is named and not shown.
+TEST_F(AggBatchAuditTest, AReportThatDidNotWriteWholeIsNamedAndNotShown) {
+    WriteTables({{'X', 2, 2}});
+    WriteUnits(2);
+    WriteFixedHeaders('A', 2, {0, 0});
+    WriteAuditRules('A', {{"A(1,1)<0", "负数", "A(1,1)"}});
+    WriteFixed("HZBDATA.03A", 2, 2, 2, [](int n) { return std::vector<double>{double(n), 1, 2, 3}; });
+    messages.AcceptNotices();
+    // The report's writes go through its stream: a device that is always full fails them.
+    const std::filesystem::path report = machine.Host(Context().TempFolder + kAggAuditReportName);
+    std::filesystem::create_symlink("/dev/full", report);
+    EXPECT_EQ(RunAggBatchAudit({{1, 2}, {1}, ""}, progress), AggBatchOutcome::NoReport);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(),
+              std::vector<std::string>{Context().TempFolder + std::string(kAggAuditReportName) + "写文件错!"});
+}
+
 TEST_F(AggBatchAuditTest, AReportThatCannotBeMadeStopsBeforeAnyUnit) {
     WriteTables({{'X', 2, 2}});
     WriteUnits(1);
     std::filesystem::remove_all(machine.Host(Context().TempFolder));
     messages.AcceptNotices();
     EXPECT_EQ(RunAggBatchAudit({{1}, {1}, ""}, progress), AggBatchOutcome::NoReport);
-    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间"});
+    EXPECT_EQ(messages.TrimmedTextsUtf8(),
+              std::vector<std::string>{Context().TempFolder + std::string(kAggAuditReportName) + "写文件错!"});
     EXPECT_TRUE(progress.starts.empty());
 }
 

@@ -201,7 +201,7 @@ TEST_F(AggBatchComputeTest, AFailedWriteFlushOrRenameLeavesEveryFixedTableAsItWa
             EXPECT_EQ(outcome, AggBatchOutcome::NotWritten);
             const std::vector<std::string> said = messages.TrimmedTextsUtf8();
             ASSERT_EQ(said.size(), 1U);
-            EXPECT_TRUE(said[0].starts_with("硬盘错误/硬盘没有空间(")) << said[0];
+            EXPECT_TRUE(said[0].ends_with(".03A写文件错!") || said[0].ends_with(".03B写文件错!")) << said[0];
             ASSERT_LT(nth, 40);
         }
     }
@@ -317,7 +317,10 @@ TEST_F(AggBatchComputeTest, AFailedWriteOfFloatingFilesIsToldOnceAndLeavesEveryF
             }
             EXPECT_EQ(outcome, AggBatchOutcome::NotWritten);
             EXPECT_EQ(newFiles, 0);
-            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间(1)"});
+            const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+            ASSERT_EQ(said.size(), 1U);
+            EXPECT_TRUE(said[0].starts_with(std::string(kRunData) + "HZBF00") && said[0].ends_with("写文件错!"))
+                << said[0];
             ASSERT_LT(nth, 60);
         }
     }

@@ -69,9 +69,6 @@ TEST_F(AggBatchSweepTest, TheAuditReportsEveryUnitFromItsOwnFiguresOrNamesTheFil
         return test::SweepOutcome{outcome != AggBatchOutcome::Done, test::MessageTexts(messages.Shown()), report};
     };
     sweep.written = {machine.Host(Context().TempFolder + kAggAuditReportName)};
-    sweep.stillFinds =
-        "SHERR.PRN that did not open is not named; record count 0 in the header of "
-        "BT.HZB, YXDW.QVH or a value file is read as no records";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
@@ -85,10 +82,6 @@ TEST_F(AggBatchSweepTest, TheComputeWritesEveryUnitOrNothingAndNamesTheFileThatD
         return test::SweepOutcome{outcome != AggBatchOutcome::Done, test::MessageTexts(messages.Shown()), ""};
     };
     sweep.written = {machine.Host(std::string(kRunData) + "HZBDATA.03A")};
-    sweep.stillFinds =
-        "a value file or its work file that did not open is said as a full disk, unnamed; "
-        "a look-up of HZBDATA.03A that failed, and record count 0 in BT.HZB, the header "
-        "files or HZBDATA.02A, go on and write figures";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
@@ -148,10 +141,6 @@ TEST_F(AggBatchSeveralFilesSweepTest, TheComputeChangesEveryFileOrNoneAndARerunC
         const AggBatchOutcome outcome = RunAggBatchCompute({all, {1, 2, 3, 0}, ""}, progress);
         return test::SweepOutcome{outcome != AggBatchOutcome::Done, test::MessageTexts(messages.Shown()), ""};
     };
-    sweep.stillFinds =
-        "a value file or its work file that did not open is said as a full disk, unnamed; "
-        "a look-up of a value file that failed goes on; record count 0 in a value file's "
-        "header is read as no records";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 

@@ -185,11 +185,6 @@ TEST_F(THZBBJCommandsTest, PreviousPeriodFormulasSayWhatDidNotReadOrRunAsWithout
                 });
         };
         sweep.written = {task / "DATA" / "HZBDATA.03A"};
-        sweep.stillFinds =
-            "BT.HZB with record count 0 throws (fixed columns past the columns); "
-            "HZBDATA.02A/03A with record count 0 are read as no units; a look-up of "
-            "HZBCMP.04A or HZBRLT.04A that failed goes on; HZBHBT/HZBZBT or YXDW.QVH so "
-            "damaged are said without the file's name";
         test::RunReadFaultSweep(sweep);
     }
 }
@@ -241,10 +236,6 @@ TEST_F(THZBBJCommandsTest, PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults) {
         return outcome;
     };
     sweep.written = {task / "DATA" / "HZBDATA.03A"};
-    sweep.stillFinds =
-        "BT.HZB with record count 0 throws (fixed columns past the columns); HZBDATA.03A "
-        "with record count 0 is read as no units; HZBHBT/HZBZBT or YXDW.QVH so damaged "
-        "are said without the file's name (as having no header)";
     test::RunReadFaultSweep(sweep);
 }
 

@@ -127,6 +127,13 @@ TEST_F(THZBBJTest, ATableThatCannotBeLaidOutOrFittedShowsNoForm) {
         {"no column header", [&] { std::filesystem::remove(machine.Host(std::string(kEditPara) + "HZBHBT.04A")); }, "没有横表头"},
         {"no row header", [&] { std::filesystem::remove(machine.Host(std::string(kEditPara) + "HZBZBT.04A")); }, "没有纵表头"},
         {"no running units", [&] { std::filesystem::remove(machine.Host(std::string(kEditPara) + "YXDW.QVH")); }, "没有运行单位"},
+        // Laid out, a record of no columns made a grid of fixed columns only, and the grid threw.
+        {"a record of no columns",
+         [&] {
+             tables[0].Columns = 0;
+             WriteTables();
+         },
+         "(A)表报表参数不全,不能编辑"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,6 +165,46 @@ TEST_F(THZBBJTest, TheValueFileIsFittedToMoreUnitsRowsAndColumnsKeepingItsCells)
     EXPECT_EQ(file.Units(), 3);
     EXPECT_EQ(file.Rows(), 3);
     EXPECT_EQ(file.Columns(), 2);
+}
+
+// The fit on opening writes the fitted file beside the old one and puts it in place only when
+// whole: a write, flush or rename that fails part way leaves the value file byte for byte as it
+// was, names it and shows no form; once nothing fails the fitted file is in place.
+TEST_F(THZBBJTest, AFitOnOpenThatFailsPartWayLeavesTheValueFileAsItWas) {
+    WriteValues("HZBDATA.03A", 2, 1, 2, [](int n, int k) { return n * 10.0 + k; });
+    const std::string path = std::string(kEditData) + "HZBDATA.03A";
+    const std::string old = machine.ReadFile(path);
+    int failures = 0;
+    for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            ASSERT_LT(nth, 40);
+            machine.WriteFile(path, old);
+            const std::size_t said = dialogs.Messages().size();
+            const std::size_t shown = dialogs.Forms().size();
+            dialogs.OnFormIfShown("THZBBJ", [](ui::TForm& f) { f.Close(); });
+            files::FaultInjector::FailNth(op, nth);
+            dialogs.AnswerEveryMessage(ui::mrOk);
+            ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 1, "");
+            const bool failed = files::FaultInjector::Count(op) >= nth;
+            files::FaultInjector::Clear();
+            dialogs.AnswerEveryMessage(ui::mrNone);
+            if (!failed) {
+                ASSERT_EQ(dialogs.Forms().size(), shown + 1);
+                AggValueFile file;
+                ASSERT_EQ(file.Open("HZBDATA.03A", kEditData, false), AggValueFile::State::Open);
+                EXPECT_EQ(file.Units(), 3);
+                EXPECT_EQ(file.Rows(), 3);
+                break;
+            }
+            ++failures;
+            EXPECT_EQ(dialogs.Forms().size(), shown) << "no form over a file that was not fitted";
+            ASSERT_EQ(dialogs.Messages().size(), said + 1);
+            EXPECT_TRUE(Contains(MessageTexts().back(), "HZBDATA.03A写文件错!")) << MessageTexts().back();
+            EXPECT_TRUE(machine.ReadFile(path) == old) << "the value file is as it was";
+        }
+    }
+    EXPECT_GT(failures, 0);
 }
 
 TEST_F(THZBBJTest, SavingWritesTheShownUnitsRecordAsTheGridShowsIt) {
@@ -241,9 +288,9 @@ TEST_F(THZBBJTest, AFailedSaveSaysSoKeepsTheGridModifiedAndTheFileReadable) {
             }
             ++failures;
             ASSERT_GT(dialogs.Messages().size(), said);
-            // A value file that did not open is named; any other step is the disk's.
+            // The value file is named: as one that did not open, or as not written.
             const std::string last = MessageTexts().back();
-            EXPECT_TRUE(Contains(last, "硬盘错误/硬盘没有空间") || Contains(last, "HZBDATA.03A读文件错!")) << last;
+            EXPECT_TRUE(Contains(last, "HZBDATA.03A写文件错!") || Contains(last, "HZBDATA.03A读文件错!")) << last;
             EXPECT_TRUE(stored[0] == 11 || stored[0] == 99);
             EXPECT_EQ(stored[5], 16);
         }
@@ -463,10 +510,6 @@ TEST_F(THZBBJTest, OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults
             [](THZBBJ& f) { Type(f, 3, 3, "31"); });
     };
     sweep.written = {task / "DATA" / "HZBDATA.03A"};
-    sweep.stillFinds =
-        "BT.HZB with record count 0 throws (fixed columns past the columns); HZBDATA.03A "
-        "with record count 0 is read as no units; HZBHBT/HZBZBT or YXDW.QVH so damaged "
-        "are said without the file's name (as having no header)";
     test::RunReadFaultSweep(sweep);
 }
 

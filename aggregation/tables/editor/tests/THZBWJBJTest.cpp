@@ -240,7 +240,7 @@ TEST_F(THZBWJBJTest, AFailedSaveSaysSoAndKeepsTheOldBlockAndTheGridModified) {
         dialogs.Answer(ui::mrOk);
         EXPECT_EQ(f.SaveUnitRecord(false), 'C');
         files::FaultInjector::Clear();
-        EXPECT_EQ(Said(), "硬盘错误/硬盘没有空间");
+        EXPECT_EQ(Said(), TempPath("KEEP") + "写文件错!") << "the block not written is named";
         EXPECT_TRUE(Grid(f).MyModify());
         EXPECT_EQ(machine.ReadFile(TempPath("KEEP")), old);
 

@@ -450,10 +450,6 @@ TEST_F(FloatingEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
     sweep.reset();
     sweep.inputs = test::InputsIn(machine.Host(kEditorPara));
     sweep.inputs.push_back(test::RecordFileInput(machine.Host(unitFile)));
-    sweep.stillFinds =
-        "HZBHBT.04B/HZBZBTF.04B with record count 0 or record length 65535 are said "
-        "without the file's name (as having no header); YXDW.QVH or HZBF001.03B with "
-        "record count 0 are read as no records";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }

@@ -101,9 +101,6 @@ TEST_F(AggRunSweepTest, TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotRe
         messages.AcceptNotices();
         return Outcome(RunAccumulation(1, 3, 4, progress));
     };
-    sweep.stillFinds =
-        "a work file that did not open is not named; record count 0 in the header of "
-        "BT.HZB or a value file is read as no records and the sums are written";
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 
@@ -180,9 +177,6 @@ TEST_F(AggRunSeveralFilesTest, EachReadFailingInTurnLeavesEveryFileAsItWasOrSums
     // own is not read).
     sweep.inputs = {test::RecordFileInput(machine.Host(std::string(kRunData) + "HZBDATA.03A")),
                     test::RecordFileInput(machine.Host(std::string(kRunData) + "HZBDATA.03B"))};
-    sweep.stillFinds =
-        "a work file that did not open is not named; record count 0 in a value file's "
-        "header is read as no records and the sums are written";
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 

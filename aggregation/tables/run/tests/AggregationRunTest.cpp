@@ -113,7 +113,11 @@ TEST_F(AggregationRunTest, AFailureAtAnyWriteOrRenameKeepsEveryOldResult) {
                 break;
             }
             EXPECT_EQ(outcome, AggRunOutcome::Failed);
-            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间"});
+            // The file not written is named (its work file by its target).
+            ASSERT_EQ(messages.TrimmedTextsUtf8().size(), 1U);
+            EXPECT_TRUE(messages.TrimmedTextsUtf8()[0].ends_with("写文件错!") &&
+                        messages.TrimmedTextsUtf8()[0].find("03-04.HZ") != std::string::npos)
+                << messages.TrimmedTextsUtf8()[0];
             // Every result as it was: a rename that failed after A's put A's old one back.
             EXPECT_EQ(Bytes("03-04.HZA"), oldA);
             EXPECT_EQ(Bytes("03-04.HZD"), oldD);

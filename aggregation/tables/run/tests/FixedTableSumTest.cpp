@@ -107,7 +107,11 @@ TEST_F(FixedTableSumTest, ARefusedFitOrAFailedWriteEndsTheRunAndSaysWhy) {
     files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
     EXPECT_EQ(RunAggregation({1, 2}, {1, 2}, 1, "", 2, progress), AggRunOutcome::Failed);
     files::FaultInjector::Clear();
-    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间"});
+    // The file not written is named (its work file by its target).
+    ASSERT_EQ(messages.TrimmedTextsUtf8().size(), 1U);
+    EXPECT_TRUE(messages.TrimmedTextsUtf8()[0].ends_with("写文件错!") &&
+                messages.TrimmedTextsUtf8()[0].find("HZBDATA.03") != std::string::npos)
+        << messages.TrimmedTextsUtf8()[0];
     EXPECT_EQ(ReadFixed("HZBDATA.03B", 1), std::vector<double>{1});
     EXPECT_EQ(progress.ends, 2);
 }

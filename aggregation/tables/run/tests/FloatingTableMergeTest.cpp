@@ -159,7 +159,11 @@ TEST_F(FloatingTableMergeTest, AFailureAtAnyWriteOrRenameKeepsTheOldTargetWhole)
                 break;
             }
             EXPECT_EQ(outcome, AggRunOutcome::Failed);
-            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"硬盘错误/硬盘没有空间"});
+            // The file not written is named (its work file by its target).
+            ASSERT_EQ(messages.TrimmedTextsUtf8().size(), 1U);
+            EXPECT_TRUE(messages.TrimmedTextsUtf8()[0].ends_with("写文件错!") &&
+                        messages.TrimmedTextsUtf8()[0].find(".03B") != std::string::npos)
+                << messages.TrimmedTextsUtf8()[0];
             EXPECT_EQ(Bytes("HZBF002.03B"), old);
             ASSERT_LT(nth, 50);
         }

@@ -11,6 +11,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "aggregation/tables/data/UploadFile.h"
+#include "aggregation/tables/upload/UploadSet.h"
 #include "aggregation/tables/uploadform/UploadForms.h"
 #include "aggregation/tables/uploadform/UploadPickFile.h"
 #include "aggregation/tables/uploadform/tests/UploadFormsFixture.h"
@@ -235,10 +236,12 @@ TEST_F(TDBSBTest, ProducingSaysWhatDidNotReadAndSendsNothingFromIt) {
     test::ReadFaultSweep sweep;
     test::SweepFolders(sweep, {machine.Host(Context().DataFolder), machine.Host(Context().ParaFolder), out});
     sweep.run = [&] { return RunOnB(false); };
-    for (const char* name : {"HZA.03A", "HZA.03B", "U1.03A", "U1.03B", "U3.03A"}) sweep.written.push_back(out / name);
-    sweep.stillFinds =
-        "a staged file (U1.03B, HZA.03B) that did not open is said as a full disk, unnamed; "
-        "a work file that did not open is not named";
+    // The files are made in a staging folder first (removed on every way out), then copied to B:.
+    const std::filesystem::path staged = machine.Host(UploadStagingFolder());
+    for (const char* name : {"HZA.03A", "HZA.03B", "U1.03A", "U1.03B", "U3.03A"}) {
+        sweep.written.push_back(out / name);
+        sweep.written.push_back(staged / name);
+    }
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
@@ -269,10 +272,6 @@ TEST_F(TDBSBTest, ReadingUploadsInSaysWhatDidNotReadAndStoresNothingThen) {
     };
     sweep.run = [&] { return RunOnB(true); };
     sweep.written = {data / "HZBDATA.03A", data / "HZBF001.03B", data / "HZBF002.03B", data / "HZBF003.03B"};
-    sweep.stillFinds =
-        "a work file that did not open is not named and files are written though it "
-        "failed; HZBDATA.03A with record count 0 is read as no units; BT.HZB or YXDW.QVH "
-        "with record count 0 is said without its name";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }

@@ -103,11 +103,6 @@ TEST_F(TDBZHTest, ConvertingSaysWhatDidNotReadAndConvertsAllOrNone) {
             return outcome;
         };
         sweep.written = {data / "QVMSA001.TXT", data / "QVMSC001.TXT", data / "HZBDATA.03A", data / "HZBDATA.03C"};
-        if (direction == 0) {
-            sweep.stillFinds =
-                "a work file that did not open is said as a full disk, unnamed, and the texts "
-                "written before it are kept";
-        }
         EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
     }
 }
