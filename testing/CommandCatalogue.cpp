@@ -2,40 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qv::test {
 
 namespace {
 
 using enum CatalogueProgram;
 
-// What the command sweeps still find through the task list at start.
-constexpr std::string_view kOrvendaNoCurrentTask =
-    "CONFIG.QVF's user integer 1 (the current task) at 0 or 65535 is read as no "
-    "current task: the command opens nothing and says nothing";
-constexpr std::string_view kOrvendaNoCurrentTaskNorData =
-    "CONFIG.QVF's user integer 1 (the current task) at 0 or 65535 is read as no "
-    "current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as "
-    "it stands or stops it unnamed; a listing or look-up of DATA that failed is taken for an empty folder or said "
-    "without naming it";
-constexpr std::string_view kOrvendaNoCurrentTaskNorCode =
-    "CONFIG.QVF's user integer 1 (the current task) at 0 or 65535 is read as no "
-    "current task: the command opens nothing and says nothing; a listing or look-up of CODE that failed is taken "
-    "for an empty folder or said without naming it";
-constexpr std::string_view kSumbrantNoCurrentTask =
-    "CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no "
-    "current task: the command opens nothing and says nothing";
-constexpr std::string_view kSumbrantNoCurrentTaskNorPeriod =
-    "CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no "
-    "current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as "
-    "it stands";
+// What the code editor's command sweep still finds as it starts.
+constexpr std::string_view kCodeEditorStart =
+    "a look-up of 新代码库.04C that failed is taken for no library; work files that did not open are not named";
+// What 改企业代码's sweep still finds as it starts.
+constexpr std::string_view kUnitCodeChangeStart =
+    "a read of the database that failed as 改企业代码 starts is passed over: its form does not open and nothing is said";
 
 // Main-window commands first, in their menus' order; a form's buttons follow the command that
 // opens the form.
 constexpr CatalogueCommand kCatalogue[] = {
     // Orvenda.
     {Orvenda, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
-    {Orvenda, 1, 1, "数据库管理/数据收集", "", "",
-     kOrvendaNoCurrentTaskNorData},
+    {Orvenda, 1, 1, "数据库管理/数据收集", "", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/录入", "TFHBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults TFHBBJCommandsTest.AuditAndComputeSayWhichFileDidNotReadOrRunAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/审核", "BatchSweepTest.TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/运算", "BatchSweepTest.TheComputeWritesEveryUnitOrNamesTheFileThatDidNotRead BatchSeveralBlocksSweepTest.TheComputeChangesEveryUnitOrNoneAndARerunComputesEachOnce", ""},
@@ -45,37 +32,49 @@ constexpr CatalogueCommand kCatalogue[] = {
      "TFHBBJCommandsTest.PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults",
      ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/条件", "LoadOrSaveConditionFileTest.ASetThatDidNotReadIsSaidAndTheConditionInUseStays", ""},
-    {Orvenda, 1, 2, "数据库管理/数据库管理", "", "",
-     kOrvendaNoCurrentTaskNorData},
+    {Orvenda, 0, 0, "数据库管理/数据收集/增加企业", "", "", "", "TDB_SJ", "ADD"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/读企业数据", "", "",
+     "a read of the database that failed as 读企业数据 starts is passed over: its form does not open and nothing is said",
+     "TDB_SJ", "DBF"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码", "", "", kUnitCodeChangeStart, "TDB_SJ", "XGDM"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码/打印", "", "", kUnitCodeChangeStart, "TDB_SJ TDHDM", "XGDM Dydm"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码/存盘", "", "", kUnitCodeChangeStart, "TDB_SJ TDHDM", "XGDM OK"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/删除企业", "", "", "", "TDB_SJ", "DEL"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/多库审核", "", "", "", "TDB_SJ", "DK"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/打单户企业代码", "", "", "", "TDB_SJ", "Dhdy"},
+    {Orvenda, 1, 2, "数据库管理/数据库管理", "", ""},
+    {Orvenda, 0, 0, "数据库管理/数据库管理/确定", "", "", "", "TDB_GL", "OK"},
     {Orvenda, 0, 0, "数据库管理/数据库管理/修改主代码", "TDB_GLTest.MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/导出", "DatabaseTextTest.AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/代码替换", "TDB_GLTest.CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaults", ""},
-    {Orvenda, 1, 3, "数据库管理/建空数据库", "", "",
-     kOrvendaNoCurrentTaskNorCode},
-    {Orvenda, 1, 4, "数据库管理/增减项目指标", "", "",
-     kOrvendaNoCurrentTask},
+    {Orvenda, 1, 3, "数据库管理/建空数据库", "", ""},
+    {Orvenda, 1, 4, "数据库管理/增减项目指标", "", ""},
+    {Orvenda, 0, 0, "数据库管理/增减项目指标/根据运算公式调整数据", "", "", "", "TDB_CJ", "Tzbz"},
+    {Orvenda, 0, 0, "数据库管理/增减项目指标/裁减", "", "", "", "TDB_CJ", "CJ"},
+    {Orvenda, 0, 0, "数据库管理/增减项目指标/增加", "", "", "", "TDB_CJ", "ZJ"},
     {Orvenda, 2, 1, "代码库管理/代码修改", "TDMBJTest.EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults", "",
-     "a listing or look-up of CODE or of 新代码库.04C that failed is taken for no library or said without naming it; work files that did not open are not named; " "CONFIG.QVF's user integer 1 at 0 or 65535 is read as no current task"},
-    {Orvenda, 2, 2, "代码库管理/代码审核", "", "",
-     kOrvendaNoCurrentTaskNorCode},
+     kCodeEditorStart},
+    {Orvenda, 0, 0, "代码库管理/代码修改/重户检查", "", "", kCodeEditorStart, "TDMBJ", "Check"},
+    {Orvenda, 0, 0, "代码库管理/代码修改/单户编辑", "", "", kCodeEditorStart, "TDMBJ", "DHBJ"},
+    {Orvenda, 0, 0, "代码库管理/代码修改/读代码库", "", "", kCodeEditorStart, "TDMBJ", "ReadDM"},
+    {Orvenda, 2, 2, "代码库管理/代码审核", "", ""},
     {Orvenda, 0, 0, "代码库管理/代码审核/审核", "TDM_SHTest.AuditReportsEveryUnitOrSaysWhichFileFailed", ""},
-    {Orvenda, 2, 3, "代码库管理/合并,分离", "", "",
-     kOrvendaNoCurrentTaskNorCode},
-    {Orvenda, 2, 4, "代码库管理/代码表打印", "", "",
-     kOrvendaNoCurrentTaskNorCode},
+    {Orvenda, 2, 3, "代码库管理/合并,分离", "", ""},
+    {Orvenda, 2, 4, "代码库管理/代码表打印", "", ""},
     {Orvenda, 0, 0, "代码库管理/代码表打印/打印", "TDPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
-    {Orvenda, 2, 5, "代码库管理/代码库提取", "", "",
-     kOrvendaNoCurrentTaskNorData},
-    {Orvenda, 2, 6, "代码库管理/取基础代码库", "", "",
-     kOrvendaNoCurrentTask},
-    {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", "",
-     kOrvendaNoCurrentTaskNorData},
-    {Orvenda, 3, 2, "数据应用/数据查询", "", "",
-     kOrvendaNoCurrentTaskNorData},
-    {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "",
-     kOrvendaNoCurrentTaskNorData},
-    {Orvenda, 3, 4, "数据应用/测算表管理", "", "",
-     kOrvendaNoCurrentTask},
+    {Orvenda, 2, 5, "代码库管理/代码库提取", "", ""},
+    {Orvenda, 2, 6, "代码库管理/取基础代码库", "", ""},
+    {Orvenda, 0, 0, "代码库管理/取基础代码库/确定", "", "", "", "TXZLYRW", "OK"},
+    {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", ""},
+    {Orvenda, 3, 2, "数据应用/数据查询", "", ""},
+    {Orvenda, 0, 0, "数据应用/数据查询/查询", "", "",
+     "an open or read of BT.FHB that failed as 查询 starts gives a table list without the table or its title, unsaid",
+     "TDB_CX", "OK"},
+    {Orvenda, 0, 0, "数据应用/数据查询/打印", "", "", "", "TDB_CX", "PRN"},
+    {Orvenda, 0, 0, "数据应用/数据查询/求合计", "", "", "", "TDB_CX", "QHJ"},
+    {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
+    {Orvenda, 0, 0, "数据应用/测算表管理/合并", "", "", "", "TCSBGL TCSBGL", "#2 Start"},
     {Orvenda, 0, 0, "数据应用/测算表管理/产生", "FixedGenerationTest.GenerationUnderTheReadFaultSweep FixedGenerationTest.ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑",
      "TCSBBJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
@@ -84,43 +83,72 @@ constexpr CatalogueCommand kCatalogue[] = {
      ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/打印", "TCPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/测算结果传递", "TCSJGCDTest.ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses ResultTransferTest.AFailureLeavesEveryFileAsItWasOrPassesEveryPair", ""},
-    {Orvenda, 3, 5, "数据应用/简表管理", "", "",
-     kOrvendaNoCurrentTask},
+    {Orvenda, 3, 5, "数据应用/简表管理", "", ""},
+    {Orvenda, 0, 0, "数据应用/简表管理/打印", "", "", "", "TJBBGL TJBBGL", "#2 Start"},
     {Orvenda, 0, 0, "数据应用/简表管理/产生", "SimpleGenerationTest.GenerationUnderTheReadFaultSweep SimpleRunTest.ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone", ""},
     {Orvenda, 0, 0, "数据应用/简表管理/编辑",
      "TJBBBJSweepTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "TJBBBJSweepTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites",
      ""},
-    {Orvenda, 3, 6, "数据应用/数据统计", "", "",
-     kOrvendaNoCurrentTask},
+    {Orvenda, 3, 6, "数据应用/数据统计", "", ""},
+    {Orvenda, 0, 0, "数据应用/数据统计/合并", "", "", "", "TTJBGL TTJBGL", "#2 OK"},
+    {Orvenda, 0, 0, "数据应用/数据统计/打印", "", "", "", "TTJBGL TTJBGL", "#3 OK"},
+    {Orvenda, 0, 0, "数据应用/数据统计/传输", "", "", "", "TTJBGL TTJBGL", "#4 OK"},
+    {Orvenda, 0, 0, "数据应用/数据统计/确定", "", "", "", "TTJBGL", "OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/产生", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
     {Orvenda, 4, 1, "装入与卸出/装入新任务", "TransferFaultTest.PackageLoadReadFaultSweep", ""},
-    {Orvenda, 4, 2, "装入与卸出/基层参数装卸", "", "",
-     kOrvendaNoCurrentTask},
-    {Orvenda, 4, 3, "装入与卸出/数据库装卸", "FloppyLoadTest.ReadFaultSweep", "",
-     kOrvendaNoCurrentTaskNorData},
-    {Orvenda, 4, 4, "装入与卸出/代码库装卸", "", "",
-     kOrvendaNoCurrentTaskNorCode},
-    {Orvenda, 4, 5, "装入与卸出/测算分析装卸", "", "",
-     kOrvendaNoCurrentTask},
-    {Orvenda, 4, 6, "装入与卸出/简表装卸", "", "",
-     kOrvendaNoCurrentTask},
-    {Orvenda, 4, 7, "装入与卸出/统计结果装卸", "", "",
-     kOrvendaNoCurrentTask},
-    {Orvenda, 7, 1, "数据传输/数据库传输", "TransferTest.ReadFaultSweepOfASend TSMTPPOPTest.AFileThatDoesNotReadStopsTheMailNamed", "",
-     kOrvendaNoCurrentTaskNorData},
-    {Orvenda, 7, 2, "数据传输/代码库传输", "", "",
-     kOrvendaNoCurrentTaskNorCode},
+    {Orvenda, 4, 2, "装入与卸出/基层参数装卸", "", ""},
+    {Orvenda, 0, 0, "装入与卸出/基层参数装卸/开始卸出", "", "", "", "TJCCSZX", "OK"},
+    {Orvenda, 4, 3, "装入与卸出/数据库装卸", "FloppyLoadTest.ReadFaultSweep", ""},
+    {Orvenda, 4, 4, "装入与卸出/代码库装卸", "", ""},
+    {Orvenda, 0, 0, "装入与卸出/代码库装卸/开始卸出", "", "", "", "TSJKZX", "OK"},
+    {Orvenda, 4, 5, "装入与卸出/测算分析装卸", "", ""},
+    {Orvenda, 0, 0, "装入与卸出/测算分析装卸/开始装入", "", "", "", "TCSBZX", "OK"},
+    {Orvenda, 4, 6, "装入与卸出/简表装卸", "", ""},
+    {Orvenda, 0, 0, "装入与卸出/简表装卸/开始装入", "", "", "", "TCSBZX", "OK"},
+    {Orvenda, 4, 7, "装入与卸出/统计结果装卸", "", ""},
+    {Orvenda, 0, 0, "装入与卸出/统计结果装卸/开始装入", "", "", "", "TSJKZX", "OK"},
+    {Orvenda, 7, 1, "数据传输/数据库传输", "TransferTest.ReadFaultSweepOfASend TSMTPPOPTest.AFileThatDoesNotReadStopsTheMailNamed", ""},
+    {Orvenda, 7, 2, "数据传输/代码库传输", "", ""},
+    {Orvenda, 0, 0, "数据传输/代码库传输/开始传输", "", "", "", "TSendData", "OK"},
+    {Orvenda, 0, 0, "数据传输/代码库传输/浏览文件", "", "", "", "TSendData", "FFile"},
     {Orvenda, 5, 1, "系统设置/任务集管理", "", ""},
+    {Sumbrant, 0, 0, "系统设置/任务集管理/确定", "", "", "", "TJGL", "OK"},
+    {Orvenda, 0, 0, "系统设置/任务集管理/确定", "", "", "", "TJGL", "OK"},
     {Orvenda, 5, 2, "系统设置/任务管理", "", "",
      "a look-up of T.QF3 that failed goes on"},
-    {Orvenda, 5, 3, "系统设置/基层表定义", "", "",
-     kOrvendaNoCurrentTask},
+    {Sumbrant, 0, 0, "系统设置/任务管理/确定", "", "",
+     "a read of CONFIG.QVH that failed as the choice is stored is said as the list not writable; a look-up of HZA.QH3 that failed is said as the task missing (该任务不存在) or goes on; after a start that said the list damaged the choice is still stored", "TRWGL", "OK"},
+    {Sumbrant, 0, 0, "系统设置/任务管理/寻找", "", "", "", "TRWGL", "XZ"},
+    {Orvenda, 0, 0, "系统设置/任务管理/确定", "", "",
+     "a read of CONFIG.QVF that failed as the choice is stored is said as the list not writable; a look-up of T.QF3 that failed is said as the task missing (该任务不存在) or goes on; after a start that said the list damaged the choice is still stored", "TRWGL", "OK"},
+    {Orvenda, 0, 0, "系统设置/任务管理/寻找", "", "",
+     "a look-up of T.QF3 that failed goes on", "TRWGL", "XZ"},
+    {Orvenda, 5, 3, "系统设置/基层表定义", "", ""},
+    {Orvenda, 0, 0, "系统设置/基层表定义/读文件", "", "",
+     "a read or open of CONFIG.QVF that failed gives 读文件's list of tasks without the task, unsaid", "TFHBDY", "Getfile"},
+    {Orvenda, 0, 0, "系统设置/基层表定义/写文件", "", "", "", "TFHBDY", "WriteFile"},
+    {Orvenda, 0, 0, "系统设置/基层表定义/打全部参数", "", "", "", "TFHBDY", "Printfile"},
+    {Orvenda, 0, 0, "系统设置/基层表定义/打空白表", "", "",
+     "a read or open of FHBHBT.04A that failed is said as 没有横表头", "TFHBDY", "DKBB"},
+    {Orvenda, 0, 0, "系统设置/基层表定义/检查", "", "", "", "TFHBDY", "Check"},
+    {Orvenda, 0, 0, "系统设置/基层表定义/存盘", "", "", "", "TFHBDY", "Save"},
     {Orvenda, 0, 0, "系统设置/基层表定义/标题来源", "TREAD_BTTest.EveryReadFailingInTurnIsSaidOrListsAsWithoutFaults", ""},
-    {Orvenda, 5, 4, "系统设置/企业代码定义", "", "",
-     kOrvendaNoCurrentTask},
+    {Orvenda, 5, 4, "系统设置/企业代码定义", "", ""},
+    {Orvenda, 0, 0, "系统设置/企业代码定义/读文件", "", "",
+     "a read or open of CONFIG.QVF or DMJG.QVF that failed gives 读文件's lists without the task or its files, unsaid", "TFHB_DMDY", "Getfile"},
+    {Orvenda, 0, 0, "系统设置/企业代码定义/写文件", "", "",
+     "work files that did not open are not named", "TFHB_DMDY", "WriteFile"},
+    {Orvenda, 0, 0, "系统设置/企业代码定义/打印参数", "", "", "", "TFHB_DMDY", "Printfile"},
+    {Orvenda, 0, 0, "系统设置/企业代码定义/打空白表", "", "",
+     "a look-up of DMJG.RLT or DMJG.001 that failed is said as 请先设置代码打印格式", "TFHB_DMDY", "DKBB"},
+    {Orvenda, 0, 0, "系统设置/企业代码定义/打空单户企业表", "", "", "", "TFHB_DMDY", "DKB"},
+    {Orvenda, 0, 0, "系统设置/企业代码定义/检查", "", "", "", "TFHB_DMDY", "Check"},
+    {Orvenda, 0, 0, "系统设置/企业代码定义/存盘", "", "", "", "TFHB_DMDY", "Save"},
     {Orvenda, 5, 5, "系统设置/报入报出路径", "", ""},
+    {Sumbrant, 0, 0, "系统设置/报入报出路径/确定", "", "", "", "TBRBC", "OK"},
+    {Orvenda, 0, 0, "系统设置/报入报出路径/确定", "", "", "", "TBRBC", "OK"},
     {Orvenda, 5, 6, "系统设置/网络传输设置", "", ""},
     {Orvenda, 5, 7, "系统设置/退出", "", "ends the program: hangs up a call, reads and writes no file"},
     {Orvenda, 6, 1, "帮助/系统目录索引", "", "asks the help viewer for a topic; reads no file of the system's"},
@@ -128,8 +156,7 @@ constexpr CatalogueCommand kCatalogue[] = {
 
     // Sumbrant.
     {Sumbrant, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
-    {Sumbrant, 1, 1, "数据编辑/汇总表管理", "", "",
-     kSumbrantNoCurrentTaskNorPeriod},
+    {Sumbrant, 1, 1, "数据编辑/汇总表管理", "", ""},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑",
      "THZBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "FloatingEditorsTest.OpenAndSaveUnderTheReadFaultSweep",
@@ -144,49 +171,59 @@ constexpr CatalogueCommand kCatalogue[] = {
      "CubeEditorTest.OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "CubeEditorTest.EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults",
      "",
-     "a read or open of BT.HZB that failed is said as the table's parameters missing, unnamed; CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 is taken as it stands"},
+     "a read or open of BT.HZB that failed is said as the table's parameters missing, unnamed"},
     {Sumbrant, 2, 1, "数据处理/数据汇总",
      "AggRunSweepTest.TheRunSumsEveryUnitOrNamesTheFileThatDidNotReadAndWritesNothing  TDBHZTest.OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults AggRunSeveralFilesTest.EachReadFailingInTurnLeavesEveryFileAsItWasOrSumsEveryTable "
      "AggRunSweepTest.TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotReadAndWritesNothing",
-     "",
-     kSumbrantNoCurrentTaskNorPeriod},
-    {Sumbrant, 2, 2, "数据处理/上报文件管理", "", "",
-     kSumbrantNoCurrentTaskNorPeriod},
+     ""},
+    {Sumbrant, 2, 2, "数据处理/上报文件管理", "", ""},
+    {Sumbrant, 0, 0, "数据处理/上报文件管理/查看", "", "", "", "TDBSB", "LLFile"},
     {Sumbrant, 0, 0, "数据处理/上报文件管理/产生上报文件", "TDBSBTest.ProducingSaysWhatDidNotReadAndSendsNothingFromIt", ""},
     {Sumbrant, 0, 0, "数据处理/上报文件管理/读入", "TDBSBTest.ReadingUploadsInSaysWhatDidNotReadAndStoresNothingThen", ""},
-    {Sumbrant, 2, 3, "数据处理/数据格式转换", "", "",
-     kSumbrantNoCurrentTask},
+    {Sumbrant, 2, 3, "数据处理/数据格式转换", "", ""},
     {Sumbrant, 0, 0, "数据处理/数据格式转换/开始", "TDBZHTest.ConvertingSaysWhatDidNotReadAndConvertsAllOrNone", ""},
-    {Sumbrant, 3, 1, "打印报表/打印工作表", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "",
-     "CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no current task: the command opens nothing and says nothing; its user integer 2 (the period) at 0 stops it with no message"},
-    {Sumbrant, 3, 3, "打印报表/设定组合顺序", "", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", "",
-     kSumbrantNoCurrentTask},
+    {Sumbrant, 3, 1, "打印报表/打印工作表", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Sumbrant, 3, 3, "打印报表/设定组合顺序", "", ""},
+    {Sumbrant, 0, 0, "打印报表/设定组合顺序/确定", "", "",
+     "work files that did not open are not named", "TZHSX", "OK"},
+    {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "单表与字处理/单表管理/合并", "", "", "", "TDBGL TDBGL", "#1 Start"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/审核 运算 提取",
      "TDB_BJTest.EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults "
      "SingleFormulaRunTest.ASourceThatDidNotReadIsNamedAndItsLineLeftAsItWas",
      ""},
     {Sumbrant, 4, 2, "单表与字处理/字处理", "", "never enabled: the word processor is not offered"},
     {Sumbrant, 5, 1, "装入与卸出/装入新任务", "", ""},
-    {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 5, 3, "装入与卸出/汇总数据装卸", "", "",
-     "a listing or look-up of DATA that failed is taken for an empty folder; CONFIG.QVH's user integer 1 (the current task) at 0 or 65535 is read as no current task: the command opens nothing and says nothing"},
-    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", "",
-     kSumbrantNoCurrentTaskNorPeriod},
+    {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", ""},
+    {Sumbrant, 0, 0, "装入与卸出/汇总参数装卸/开始卸出", "", "", "", "THZBBZX", "OK"},
+    {Sumbrant, 5, 3, "装入与卸出/汇总数据装卸", "", ""},
+    {Sumbrant, 0, 0, "装入与卸出/汇总数据装卸/开始卸出", "", "", "", "THZDBZX", "OK"},
+    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", ""},
+    {Sumbrant, 0, 0, "装入与卸出/单表装卸/开始装入", "", "", "", "TDBBZX", "OK"},
+    {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", ""},
+    {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/开始传输", "", "", "", "TSendData", "OK"},
+    {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/浏览文件", "", "", "", "TSendData", "FFile"},
     {Sumbrant, 6, 1, "系统设置/任务集管理", "", ""},
     {Sumbrant, 6, 2, "系统设置/任务管理", "", ""},
-    {Sumbrant, 6, 3, "系统设置/汇总报表定义", "", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 6, 4, "系统设置/运行单位设置", "", "",
-     kSumbrantNoCurrentTask},
-    {Sumbrant, 6, 5, "系统设置/报入报出路径", "", "",
-     kSumbrantNoCurrentTask},
+    {Sumbrant, 6, 3, "系统设置/汇总报表定义", "", ""},
+    {Sumbrant, 0, 0, "系统设置/汇总报表定义/读文件", "", "",
+     "a read or open of CONFIG.QVH that failed gives 读文件's list of tasks without the task, unsaid", "THZBDY", "Getfile"},
+    {Sumbrant, 0, 0, "系统设置/汇总报表定义/写文件", "", "", "", "THZBDY", "WriteFile"},
+    {Sumbrant, 0, 0, "系统设置/汇总报表定义/打全部参数", "", "", "", "THZBDY", "Printfile"},
+    {Sumbrant, 0, 0, "系统设置/汇总报表定义/打空白表", "", "",
+     "a read or open of BT.HZB, or a look-up of HZBZBT.04A or HZBRLT.04A, that failed is said as 没有横表头", "THZBDY", "DKBB"},
+    {Sumbrant, 0, 0, "系统设置/汇总报表定义/检查", "", "", "", "THZBDY", "Check"},
+    {Sumbrant, 0, 0, "系统设置/汇总报表定义/存盘", "", "", "", "THZBDY", "Save"},
+    {Sumbrant, 6, 4, "系统设置/运行单位设置", "", ""},
+    {Sumbrant, 0, 0, "系统设置/运行单位设置/读文件", "", "",
+     "a read or open of CONFIG.QVH that failed gives 读文件's list of tasks without the task, unsaid", "TSET_YXDW", "Getfile"},
+    {Sumbrant, 0, 0, "系统设置/运行单位设置/写文件", "", "",
+     "the work block LSWJ that did not open is said as a read that failed, not naming it", "TSET_YXDW", "WriteFile"},
+    {Sumbrant, 0, 0, "系统设置/运行单位设置/打印", "", "", "", "TSET_YXDW", "Printfile"},
+    {Sumbrant, 0, 0, "系统设置/运行单位设置/存盘", "", "",
+     "work files that did not open are not named", "TSET_YXDW", "Save"},
+    {Sumbrant, 6, 5, "系统设置/报入报出路径", "", ""},
     {Sumbrant, 6, 6, "系统设置/网络传输设置", "", ""},
     {Sumbrant, 6, 7, "系统设置/退出", "", "ends the program: hangs up a call, reads and writes no file"},
     {Sumbrant, 7, 1, "帮助/系统帮助目录", "", "asks the help viewer for a topic; reads no file of the system's"},
@@ -264,7 +301,33 @@ std::vector<const CatalogueCommand*> SweptWindowCommands(CatalogueProgram progra
 }
 
 std::string CommandSweepName(const CatalogueCommand& command) {
+    if (!command.button.empty()) {
+        const CatalogueCommand* opening = CommandOfButton(command);
+        std::string name = (opening != nullptr ? CommandSweepName(*opening) : std::string("N")) + "_" + std::string(command.button);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        std::replace(name.begin(), name.end(), '#', 'T');  // "#2", a tab: "T2"
+        return name;
+    }
     return "N" + std::to_string(command.menu) + std::to_string(command.entry);
+}
+
+std::vector<const CatalogueCommand*> SweptFormButtons(CatalogueProgram program) {
+    std::vector<const CatalogueCommand*> buttons;
+    for (const CatalogueCommand& entry : kCatalogue) {
+        if (entry.program == program && !entry.button.empty() && entry.sweeps.empty()) buttons.push_back(&entry);
+    }
+    return buttons;
+}
+
+const CatalogueCommand* CommandOfButton(const CatalogueCommand& button) {
+    const std::size_t first = button.path.find('/');
+    const std::size_t second = first == std::string_view::npos ? first : button.path.find('/', first + 1);
+    if (second == std::string_view::npos) return nullptr;
+    const std::string_view parent = button.path.substr(0, second);
+    for (const CatalogueCommand& entry : kCatalogue) {
+        if (entry.program == button.program && entry.menu != 0 && entry.path == parent) return &entry;
+    }
+    return nullptr;
 }
 
 }  // namespace qv::test

@@ -33,6 +33,13 @@ struct CatalogueCommand {
     // What its program's command sweep still finds in it, not yet mended: the sweep must then
     // fail (and the note goes once it passes).
     std::string_view stillFinds;
+    // A form's button that no sweep of its own runs: the form's class and the button's object
+    // name, pressed by its program's command sweep once the command of the path's first two
+    // parts shows the form (RunFormButtonSweep). Several, separated by blanks, are pressed in
+    // turn, each in the form of the same place (a button that opens the next form first); "#n"
+    // for a button chooses the form's tab n instead.
+    std::string_view form;
+    std::string_view button;
 };
 
 std::span<const CatalogueCommand> CommandCatalogue();
@@ -53,7 +60,13 @@ void ExpectCatalogueHolds(CatalogueProgram program, const std::vector<WindowComm
 
 // The program's main-window commands that read files, which its command sweep runs.
 std::vector<const CatalogueCommand*> SweptWindowCommands(CatalogueProgram program);
-// "N<menu><entry>", a name for a command's sweep.
+// "N<menu><entry>", a name for a command's sweep; "N<menu><entry>_<button>" for a form's button.
 std::string CommandSweepName(const CatalogueCommand& command);
+
+// The program's form buttons that its command sweep presses (CatalogueCommand::button).
+std::vector<const CatalogueCommand*> SweptFormButtons(CatalogueProgram program);
+// The main-window command that opens the button's form: the one whose path is the first two
+// parts of the button's; nullptr when there is none.
+const CatalogueCommand* CommandOfButton(const CatalogueCommand& button);
 
 }  // namespace qv::test

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +14,9 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QTabBar>
 
+#include "controls/small/TCEOTabControl.h"
 #include "platform/ui/TForm.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/FormText.h"
@@ -34,18 +37,58 @@ void CloseForm(ui::TForm& form) {
 
 }  // namespace
 
-std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start) {
+std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view pressForm,
+                                              std::string_view pressButton) {
     auto clean = std::make_shared<std::optional<std::vector<std::string>>>();
-    return [start = std::move(start), clean] {
+    // The presses in turn: "TDBGL TDB_BJ" and "Start PRN" press Start once TDBGL shows, then PRN
+    // in the TDB_BJ that opens.
+    std::vector<std::pair<std::string, std::string>> steps;
+    {
+        std::istringstream forms{std::string(pressForm)};
+        std::istringstream buttons{std::string(pressButton)};
+        std::string form, button;
+        while (forms >> form && buttons >> button) steps.emplace_back(form, button);
+    }
+    return [start = std::move(start), clean, steps] {
         std::string shown;
         std::vector<std::string> messages;
         {
             ScriptedDialogs run;
             run.CloseEveryUnansweredBox();
             std::set<std::string> pickersTaken;
-            run.OnEveryOtherForm([&shown, &pickersTaken](ui::TForm& form) {
+            std::size_t step = 0;
+            run.OnEveryOtherForm([&shown, &pickersTaken, &step, &steps](ui::TForm& form) {
                 shown += "[" + form.ClassName() + "]\n" + FormText(form);
                 QPointer<ui::TForm> alive(&form);
+                // Every step of this form in turn: a tab chosen ("#2"), then a button pressed.
+                while (alive && step < steps.size() && form.ClassName() == steps[step].first) {
+                    const std::string& name = steps[step].second;
+                    ++step;
+                    if (name.starts_with("#")) {
+                        // The tab control is found by its class, which has no meta-object of its own.
+                        TCEOTabControl* tabs = nullptr;
+                        for (QWidget* child : form.findChildren<QWidget*>()) {
+                            if ((tabs = dynamic_cast<TCEOTabControl*>(child)) != nullptr) break;
+                        }
+                        if (tabs == nullptr) {
+                            ADD_FAILURE() << form.ClassName() << " has no tabs";
+                            continue;
+                        }
+                        tabs->TabBar()->setCurrentIndex(std::stoi(name.substr(1)));
+                        QApplication::processEvents();
+                        shown += "[" + name + " pressed]\n";
+                        continue;
+                    }
+                    auto* button = form.findChild<QAbstractButton*>(QString::fromStdString(name));
+                    if (button == nullptr) {
+                        ADD_FAILURE() << form.ClassName() << " has no button " << name;
+                    } else if (button->isEnabled()) {
+                        button->click();
+                        QApplication::processEvents();
+                        shown += "[" + name + " pressed]\n";
+                        if (alive) shown += FormText(*alive);
+                    }
+                }
                 // A picker that reopens once its form is left is left the second time.
                 if (IsPicker(form.ClassName()) && pickersTaken.insert(form.ClassName()).second) {
                     if (auto* ok = form.findChild<QAbstractButton*>("OK"); ok != nullptr && ok->isEnabled()) ok->click();
@@ -59,6 +102,10 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start) {
         if (!*clean) {
             *clean = messages;
             EXPECT_FALSE(shown.empty() && messages.empty()) << "the clean run of the command showed nothing";
+            for (const auto& [form, button] : steps) {
+                EXPECT_NE(shown.find("[" + button + " pressed]"), std::string::npos)
+                    << "the clean run did not press " << button << " of " << form << "; it showed:\n" << shown;
+            }
         }
         return SweepOutcome{messages != **clean, messages, shown};
     };
@@ -81,10 +128,14 @@ void SweepCommandFolders(ReadFaultSweep& sweep, const std::vector<std::filesyste
     };
 }
 
-void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
-                     const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow) {
+namespace {
+
+void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand& pressed,
+                        const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
+                        const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate) {
     ReadFaultSweep sweep;
     SweepCommandFolders(sweep, folders);
+    for (const LegitimateHeader& header : legitimate) DeclareLegitimate(sweep, header.path, header.value);
     sweep.run = CommandSweepRun([&] {
         QWidget* window = makeWindow();
         const QString name = QStringLiteral("N%1%2").arg(command.menu).arg(command.entry);
@@ -95,9 +146,28 @@ void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::fil
             action->trigger();
         }
         dropWindow();
-    });
-    sweep.stillFinds = command.stillFinds;
+    }, pressed.form, pressed.button);
+    sweep.stillFinds = pressed.stillFinds;
     (void)RunReadFaultSweep(sweep);
+}
+
+}  // namespace
+
+void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
+                     const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
+                     const std::vector<LegitimateHeader>& legitimate) {
+    SweepWindowCommand(command, command, folders, makeWindow, dropWindow, legitimate);
+}
+
+void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
+                        const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
+                        const std::vector<LegitimateHeader>& legitimate) {
+    const CatalogueCommand* command = CommandOfButton(button);
+    if (command == nullptr) {
+        ADD_FAILURE() << button.path << ": no main-window command opens its form";
+        return;
+    }
+    SweepWindowCommand(*command, button, folders, makeWindow, dropWindow, legitimate);
 }
 
 }  // namespace qv::test

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "testing/ReadFaultSweep.h"
@@ -23,7 +24,10 @@ class QWidget;
 
 namespace qv::test {
 
-std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start);
+// `form` and `button` (object names): once a form of that class shows, the button is pressed
+// (when enabled) before the form is read and closed, the first time only.
+std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view form = {},
+                                              std::string_view button = {});
 
 // As SweepFolders (ReadFaultSweep.h), every file put back with one fixed time, since the file
 // lists a command shows give each file's date and time; and every file is one the run must leave
@@ -35,8 +39,19 @@ struct CatalogueCommand;
 // A main-window command of the catalogue under the sweep over `folders` (SweepCommandFolders):
 // each run gets a fresh main window from `makeWindow` (the start included, which reads too) and
 // triggers the command's menu entry, when enabled. A command whose catalogue note says what the
-// sweep still finds must still find it (ExpectedSweepFailure.h).
+// sweep still finds must still find it (ExpectedSweepFailure.h). `legitimate`: header values of
+// files in `folders` that are legitimate states (DeclareLegitimate).
+struct LegitimateHeader {
+    std::filesystem::path path;
+    LegitimateValue value;
+};
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
-                     const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow);
+                     const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
+                     const std::vector<LegitimateHeader>& legitimate = {});
+// A form's button of the catalogue (CatalogueCommand::button) the same way: the command that
+// opens its form is triggered, and the button pressed once the form shows.
+void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
+                        const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
+                        const std::vector<LegitimateHeader>& legitimate = {});
 
 }  // namespace qv::test

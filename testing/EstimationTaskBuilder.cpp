@@ -38,7 +38,11 @@ EstimationTasks MakeEstimationTasks(int period, char periodKind) {
             BuildDatabaseFields(kLayoutWhole, fields, true, "T");
         });
     }
-    EXPECT_TRUE(WriteTaskList(kUnitTaskList, TaskList{{tasks.Current, tasks.LastYear, tasks.OtherSet}, 1, period}));
+    // The list holds a period the kind can have (a monthly or quarterly task is never stored in
+    // period 0); the context takes `period` after the load.
+    const bool periodic = periodKind == kPeriodMonthly || periodKind == kPeriodQuarterly;
+    const std::int32_t stored = periodic && period < 1 ? 1 : period;
+    EXPECT_TRUE(WriteTaskList(kUnitTaskList, TaskList{{tasks.Current, tasks.LastYear, tasks.OtherSet}, 1, stored}));
     WriteTaskSets(Context().InstallRoot, {MakeSet("一集", "S1", periodKind), MakeSet("二集", "S2", periodKind)});
     EXPECT_EQ(LoadCurrentTask(), 1);
     Context().CurrentPeriod = period;

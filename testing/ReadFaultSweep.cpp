@@ -214,6 +214,8 @@ struct Damage {
     // at the same place.
     std::size_t patchedAt = 0;
     std::string patch;
+    // Why the damage is a legitimate state of the file (LegitimateValue); empty: it is damage.
+    std::string_view legitimate;
 };
 
 // The clean run's files as a run over `damage` that went on would leave them.
@@ -238,28 +240,46 @@ std::string LittleEndian(Int value) {
 void RecordFileDamages(const SweepInput& in, std::size_t input, const std::string& whole, std::vector<Damage>& damages) {
     const std::string name = in.path.filename().string();
     const RecordFileHeader header = RecordFileHeader::Decode(reinterpret_cast<const std::uint8_t*>(whole.data()));
-    const auto patched = [&](const std::string& what, std::size_t at, std::string patch) {
+    std::vector<bool> setAtAll(in.legitimate.size(), false);
+    const auto patched = [&](const std::string& what, std::size_t at, std::string patch, HeaderField field,
+                             std::int64_t value) {
         std::string bytes = whole;
         bytes.replace(at, patch.size(), patch);
-        damages.push_back({name + " with " + what, input, std::move(bytes), at, std::move(patch)});
+        std::string_view legitimate;
+        for (std::size_t l = 0; l < in.legitimate.size(); ++l) {
+            if (in.legitimate[l].field != field || in.legitimate[l].value != value) continue;
+            legitimate = in.legitimate[l].reason;
+            setAtAll[l] = true;
+        }
+        damages.push_back({name + " with " + what, input, std::move(bytes), at, std::move(patch), legitimate});
     };
     const std::int64_t held = in.recordSize == 0 || whole.size() < in.headerSize
                                   ? 0
                                   : static_cast<std::int64_t>((whole.size() - in.headerSize) / in.recordSize);
-    patched("its record count 0", 13, LittleEndian<std::int32_t>(0));
+    using enum HeaderField;
+    patched("its record count 0", 13, LittleEndian<std::int32_t>(0), RecordCount, 0);
     patched("its record count " + std::to_string(held + 1) + ", beyond its end", 13,
-            LittleEndian(static_cast<std::int32_t>(held + 1)));
-    patched("its record length 0", 17, LittleEndian<std::uint16_t>(0));
-    patched("its record length 65535", 17, LittleEndian<std::uint16_t>(0xFFFF));
-    patched("its field count 0", 19, LittleEndian<std::int16_t>(0));
-    patched("its field count 32767", 19, LittleEndian<std::int16_t>(0x7FFF));
+            LittleEndian(static_cast<std::int32_t>(held + 1)), RecordCount, held + 1);
+    patched("its record length 0", 17, LittleEndian<std::uint16_t>(0), RecordLength, 0);
+    patched("its record length 65535", 17, LittleEndian<std::uint16_t>(0xFFFF), RecordLength, 0xFFFF);
+    patched("its field count 0", 19, LittleEndian<std::int16_t>(0), FieldCount, 0);
+    patched("its field count 32767", 19, LittleEndian<std::int16_t>(0x7FFF), FieldCount, 0x7FFF);
+    constexpr HeaderField kUserIntegers[] = {UserInteger1, UserInteger2, UserInteger3, UserInteger4, UserInteger5};
     for (int n = 1; n <= 5; ++n) {
         const std::int32_t value = header.UserInts[static_cast<std::size_t>(n - 1)];
         if (value == 0) continue;  // a user integer the file does not use
         const std::size_t at = static_cast<std::size_t>(kRecordHeaderSize - 4 * n);
         const std::int32_t large = value >= 65535 ? static_cast<std::int32_t>(std::min<std::int64_t>(2LL * value + 1, INT32_MAX)) : 65535;
-        patched("its user integer " + std::to_string(n) + " 0", at, LittleEndian<std::int32_t>(0));
-        patched("its user integer " + std::to_string(n) + " " + std::to_string(large), at, LittleEndian(large));
+        const HeaderField field = kUserIntegers[n - 1];
+        patched("its user integer " + std::to_string(n) + " 0", at, LittleEndian<std::int32_t>(0), field, 0);
+        patched("its user integer " + std::to_string(n) + " " + std::to_string(large), at, LittleEndian(large), field,
+                large);
+    }
+    for (std::size_t l = 0; l < in.legitimate.size(); ++l) {
+        if (!setAtAll[l]) {
+            ADD_FAILURE() << name << ": the value " << in.legitimate[l].value
+                          << " declared legitimate is none the sweep sets in that field";
+        }
     }
     if (held > 0) {
         const std::size_t boundary = in.headerSize + static_cast<std::size_t>(held - 1) * in.recordSize;
@@ -367,6 +387,25 @@ struct Sweeper {
         if (!changed.empty()) wrong += "\n  its files differ from the clean run's:" + changed;
         if (!wrong.empty()) ADD_FAILURE() << what << ": went on as if nothing failed, but" << wrong;
     }
+
+    // Checks a run over a header value declared a legitimate state: whatever it says or shows,
+    // no message misleads, and each file is as before the run or as a run that went on leaves it.
+    void JudgeLegitimate(const std::string& what, const Snapshot& before, const SweepOutcome& outcome,
+                         const Snapshot& asClean) {
+        ++summary.runs;
+        if (outcome.failed) ++summary.saidFailed;
+        const Snapshot after = Take(sweep.written);
+        std::string wrong;
+        for (const std::string& m : outcome.messages) {
+            if (HoldsOneOf(m, MisleadingTexts())) wrong += "\n  a message misleads: " + Readable(m);
+        }
+        for (std::size_t i = 0; i < sweep.written.size(); ++i) {
+            if (after[i] != before[i] && after[i] != asClean[i]) {
+                wrong += "\n  " + sweep.written[i].string() + ": " + Describe(before[i]) + " became " + Describe(after[i]);
+            }
+        }
+        if (!wrong.empty()) ADD_FAILURE() << what << ":" << wrong << "\n  " << Render(outcome);
+    }
 };
 
 }  // namespace
@@ -447,6 +486,17 @@ void FolderImage::Restore() const {
     }
 }
 
+void DeclareLegitimate(ReadFaultSweep& sweep, const fs::path& path, LegitimateValue value) {
+    if (value.reason.empty()) ADD_FAILURE() << path << ": a legitimate value declared without why";
+    for (SweepInput& input : sweep.inputs) {
+        if (input.path != path) continue;
+        if (!input.recordFile) ADD_FAILURE() << path << " is no record file: its header is not damaged";
+        input.legitimate.push_back(value);
+        return;
+    }
+    ADD_FAILURE() << path << " is no input of the sweep";
+}
+
 void SweepFolders(ReadFaultSweep& sweep, const std::vector<fs::path>& folders) {
     auto images = std::make_shared<std::vector<FolderImage>>();
     for (const fs::path& folder : folders) {
@@ -507,7 +557,13 @@ SweepSummary Sweep(const ReadFaultSweep& sweep) {
         FaultInjector::Clear();
         const SweepOutcome outcome = RunOnce(sweep, damage.what);
         FaultInjector::Clear();
-        s.Judge(damage.what, path, before, outcome, Unkeyed(WithDamage(s.cleanRaw, sweep.written, path, damage)), path);
+        const Snapshot asClean = Unkeyed(WithDamage(s.cleanRaw, sweep.written, path, damage));
+        if (damage.legitimate.empty()) {
+            s.Judge(damage.what, path, before, outcome, asClean, path);
+        } else {
+            s.JudgeLegitimate(damage.what + " (legitimate: " + std::string(damage.legitimate) + ")", before, outcome,
+                              asClean);
+        }
     }
     // The fixture as it was before the sweep, not with the last damage in it: a test that goes on
     // (a second sweep over the same folders) starts from whole files.

@@ -25,6 +25,7 @@
 // breaks, values that are not zero), or a read taken for data passes unseen.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -44,6 +45,20 @@ struct SweepOutcome {
     bool operator==(const SweepOutcome&) const = default;
 };
 
+// A field of a record file's header that the sweep damages.
+enum class HeaderField { RecordCount, RecordLength, FieldCount, UserInteger1, UserInteger2, UserInteger3, UserInteger4, UserInteger5 };
+
+// A value the sweep sets in a header field that is a state the file is legitimately in (a user
+// integer 0 that means "none chosen yet", as a fresh install has it), so that a run over it need
+// not say anything nor show what the clean run shows. It is still held to the rest: no message
+// that misleads, and each file it may write as before the run or as a run that went on leaves
+// it. Declared sparingly, for one input and one value, with why (DeclareLegitimate).
+struct LegitimateValue {
+    HeaderField field = HeaderField::RecordCount;
+    std::int64_t value = 0;
+    std::string_view reason;
+};
+
 // An input file to damage. A cut falls in the middle of the first and of the last whole record
 // (records of `recordSize` bytes after `headerSize`; with no records, in the middle of the file).
 // The signature, `signatureLength` bytes at `signatureOffset` (0: none), is overwritten with its
@@ -55,6 +70,7 @@ struct SweepInput {
     std::size_t signatureOffset = 0;
     std::size_t signatureLength = 0;
     bool recordFile = false;  // the store's format: its header is damaged field by field too
+    std::vector<LegitimateValue> legitimate;  // header values that are no damage of this file
 };
 
 // A record file (the store's format) as an input: its records after the field descriptors, its
@@ -91,6 +107,11 @@ private:
 };
 
 struct ReadFaultSweep;
+// Declares `value` of the record file `path`'s header a legitimate state (LegitimateValue). The
+// test fails when the sweep has no such record file among its inputs, when the reason is empty,
+// or when the sweep never sets that value.
+void DeclareLegitimate(ReadFaultSweep& sweep, const std::filesystem::path& path, LegitimateValue value);
+
 // The usual fixture: `folders` as they are now, restored for each run (the reset), and every
 // file in them an input to damage.
 void SweepFolders(ReadFaultSweep& sweep, const std::vector<std::filesystem::path>& folders);

@@ -28,15 +28,21 @@ std::string EditorResultList::Current() const {
 }
 
 EditorResultList ListEditorResults(int table, std::string_view wanted, const qv::TableParamRecord* fixedShape) {
-    std::vector<qv::FileFindRecord> files = qv::ListTableResults(table);
-    if (files.empty() && fixedShape != nullptr) {
+    EditorResultList list;
+    std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListTableResults(table);
+    // A folder that did not list is no table without results: no default is made over it.
+    if (listed && listed->empty() && fixedShape != nullptr) {
         const std::string name = qv::ResultFileName(qv::DefaultResultStem("", qv::Context().CurrentPeriod), table);
         if (qv::FitValueFile(qv::kValueFileEstimation, fixedShape->Rows, fixedShape->Columns, fixedShape->Rows, name,
                              qv::Context().AnalFolder) == 1) {
-            files = qv::ListTableResults(table);
+            listed = qv::ListTableResults(table);
         }
     }
-    EditorResultList list;
+    if (!listed) {
+        list.Unread = true;
+        return list;
+    }
+    const std::vector<qv::FileFindRecord>& files = *listed;
     const std::string wantedStem = ResultStem(wanted);
     int match = -1;
     int latestDefault = -1;

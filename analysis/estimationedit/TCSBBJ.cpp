@@ -99,6 +99,8 @@ void TCSBBJ::EditTable(int, int table, std::string_view resultName) {
     FillTableList(table);
     if (tableNumbers_.empty() || TableOfEntry(BBList->currentIndex()) != table) return;
     FillResultList();
+    // An ANAL that did not list (said) is no table without results: nothing to edit over.
+    if (results_.Unread) return;
     if (BuildGrid(table) == 0) return;
     // A result that did not read is not shown to be edited over.
     if (!LoadValues() && unread_) return;

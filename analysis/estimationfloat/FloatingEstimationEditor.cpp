@@ -73,7 +73,8 @@ void FloatingEstimationEditor::EditTable(int /*kind*/, int table, const std::str
     EnsureCreated();
     table_ = table;
     resultName_ = name;
-    FillResultList();
+    // An ANAL that did not list (said) is no table without results: the editor does not open.
+    if (!FillResultList()) return;
     {
         // A directory that is there but did not read gives no table to lay out: said, naming it.
         qv::r_open directory;
@@ -134,9 +135,11 @@ void FloatingEstimationEditor::ShowResultTitles() {
     ShowTitles(money);
 }
 
-void FloatingEstimationEditor::FillResultList() {
+bool FloatingEstimationEditor::FillResultList() {
     // A floating table gets no default result: without one the editor shows the headers only.
-    results_ = qv::ListTableResults(table_);
+    std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListTableResults(table_);
+    if (!listed) return false;
+    results_ = std::move(*listed);
     List->clear();
     const std::string wanted = StemOf(resultName_);
     int found = -1;
@@ -154,6 +157,7 @@ void FloatingEstimationEditor::FillResultList() {
     } else {
         resultName_ = qv::ResultFileName(wanted.empty() ? "CSJG" : wanted, table_);
     }
+    return true;
 }
 
 namespace {

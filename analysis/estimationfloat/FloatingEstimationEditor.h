@@ -43,7 +43,7 @@ protected:
     void ShapeForRecords();
     void ShapeForNoResult();
 
-    void FillResultList();
+    bool FillResultList();  // false when ANAL did not list (said)
     void ShowTableName();
     void ShowResultTitles();
     // Loads the chosen result. False after saying that it, its groups or its decimals did not

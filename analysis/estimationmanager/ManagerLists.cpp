@@ -76,10 +76,12 @@ TableParamRecord ReadEstimationRecord(int n, bool* unread) {
     return ReadTableRecord(kEstimationTableDirectory, Context().AnalFolder, n, unread);
 }
 
-std::vector<FileFindRecord> ListTableResults(int table, std::span<const int> alsoIn) {
+std::optional<std::vector<FileFindRecord>> ListTableResults(int table, std::span<const int> alsoIn) {
     std::vector<FileFindRecord> results;
     if (table < 1) return results;
-    for (FileFindRecord& file : ListPickFiles(kPickEstimationResults, table)) {
+    std::optional<std::vector<FileFindRecord>> listed = ListPickFilesOrSay(kPickEstimationResults, table);
+    if (!listed) return std::nullopt;
+    for (FileFindRecord& file : *listed) {
         const std::string stem = file.name.substr(0, file.name.find('.'));
         const bool everywhere = std::all_of(alsoIn.begin(), alsoIn.end(), [&](int other) {
             return other == table || FileExistsIn(FormatText("%s.%03d", stem.c_str(), other), Context().AnalFolder);
@@ -90,9 +92,9 @@ std::vector<FileFindRecord> ListTableResults(int table, std::span<const int> als
     return results;
 }
 
-std::vector<FileFindRecord> ListPeriodDatabases() {
-    std::vector<FileFindRecord> files = ListPickFiles(kPickDatabases, 0);
-    if (files.size() > kMostManagerFiles) files.resize(kMostManagerFiles);
+std::optional<std::vector<FileFindRecord>> ListPeriodDatabases() {
+    std::optional<std::vector<FileFindRecord>> files = ListPickFilesOrSay(kPickDatabases, 0);
+    if (files && files->size() > kMostManagerFiles) files->resize(kMostManagerFiles);
     return files;
 }
 

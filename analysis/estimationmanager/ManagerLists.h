@@ -4,6 +4,7 @@
 // same period type with Sumbrant's current one, and an aggregation task's tables. Damaged
 // files list what can be read; nothing here reads outside a record.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,11 +40,13 @@ std::vector<TableParamRecord> ReadEstimationDirectory(bool* unread = nullptr);
 TableParamRecord ReadEstimationRecord(int n, bool* unread = nullptr);
 
 // The results of `table` ("*.%03d" without the definition files, sorted by name, at most 100).
-// With `alsoIn` the names whose stem has a result in every one of those tables too.
-std::vector<FileFindRecord> ListTableResults(int table, std::span<const int> alsoIn = {});
+// With `alsoIn` the names whose stem has a result in every one of those tables too. nullopt, said
+// naming the folder, when ANAL did not list.
+std::optional<std::vector<FileFindRecord>> ListTableResults(int table, std::span<const int> alsoIn = {});
 
-// The databases of the current period ("DATA\*.<yy><period letter>"), at most 100.
-std::vector<FileFindRecord> ListPeriodDatabases();
+// The databases of the current period ("DATA\*.<yy><period letter>"), at most 100; nullopt, said
+// naming DATA, when it did not list.
+std::optional<std::vector<FileFindRecord>> ListPeriodDatabases();
 
 // The aggregation tasks of CONFIG.QVH whose period type is `periodKind` (records failing the
 // task check are left out by the list reader), at most 300; `current` is the index of Sumbrant's

@@ -267,8 +267,8 @@ void TCSBGL::ListResults(int table, bool severalMarks) {
     std::vector<int> marked;
     if (XZCSB->MultiSelect) marked = MarkedTables();
     if (!marked.empty()) table = marked.front();
-    const std::vector<qv::FileFindRecord> files = qv::ListTableResults(table, marked);
-    if (!ShowFiles(files)) return;
+    const std::optional<std::vector<qv::FileFindRecord>> files = qv::ListTableResults(table, marked);
+    if (!files || !ShowFiles(*files)) return;
     XZCSJG->ClearMark();  // several marks: none yet; one: the first row
 }
 
@@ -288,8 +288,8 @@ void TCSBGL::ListDatabases() {
     XZCSJG->SetCells(1, 0, Gb("数据库名"));
     ClearList(*XZCSJG);
     resultNames_.clear();
-    const std::vector<qv::FileFindRecord> files = qv::ListPeriodDatabases();
-    if (!ShowFiles(files)) return;
+    const std::optional<std::vector<qv::FileFindRecord>> files = qv::ListPeriodDatabases();
+    if (!files || !ShowFiles(*files)) return;
     XZCSJG->GridINI(0);
 }
 

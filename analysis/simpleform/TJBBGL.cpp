@@ -224,7 +224,8 @@ void TJBBGL::FillFiles(qv::TMyStringGrid& grid, const std::vector<qv::FileFindRe
 
 void TJBBGL::ListResultFiles(int table, bool severalMarks) {
     XZJBJG->MultiSelect = severalMarks;
-    std::vector<qv::FileFindRecord> files = qv::ListPickFiles(qv::kPickRetrievalResults, table);
+    std::vector<qv::FileFindRecord> files =
+        qv::ListPickFilesOrSay(qv::kPickRetrievalResults, table).value_or(std::vector<qv::FileFindRecord>{});  // said when unread
     if (files.size() > qv::kMostManagerFiles) files.resize(qv::kMostManagerFiles);
     FillFiles(*XZJBJG, files);
     XZJBJG->ClearMark();
@@ -232,7 +233,7 @@ void TJBBGL::ListResultFiles(int table, bool severalMarks) {
 
 void TJBBGL::ListDatabases() {
     XZJBJG->MultiSelect = true;
-    FillFiles(*XZJBJG, qv::ListPeriodDatabases());
+    FillFiles(*XZJBJG, qv::ListPeriodDatabases().value_or(std::vector<qv::FileFindRecord>{}));  // said when unread
     XZJBJG->ClearMark();
 }
 

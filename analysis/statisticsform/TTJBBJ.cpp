@@ -100,11 +100,13 @@ bool TTJBBJ::ReadResult(const std::string& name, bool sayDamage) {
     return true;
 }
 
-void TTJBBJ::FillResultList() {
+bool TTJBBJ::FillResultList() {
     const QSignalBlocker quiet(JGList);
     JGList->clear();
     resultNames_.clear();
-    for (const qv::FileFindRecord& file : qv::ListPickFiles(qv::kPickStatisticsResults, 0)) {
+    const std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListPickFilesOrSay(qv::kPickStatisticsResults, 0);
+    if (!listed) return false;
+    for (const qv::FileFindRecord& file : *listed) {
         if (resultNames_.size() >= kTjbbjMostResults) break;
         resultNames_.push_back(file.name);
         JGList->addItem(ToQString(qv::FormatText(" %-12s", file.name.c_str())));
@@ -114,12 +116,14 @@ void TTJBBJ::FillResultList() {
         if (qv::text::UpperCase(resultNames_[i]) == qv::text::UpperCase(resultName_)) resultPosition_ = static_cast<int>(i);
     }
     JGList->setCurrentIndex(resultPosition_);
+    return true;
 }
 
 void TTJBBJ::EditStatisticsResult(int, int table, std::string_view resultName) {
     EnsureCreated();
     if (!ReadResult(std::string(resultName), true)) return;
-    FillResultList();
+    // A JSTJ that did not list (said) offers no result list to edit in.
+    if (!FillResultList()) return;
     FillList(*BBList, qv::BaseTableListItems(), table - 1);
     if (ShowStatisticsTable(table) == 0) return;
     tablePosition_ = table - 1;

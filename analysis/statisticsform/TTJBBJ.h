@@ -47,7 +47,7 @@ protected:
 private:
     // Reads `name` into the totals; false (nothing changed) when it cannot be read or is empty.
     [[nodiscard]] bool ReadResult(const std::string& name, bool sayDamage);
-    void FillResultList();
+    bool FillResultList();  // false when JSTJ did not list (said)
 
     std::string resultName_;
     qv::StatisticsTotals totals_;

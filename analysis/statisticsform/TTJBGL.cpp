@@ -111,7 +111,8 @@ void TTJBGL::FormKeyPress(char& key) {
 int TTJBGL::CurrentTab() const { return TjTab->TabIndex(); }
 
 int TTJBGL::ListStatisticsFiles(int mode, bool multiSelect, bool refill) {
-    std::vector<qv::FileFindRecord> files = qv::ListPickFiles(mode, 0);
+    std::vector<qv::FileFindRecord> files =
+        qv::ListPickFilesOrSay(mode, 0).value_or(std::vector<qv::FileFindRecord>{});  // said when unread
     if (files.size() > kTjbglMostFiles) files.resize(kTjbglMostFiles);
     if (!refill) return static_cast<int>(files.size());
     files_.clear();

@@ -120,7 +120,9 @@ void TTJB_CD::TransferStatisticsResult(std::string_view resultName) {
     EnsureCreated();
     resultName_ = std::string(resultName);
     databases_.clear();
-    for (const qv::FileFindRecord& file : qv::ListPickFiles(qv::kPickDatabases, 0)) {
+    const std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListPickFilesOrSay(qv::kPickDatabases, 0);
+    if (!listed) return;
+    for (const qv::FileFindRecord& file : *listed) {
         if (databases_.size() >= kTjbcdMostDatabases) break;
         qv::r_open db(file.name, qv::Context().DataFolder, qv::kAccessRead);
         if (db.IsOpen() && db.GetUserInt(qv::kDatabaseProtectedUserInt) == 0) databases_.push_back(file.name);

@@ -22,6 +22,7 @@
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
+#include "core/picklists/FilePickList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/DatabaseLayout.h"
@@ -144,7 +145,8 @@ void TDMBJ::Execute(std::string_view library) {
     EnsureCreated();
     library_ = std::string(library);
     CloseWork();
-    ListLibraries();
+    // A CODE that did not list (said) offers no library list to edit in.
+    if (!ListLibraries()) return;
     LayoutColumns();
     OpenWorkCopy();
     listIndex_ = JGList->currentIndex();
@@ -155,16 +157,19 @@ void TDMBJ::Execute(std::string_view library) {
     qv::DeleteFiles(kWorkCopy, qv::Context().CodeFolder);
 }
 
-void TDMBJ::ListLibraries() {
+bool TDMBJ::ListLibraries() {
     const QSignalBlocker quiet(JGList);
     JGList->clear();
     libraries_.clear();
     const std::string pattern = qv::Context().CodeFolder + "*." + qv::CurrentYearDigits() + "C";
-    for (const qv::FileFindRecord& file : qv::ListFiles(pattern, kMaxLibraries)) {
+    const std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListFilesOrSay(pattern, kMaxLibraries);
+    if (!listed) return false;
+    for (const qv::FileFindRecord& file : *listed) {
         libraries_.push_back(file.name);
         JGList->addItem(ToQString(qv::FormatText(" %-12s %8ld", file.name.c_str(), static_cast<long>(file.size))));
     }
     ShowLibraryInList();
+    return true;
 }
 
 void TDMBJ::ShowLibraryInList() {

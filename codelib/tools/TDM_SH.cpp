@@ -108,7 +108,9 @@ bool TDM_SH::OpenLibrary(const std::string& name) {
 
 void TDM_SH::Execute(const std::string& library) {
     EnsureCreated();
-    const std::vector<qv::FileFindRecord> files = qv::ListPickFiles(qv::kPickCodeLibraries, 0);
+    const std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListPickFilesOrSay(qv::kPickCodeLibraries, 0);
+    if (!listed) return;
+    const std::vector<qv::FileFindRecord>& files = *listed;
     if (files.empty()) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("没有代码库").c_str());
         return;

@@ -78,7 +78,7 @@ void TPICKFILE::FillList(bool afterDelete) {
     for (int row = XZDB->FixedRows(); row < XZDB->RowCount(); ++row) XZDB->GetRows(row).Clear();
     listed_ = folder_;
     Edit1->setText(ToQString(listed_));
-    files_ = ListReceivedFiles(listed_);
+    files_ = ListReceivedFiles(listed_).value_or(std::vector<ReceivedFile>{});  // said when it did not list
     const int count = static_cast<int>(files_.size());
     XZDB->SetAvRow(count);
     XZDB->GridINI(std::min(remembered, count));

@@ -96,7 +96,9 @@ int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, 
 }
 
 int PickReportingUnitFile(std::string_view folder, std::string& name, int initialRow, std::string_view caption) {
-    const std::vector<FileFindRecord> files = ListUploadFiles(folder);
+    const std::optional<std::vector<FileFindRecord>> listed = ListUploadFiles(folder);
+    if (!listed) return 0;  // said
+    const std::vector<FileFindRecord>& files = *listed;
     if (files.empty()) {
         ShowCodedMessage(kMsgNone, kMessageInformation, "%s", Gb("没有上报文件").c_str());
         return 0;

@@ -36,9 +36,12 @@ std::vector<std::string> Run(int mode, int table, bool single, std::string_view 
     return form->Chosen();
 }
 
-// True, after saying so, when the current task has no file of the kind.
+// True, after saying so, when the current task has no file of the kind or its folder did not
+// list.
 bool NothingToChoose(int mode) {
-    if (!ListPickFiles(mode, 0).empty()) return false;
+    const std::optional<std::vector<FileFindRecord>> files = ListPickFilesOrSay(mode, 0);
+    if (!files) return true;
+    if (!files->empty()) return false;
     const char* what = mode == kPickDatabases ? "数据库" : mode == kPickCodeLibraries ? "代码库" : "结果";
     ShowCodedMessage(kMsgNotFound, kMessageError, "%s", Gb(what).c_str());
     return true;
@@ -62,7 +65,10 @@ void TPICK_DB::SetSingle(bool single) {
     SetHint(Hint(mode_, single));
 }
 
-std::vector<FileFindRecord> TPICK_DB::ListFiles() const { return ListPickFiles(mode_, table_); }
+std::vector<FileFindRecord> TPICK_DB::ListFiles() const {
+    // A folder that did not list is said and offers nothing to choose.
+    return ListPickFilesOrSay(mode_, table_).value_or(std::vector<FileFindRecord>{});
+}
 
 void TPICK_DB::SayNothingChosen() const { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有选择").c_str()); }
 
@@ -81,7 +87,9 @@ int PickFiles(int mode, std::vector<std::string>& names, std::string_view captio
 }
 
 int PickResultFiles(int kind, int table, std::vector<std::string>& names, std::string_view caption) {
-    if (ListPickFiles(kind, table).empty()) {
+    const std::optional<std::vector<FileFindRecord>> files = ListPickFilesOrSay(kind, table);
+    if (!files) return 0;
+    if (files->empty()) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("结果不存在").c_str());
         return 0;
     }

@@ -7,6 +7,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
+#include "core/messages/PageMessages.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/text/FormatText.h"
 
@@ -60,14 +61,37 @@ bool IsTableDefinitionFile(const std::string& name) {
            std::end(kDefinitionPrefixes);
 }
 
-std::vector<FileFindRecord> ListPickFiles(int mode, int table) {
+FileListing ListPickFiles(int mode, int table) {
     const std::string pattern = FilePickPattern(mode, table);
     if (pattern.empty()) return {};
-    std::vector<FileFindRecord> files = ListFiles(pattern, std::numeric_limits<std::size_t>::max());
+    FileListing listed = ListFileRecords(pattern, std::numeric_limits<std::size_t>::max());
     if (mode == kPickRetrievalResults || mode == kPickEstimationResults) {
-        std::erase_if(files, [](const FileFindRecord& f) { return IsTableDefinitionFile(f.name); });
+        std::erase_if(listed.files, [](const FileFindRecord& f) { return IsTableDefinitionFile(f.name); });
     }
-    return files;
+    return listed;
+}
+
+namespace {
+
+// Says that the folder of `pattern` did not list, naming it without its closing backslash.
+std::nullopt_t SayUnlisted(std::string_view pattern) {
+    const std::size_t slash = pattern.rfind('\\');
+    ShowFileReadFault(pattern.substr(0, slash == std::string_view::npos ? 0 : slash));
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<FileFindRecord>> ListPickFilesOrSay(int mode, int table) {
+    FileListing listed = ListPickFiles(mode, table);
+    if (listed.Failed()) return SayUnlisted(FilePickPattern(mode, table));
+    return std::move(listed.files);
+}
+
+std::optional<std::vector<FileFindRecord>> ListFilesOrSay(std::string_view pattern, std::size_t maximum) {
+    FileListing listed = ListFileRecords(pattern, maximum);
+    if (listed.Failed()) return SayUnlisted(pattern);
+    return std::move(listed.files);
 }
 
 std::array<std::string, 4> FileRowTexts(const FileFindRecord& file) {

@@ -1,9 +1,12 @@
 #pragma once
 // What the file pickers offer: the databases, code libraries and results of the current task,
-// one kind at a time, with the texts of their rows. No window code.
+// one kind at a time, with the texts of their rows. No window code; a listing that failed is
+// said through the message seam.
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/helpers/FileList.h"
@@ -27,7 +30,13 @@ std::string FilePickPattern(int mode, int table);
 bool IsTableDefinitionFile(const std::string& name);
 
 // Every file of the kind, sorted by name; result kinds leave out the tables' definition files.
-std::vector<FileFindRecord> ListPickFiles(int mode, int table);
+// A folder that did not list is a failed listing, never an empty one.
+[[nodiscard]] FileListing ListPickFiles(int mode, int table);
+// The same, with a folder that did not list said ("<folder>读文件错!") and no list (nullopt).
+std::optional<std::vector<FileFindRecord>> ListPickFilesOrSay(int mode, int table);
+// The files matching `pattern` as ListFileRecords gives them, with a folder that did not list
+// said as above and no list.
+std::optional<std::vector<FileFindRecord>> ListFilesOrSay(std::string_view pattern, std::size_t maximum);
 
 // The texts of a file's row after the mark column: name "%-8s %-3s", size "%9ld", date
 // "MM-DD-YY" and time "%2d:%02d" of its packed stamps.

@@ -4,17 +4,23 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/messages/PageMessages.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::dialserver {
 
-std::vector<ReceivedFile> ListReceivedFiles(std::string_view folder, std::size_t maximum) {
+std::optional<std::vector<ReceivedFile>> ListReceivedFiles(std::string_view folder, std::size_t maximum) {
     std::vector<ReceivedFile> list;
     if (folder.empty() || folder.size() > kMaxListFolder) return list;
-    const std::vector<files::DirEntry> entries = files::SearchDirectory(std::string(folder) + "*.*");
-    for (const files::DirEntry& entry : entries) {
+    const files::DirListing listing = files::ListDirectory(std::string(folder) + "*.*");
+    if (listing.Failed()) {
+        // A folder that did not list is no empty one.
+        ShowFileReadFault(folder.substr(0, folder.size() - (folder.back() == '\\' ? 1 : 0)));
+        return std::nullopt;
+    }
+    for (const files::DirEntry& entry : listing.entries) {
         if (list.size() >= maximum) break;
         if (entry.isDirectory || entry.name.empty() || entry.name.front() == '.') continue;
         ReceivedFile file;

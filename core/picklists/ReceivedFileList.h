@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,8 @@ struct ReceivedFile {
 
 // Lists `folder` (ending in a backslash): no folders, no hidden files (a name beginning with a
 // dot), at most `maximum` in listing order, then stably sorted by the upper-cased name. A missing
-// folder lists nothing.
-std::vector<ReceivedFile> ListReceivedFiles(std::string_view folder, std::size_t maximum = kMaxListedFiles);
+// folder lists nothing; one that did not list is said, naming it, and gives nullopt.
+std::optional<std::vector<ReceivedFile>> ListReceivedFiles(std::string_view folder, std::size_t maximum = kMaxListedFiles);
 
 // The list's column texts: "%9ld" of the size; "%02d-%02d-%02d" of month, day and the year's
 // last two digits; "%2d:%02d" of hours and minutes.

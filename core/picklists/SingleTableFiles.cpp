@@ -1,5 +1,7 @@
 #include "core/picklists/SingleTableFiles.h"
 
+#include "core/messages/PageMessages.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -55,13 +57,20 @@ FileListing ListSingleResultFileRecords(std::string_view folder, int table) {
     return listed;
 }
 
-std::vector<FileFindRecord> ListSingleResultFiles(std::string_view folder, int table) {
-    return ListSingleResultFileRecords(folder, table).files;
+std::optional<std::vector<FileFindRecord>> ListSingleResultFiles(std::string_view folder, int table) {
+    FileListing listed = ListSingleResultFileRecords(folder, table);
+    if (listed.Failed()) {
+        ShowFileReadFault(folder.substr(0, folder.size() - (!folder.empty() && folder.back() == '\\' ? 1 : 0)));
+        return std::nullopt;
+    }
+    return std::move(listed.files);
 }
 
-std::vector<std::string> ListSingleResults(std::string_view folder, int table) {
+std::optional<std::vector<std::string>> ListSingleResults(std::string_view folder, int table) {
+    const std::optional<std::vector<FileFindRecord>> files = ListSingleResultFiles(folder, table);
+    if (!files) return std::nullopt;
     std::vector<std::string> results;
-    for (const FileFindRecord& file : ListSingleResultFiles(folder, table)) results.push_back(file.name);
+    for (const FileFindRecord& file : *files) results.push_back(file.name);
     return results;
 }
 

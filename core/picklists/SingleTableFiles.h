@@ -1,8 +1,10 @@
 #pragma once
 // The file set of single tables in an aggregation task's SING folder: table n's definition
 // files "DBBHBT.%03d" and the like, its results (any other stem with the table's extension),
-// and the directory BT.DBB. No window code: callers show the messages.
+// and the directory BT.DBB. No window code: callers show the messages, but for a folder that did
+// not list, said here.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,12 +24,13 @@ std::string SingleFileName(SingleFile file, int table);
 std::string SingleTablePattern(int table);
 // Whether `fileName` is a definition file: its first six characters are one of the six stems.
 bool IsSingleDefinitionName(std::string_view fileName);
-// Table n's results in `folder`: every "*.%03d" file that is no definition file, by name.
-std::vector<std::string> ListSingleResults(std::string_view folder, int table);
+// Table n's results in `folder`: every "*.%03d" file that is no definition file, by name; nullopt,
+// said naming the folder, when it did not list.
+std::optional<std::vector<std::string>> ListSingleResults(std::string_view folder, int table);
 // The same with each file's size and stamps.
-std::vector<FileFindRecord> ListSingleResultFiles(std::string_view folder, int table);
-// The same, or the error with which the folder did not list (then none): where a result taken
-// for missing would be made afresh or another one edited.
+std::optional<std::vector<FileFindRecord>> ListSingleResultFiles(std::string_view folder, int table);
+// The same, or the error with which the folder did not list (then none), for a caller that says
+// it its own way.
 [[nodiscard]] FileListing ListSingleResultFileRecords(std::string_view folder, int table);
 
 // Whether `stem` may name a result: 1 to 8 letters, digits, '+' or '-' that the shared name

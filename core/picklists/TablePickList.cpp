@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/context/TaskContext.h"
+#include "core/picklists/FilePickList.h"
 #include "core/layout/TitleMacros.h"
 #include "core/store/r_fopen.h"
 #include "core/store/r_open.h"
@@ -147,12 +148,12 @@ int ReadPickedTable(int kind, int table, TableParamRecord& record, std::string* 
     return 0;
 }
 
-std::vector<FileFindRecord> ListUploadFiles(std::string_view folder) {
-    if (folder.empty()) return {};
+std::optional<std::vector<FileFindRecord>> ListUploadFiles(std::string_view folder) {
+    if (folder.empty()) return std::vector<FileFindRecord>{};
     const int period = Context().CurrentPeriod;
     const std::string pattern =
         std::string(folder) + (period != 0 ? FormatText("*.%02dZ", period) : std::string("*.Z"));
-    return ListFiles(pattern, std::numeric_limits<std::size_t>::max());
+    return ListFilesOrSay(pattern, std::numeric_limits<std::size_t>::max());
 }
 
 UploadHeaderRead ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit) {

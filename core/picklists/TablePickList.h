@@ -2,6 +2,7 @@
 // What the table picker offers: the tables of one table directory of the current task as list
 // entries, and the upload files of a folder by unit code and name. No window code.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,8 +60,9 @@ int RecordsOnDisk(const r_open& directory);
 int ReadPickedTable(int kind, int table, TableParamRecord& record, std::string* unread = nullptr);
 
 // The upload files of a folder for the current period: <name>.<MM>Z, or <name>.Z for annual
-// tasks; sorted by name. Nothing for an empty folder.
-std::vector<FileFindRecord> ListUploadFiles(std::string_view folder);
+// tasks; sorted by name. Nothing for an empty folder (or none given); nullopt, said naming the
+// folder, when it did not list.
+std::optional<std::vector<FileFindRecord>> ListUploadFiles(std::string_view folder);
 // The entry of an upload file: its first line (the unit's code) and second line (its name),
 // each without blanks, joined by one blank; the file's name when it cannot be opened or read.
 std::string UploadFileEntry(std::string_view folder, const std::string& name);

@@ -1,6 +1,7 @@
 #include "core/taskfill/TaskListFill.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <optional>
 
@@ -192,12 +193,18 @@ bool ChooseTask(std::int32_t number, int which) {
     TaskContext& context = Context();
     std::optional<TaskRecord> task;
     if (const std::string_view name = TaskListName(which); !name.empty()) {
-        r_open list(name, context.InstallRoot, kAccessRead);
+        r_open list;
+        const int opened = list.Open(name, context.InstallRoot, kAccessRead);
         std::array<std::uint8_t, kTaskRecordLength> bytes;
-        if (list.IsOpen() && list.RecordLength() == kTaskRecordLength && number >= 1 &&
-            number <= list.RecordCount() && list.ReadRecord(number, bytes.data()) == kTaskRecordLength) {
-            task = TaskRecord::Decode(bytes.data());
+        const bool inside = list.IsOpen() && list.RecordLength() == kTaskRecordLength && number >= 1 &&
+                            number <= list.RecordCount();
+        // A list that did not open or read is said as such: the task is not missing.
+        if ((!list.IsOpen() && opened != -ENOENT) ||
+            (inside && list.ReadRecord(number, bytes.data()) != kTaskRecordLength)) {
+            ReportDamagedTaskList(which);
+            return false;
         }
+        if (inside) task = TaskRecord::Decode(bytes.data());
     }
     if (!task || !IsValidTaskRecord(*task) || !TaskFolderThere(which, *task)) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("该任务不存在").c_str());

@@ -25,7 +25,12 @@ std::string_view ProgramTitle(int which) { return which == kAggTaskList ? "æ±‡æ€
 // the list, passing the record check, and its folder there.
 bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& task) {
     std::array<std::uint8_t, kTaskRecordLength> bytes;
-    if (number < 1 || number > list.RecordCount()) return false;
+    // Choosing stores only the number of a record it read, and deleting or rebuilding stores 0:
+    // a number outside the list is damage, said, not taken for no task chosen.
+    if (number < 1 || number > list.RecordCount()) {
+        ReportDamagedTaskList(which);
+        return false;
+    }
     if (list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
         ReportDamagedTaskList(which);
         return false;
@@ -57,7 +62,12 @@ TaskSetRecord FindTaskSet(int which, const std::string& setId) {
     if (opened <= 0 && opened != -ENOENT) {
         return unread();
     }
-    if (!sets.IsOpen() || sets.RecordLength() != kTaskSetRecordLength) {
+    if (!sets.IsOpen()) {
+        return {};
+    }
+    // Sets have had one record length only: another is damage, not a list without sets.
+    if (sets.RecordLength() != kTaskSetRecordLength) {
+        ShowFileStructureFault(Context().InstallRoot + std::string(TaskSetListName(which)));
         return {};
     }
     std::array<std::uint8_t, kTaskSetRecordLength> bytes;
@@ -71,6 +81,15 @@ TaskSetRecord FindTaskSet(int which, const std::string& setId) {
         }
     }
     return {};
+}
+
+// `period` is one a task of `kind` can have.
+bool PeriodOfKind(char kind, std::int32_t period) {
+    switch (kind) {
+        case kPeriodMonthly: return period >= 1 && period <= 12;
+        case kPeriodQuarterly: return period >= 1 && period <= 4;
+        default: return true;
+    }
 }
 
 std::string TaskText(const TaskContext& context) {
@@ -117,9 +136,21 @@ int LoadCurrentTask(int which) {
         // A period no task has is a damaged list: said, not shown as the period of the task.
         const bool beyond = context.CurrentPeriod < 0 || context.CurrentPeriod > 12;
         if (beyond) ReportDamagedTaskList(which);
-        if (context.CurrentTaskNumber == 0 && !beyond) {
+        TaskRecord task;
+        bool chosen = false;
+        if (!beyond && context.CurrentTaskNumber != 0 &&
+            ReadCurrentTask(which, list, context.CurrentTaskNumber, task)) {
+            // Choosing and the period menu store a month or quarter of a monthly or quarterly
+            // task, never another period.
+            chosen = PeriodOfKind(task.PeriodKind, context.CurrentPeriod);
+            if (!chosen) ReportDamagedTaskList(which);
+        }
+        if (chosen) {
+            context.CurrentTask = task;
+        } else if (context.CurrentTaskNumber == 0 && !beyond) {
+            // None chosen yet (a fresh list, the current task deleted): the period is kept.
             context.CurrentTask = TaskRecord{};
-        } else if (beyond || !ReadCurrentTask(which, list, context.CurrentTaskNumber, context.CurrentTask)) {
+        } else {
             context.CurrentTask = TaskRecord{};
             context.CurrentTaskNumber = 0;
             context.CurrentPeriod = 0;

@@ -11,9 +11,10 @@ namespace qv {
 // Converts old task lists, reloads the context from the program's list `which` (CONFIG.QVF and
 // SET.QVF, or CONFIG.QVH and SET.QVH) and sets the caption. 1 when the task list holds records;
 // 0 when it is missing, empty or unreadable (the caption then says there are no tasks, and only
-// the task number and period are reset). A current task whose record is damaged (with a
-// message), lies beyond the list, or whose folder is not there is treated as not chosen; the
-// list itself is not changed. The folders of the list's kind are filled (per-unit PARA, DATA,
+// the task number and period are reset). Task 0 is none chosen. A current task whose record is
+// damaged, that lies outside the list, or whose period its kind cannot have (each said as a
+// damaged list), or whose folder is not there is treated as not chosen; the list itself is not
+// changed. A set list of records of another length is said damaged. The folders of the list's kind are filled (per-unit PARA, DATA,
 // CODE, JSTJ, ANAL; aggregation PARA, DATA, SING), the others emptied.
 int LoadCurrentTask(int which = kUnitTaskList);
 

@@ -121,7 +121,9 @@ bool TSendData::FillLists() {
     mode_ = mode_ == qv::kPickCodeLibraries ? qv::kPickCodeLibraries : qv::kPickDatabases;
     SetCaption(Gb(mode_ == qv::kPickDatabases ? "数据库传输" : "代码库传输"));
     SetHelpContext(mode_ == qv::kPickDatabases ? 70100 : 70200);
-    if (ListFiles() > 0) return true;
+    const int listed = ListFiles();
+    if (listed > 0) return true;
+    if (listed < 0) return false;  // said
     Say(qv::kMessageError, mode_ == qv::kPickDatabases ? "没有数据库,不能传输" : "没有代码库,不能传输");
     return false;
 }
@@ -144,7 +146,9 @@ void TSendData::ShowLists() {
 
 int TSendData::ListFiles() {
     XZDB->SetCells(1, 0, Gb(mode_ == qv::kPickDatabases ? "数据库名" : "代码库名"));
-    const std::vector<qv::FileFindRecord> files = qv::ListPickFiles(mode_, 0);
+    const std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListPickFilesOrSay(mode_, 0);
+    if (!listed) return -1;
+    const std::vector<qv::FileFindRecord>& files = *listed;
     const std::size_t shown = std::min(files.size(), kMaxFiles);
     names_.clear();
     XZDB->SetAvRow(static_cast<int>(shown));

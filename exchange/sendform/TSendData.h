@@ -108,7 +108,7 @@ protected:
     int mode_ = 0;
 
 private:
-    int ListFiles();
+    int ListFiles();  // the files shown; -1 when the folder did not list (said)
     // The current tab's connection: the modem call or the dial-up networking connection.
     bool TabConnected() const;
     void UpdateDialCaption();

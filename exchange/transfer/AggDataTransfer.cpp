@@ -4,6 +4,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
+#include "core/picklists/FilePickList.h"
 #include "platform/text/Gb2312.h"
 #include "exchange/floppy/LoadFromFloppies.h"
 #include "exchange/floppy/UnloadToFloppies.h"
@@ -12,18 +13,20 @@
 
 namespace qv {
 
-std::vector<std::string> AggDataFiles() {
+std::optional<std::vector<std::string>> AggDataFiles() {
+    const std::optional<std::vector<FileFindRecord>> files =
+        ListFilesOrSay(Context().DataFolder + "*.*", std::numeric_limits<std::size_t>::max());
+    if (!files) return std::nullopt;
     std::vector<std::string> names;
-    for (const FileFindRecord& file : ListFiles(Context().DataFolder + "*.*", std::numeric_limits<std::size_t>::max())) {
-        names.push_back(file.name);
-    }
+    for (const FileFindRecord& file : *files) names.push_back(file.name);
     return names;
 }
 
 int UnloadAggData(int drive, bool wipe, Progress& progress) {
     UnloadRequest request;
-    request.Files = AggDataFiles();
-    if (request.Files.empty()) return 0;
+    std::optional<std::vector<std::string>> files = AggDataFiles();
+    if (!files || files->empty()) return 0;
+    request.Files = std::move(*files);
     // The tables' data files (HZBDATA, HZBF, HZBC) are record files, read as they come.
     for (const std::string& name : request.Files) {
         if (text::UpperCase(name).starts_with("HZB")) request.RecordFiles.push_back(name);
@@ -45,9 +48,9 @@ int LoadAggData(int drive, bool overwrite, Progress& progress) {
 }
 
 int DeleteAggData(bool toTrash) {
-    const std::vector<std::string> names = AggDataFiles();
-    if (names.empty()) return 1;
-    return AskAndDelete(names, Context().DataFolder, toTrash) == DeleteOutcome::Deleted ? 0 : 1;
+    const std::optional<std::vector<std::string>> names = AggDataFiles();
+    if (!names || names->empty()) return 1;
+    return AskAndDelete(*names, Context().DataFolder, toTrash) == DeleteOutcome::Deleted ? 0 : 1;
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // results) moved to a floppy set "QH3DATA" on A: or B: and back, and deleted; without windows.
 // Each function shows its own messages. A load lands whole or not at all.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,9 @@ namespace qv {
 
 class Progress;
 
-// The files of the task's DATA folder, sorted by name; every one of them travels.
-std::vector<std::string> AggDataFiles();
+// The files of the task's DATA folder, sorted by name; every one of them travels. nullopt, said
+// naming DATA, when it did not list.
+std::optional<std::vector<std::string>> AggDataFiles();
 
 // Writes the set on `drive` (1 A:, 2 B:), header line 3 the period kind alone. 0 when DATA has
 // no file or the set is unfinished; 1 when whole.

@@ -1,5 +1,7 @@
 #include "exchange/transfer/FileTransfer.h"
 
+#include "core/picklists/FilePickList.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -77,8 +79,8 @@ TransferMode TransferModeOf(int mode) {
     return m;
 }
 
-std::vector<FileFindRecord> ListTransferFiles(const TransferMode& mode, const std::string& folder) {
-    return ListFiles(JoinPath(mode.Pattern, folder.empty() ? mode.TaskFolder : folder), kNoLimit);
+std::optional<std::vector<FileFindRecord>> ListTransferFiles(const TransferMode& mode, const std::string& folder) {
+    return ListFilesOrSay(JoinPath(mode.Pattern, folder.empty() ? mode.TaskFolder : folder), kNoLimit);
 }
 
 std::vector<std::string> WithCompanions(const TransferMode& mode, const std::vector<std::string>& names,

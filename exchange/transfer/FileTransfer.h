@@ -6,6 +6,7 @@
 // one folder; loading takes the receiving task's own mark off. Loads land whole or not at all,
 // and never replace a protected database. Each function shows its own messages.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,9 @@ struct TransferMode {
 
 TransferMode TransferModeOf(int mode);
 
-// The mode's files in `folder` (the task folder when empty), sorted by name.
-std::vector<FileFindRecord> ListTransferFiles(const TransferMode& mode, const std::string& folder = {});
+// The mode's files in `folder` (the task folder when empty), sorted by name; nullopt, said naming
+// the folder, when it did not list.
+std::optional<std::vector<FileFindRecord>> ListTransferFiles(const TransferMode& mode, const std::string& folder = {});
 
 // `names` in order, in mode 0 each followed by its ".JTJ" when `folder` holds one.
 std::vector<std::string> WithCompanions(const TransferMode& mode, const std::vector<std::string>& names,

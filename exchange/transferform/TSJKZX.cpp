@@ -132,7 +132,9 @@ void TSJKZX::ProMarkClick() {
 }
 
 int TSJKZX::ListFileGrid(int source) {
-    const std::vector<qv::FileFindRecord> files = qv::ListTransferFiles(mode_, source == 0 ? std::string() : checked_);
+    // A folder that did not list is said, and offers nothing.
+    const std::vector<qv::FileFindRecord> files =
+        qv::ListTransferFiles(mode_, source == 0 ? std::string() : checked_).value_or(std::vector<qv::FileFindRecord>{});
     const ModeTexts texts = TextsOf(mode_.Mode);
     XZDB->SetCells(1, 0, Gb(source == 0 ? texts.taskColumn : texts.folderColumn));
     names_.clear();

@@ -108,7 +108,8 @@ TDB_SJ::~TDB_SJ() { database_.Close(); }
 void TDB_SJ::FormCreate() { qv::TitleUnitListGrid(*SzTable); }
 
 void TDB_SJ::FormShow() {
-    databases_ = qv::ListPeriodDatabases();
+    // A DATA that did not list is said, and no database offered.
+    databases_ = qv::ListPeriodDatabases().value_or(std::vector<std::string>{});
     databaseIndex_ = qv::FillDatabaseList(*DbList, databases_, databaseName_);
     DbglTab->MarkCurrentTab();
     MarkButtons.Enable(*SzTable);

@@ -117,7 +117,9 @@ void TDB_CX::FormKeyPress(char& key) {
 
 void TDB_CX::OpenDatabase(std::string_view database) {
     EnsureCreated();
-    databases_ = qv::ListPeriodDatabases();
+    std::optional<std::vector<std::string>> listed = qv::ListPeriodDatabases();
+    if (!listed) return;  // said
+    databases_ = std::move(*listed);
     if (databases_.empty()) {
         qv::ShowCodedMessage(qv::kMsgNotFound, qv::kMessageError, "%s", Gb("数据库").c_str());
         return;

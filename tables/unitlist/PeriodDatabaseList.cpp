@@ -7,6 +7,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
+#include "core/picklists/FilePickList.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/layout/HeaderItems.h"
 #include "platform/text/Gb2312.h"
@@ -16,15 +17,19 @@ namespace qv {
 
 namespace {
 
-constexpr int kMaxDatabases = 300;
+constexpr std::size_t kMaxDatabases = 300;
 constexpr int kDropDownEntries = 15;
 
 }  // namespace
 
-std::vector<std::string> ListPeriodDatabases() {
-    const std::string pattern = Context().DataFolder + "*." + CurrentYearDigits() + PeriodLetter();
+std::optional<std::vector<std::string>> ListPeriodDatabases() {
+    const std::optional<std::vector<FileFindRecord>> files = ListPickFilesOrSay(kPickDatabases, 0);
+    if (!files) return std::nullopt;
     std::vector<std::string> names;
-    for (const FileFindRecord& file : ListFiles(pattern, kMaxDatabases)) names.push_back(file.name);
+    for (const FileFindRecord& file : *files) {
+        if (names.size() == kMaxDatabases) break;
+        names.push_back(file.name);
+    }
     return names;
 }
 

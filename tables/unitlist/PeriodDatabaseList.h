@@ -3,6 +3,7 @@
 // 数据查询) let the person switch with.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,9 @@ namespace qv {
 // A database name is kept to this many characters.
 inline constexpr std::size_t kDatabaseNameLength = 19;
 
-// The current period's databases in DATA (at most 300), in the order the folder lists them.
-std::vector<std::string> ListPeriodDatabases();
+// The current period's databases in DATA (at most 300), by name; nullopt, said naming DATA, when
+// the folder did not list.
+std::optional<std::vector<std::string>> ListPeriodDatabases();
 
 // `list` holds `names`, up to 15 shown at a time, with the one that `wanted` names (its first
 // characters as kept, in any case) chosen, else the first. The list's signals are held meanwhile.

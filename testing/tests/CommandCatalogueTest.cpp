@@ -73,7 +73,13 @@ TEST(CommandCatalogueTest, EveryCommandIsSweptOrSaysWhyItReadsNoFile) {
     for (const CatalogueCommand& command : CommandCatalogue()) {
         EXPECT_TRUE(paths.emplace(static_cast<int>(command.program), command.path).second)
             << command.path << " stands twice";
-        const bool swept = !command.sweeps.empty() || (command.menu != 0 && command.readsNoFile.empty());
+        const bool pressed = !command.button.empty() && command.sweeps.empty();
+        const bool swept = !command.sweeps.empty() || (command.menu != 0 && command.readsNoFile.empty()) || pressed;
+        if (pressed) {
+            EXPECT_FALSE(command.form.empty()) << command.path << ": the button's form is not named";
+            EXPECT_NE(CommandOfButton(command), nullptr) << command.path << ": no main-window command opens its form";
+            EXPECT_TRUE(command.readsNoFile.empty()) << command.path << " is pressed but said to read no file";
+        }
         EXPECT_TRUE(swept || !command.readsNoFile.empty()) << command.path << ": no sweep runs it";
         EXPECT_FALSE(!command.sweeps.empty() && !command.readsNoFile.empty())
             << command.path << " names sweeps but says it reads no file";

@@ -40,6 +40,8 @@ enum class Habit {
     Misleads,          // says a read failed as a missing parameter
     NamesOnly,         // names the file, not what is wrong with it
     WriteWording,      // says a read failed as a failed write
+    ZeroIsNone,        // user integer 1 at 0 is no columns chosen yet: sums nothing, says nothing
+    ZeroIsNoneWrites,  // as ZeroIsNone, but writes its empty sum
 };
 
 class ReadFaultSweepTest : public MachineRootTest {
@@ -114,6 +116,11 @@ protected:
             const bool headerRead = files::ReadAt(fd, bytes, kHeader, 0) == static_cast<ssize_t>(kHeader);
             if (habit != Habit::TakesZeros && !headerRead) return done(fail(unread));
             const RecordFileHeader header = RecordFileHeader::Decode(bytes);
+            if ((habit == Habit::ZeroIsNone || habit == Habit::ZeroIsNoneWrites) && headerRead &&
+                header.UserInts[0] == 0) {
+                if (habit == Habit::ZeroIsNoneWrites) std::ofstream(machine.Host("C:\\SUM.TXT")) << 0;
+                return done(SweepOutcome{false, {}, "no columns"});
+            }
             const std::uint64_t size = entry.size;
             const bool sound = std::equal(kRecordSignature.begin(), kRecordSignature.end(), header.Signature.begin()) &&
                                header.FieldCount == kFields && header.DataOffset == static_cast<std::int32_t>(kHeader) &&
@@ -150,13 +157,15 @@ protected:
         return sweep;
     }
 
-    // The failures the sweep reports over `habit`, one text.
-    std::string Caught(Habit habit) {
+    // The failures the sweep reports over `habit`, one text; `legitimate` declared of DATA.DAT.
+    std::string Caught(Habit habit, const std::vector<LegitimateValue>& legitimate = {}) {
         ::testing::TestPartResultArray failures;
         {
             ::testing::ScopedFakeTestPartResultReporter capture(
                 ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-            RunReadFaultSweep(Sweep(habit));
+            ReadFaultSweep sweep = Sweep(habit);
+            for (const LegitimateValue& value : legitimate) DeclareLegitimate(sweep, machine.Host("C:\\DATA.DAT"), value);
+            RunReadFaultSweep(sweep);
         }
         std::string all;
         for (int i = 0; i < failures.size(); ++i) all += std::string(failures.GetTestPartResult(i).message()) + "\n";
@@ -207,6 +216,38 @@ TEST_F(ReadFaultSweepTest, EachWayOfTakingAFailureForDataIsCaughtAndNamed) {
         const std::string all = Caught(c.habit);
         ASSERT_FALSE(all.empty()) << "nothing caught";
         for (const std::string& part : c.said) EXPECT_NE(all.find(part), std::string::npos) << part << "\nin:\n" << all;
+    }
+}
+
+// A header value declared a legitimate state needs no message, and only that value of that field:
+// the run is still held to leaving its files as they were, and a declaration of a value the
+// sweep never sets is refused.
+TEST_F(ReadFaultSweepTest, AHeaderValueDeclaredLegitimateNeedsNoMessageButNothingElseIsExcused) {
+    constexpr std::string_view why = "0 columns: none chosen yet";
+    const struct {
+        const char* what;
+        Habit habit;
+        std::vector<LegitimateValue> legitimate;
+        std::string said;  // in the failures; empty: none
+    } cases[] = {
+        {"declared", Habit::ZeroIsNone, {{HeaderField::UserInteger1, 0, why}}, ""},
+        {"not declared", Habit::ZeroIsNone, {}, "DATA.DAT with its user integer 1 0: went on as if nothing failed"},
+        {"another field declared", Habit::ZeroIsNone, {{HeaderField::UserInteger2, 0, why}},
+         "the value 0 declared legitimate is none the sweep sets"},
+        {"a value never set", Habit::ZeroIsNone, {{HeaderField::UserInteger1, 7, why}},
+         "the value 7 declared legitimate is none the sweep sets"},
+        {"without why", Habit::ZeroIsNone, {{HeaderField::UserInteger1, 0, ""}}, "declared without why"},
+        {"writes over it", Habit::ZeroIsNoneWrites, {{HeaderField::UserInteger1, 0, why}},
+         "DATA.DAT with its user integer 1 0 (legitimate: 0 columns: none chosen yet):\n  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string all = Caught(c.habit, c.legitimate);
+        if (c.said.empty()) {
+            EXPECT_EQ(all, "");
+        } else {
+            EXPECT_NE(all.find(c.said), std::string::npos) << c.said << "\nin:\n" << all;
+        }
     }
 }
 

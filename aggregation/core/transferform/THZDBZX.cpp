@@ -55,7 +55,7 @@ int THZDBZX::PrepareAndShow() {
 }
 
 int THZDBZX::CountDataFiles() {
-    files_ = AggDataFiles();
+    files_ = AggDataFiles().value_or(std::vector<std::string>{});  // said when DATA did not list
     return static_cast<int>(files_.size());
 }
 

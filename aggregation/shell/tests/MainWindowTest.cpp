@@ -113,14 +113,16 @@ TEST_F(MainWindowTest, AChosenPeriodIsStoredAndTheCaptionFollows) {
 }
 
 TEST_F(MainWindowTest, AMenuLeftWithoutAChoiceMakesPeriodOneInMemoryOnly) {
-    WriteAggTasks({MakeTask("A", 'C', "A1", 'Y', "2003")}, 1, 0);
+    WriteAggTasks({MakeTask("A", 'C', "A1", 'Y', "2003")}, 1, 2);
     TQVH& main = ShowWindow();
-    ASSERT_EQ(Context().CurrentPeriod, 0);
+    // No list holds a monthly task in period 0 (one that does is damaged, said at load): the
+    // period in memory is left unset here.
+    Context().CurrentPeriod = 0;
     test::Click(main, "Gbyf");
     ASSERT_TRUE(Menu(main, "YF").isVisible());
     Menu(main, "YF").hide();
     EXPECT_EQ(Context().CurrentPeriod, 1);
-    EXPECT_EQ(StoredAggList().CurrentPeriod, 0);
+    EXPECT_EQ(StoredAggList().CurrentPeriod, 2);
 }
 
 // A period that cannot be stored is said; the list keeps its old period whole and the reload
@@ -264,10 +266,8 @@ TEST_F(MainWindowTest, TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask) {
         return test::SweepOutcome{!run.Messages().empty(), test::MessageTexts(run.Messages()), shown};
     };
     sweep.written = {root / "CONFIG.QVH", root / "SET.QVH", root / "CONFIG.QVF", root / "SET.QVF"};
-    sweep.stillFinds =
-        "CONFIG.QVH or SET.QVH with record count 0 (SET.QVH: record length 65535) is read "
-        "as no tasks; CONFIG.QVH's user integer 1 at 0 or 65535 and user integer 2 at 0 "
-        "are taken as they stand";
+    test::DeclareLegitimate(sweep, root / "CONFIG.QVH",
+                            {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"});
     test::RunReadFaultSweep(sweep);
 }
 

@@ -198,7 +198,9 @@ void TDBGL::ShowResultList(int table) {
     XZDBJG->SetCells(1, 0, Gb("文件名"));
     XZDBJG->SetCells(2, 0, Gb("文件大小"));
     XZDBJG->SetCells(3, 0, Gb("日期"));
-    const std::vector<FileFindRecord> files = ListSingleResultFiles(Context().SingFolder, table);
+    // A SING that did not list is said, and offers no result.
+    const std::vector<FileFindRecord> files =
+        ListSingleResultFiles(Context().SingFolder, table).value_or(std::vector<FileFindRecord>{});
     std::vector<std::vector<std::string>> rows;
     for (const FileFindRecord& file : files) {
         if (static_cast<int>(names_.size()) >= dbgl_detail::kDbglMostResults) break;

@@ -29,7 +29,10 @@ void TPICK_DBJG::FormShow() {
     FilePickForm::FormShow();
 }
 
-std::vector<FileFindRecord> TPICK_DBJG::ListFiles() const { return ListSingleResultFiles(Context().SingFolder, table_); }
+std::vector<FileFindRecord> TPICK_DBJG::ListFiles() const {
+    // A SING that did not list is said and offers nothing to choose.
+    return ListSingleResultFiles(Context().SingFolder, table_).value_or(std::vector<FileFindRecord>{});
+}
 
 void TPICK_DBJG::SayNothingChosen() const {
     ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有选择文件！").c_str());

@@ -14,6 +14,7 @@
 #include "analysis/estimation/EstimationResults.h"
 #include "core/context/TaskContext.h"
 #include "core/context/TaskRecord.h"
+#include "platform/files/FileIo.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
 
@@ -54,6 +55,27 @@ TEST_F(EditorResultListTest, AFixedTableWithoutResultsGetsItsDefaultOne) {
         EXPECT_EQ(made->Rows, 3);
         EXPECT_EQ(made->Columns, 2);
         EXPECT_EQ(made->Values, std::vector<double>(6, 0.0));
+    }
+}
+
+// An ANAL that did not list (its listing or the look-up before it failing) is no table without
+// results: said, naming it, with no entries and no default result made over what is there.
+TEST_F(EditorResultListTest, AFolderThatDidNotListIsSaidAndGetsNoDefault) {
+    for (const qv::files::FileOp op : {qv::files::FileOp::List, qv::files::FileOp::Info}) {
+        qv::test::MachineRoot root;
+        qv::test::MakeEstimationTasks(3);
+        const qv::TableParamRecord table = qv::test::EstimationTable('X', 3, 2, 0);
+        qv::test::WriteEstimationTable(2, table);
+        const std::size_t first = dialogs.Messages().size();
+        dialogs.Answer(qv::ui::mrOk);
+        qv::files::FaultInjector::FailNth(op, 1, true);
+        const EditorResultList list = ListEditorResults(2, "", &table);
+        qv::files::FaultInjector::Clear();
+        EXPECT_TRUE(list.Unread);
+        EXPECT_TRUE(list.Names.empty());
+        EXPECT_FALSE(Exists("CSJG03.002"));
+        ASSERT_EQ(dialogs.Messages().size(), first + 1);
+        EXPECT_EQ(qv::text::ToUtf8(dialogs.Messages().back().text).find("C:\\T.QF3\\ANAL读文件错!"), 0u);
     }
 }
 

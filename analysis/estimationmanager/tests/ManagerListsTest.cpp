@@ -89,12 +89,12 @@ TEST_F(ManagerListsTest, ResultsLeaveOutDefinitionsAndKeepOnlyNamesCommonToTheMa
                              "CSJG03.003", "X.003"}) {
         Touch(name);
     }
-    EXPECT_EQ(Names(ListTableResults(1)), (std::vector<std::string>{"A.001", "B.001", "CSJG03.001"}));
+    EXPECT_EQ(Names(ListTableResults(1).value()), (std::vector<std::string>{"A.001", "B.001", "CSJG03.001"}));
     const int both[] = {1, 2};
-    EXPECT_EQ(Names(ListTableResults(1, both)), (std::vector<std::string>{"A.001", "CSJG03.001"}));
+    EXPECT_EQ(Names(ListTableResults(1, both).value()), (std::vector<std::string>{"A.001", "CSJG03.001"}));
     const int three[] = {1, 2, 3};
-    EXPECT_EQ(Names(ListTableResults(1, three)), (std::vector<std::string>{"CSJG03.001"}));
-    EXPECT_TRUE(ListTableResults(0).empty());
+    EXPECT_EQ(Names(ListTableResults(1, three).value()), (std::vector<std::string>{"CSJG03.001"}));
+    EXPECT_TRUE(ListTableResults(0).value().empty());
 }
 
 TEST_F(ManagerListsTest, AFileOf2050ShowsItsYearAs50) {
@@ -102,7 +102,7 @@ TEST_F(ManagerListsTest, AFileOf2050ShowsItsYearAs50) {
     const std::filesystem::path host = machine.Host(anal + "LATE.001");
     const std::chrono::sys_seconds when = std::chrono::sys_days{std::chrono::year{2050} / 6 / 9} + std::chrono::hours{12};
     std::filesystem::last_write_time(host, std::filesystem::file_time_type::clock::from_sys(when));
-    const std::vector<FileFindRecord> files = ListTableResults(1);
+    const std::vector<FileFindRecord> files = ListTableResults(1).value();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(FileRowTexts(files[0])[2], "06-09-50");
 }
@@ -110,7 +110,7 @@ TEST_F(ManagerListsTest, AFileOf2050ShowsItsYearAs50) {
 TEST_F(ManagerListsTest, ResultListsStopAtOneHundredFiles) {
     for (int i = 0; i < 105; ++i) Touch(FormatText("R%03d.001", i));
     Touch("CSBHBT.001");
-    const std::vector<FileFindRecord> files = ListTableResults(1);
+    const std::vector<FileFindRecord> files = ListTableResults(1).value();
     ASSERT_EQ(files.size(), 100u);
     EXPECT_EQ(files.back().name, "R099.001");
 }

@@ -145,9 +145,6 @@ TEST_F(TDM_SHTest, AuditReportsEveryUnitOrSaysWhichFileFailed) {
         }
         return outcome;
     };
-    sweep.stillFinds =
-        "a listing or look-up of CODE that failed is said as no library, naming nothing: "
-        "the library list (ListPickFiles) gives no error";
     qv::test::RunReadFaultSweep(sweep);
     qv::orvenda::Forms().AuditCodeLibrary = nullptr;
 }

@@ -39,7 +39,7 @@ TEST_F(ReceivedFileListTest, NormalFilesOnlySortedWithoutRegardToCase) {
     machine.WriteFile("C:\\RECV\\c.Blk", "ccc");
     machine.WriteFile("C:\\RECV\\.hidden", "h");
     ASSERT_TRUE(files::MakeFolder("C:\\RECV\\SUB\\"));
-    const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder);
+    const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder).value();
     EXPECT_EQ(Shown(list), (std::vector<std::string>{"A.DAT", "B.TXT", "C.BLK"}));
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[1].diskName, "b.txt");
@@ -47,7 +47,7 @@ TEST_F(ReceivedFileListTest, NormalFilesOnlySortedWithoutRegardToCase) {
     // Names equal but for case keep the order the folder gave them.
     WriteExact("x.dat", "lower");
     WriteExact("X.DAT", "upper");
-    const std::vector<ReceivedFile> twins = ListReceivedFiles(kListFolder);
+    const std::vector<ReceivedFile> twins = ListReceivedFiles(kListFolder).value();
     ASSERT_EQ(twins.size(), 5u);
     EXPECT_EQ(twins[3].diskName, "X.DAT");
     EXPECT_EQ(twins[4].diskName, "x.dat");
@@ -56,7 +56,7 @@ TEST_F(ReceivedFileListTest, NormalFilesOnlySortedWithoutRegardToCase) {
 TEST_F(ReceivedFileListTest, DeletingTakesTheFileOnDiskNotItsUpperCaseTwin) {
     WriteExact("x.dat", "lower");
     WriteExact("X.DAT", "upper");
-    const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder);
+    const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder).value();
     ASSERT_EQ(list.size(), 2u);
     ASSERT_EQ(list[1].diskName, "x.dat");
     EXPECT_TRUE(DeleteReceivedFile(kListFolder, list[1]));
@@ -69,7 +69,7 @@ TEST_F(ReceivedFileListTest, ColumnTextsFromTheLocalModificationTime) {
     // 5 March 2001, 09:07:10 local time.
     const std::uint32_t dos = ((2001u - 1980u) << 25) | (3u << 21) | (5u << 16) | (9u << 11) | (7u << 5) | 5u;
     ASSERT_TRUE(files::SetFileDosDateTime("C:\\RECV\\R.DAT", dos));
-    const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder);
+    const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder).value();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(SizeText(list[0].size), "     1234");
     EXPECT_EQ(DateText(list[0].dosDate), "03-05-01");
@@ -95,17 +95,17 @@ TEST_F(ReceivedFileListTest, SixHundredFilesListFiveHundredSorted) {
         std::snprintf(name, sizeof name, "F%03d.DAT", 599 - i);
         WriteExact(name, "");
     }
-    const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder);
+    const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder).value();
     ASSERT_EQ(list.size(), 500u);
     EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](const ReceivedFile& a, const ReceivedFile& b) { return a.shownName < b.shownName; }));
 }
 
 TEST_F(ReceivedFileListTest, MissingOrOverlongFoldersListNothing) {
-    EXPECT_TRUE(ListReceivedFiles("C:\\NONE\\").empty());
-    EXPECT_TRUE(ListReceivedFiles("Q:\\").empty());
-    EXPECT_TRUE(ListReceivedFiles("").empty());
+    EXPECT_TRUE(ListReceivedFiles("C:\\NONE\\").value().empty());
+    EXPECT_TRUE(ListReceivedFiles("Q:\\").value().empty());
+    EXPECT_TRUE(ListReceivedFiles("").value().empty());
     machine.WriteFile("C:\\RECV\\A.DAT", "a");
-    EXPECT_TRUE(ListReceivedFiles("C:\\RECV\\" + std::string(200, 'A') + "\\").empty());
+    EXPECT_TRUE(ListReceivedFiles("C:\\RECV\\" + std::string(200, 'A') + "\\").value().empty());
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ TEST_F(SingleResultListTest, TheResultsOfATableAreItsFilesButTheDefinitions) {
     for (const char* name : {"DBBHBT.003", "DBBGETX.003", "DBBRLT.003", "ABC.003", "DBJG02.003", "ABC.004", "XYZ.03"}) {
         machine.WriteFile(std::string("C:\\QV3\\SING\\") + name, "x");
     }
-    EXPECT_EQ(ListSingleResults("C:\\QV3\\SING\\", 3), (std::vector<std::string>{"ABC.003", "DBJG02.003"}));
-    EXPECT_TRUE(ListSingleResults("C:\\QV3\\SING\\", 5).empty());
+    EXPECT_EQ(ListSingleResults("C:\\QV3\\SING\\", 3).value(), (std::vector<std::string>{"ABC.003", "DBJG02.003"}));
+    EXPECT_TRUE(ListSingleResults("C:\\QV3\\SING\\", 5).value().empty());
 }
 
 TEST(SingleTableFilesTest, AFloatingTableIsOneWhoseFirstColumnIsNoRowText) {

@@ -150,7 +150,7 @@ TEST_F(TablePickListTest, UploadFilesOfThePeriodListedByCodeAndName) {
     machine.WriteFile("C:\\UP\\E.03Z", binary);
 
     Context().CurrentPeriod = 3;
-    const auto files = ListUploadFiles(folder);
+    const auto files = ListUploadFiles(folder).value();
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(text::ToUtf8(UploadFileEntry(folder, files[1].name)), "12345 甲公司");
     EXPECT_EQ(UploadFileEntry(folder, files[0].name), "A.03Z");
@@ -160,10 +160,10 @@ TEST_F(TablePickListTest, UploadFilesOfThePeriodListedByCodeAndName) {
     EXPECT_TRUE(text::IsCharBoundary(garbage, garbage.size()));
 
     Context().CurrentPeriod = 0;
-    const auto annual = ListUploadFiles(folder);
+    const auto annual = ListUploadFiles(folder).value();
     ASSERT_EQ(annual.size(), 1u);
     EXPECT_EQ(UploadFileEntry(folder, annual[0].name), "1 2");
-    EXPECT_TRUE(ListUploadFiles("").empty());
+    EXPECT_TRUE(ListUploadFiles("").value().empty());
 }
 
 // An upload whose header does not read, at whichever read, gives no code nor name (nor those of

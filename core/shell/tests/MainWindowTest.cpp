@@ -148,14 +148,16 @@ TEST_F(MainWindowTest, ChoosingAMonthStoresIt) {
 }
 
 TEST_F(MainWindowTest, MenuDismissedWithoutAChoiceMakesAPeriodOfNoneOneInMemoryOnly) {
-    WriteTasks({Task("A", 'C', "A1", 'Y', "2003")}, 1, 0);
+    WriteTasks({Task("A", 'C', "A1", 'Y', "2003")}, 1, 2);
     TQVF& main = ShowWindow();
-    ASSERT_EQ(Context().CurrentPeriod, 0);
+    // No list holds a monthly task in period 0 (one that does is damaged, said at load): the
+    // period in memory is left unset here.
+    Context().CurrentPeriod = 0;
     test::Click(main, "Gbyf");
     ASSERT_TRUE(Menu(main, "YF").isVisible());
     Menu(main, "YF").hide();
     EXPECT_EQ(Context().CurrentPeriod, 1);
-    EXPECT_EQ(StoredList().CurrentPeriod, 0);
+    EXPECT_EQ(StoredList().CurrentPeriod, 2);
 }
 
 TEST_F(MainWindowTest, HelpAsksForTheTopicOfTheWindowMenuOrEntry) {
@@ -260,10 +262,8 @@ TEST_F(MainWindowTest, TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask) {
         return test::SweepOutcome{!run.Messages().empty(), test::MessageTexts(run.Messages()), shown};
     };
     sweep.written = {root / "CONFIG.QVF", root / "SET.QVF"};
-    sweep.stillFinds =
-        "CONFIG.QVF or SET.QVF with record count 0 (SET.QVF: record length 65535) is read "
-        "as no tasks; CONFIG.QVF's user integer 1 at 0 or 65535 and user integer 2 at 0 "
-        "are taken as they stand";
+    test::DeclareLegitimate(sweep, root / "CONFIG.QVF",
+                            {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"});
     test::RunReadFaultSweep(sweep);
 }
 

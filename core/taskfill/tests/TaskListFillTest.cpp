@@ -262,6 +262,23 @@ TEST_F(TaskListFillTest, ChoosingATaskWhoseFolderIsGoneChangesNothing) {
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), before);
 }
 
+// A list whose open or record read fails is said, naming it, not called a task that is missing.
+TEST_F(TaskListFillTest, ChoosingFromAListThatDoesNotReadSaysTheListAndChangesNothing) {
+    const std::vector<TaskRecord> tasks = {Present("一", 'C', "A", 'Y', "2004"), Present("二", 'C', "B", 'Y', "2004")};
+    WriteList("CONFIG.QVF", tasks, 1, 5);
+    MakeCurrent(tasks, 1, 5);
+    const std::string before = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
+    for (const files::FileOp op : {files::FileOp::Open, files::FileOp::Read}) {
+        messages.Clear();
+        files::FaultInjector::FailNth(op, 1, true);
+        EXPECT_FALSE(ChooseTask(2));
+        files::FaultInjector::Clear();
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{text::ToUtf8(DamagedTaskListText("CONFIG.QVF"))});
+    }
+    EXPECT_EQ(Context().CurrentTaskNumber, 1);
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), before);
+}
+
 TEST_F(TaskListFillTest, StoringThePeriodTouchesOnlyThePeriod) {
     const std::vector<TaskRecord> tasks = {Present("一", 'C', "A", 'J', "2004")};
     WriteList("CONFIG.QVF", tasks, 1, 1);

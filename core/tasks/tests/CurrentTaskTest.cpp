@@ -120,18 +120,30 @@ TEST_F(CurrentTaskTest, CaptionsOfTheCurrentTask) {
     } cases[] = {
         {'Y', "", "zozurazo [没有入集的其他任务::A(2003年5月)]"},
         {'Y', "SET1", "zozurazo [S::A(2003年5月)]"},
-        {'J', "", "zozurazo [没有入集的其他任务::A(2003年5季度)]"},
+        {'J', "", "zozurazo [没有入集的其他任务::A(2003年4季度)]"},
         {'N', "SET1", "zozurazo [S::A(2003年)]"},
         {'Y', "SET", "zozurazo [没有入集的其他任务::A(2003年5月)]"},  // not in SET.QVF
         {'Y', "set1", "zozurazo [没有入集的其他任务::A(2003年5月)]"},  // compared exactly
     };
     for (const auto& c : cases) {
-        WriteList("CONFIG.QVF", {MakeTask("A", 'D', "A1", c.kind, "2003", c.setId)}, 1, 5);
+        WriteList("CONFIG.QVF", {MakeTask("A", 'D', "A1", c.kind, "2003", c.setId)}, 1, c.kind == 'J' ? 4 : 5);
         EXPECT_EQ(LoadCurrentTask(), 1);
         EXPECT_EQ(Context().MainCaption, Gb(c.caption)) << c.caption;
         EXPECT_EQ(BuildMainTitle(), Gb(c.caption));
         EXPECT_EQ(Context().CurrentTaskSet.SetId, c.setId == "SET1" ? "SET1" : "");
     }
+}
+
+// Sets have had one record length only: a set list of another is damaged, said, and the
+// current task shown in no set.
+TEST_F(CurrentTaskTest, ASetListOfAnotherRecordLengthIsSaidDamaged) {
+    MakeTaskFolder('D', "A1.QF3");
+    WriteRecordFile("SET.QVF", 40, {"S"});
+    WriteList("CONFIG.QVF", {MakeTask("A", 'D', "A1", 'Y', "2003", "SET1")}, 1, 5);
+    EXPECT_EQ(LoadCurrentTask(), 1);
+    EXPECT_EQ(Context().CurrentTaskNumber, 1);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(C:\\QV3\\SET.QVF)文件已损坏"});
+    EXPECT_EQ(Context().MainCaption, Gb("zozurazo [没有入集的其他任务::A(2003年5月)]"));
 }
 
 TEST_F(CurrentTaskTest, CurrentTaskFillsTheContext) {
@@ -163,22 +175,29 @@ TEST_F(CurrentTaskTest, UnusableCurrentTaskIsNotChosen) {
     traversal.FolderId = "..";
     TaskRecord location2 = MakeTask("L", 'D', "A1", 'Y', "2003");
     location2.Location = 2;
+    // A folder that is not there (deleted, a medium not in) is a state of the machine, left
+    // unsaid; a number or period that nothing stores is a damaged list, said.
     const struct {
         const char* what;
         std::vector<TaskRecord> tasks;
         std::int32_t current;
         std::size_t messages;
+        std::int32_t period = 7;
     } cases[] = {
         {"folder gone", {MakeTask("A", 'D', "GONE", 'Y', "2003")}, 1, 0},
         {"drive absent", {MakeTask("A", 'Q', "A1", 'Y', "2003")}, 1, 0},
-        {"beyond the list", {MakeTask("A", 'D', "A1", 'Y', "2003")}, 2, 0},
-        {"negative", {MakeTask("A", 'D', "A1", 'Y', "2003")}, -1, 0},
+        {"beyond the list", {MakeTask("A", 'D', "A1", 'Y', "2003")}, 2, 1},
+        {"far beyond the list", {MakeTask("A", 'D', "A1", 'Y', "2003")}, 65535, 1},
+        {"negative", {MakeTask("A", 'D', "A1", 'Y', "2003")}, -1, 1},
         {"damaged record", {traversal}, 1, 1},
         {"unknown location", {location2}, 1, 0},
+        {"a monthly task in period 0", {MakeTask("A", 'D', "A1", 'Y', "2003")}, 1, 1, 0},
+        {"a quarterly task in period 5", {MakeTask("A", 'D', "A1", 'J', "2003")}, 1, 1, 5},
+        {"a quarterly task in period 0", {MakeTask("A", 'D', "A1", 'J', "2003")}, 1, 1, 0},
     };
     for (const auto& c : cases) {
         messages.Clear();
-        WriteList("CONFIG.QVF", c.tasks, c.current, 7);
+        WriteList("CONFIG.QVF", c.tasks, c.current, c.period);
         const std::string before = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
         EXPECT_EQ(LoadCurrentTask(), 1) << c.what;
         EXPECT_EQ(Context().CurrentTaskNumber, 0) << c.what;
@@ -186,7 +205,8 @@ TEST_F(CurrentTaskTest, UnusableCurrentTaskIsNotChosen) {
         EXPECT_EQ(Context().CurrentTask, TaskRecord{}) << c.what;
         ExpectFolders("");
         EXPECT_EQ(Context().MainCaption, Gb("zozurazo [当前任务未选择]")) << c.what;
-        EXPECT_EQ(messages.Shown().size(), c.messages) << c.what;
+        ASSERT_EQ(messages.Shown().size(), c.messages) << c.what;
+        if (c.messages > 0) EXPECT_NE(messages.TrimmedTextsUtf8()[0].find("CONFIG.QVF"), std::string::npos) << c.what;
         EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), before) << c.what;
     }
 }

@@ -23,7 +23,7 @@ protected:
     std::filesystem::path DataHost() const { return Host(Context().DataFolder); }
     std::vector<std::string> Names(const TransferMode& mode, const std::string& folder = {}) const {
         std::vector<std::string> names;
-        for (const FileFindRecord& file : ListTransferFiles(mode, folder)) names.push_back(file.name);
+        for (const FileFindRecord& file : ListTransferFiles(mode, folder).value()) names.push_back(file.name);
         return names;
     }
 };

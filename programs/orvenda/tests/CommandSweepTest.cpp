@@ -63,31 +63,44 @@ protected:
         Forms() = FormEntries{};
     }
 
+    // Sweeps the catalogue's command, or the form's button, each run in a fresh main window.
+    void Sweep(const CatalogueCommand& command) {
+        const std::string install = Context().InstallRoot;
+        const auto sweep = command.button.empty() ? &test::RunCommandSweep : &test::RunFormButtonSweep;
+        sweep(
+            command, {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\")},
+            [&]() -> QWidget* {
+                Context() = TaskContext{};
+                Context().InstallRoot = install;
+                window = ui::NewForm<TQVF>();
+                QVF = window.get();
+                return window.get();
+            },
+            [&] {
+                window.reset();
+                QVF = nullptr;
+            },
+            {{machine.Host("C:\\QV3\\CONFIG.QVF"),
+              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}});
+    }
+
     std::unique_ptr<TQVF> window;
 };
 
-TEST_P(OrvendaCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) {
-    const std::string install = Context().InstallRoot;
-    test::RunCommandSweep(
-        *GetParam(), {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\")},
-        [&]() -> QWidget* {
-            Context() = TaskContext{};
-            Context().InstallRoot = install;
-            window = ui::NewForm<TQVF>();
-        QVF = window.get();
-            return window.get();
-        },
-        [&] {
-            window.reset();
-            QVF = nullptr;
-        });
-}
+TEST_P(OrvendaCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
+
+// The buttons of the commands' forms that no sweep of their own runs, pressed in the form.
+class OrvendaFormButtonSweepTest : public OrvendaCommandSweepTest {};
+
+TEST_P(OrvendaFormButtonSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
 
 std::string CommandName(const ::testing::TestParamInfo<const CatalogueCommand*>& info) {
     return test::CommandSweepName(*info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, OrvendaCommandSweepTest, ::testing::ValuesIn(test::SweptWindowCommands(CatalogueProgram::Orvenda)), CommandName);
+INSTANTIATE_TEST_SUITE_P(EveryButton, OrvendaFormButtonSweepTest,
+                         ::testing::ValuesIn(test::SweptFormButtons(CatalogueProgram::Orvenda)), CommandName);
 
 }  // namespace
 }  // namespace qv::orvenda

@@ -62,29 +62,42 @@ protected:
         ASSERT_TRUE(floatingFile.Write(FloatingTableFile::Name('F', 1, 3, 'B'), data));
         ::sumbrant::RegisterSumbrantForms();
     }
+
+    // Sweeps the catalogue's command, or the form's button, each run in a fresh main window.
+    void Sweep(const CatalogueCommand& command) {
+        const std::string install = Context().InstallRoot;
+        const auto sweep = command.button.empty() ? &test::RunCommandSweep : &test::RunFormButtonSweep;
+        sweep(
+            command, {machine.Host("C:\\QV3\\"), machine.Host(AggFolder(Context().CurrentTask))},
+            [&]() -> QWidget* {
+                Context() = TaskContext{};
+                Context().InstallRoot = install;
+                MakeWindow();
+                return window.get();
+            },
+            [&] {
+                window.reset();
+                QVH = nullptr;
+            },
+            {{machine.Host("C:\\QV3\\CONFIG.QVH"),
+              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}});
+    }
 };
 
-TEST_P(SumbrantCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) {
-    const std::string install = Context().InstallRoot;
-    test::RunCommandSweep(
-        *GetParam(), {machine.Host("C:\\QV3\\"), machine.Host(AggFolder(Context().CurrentTask))},
-        [&]() -> QWidget* {
-            Context() = TaskContext{};
-            Context().InstallRoot = install;
-            MakeWindow();
-            return window.get();
-        },
-        [&] {
-            window.reset();
-            QVH = nullptr;
-        });
-}
+TEST_P(SumbrantCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
+
+// The buttons of the commands' forms that no sweep of their own runs, pressed in the form.
+class SumbrantFormButtonSweepTest : public SumbrantCommandSweepTest {};
+
+TEST_P(SumbrantFormButtonSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
 
 std::string CommandName(const ::testing::TestParamInfo<const CatalogueCommand*>& info) {
     return test::CommandSweepName(*info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, SumbrantCommandSweepTest, ::testing::ValuesIn(test::SweptWindowCommands(CatalogueProgram::Sumbrant)), CommandName);
+INSTANTIATE_TEST_SUITE_P(EveryButton, SumbrantFormButtonSweepTest,
+                         ::testing::ValuesIn(test::SweptFormButtons(CatalogueProgram::Sumbrant)), CommandName);
 
 }  // namespace
 }  // namespace qv::sumbrant
