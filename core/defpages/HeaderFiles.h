@@ -24,11 +24,13 @@ FieldDescriptor MakeField(std::string_view name, std::uint8_t type, int width);
 std::vector<FieldDescriptor> ColumnItemFields();
 std::vector<FieldDescriptor> RowItemFields();
 
-// The records of a header file, one after another; empty for a missing file. Nothing (after
-// "(%s)文件的结构不对") when the file cannot be read or does not hold at most `maximum` records
-// of `recordLength` bytes.
+// The records of a header file, one after another; empty for a missing file. Nothing, after
+// naming the file, when it did not read (its look-up, open or a record failed: "读文件错!") or
+// is damaged (not at most `maximum` records of `recordLength` bytes). `read`, when given, gets
+// 1 for a file read, -ENOENT for a missing one, else what r_open::Open gives for the fault (0
+// damage, -errno a read that failed), as FileOpenFaultText takes it.
 std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name, std::string_view folder,
-                                                           int recordLength, int maximum);
+                                                           int recordLength, int maximum, int* read = nullptr);
 
 // How a header file is written: its records, descriptors and the block's user integers.
 struct HeaderFileContent {
@@ -55,19 +57,26 @@ bool WriteHeaderFiles(std::string_view name, std::string_view folder, const Head
                       const DirectoryUpdate& directory);
 
 // The items of a header file of `Item` records; none for a missing or refused file (more than
-// `maximum` records among them).
+// `maximum` records among them). `read` as ReadHeaderRecords gives it.
 template <class Item>
 std::vector<Item> ReadHeaderItems(std::string_view name, std::string_view folder, int recordLength,
-                                  int maximum = kMaxHeaderItems) {
+                                  int maximum = kMaxHeaderItems, int* read = nullptr) {
     std::vector<Item> items;
     if (name.empty() || folder.empty()) return items;
-    const auto records = ReadHeaderRecords(name, folder, recordLength, maximum);
+    const auto records = ReadHeaderRecords(name, folder, recordLength, maximum, read);
     if (!records) return items;
     for (std::size_t at = 0; at < records->size(); at += static_cast<std::size_t>(recordLength)) {
         items.push_back(Item::Decode(records->data() + at));
     }
     return items;
 }
+
+// How a header page's file read as the page loaded: Result 1 when it read, else as
+// FileOpenFaultText takes it (0 damage, -ENOENT missing, -errno a read that failed).
+struct HeaderFileRead {
+    std::string Path;
+    int Result = 1;
+};
 
 // What a header page saves: its file of `kind` (TempBlock for the work block) and, for the
 // kinds with a table directory, the record copy with its new count.
