@@ -52,7 +52,8 @@ struct DirectoryUpdate {
 // Writes the header file `name` in `folder` (or deletes it when it holds no record) and then
 // the directory record, together through PageFiles: every file is written beside its target
 // first and put in place only when all were written, and a directory that cannot be put in
-// place takes the header back with it. False after "硬盘错误/硬盘没有空间".
+// place takes the header back with it. False after naming the file not written
+// (PageFiles).
 bool WriteHeaderFiles(std::string_view name, std::string_view folder, const HeaderFileContent& content,
                       const DirectoryUpdate& directory);
 

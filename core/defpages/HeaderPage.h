@@ -105,7 +105,7 @@ protected:
     }
 
     // Without the flag: checks, writes the header file and the directory record; 0, the bad
-    // row, or 1 after "硬盘错误/硬盘没有空间" (old files kept). With it: the work block LSWJ
+    // row, or 1 after naming the file not written (old files kept). With it: the work block LSWJ
     // without checking; 1 when written, 0 when there is no item or the write failed.
     int SaveItems(bool toTempBlock, const Storage& storage) {
         // The check reads the grid and leaves the items tidied.

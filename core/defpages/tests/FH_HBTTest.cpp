@@ -304,7 +304,7 @@ TEST_F(FH_HBTTest, AFailingDiskKeepsTheOldFiles) {
             } else {
                 ++failures;
                 EXPECT_EQ(result, 1);
-                EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+                EXPECT_THAT(Said(), ElementsAre(::testing::HasSubstr("写文件错!")));
                 EXPECT_EQ(header, oldHeader);
                 EXPECT_EQ(directory, oldDirectory);
                 EXPECT_EQ(page->Record().Columns, 0);
@@ -328,7 +328,7 @@ TEST_F(FH_HBTTest, AFailingDiskLeavesNoWorkBlock) {
                 EXPECT_EQ(ReadHeader(test::kTempFolder, kWorkBlockName).size(), 3u);
             } else {
                 EXPECT_EQ(result, 0);
-                EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+                EXPECT_THAT(Said(), ElementsAre(::testing::HasSubstr("LSWJ写文件错!")));
                 EXPECT_THAT(Names(test::kTempFolder), ElementsAre());
             }
         }
