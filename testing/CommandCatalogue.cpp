@@ -137,7 +137,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "TFHB_DMDY", "WriteFile"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/打印参数", "", "", "", "TFHB_DMDY", "Printfile"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/打空白表", "", "",
-     "a look-up of DMJG.RLT or DMJG.001 that failed is said as 请先设置代码打印格式", "TFHB_DMDY", "DKBB"},
+     "", "TFHB_DMDY", "DKBB"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/打空单户企业表", "", "", "", "TFHB_DMDY", "DKB"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/检查", "", "", "", "TFHB_DMDY", "Check"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/存盘", "", "", "", "TFHB_DMDY", "Save"},
