@@ -235,7 +235,7 @@ void TCSBDY::XzRwClick() {
 }
 
 void TCSBDY::DKBBClick() {
-    if (RefuseBlankTable(edit_.AnyModified(), columns_->Count(), rows_->Count(), qv::kMessageInformation)) return;
+    if (RefuseBlankTable(qv::kMessageInformation)) return;
     const std::string foot = qv::Context().AnalFolder + AnalFile("CSBBDS", table_);
     auto preview = qv::ui::NewForm<TPreForm>();
     const std::vector<qv::HeaderColumnItem>& items = columns_->Items();

@@ -63,19 +63,19 @@ void TCSBBJ::CMPClick() {
 void TCSBBJ::PRNClick() {
     if (shownTable_ == 0) return;
     const std::string& anal = qv::Context().AnalFolder;
-    bool refused = false;
+    int read = 1;
     std::vector<qv::HeaderColumnItem> columns = qv::ReadHeaderItems<qv::HeaderColumnItem>(
         qv::EstimationFileName("CSBHBT", shownTable_), anal, qv::kHeaderColumnItemLength, kMostEstimationHeaderItems,
-        &refused);
-    if (refused) return;  // said, naming the file
+        &read);
+    if (qv::HeaderFileRefused(read)) return;  // said, naming the file
     if (columns.empty()) {
         qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
         return;
     }
     std::vector<qv::HeaderRowItem> rows = qv::ReadHeaderItems<qv::HeaderRowItem>(
         qv::EstimationFileName("CSBZBT", shownTable_), anal, qv::kHeaderRowItemLength, kMostEstimationHeaderItems,
-        &refused);
-    if (refused) return;  // said, naming the file
+        &read);
+    if (qv::HeaderFileRefused(read)) return;  // said, naming the file
     if (rows.empty()) {
         qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError);
         return;

@@ -271,11 +271,11 @@ bool TJBBBJ::LayoutGrid(int n) {
         return false;
     }
     ShowTitlePanels();
-    bool refused = false;
+    int read = 1;
     std::vector<qv::HeaderColumnItem> header = qv::ReadHeaderItems<qv::HeaderColumnItem>(
         qv::SimpleTableFileName(qv::kSimpleHeaderStem, n), qv::Context().JstjFolder, qv::kHeaderColumnItemLength,
-        qv::kMaxHeaderItems, &refused);
-    if (refused) return false;  // said, naming the file
+        qv::kMaxHeaderItems, &read);
+    if (qv::HeaderFileRefused(read)) return false;  // said, naming the file
     work_.SetItems(header);
     if (work_.Columns().empty()) {
         qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
@@ -429,11 +429,11 @@ void TJBBBJ::BBListChange() {
         if (JbbbjStemOf(file.name) == JbbbjStemOf(name_)) chosen = file.name;
     }
     qv::SimpleResultWork probe;
-    bool refused = false;
+    int read = 1;
     probe.SetItems(qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::SimpleTableFileName(qv::kSimpleHeaderStem, n),
                                                              qv::Context().JstjFolder, qv::kHeaderColumnItemLength,
-                                                             qv::kMaxHeaderItems, &refused));
-    if (refused) {  // said, naming the file
+                                                             qv::kMaxHeaderItems, &read));
+    if (qv::HeaderFileRefused(read)) {  // said, naming the file
         restoreTable();
         return;
     }
@@ -594,11 +594,11 @@ void TJBBBJ::HLYSClick() {
 void TJBBBJ::PRNClick() {
     if (!work_.IsOpen()) return;
     const std::string& jstj = qv::Context().JstjFolder;
-    bool refused = false;
+    int read = 1;
     std::vector<qv::HeaderColumnItem> items = qv::ReadHeaderItems<qv::HeaderColumnItem>(
         qv::SimpleTableFileName(qv::kSimpleHeaderStem, table_), jstj, qv::kHeaderColumnItemLength, qv::kMaxHeaderItems,
-        &refused);
-    if (refused) return;  // said, naming the file
+        &read);
+    if (qv::HeaderFileRefused(read)) return;  // said, naming the file
     if (items.empty()) {
         qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
         return;

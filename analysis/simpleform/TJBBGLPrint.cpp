@@ -51,11 +51,11 @@ void TJBBGL::PrintSimpleTables(const std::vector<int>& tables, const std::vector
 int TJBBGL::PrintSimpleTable(int table, const std::string& name, bool preview, const qv::PrintSettings* settings) {
     const std::string& jstj = qv::Context().JstjFolder;
     const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, jstj, table);
-    bool refused = false;
+    int read = 1;
     std::vector<qv::HeaderColumnItem> items = qv::ReadHeaderItems<qv::HeaderColumnItem>(
         qv::SimpleTableFileName(qv::kSimpleHeaderStem, table), jstj, qv::kHeaderColumnItemLength, qv::kMaxHeaderItems,
-        &refused);
-    if (refused) return -1;  // said, naming the file
+        &read);
+    if (qv::HeaderFileRefused(read)) return -1;  // said, naming the file
     const std::vector<qv::FieldDescriptor> fields = items.empty() ? std::vector<qv::FieldDescriptor>{} : qv::SimplePrintFields(items);
     if (fields.empty()) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%03d)%s", table, Gb("表没有行表头").c_str());

@@ -159,14 +159,27 @@ std::vector<std::string> CodeSourceRows(const SourceTasks& tasks, std::vector<in
     if (FixedCodeRows(tasks) == 2) rows.erase(rows.begin() + 1);
     fieldNumbers.clear();
     if (tasks.UnitPara.empty()) return rows;
+    // A structure that is there but did not read offers none of its fields, after naming it: a
+    // field left out is not one the structure does not hold.
     r_open structure;
-    if (structure.Open(kCodeStructureFile, tasks.UnitPara, kAccessRead) <= 0 ||
-        structure.RecordLength() < kCodeStructureLength) {
+    const int opened = structure.Open(kCodeStructureFile, tasks.UnitPara, kAccessRead);
+    if (opened <= 0) {
+        if (opened != -ENOENT) ShowFileOpenFault(files::JoinWindowsPath(tasks.UnitPara, kCodeStructureFile), opened);
         return rows;
     }
+    if (structure.RecordLength() < kCodeStructureLength) {
+        ShowFileStructureFault(structure.Path());
+        return rows;
+    }
+    const std::size_t fixed = rows.size();
     std::vector<std::uint8_t> bytes(structure.RecordLength());
     for (std::int32_t k = 1; k <= structure.RecordCount(); ++k) {
-        if (structure.ReadRecord(k, bytes.data()) != static_cast<int>(bytes.size())) break;
+        if (structure.ReadRecord(k, bytes.data()) != static_cast<int>(bytes.size())) {
+            ShowFileReadFault(structure.Path());
+            rows.resize(fixed);
+            fieldNumbers.clear();
+            return rows;
+        }
         const CodeStructureRecord field = CodeStructureRecord::Decode(bytes.data());
         if ((field.EnumerableDigits & 0xFF) == 0) continue;
         rows.push_back(Gb(" 代码字段含义---") + field.Name);

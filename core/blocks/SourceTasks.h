@@ -74,7 +74,8 @@ std::vector<BlockListRow> BlockListRows(std::string_view extension);
 // The rows of the code tab: the code structure, the code print format (not in the aggregation
 // program), the running units, then one row per enumerable code field of the per-unit task
 // (" 代码字段含义---%s"). `fieldNumbers` gets, for each of those rows, the number of its code
-// field (from 1).
+// field (from 1). A code structure (DMJG.QVF) that is there but does not read whole is named and
+// gives no field rows.
 std::vector<std::string> CodeSourceRows(const SourceTasks& tasks, std::vector<int>& fieldNumbers);
 // The fixed rows of the code tab before the code fields' meanings: 3, or 2 in the aggregation
 // program.

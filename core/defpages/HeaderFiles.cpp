@@ -1,5 +1,7 @@
 #include "core/defpages/HeaderFiles.h"
 
+#include <cerrno>
+
 #include "core/blocks/BlockFile.h"
 #include "core/defpages/PageFiles.h"
 #include "core/messages/PageMessages.h"
@@ -63,20 +65,38 @@ std::vector<FieldDescriptor> RowItemFields() {
 }
 
 std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name, std::string_view folder,
-                                                           int recordLength, int maximum) {
+                                                           int recordLength, int maximum, int* read) {
     const std::string path = files::JoinWindowsPath(folder, name);
-    if (!Exists(path)) return std::vector<std::uint8_t>{};
-    r_open file(name, folder, kAccessRead);
-    const std::int32_t count = file.IsOpen() ? file.RecordCount() : -1;
+    const auto said = [&](int result) -> std::optional<std::vector<std::uint8_t>> {
+        if (read != nullptr) *read = result;
+        return std::nullopt;
+    };
+    const files::PathLookup found = files::LookUpPath(path);
+    if (found.Missing()) {
+        if (read != nullptr) *read = -ENOENT;
+        return std::vector<std::uint8_t>{};
+    }
+    if (found.Failed()) {
+        ShowFileReadFault(path);
+        return said(found.error);
+    }
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (opened <= 0) {
+        ShowFileOpenFault(path, opened);
+        return said(opened);
+    }
+    const std::int32_t count = file.RecordCount();
     if (count < 0 || count > maximum || file.RecordLength() != recordLength) {
         ShowFileStructureFault(path);
-        return std::nullopt;
+        return said(0);
     }
     std::vector<std::uint8_t> records(static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLength));
     if (count > 0 && file.ReadRecords(1, records.data(), count) != count) {
-        ShowFileStructureFault(path);
-        return std::nullopt;
+        ShowFileReadFault(path);
+        return said(-EIO);
     }
+    if (read != nullptr) *read = 1;
     return records;
 }
 

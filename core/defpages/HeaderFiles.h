@@ -2,6 +2,7 @@
 // The header files of the header pages: read whole with their size checked, and written with
 // the table directory's record so that a failure anywhere leaves the old files in place.
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,11 +25,13 @@ FieldDescriptor MakeField(std::string_view name, std::uint8_t type, int width);
 std::vector<FieldDescriptor> ColumnItemFields();
 std::vector<FieldDescriptor> RowItemFields();
 
-// The records of a header file, one after another; empty for a missing file. Nothing (after
-// "(%s)文件的结构不对") when the file cannot be read or does not hold at most `maximum` records
-// of `recordLength` bytes.
+// The records of a header file, one after another; empty for a missing file. Nothing, after
+// naming the file, when it did not read (its look-up, open or a record failed: "读文件错!") or
+// is damaged (not at most `maximum` records of `recordLength` bytes). `read`, when given, gets
+// 1 for a file read, -ENOENT for a missing one, else what r_open::Open gives for the fault (0
+// damage, -errno a read that failed), as FileOpenFaultText takes it.
 std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name, std::string_view folder,
-                                                           int recordLength, int maximum);
+                                                           int recordLength, int maximum, int* read = nullptr);
 
 // How a header file is written: its records, descriptors and the block's user integers.
 struct HeaderFileContent {
@@ -50,27 +53,36 @@ struct DirectoryUpdate {
 // Writes the header file `name` in `folder` (or deletes it when it holds no record) and then
 // the directory record, together through PageFiles: every file is written beside its target
 // first and put in place only when all were written, and a directory that cannot be put in
-// place takes the header back with it. False after "硬盘错误/硬盘没有空间".
+// place takes the header back with it. False after naming the file not written
+// (PageFiles).
 bool WriteHeaderFiles(std::string_view name, std::string_view folder, const HeaderFileContent& content,
                       const DirectoryUpdate& directory);
 
 // The items of a header file of `Item` records; none for a missing or refused file (more than
-// `maximum` records among them). `refused`, when given, is set for a file refused: that was
-// said, naming it, and is no header without items to say again.
+// `maximum` records among them). `read` as ReadHeaderRecords gives it.
 template <class Item>
 std::vector<Item> ReadHeaderItems(std::string_view name, std::string_view folder, int recordLength,
-                                  int maximum = kMaxHeaderItems, bool* refused = nullptr) {
+                                  int maximum = kMaxHeaderItems, int* read = nullptr) {
     std::vector<Item> items;
-    if (refused != nullptr) *refused = false;
     if (name.empty() || folder.empty()) return items;
-    const auto records = ReadHeaderRecords(name, folder, recordLength, maximum);
-    if (refused != nullptr) *refused = !records;
+    const auto records = ReadHeaderRecords(name, folder, recordLength, maximum, read);
     if (!records) return items;
     for (std::size_t at = 0; at < records->size(); at += static_cast<std::size_t>(recordLength)) {
         items.push_back(Item::Decode(records->data() + at));
     }
     return items;
 }
+
+// A `read` of ReadHeaderRecords for a file refused (did not read, or damaged): that was said,
+// naming it, and is no header without items to say again.
+inline bool HeaderFileRefused(int read) { return read != 1 && read != -ENOENT; }
+
+// How a header page's file read as the page loaded: Result 1 when it read, else as
+// FileOpenFaultText takes it (0 damage, -ENOENT missing, -errno a read that failed).
+struct HeaderFileRead {
+    std::string Path;
+    int Result = 1;
+};
 
 // What a header page saves: its file of `kind` (TempBlock for the work block) and, for the
 // kinds with a table directory, the record copy with its new count.

@@ -5,6 +5,7 @@
 // kind and how the count it stores in the record is taken.
 
 #include <array>
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/headerlayout/PageKinds.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/layout/TableParamRecord.h"
+#include "platform/files/HostPath.h"
 
 namespace qv {
 
@@ -43,6 +45,10 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     const std::vector<Item>& Items() const { return items_; }
     std::vector<Item>& Items() { return items_; }
+    // How the header file read at the last Load: its path and 1 when it read (or is missing and
+    // the record counts no items), else as ReadHeaderRecords gives it, -ENOENT for a missing file
+    // the record counts items of. A page that did not read shows no items, which are not none.
+    const HeaderFileRead& FileRead() const { return read_; }
     // The record copy; after a save it holds the new item count (and criterion width).
     const TableParamRecord& Record() const { return record_; }
     TableParamRecord& Record() { return record_; }
@@ -80,15 +86,26 @@ protected:
         record_ = record;
         ResetPosition();
         items_.clear();
+        read_ = {};
         if (record_.Structure == 0) return 0;
         const auto kind = static_cast<DefinitionPageKind>(kind_);
-        items_ = ReadHeaderItems<Item>(storage.fileName(kind, table_, TypeLetter()), PageFolder(kind), storage.itemLength,
-                                       storage.maxItems);
+        const std::string name = storage.fileName(kind, table_, TypeLetter());
+        const std::string folder = PageFolder(kind);
+        if (name.empty() || folder.empty()) return 0;
+        read_.Path = files::JoinWindowsPath(folder, name);
+        items_ = ReadHeaderItems<Item>(name, folder, storage.itemLength, storage.maxItems, &read_.Result);
+        if (read_.Result == -ENOENT) {
+            // Missing is no header yet, unless the record counts more than no items give: then
+            // the file that held them is gone.
+            TableParamRecord none = record_;
+            storage.setCount(none, {}, TypeLetter());
+            if (record_.Rows <= none.Rows && record_.Columns <= none.Columns) read_.Result = 1;
+        }
         return Count();
     }
 
     // Without the flag: checks, writes the header file and the directory record; 0, the bad
-    // row, or 1 after "硬盘错误/硬盘没有空间" (old files kept). With it: the work block LSWJ
+    // row, or 1 after naming the file not written (old files kept). With it: the work block LSWJ
     // without checking; 1 when written, 0 when there is no item or the write failed.
     int SaveItems(bool toTempBlock, const Storage& storage) {
         // The check reads the grid and leaves the items tidied.
@@ -117,6 +134,7 @@ protected:
     int table_ = 0;
     TableParamRecord record_;
     std::vector<Item> items_;
+    HeaderFileRead read_;
 };
 
 }  // namespace qv

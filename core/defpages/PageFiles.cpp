@@ -32,7 +32,8 @@ std::string TextFileBytes(std::span<const std::string> lines) {
 namespace {
 
 // Flushes every work file; each flush waits for the disk, and side by side the waits overlap.
-bool FlushWorkFiles(const std::vector<std::unique_ptr<files::ReplaceFile>>& replaces) {
+// The first that could not be flushed, or none.
+const files::ReplaceFile* FlushWorkFiles(const std::vector<std::unique_ptr<files::ReplaceFile>>& replaces) {
     std::vector<std::future<bool>> others;
     for (std::size_t i = 1; i < replaces.size(); ++i) {
         try {
@@ -41,27 +42,35 @@ bool FlushWorkFiles(const std::vector<std::unique_ptr<files::ReplaceFile>>& repl
             others.push_back(std::async(std::launch::deferred, [&replace = *replaces[i]] { return replace.Flush(); }));
         }
     }
-    bool flushed = replaces.empty() || replaces[0]->Flush();
-    for (auto& other : others) {
-        flushed = other.get() && flushed;
+    const files::ReplaceFile* failed = replaces.empty() || replaces[0]->Flush() ? nullptr : replaces[0].get();
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        if (!others[i].get() && failed == nullptr) failed = replaces[i + 1].get();
     }
-    return flushed;
+    return failed;
 }
 
 }  // namespace
 
 files::ReplaceFile& PageFiles::Add(std::string winTarget) {
-    return *replaces_.emplace_back(std::make_unique<files::ReplaceFile>(std::move(winTarget)));
+    // The work file's name carries its target's extension: a fault on it names the target.
+    const std::string suffix = files::TargetWorkSuffix(winTarget);
+    return *replaces_.emplace_back(std::make_unique<files::ReplaceFile>(std::move(winTarget), suffix));
 }
 
 bool PageFiles::Work(std::string winTarget, const std::function<bool(const std::string& workPath)>& write) {
-    if (!write(Add(std::move(winTarget)).WorkPath())) failed_ = true;
-    return !failed_;
+    const files::ReplaceFile& replace = Add(std::move(winTarget));
+    if (!write(replace.WorkPath())) Failed(replace.Target());
+    return failed_.empty();
 }
 
 bool PageFiles::Text(std::string winTarget, std::span<const std::string> lines) {
-    if (!Add(std::move(winTarget)).WriteWork(TextFileBytes(lines))) failed_ = true;
-    return !failed_;
+    files::ReplaceFile& replace = Add(std::move(winTarget));
+    if (!replace.WriteWork(TextFileBytes(lines))) Failed(replace.Target());
+    return failed_.empty();
+}
+
+void PageFiles::Failed(const std::string& target) {
+    if (failed_.empty()) failed_ = target;
 }
 
 bool PageFiles::TaskList(std::string winTarget, std::span<const TaskRecord> tasks,
@@ -72,19 +81,19 @@ bool PageFiles::TaskList(std::string winTarget, std::span<const TaskRecord> task
 
 void PageFiles::Remove(std::string winTarget) { removes_.push_back(std::move(winTarget)); }
 
-bool PageFiles::Fail() {
+bool PageFiles::Fail(std::string target) {
     replaces_.clear();  // each removes its work file
     olds_.clear();
-    ShowDiskFault();
+    ShowFileWriteFault(target);
     return false;
 }
 
-bool PageFiles::CopyOldFilesAside() {
+const std::string* PageFiles::CopyOldFilesAside() {
     olds_.clear();
     for (const auto& replace : replaces_) {
         const std::string& target = replace->Target();
         const files::PathLookup found = files::LookUpPath(target);
-        if (found.Failed()) return false;  // an old file that may be there cannot be kept aside
+        if (found.Failed()) return &target;  // an old file that may be there cannot be kept aside
         if (found.Missing()) {
             olds_.push_back(nullptr);
             continue;
@@ -93,11 +102,11 @@ bool PageFiles::CopyOldFilesAside() {
         // A second name keeps the old file: the replacement makes a new one. Where the disk
         // cannot give one, a copy.
         if (!old->LinkWork(target) && (CopyFileData(target, old->WorkPath(), false) != 1 || !old->Flush())) {
-            return false;
+            return &target;
         }
         olds_.push_back(std::move(old));
     }
-    return true;
+    return nullptr;
 }
 
 void PageFiles::PutBack(std::size_t count) {
@@ -116,20 +125,21 @@ void PageFiles::PutBack(std::size_t count) {
 }
 
 bool PageFiles::Commit() {
-    if (failed_) {
-        return Fail();
+    if (!failed_.empty()) {
+        return Fail(failed_);
     }
-    if (!FlushWorkFiles(replaces_)) {
-        return Fail();
+    if (const files::ReplaceFile* unflushed = FlushWorkFiles(replaces_)) {
+        return Fail(unflushed->Target());
     }
     // With several files, a replacement that fails after others were made puts those back.
-    if (replaces_.size() > 1 && !CopyOldFilesAside()) {
-        return Fail();
+    if (replaces_.size() > 1) {
+        if (const std::string* kept = CopyOldFilesAside()) return Fail(*kept);
     }
     for (std::size_t i = 0; i < replaces_.size(); ++i) {
         if (!replaces_[i]->Commit(false)) {
+            const std::string target = replaces_[i]->Target();
             PutBack(i);
-            return Fail();
+            return Fail(target);
         }
     }
     // Each folder made durable once, after its last rename.

@@ -2,8 +2,9 @@
 // The files one Save of a definition page writes, replaced together: every work file (source,
 // compiled, task list, header, directory) is written first, and only when all of them were
 // written does any of them replace its file. A failed write, or a replacement that fails after
-// others were made (the old files were copied aside first and go back), shows
-// "硬盘错误/硬盘没有空间" and leaves every old file as it was. Files the page gives up (a task
+// others were made (the old files were copied aside first and go back), names the file that
+// failed ("<target>写文件错!", its work file told by the target) and leaves every old file as it
+// was. Files the page gives up (a task
 // list no longer needed, an empty foot text or header) are removed only after every
 // replacement succeeded.
 
@@ -40,22 +41,25 @@ public:
 
     // Replaces the targets in the order they were given, then removes. False when any write
     // or replacement failed: the old files stay (or are put back), nothing is removed, and the
-    // disk error is shown.
+    // target that failed is named.
     bool Commit();
 
 private:
     files::ReplaceFile& Add(std::string winTarget);
-    bool Fail();
-    // Copies of the targets that exist, each to put its old file back; false when one could
-    // not be made.
-    bool CopyOldFilesAside();
+    // Keeps the first target whose work file could not be written.
+    void Failed(const std::string& target);
+    // Drops every work file and names `target` as not written; false.
+    bool Fail(std::string target);
+    // Copies of the targets that exist, each to put its old file back; the target of one that
+    // could not be made, or none.
+    const std::string* CopyOldFilesAside();
     // Puts back the old files of the first `count` targets (removes those that were new).
     void PutBack(std::size_t count);
 
     std::vector<std::unique_ptr<files::ReplaceFile>> replaces_;
     std::vector<std::unique_ptr<files::ReplaceFile>> olds_;  // null where the target was new
     std::vector<std::string> removes_;
-    bool failed_ = false;
+    std::string failed_;  // the first target whose work file could not be written
 };
 
 }  // namespace qv

@@ -21,6 +21,7 @@
 #include "core/defpageui/EditorLines.h"
 #include "core/defpageui/FormulaSearch.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
@@ -237,7 +238,15 @@ void DefinitionForm::DefinitionKeyPress(char& key, bool titlePage) {
     }
 }
 
-bool DefinitionForm::RefuseBlankTable(bool modified, int columnItems, int rowItems, int messageKind) {
+bool DefinitionForm::RefuseBlankTable(bool modified, int columnItems, const HeaderFileRead& columnsRead, int rowItems,
+                                      const HeaderFileRead& rowsRead, int messageKind) {
+    // A header that did not read has no items to show, which is not a table without a header.
+    for (const HeaderFileRead* read : {&columnsRead, &rowsRead}) {
+        if (!modified && read->Result != 1) {
+            ShowFileOpenFault(read->Path, read->Result);
+            return true;
+        }
+    }
     const char* refusal = modified            ? "参数正在修改,不能打印空白表"
                           : columnItems == 0 ? "没有横表头,不能打印空白表"
                           : rowItems == 0    ? "没有纵表头,不能打印空白表"

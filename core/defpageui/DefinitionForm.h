@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/defpages/HeaderFiles.h"
 #include "platform/ui/TForm.h"
 
 class QAction;
@@ -105,9 +106,11 @@ protected:
     void ShowGridEditing(bool allowed);
     void ShowTextPageControls(bool allowed);
     void DefinitionKeyPress(char& key, bool titlePage);
-    // 打空白表 refused while a page holds changes or a header has no items, said in a box of
-    // `messageKind` (CodedMessage.h); true when refused.
-    static bool RefuseBlankTable(bool modified, int columnItems, int rowItems, int messageKind);
+    // 打空白表 refused while a page holds changes, a header file did not read (named as it read,
+    // HeaderFileRead) or a header has no items, said in a box of `messageKind` (CodedMessage.h);
+    // true when refused.
+    static bool RefuseBlankTable(bool modified, int columnItems, const HeaderFileRead& columnsRead, int rowItems,
+                                 const HeaderFileRead& rowsRead, int messageKind);
 
     std::unique_ptr<EditorLines> editorLines_;
     std::unique_ptr<FormulaSearch> search_;

@@ -626,6 +626,11 @@ void TableDefinitionForm::GetfileClick() {
     ShowPageControls();
 }
 
+bool TableDefinitionForm::RefuseBlankTable(int messageKind) const {
+    return DefinitionForm::RefuseBlankTable(edit_.AnyModified(), columns_->Count(), columns_->FileRead(), rows_->Count(),
+                                            rows_->FileRead(), messageKind);
+}
+
 void TableDefinitionForm::WriteFileClick() {
     if (CurrentPage() != kTitlesPage) WriteBlock(CurrentPage());
 }

@@ -132,6 +132,8 @@ public:
     void PHHClick() override;
 
 protected:
+    // RefuseBlankTable over this form's pages.
+    bool RefuseBlankTable(int messageKind) const;
     TableDefinitionForm(QWidget* parent, const Profile& profile);
 
     void FormCreate() override;

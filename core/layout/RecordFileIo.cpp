@@ -43,7 +43,8 @@ bool WriteWholeRecordFile(std::string_view name, std::string_view folder, int re
     if (recordLength <= 0 || records.size() % static_cast<std::size_t>(recordLength) != 0) {
         return false;
     }
-    files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    const std::string target = files::JoinWindowsPath(folder, name);
+    files::ReplaceFile replace(target, files::TargetWorkSuffix(target));
     r_open file(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, recordLength, "");
     if (!file.IsOpen()) {
         return false;

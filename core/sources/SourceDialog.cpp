@@ -1,6 +1,8 @@
 #include "core/sources/SourceDialog.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
@@ -51,6 +53,13 @@ void FillTaskNames(QComboBox& list, const std::vector<TaskRecord>& tasks, int cu
     list.clear();
     for (const TaskRecord& task : tasks) list.addItem(ToQString(task.Name));
     list.setCurrentIndex(current >= 1 && current <= static_cast<int>(tasks.size()) ? current - 1 : -1);
+}
+
+// A list that is there but did not read whole is said, and none of its tasks is offered: a
+// task left out is not one the list does not hold.
+TaskList ReadWholeTaskListOrSay(int which) {
+    std::optional<TaskList> list = ReadTaskListOrSay(which);
+    return list && list->Whole ? std::move(*list) : TaskList{};
 }
 
 }  // namespace
@@ -150,8 +159,8 @@ void SourceDialog::SelectTabOfKind(int kind) {
 void SourceDialog::FormShow() {
     const TaskContext& context = Context();
     const bool agg = program_ == kAggTaskList;
-    const TaskList unitList = ReadTaskList(kUnitTaskList).value_or(TaskList{});
-    const TaskList aggList = ReadTaskList(kAggTaskList).value_or(TaskList{});
+    const TaskList unitList = ReadWholeTaskListOrSay(kUnitTaskList);
+    const TaskList aggList = ReadWholeTaskListOrSay(kAggTaskList);
     unitTasks_ = unitList.Tasks;
     aggTasks_ = aggList.Tasks;
     // The running program's list shows its current task only while the context has one.

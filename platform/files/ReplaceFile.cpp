@@ -68,6 +68,12 @@ void FlushFolder(const fs::path& folder) {
 
 }  // namespace
 
+std::string TargetWorkSuffix(std::string_view winTarget) {
+    const std::string_view name = winTarget.substr(FolderOf(winTarget).size());
+    const std::size_t dot = name.rfind('.');
+    return "." + std::string(dot == std::string_view::npos ? name : name.substr(dot + 1));
+}
+
 ReplaceFile::ReplaceFile(std::string winTarget, std::string_view workSuffix) : target_(std::move(winTarget)) {
     const std::string_view folder = FolderOf(target_);
     // A name already taken is drawn again; with 36^5 names a clash is rare.

@@ -48,6 +48,11 @@ private:
     bool flushed_ = false;
 };
 
+// A work suffix that carries the target's extension, or its name when it has none (".QVH" of
+// "C:\X\YXDW.QVH", ".LSWJ" of "C:\T\LSWJ"): a work file left behind, or one a fault names,
+// then tells which file it was to become.
+[[nodiscard]] std::string TargetWorkSuffix(std::string_view winTarget);
+
 // Makes the renames into the folder of `winPath` durable; a failure is not reported (the new
 // content is in place either way).
 void FlushFolderOf(std::string_view winPath);

@@ -15,7 +15,7 @@ namespace orvenda {
 using qv::Gb;
 
 void TFHBDY::DKBBClick() {
-    if (RefuseBlankTable(edit_.AnyModified(), columns_->Count(), rows_->Count(), qv::kMessageInformation)) return;
+    if (RefuseBlankTable(qv::kMessageInformation)) return;
     const std::string foot = qv::Context().ParaFolder + qv::FootTextFileName(qv::DefinitionPageKind::BaseTable, table_);
     auto preview = qv::ui::NewForm<TPreForm>();
     if (record_.Type == 'N') {

@@ -7,6 +7,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -48,7 +49,7 @@ bool StoreCombinationOrders(std::string_view folder, std::span<const int> orders
         list.Units[i].CombinationOrder = static_cast<std::int16_t>(i < orders.size() ? orders[i] : 0);
     }
     if (!WriteRunningUnitFile(folder, list.Units)) {
-        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        ShowPrompt(kPromptPlain, kMessageError, "%s", FileWriteFaultText(JoinPath(kRunningUnitFile, folder)).c_str());
         return false;
     }
     return true;

@@ -5,18 +5,25 @@
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "core/blocks/BlockFile.h"
-#include "core/helpers/FileList.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/layout/AggregationFiles.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/OutsideName.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 
 namespace {
 
-void SayDiskError() { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
+// A file the save writes that could not be made or written, its work copy's included: named as
+// the person knows it.
+void SayWriteFault(const std::string& winPath) {
+    ShowPrompt(kPromptPlain, kMessageError, "%s", FileWriteFaultText(winPath).c_str());
+}
 
 bool OnlyBlanks(std::string code) { return NormaliseBlanks(code, kBlanksRemoveAll) == 0; }
 
@@ -70,7 +77,7 @@ UnitSave SaveRunningUnitList(std::string_view folder, std::vector<RunningUnitRec
     save.DroppedLastRow = trailing == TrailingRow::Dropped;
     if (trailing == TrailingRow::OnlyRow) {
         if (!RemoveRunningUnitFile(folder)) {
-            SayDiskError();
+            SayWriteFault(JoinPath(kRunningUnitFile, folder));
             save.Answer = kAnswerCancel;
         }
         return save;
@@ -94,16 +101,19 @@ UnitSave SaveRunningUnitList(std::string_view folder, std::vector<RunningUnitRec
     }
     for (RunningUnitRecord& unit : units) unit.CombinationOrder = 0;
     if (!WriteRunningUnitFile(folder, units)) {
-        SayDiskError();
+        SayWriteFault(JoinPath(kRunningUnitFile, folder));
         save.Answer = kAnswerCancel;
     }
     return save;
 }
 
 bool WriteRunningUnitWorkBlock(std::string_view tempFolder, const std::vector<RunningUnitRecord>& units) {
+    // Through a work file: a block that cannot be written whole leaves the old one as it was.
+    const std::string target = JoinPath(kWorkBlockName, tempFolder);
+    files::ReplaceFile replace(target, files::TargetWorkSuffix(target));
     bool whole = false;
     {
-        r_open block(kWorkBlockName, kModeCreate, kRecordVersion, kTypePlain, kRunningUnitRecordLength, tempFolder);
+        r_open block(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kRunningUnitRecordLength, "");
         if (block.IsOpen()) {
             whole = block.SetUserInt(kBlockKindUserInt, kBlockRunningUnits) != 0 &&
                     block.SetUserInt(kTextPositionUserInt, 1) != 0;
@@ -114,11 +124,11 @@ bool WriteRunningUnitWorkBlock(std::string_view tempFolder, const std::vector<Ru
             if (block.Close() != 0) whole = false;
         }
     }
-    if (!whole) {
-        DeleteFiles(kWorkBlockName, tempFolder);
-        SayDiskError();
+    if (!whole || !replace.Commit()) {
+        SayWriteFault(target);
+        return false;
     }
-    return whole;
+    return true;
 }
 
 }  // namespace qv

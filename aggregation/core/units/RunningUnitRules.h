@@ -47,7 +47,8 @@ UnitSave SaveRunningUnitList(std::string_view folder, std::vector<RunningUnitRec
 bool RefuseOverlongUnitList(std::size_t count);
 
 // Writes the units as the work block LSWJ of `tempFolder`: the list's layout with block kind 11
-// (running units) and text position 1. False (nothing left) when it could not be written whole.
+// (running units) and text position 1, through a work file. False, after naming LSWJ, when it
+// could not be written whole: the old block stays as it was.
 bool WriteRunningUnitWorkBlock(std::string_view tempFolder, const std::vector<RunningUnitRecord>& units);
 
 }  // namespace qv

@@ -145,7 +145,7 @@ void TDBDY::PrintfileClick() {
 }
 
 void TDBDY::DKBBClick() {
-    if (RefuseBlankTable(edit_.AnyModified(), columns_->Count(), rows_->Count(), kMessageError)) return;
+    if (RefuseBlankTable(kMessageError)) return;
     const std::string foot =
         files::JoinWindowsPath(Context().SingFolder, SingleFileName(SingleFile::FootText, table_));
     ui::NewForm<TPreForm>()->PrintTableFromMemory(record_, columns_->Items(), rows_->Items(), nullptr, foot, true);

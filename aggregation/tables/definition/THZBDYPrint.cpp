@@ -42,7 +42,7 @@ void THZBDY::PrintfileClick() {
 }
 
 void THZBDY::DKBBClick() {
-    if (RefuseBlankTable(EditState().AnyModified(), Columns().Count(), Rows().Count(), kMessageError)) return;
+    if (RefuseBlankTable(kMessageError)) return;
     const std::string foot =
         Context().ParaFolder + FootTextFileName(DefinitionPageKind::AggregationTable, table_);
     auto preview = ui::NewForm<TPreForm>();

@@ -241,7 +241,7 @@ TEST_F(HZ_GSPageTest, AFailedWriteKeepsBothOldFiles) {
             files::FaultInjector::Clear();
             if (result == 0) break;
             EXPECT_EQ(result, 1);
-            EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr("硬盘错误/硬盘没有空间")));
+            EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::AnyOf(::testing::HasSubstr("HZBCMP.05A写文件错!"), ::testing::HasSubstr("HZBCMPJG.05A写文件错!"))));
             EXPECT_EQ(Para("HZBCMP.05A"), source);
             EXPECT_EQ(Para("HZBCMPJG.05A"), compiled);
             ASSERT_LT(nth, 20);
@@ -277,7 +277,7 @@ TEST_F(HZ_GSPageTest, WhereTheDiskHasNoSecondNamesTheOldFilesAreCopiedAsideAndCo
         files::FaultInjector::Clear();
         EXPECT_EQ(paraFiles(), before) << "no work file or copy left behind";
         if (result == 0) break;
-        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr("硬盘错误/硬盘没有空间")));
+        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::AnyOf(::testing::HasSubstr("HZBCMP.05A写文件错!"), ::testing::HasSubstr("HZBCMPJG.05A写文件错!"))));
         EXPECT_EQ(Para("HZBCMP.05A"), source);
         EXPECT_EQ(Para("HZBCMPJG.05A"), compiled);
         ASSERT_LT(nth, 20);

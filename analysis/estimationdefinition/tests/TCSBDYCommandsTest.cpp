@@ -97,7 +97,8 @@ TEST_F(TCSBDYCommandsTest, TheHeaderPageFollowsATypeChangeToAndFromC) {
 
 TEST_F(TCSBDYCommandsTest, TheBlankTableAndTheCheckWaitForTheModifiedPage) {
     qv::test::WriteEstimationTable(1, qv::test::EstimationTable('H', 2, 2, 0));
-    qv::test::WriteEstimationTable(2, qv::test::EstimationTable('H', 2, 2, 0));
+    // Table 2 has no row header: none counted, no file.
+    qv::test::WriteEstimationTable(2, qv::test::EstimationTable('H', 0, 2, 0));
     std::filesystem::remove(machine.Host(qv::Context().AnalFolder + "CSBZBT.002"));
     Run(1, 1, [&](TCSBDY& f) {
         qv::test::SetText(f, "BtFbt", Gb("副"));

@@ -175,6 +175,37 @@ TEST_F(ParameterSourceTest, CodeTabListsEnumerableFieldsWithTheirNumbers) {
     EXPECT_EQ(numbers, (std::vector<int>{1, 3}));
 }
 
+// A code structure whose open or a record fails is named and lists no field: a field left out
+// is not one the structure does not hold.
+TEST_F(ParameterSourceTest, ACodeStructureThatDoesNotReadIsSaidAndListsNoField) {
+    std::vector<CodeStructureRecord> fields(2);
+    fields[0].Name = Gb("行业");
+    fields[0].EnumerableDigits = 2;
+    fields[1].Name = Gb("地区");
+    fields[1].EnumerableDigits = 4;
+    WriteItems(kAbcPara, "DMJG.QVF", kCodeStructureLength, fields);
+    const std::string path = std::string(kAbcPara) + "DMJG.QVF";
+    int failures = 0;
+    for (const files::FileOp op : {files::FileOp::Open, files::FileOp::Read}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(op) << " " << nth);
+            messages.Clear();
+            std::vector<int> numbers;
+            files::FaultInjector::FailNth(op, nth);
+            const auto rows = CodeSourceRows(tasks, numbers);
+            const bool fired = files::FaultInjector::Count(op) >= nth;
+            files::FaultInjector::Clear();
+            if (!fired) break;
+            ++failures;
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
+            EXPECT_EQ(rows.size(), 3u);
+            EXPECT_TRUE(numbers.empty());
+        }
+    }
+    EXPECT_GE(failures, 3);
+}
+
 TEST_F(ParameterSourceTest, AllCopiesEveryFieldAndOneOnlyTheTextCutOnACharacter) {
     WriteItems(kAbcPara, "FHBHBT.04A", kHeaderColumnItemLength,
                std::vector<HeaderColumnItem>{Column("金额", 'L', 2, 0x0103, -5), Column("x", 'F')});

@@ -114,8 +114,8 @@ TEST_F(FH_BDSMTest, AFailedWriteKeepsTheOldFile) {
         files::FaultInjector::Clear();
         EXPECT_EQ(Read(Para("FHBBDS.04A")), "OLD\r\n");
         EXPECT_FALSE(Exists(Temp("LSWJ")));
-        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr("硬盘错误/硬盘没有空间"),
-                                                      ::testing::HasSubstr("硬盘错误/硬盘没有空间")));
+        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr("FHBBDS.04A写文件错!"),
+                                                      ::testing::HasSubstr("LSWJ写文件错!")));
     }
     for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().ParaFolder))) {
         EXPECT_NE(entry.path().extension(), ".$$$") << "no work file left behind";

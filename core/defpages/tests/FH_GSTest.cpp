@@ -556,7 +556,7 @@ TEST_F(FH_GSTest, AFailedWriteKeepsEveryOldFile) {
             files::FaultInjector::Clear();
             if (result == 0) break;
             ASSERT_EQ(result, 1);
-            EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr("硬盘错误/硬盘没有空间")));
+            EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr("写文件错!")));
             int replaced = 0;
             for (std::size_t k = 0; k < paths.size(); ++k) {
                 const std::string now = Read(paths[k]);

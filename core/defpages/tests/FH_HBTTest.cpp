@@ -4,6 +4,7 @@
 
 #include "core/defpages/FH_HBT.h"
 
+#include <cerrno>
 #include <random>
 
 #include <gmock/gmock.h>
@@ -255,6 +256,50 @@ TEST_F(FH_HBTTest, LoadRefusesHeaderFilesItCannotTakeAndKeepsThem) {
     EXPECT_THAT(Said(), ElementsAre());
 }
 
+// What the load tells of its file: a look-up, open or read that failed is a read fault, named
+// as such (the file may be sound: never called damaged); a missing file is no header unless the
+// record counts columns its file held.
+TEST_F(FH_HBTTest, LoadTellsAFileThatDidNotReadFromDamageAndFromNone) {
+    WriteItems(kPara, kHeader, kHeaderColumnItemLength, std::vector<HeaderColumnItem>{Column('W'), Column('F')});
+    const std::string path = std::string(kPara) + kHeader;
+    int failures = 0;
+    for (const files::FileOp op : {files::FileOp::Info, files::FileOp::Open, files::FileOp::Read}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(op) << " " << nth);
+            FH_HBT hbt(10);
+            files::FaultInjector::FailNth(op, nth);
+            const int count = hbt.Load(2, Defined('Y'));
+            const bool fired = files::FaultInjector::Count(op) >= nth;
+            files::FaultInjector::Clear();
+            if (!fired) break;
+            ++failures;
+            EXPECT_EQ(count, 0);
+            EXPECT_THAT(Said(), ElementsAre(path + "读文件错!"));
+            EXPECT_EQ(hbt.FileRead().Path, path);
+            EXPECT_LT(hbt.FileRead().Result, 0);
+            EXPECT_NE(hbt.FileRead().Result, -ENOENT);
+        }
+    }
+    EXPECT_GE(failures, 3);
+
+    FH_HBT hbt(10);
+    EXPECT_EQ(hbt.Load(2, Defined('Y')), 2);
+    EXPECT_EQ(hbt.FileRead().Result, 1);
+    WriteItems(kPara, kHeader, kHeaderRowItemLength, std::vector<HeaderRowItem>{Row("1", 0, 1)});
+    EXPECT_EQ(hbt.Load(2, Defined('Y')), 0);
+    EXPECT_THAT(Said(), ElementsAre("(" + path + ")文件已损坏"));
+    EXPECT_EQ(hbt.FileRead().Result, 0);
+
+    std::filesystem::remove(machine.Host(path));
+    EXPECT_EQ(hbt.Load(2, Defined('Y')), 0);
+    EXPECT_EQ(hbt.FileRead().Result, 1);
+    TableParamRecord counted = Defined('Y');
+    counted.Columns = 2;
+    EXPECT_EQ(hbt.Load(2, counted), 0);
+    EXPECT_EQ(hbt.FileRead().Result, -ENOENT);
+    EXPECT_THAT(Said(), ElementsAre());
+}
+
 TEST_F(FH_HBTTest, DamagedHeaderFilesLoadWithoutHarm) {
     std::vector<HeaderColumnItem> items = {Column('W'), Column('F', 2), Column('N', -3)};
     WriteItems(kPara, kHeader, kHeaderColumnItemLength, items);
@@ -304,7 +349,7 @@ TEST_F(FH_HBTTest, AFailingDiskKeepsTheOldFiles) {
             } else {
                 ++failures;
                 EXPECT_EQ(result, 1);
-                EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+                EXPECT_THAT(Said(), ElementsAre(::testing::HasSubstr("写文件错!")));
                 EXPECT_EQ(header, oldHeader);
                 EXPECT_EQ(directory, oldDirectory);
                 EXPECT_EQ(page->Record().Columns, 0);
@@ -328,7 +373,7 @@ TEST_F(FH_HBTTest, AFailingDiskLeavesNoWorkBlock) {
                 EXPECT_EQ(ReadHeader(test::kTempFolder, kWorkBlockName).size(), 3u);
             } else {
                 EXPECT_EQ(result, 0);
-                EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+                EXPECT_THAT(Said(), ElementsAre(::testing::HasSubstr("LSWJ写文件错!")));
                 EXPECT_THAT(Names(test::kTempFolder), ElementsAre());
             }
         }

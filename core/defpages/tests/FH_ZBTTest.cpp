@@ -211,7 +211,7 @@ TEST_F(FH_ZBTTest, AFailingDiskKeepsTheOldFiles) {
                 EXPECT_EQ(ReadTables()[1].Rows, 2);
             } else {
                 ++failures;
-                EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+                EXPECT_THAT(Said(), ElementsAre(::testing::HasSubstr("写文件错!")));
                 EXPECT_EQ(machine.ReadFile(std::string(kPara) + "BT.FHB"), oldDirectory);
                 EXPECT_EQ(machine.ReadFile(std::string(kPara) + kHeader), oldHeader);
             }
@@ -233,7 +233,7 @@ TEST_F(FH_ZBTTest, AFailingDiskKeepsTheOldFiles) {
             EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kPara) + kHeader)));
             EXPECT_EQ(ReadTables()[1].Rows, 0);
         } else {
-            EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+            EXPECT_THAT(Said(), ElementsAre(::testing::HasSubstr("写文件错!")));
             EXPECT_EQ(machine.ReadFile(std::string(kPara) + kHeader), oldHeader);
             EXPECT_EQ(machine.ReadFile(std::string(kPara) + "BT.FHB"), oldDirectory);
         }

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QtWidgets/QComboBox>
+
 #include "core/blocks/tests/SourceFixture.h"
 #include "core/sources/tests/SourceDialogScript.h"
+#include "platform/files/FileIo.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv {
@@ -58,6 +63,42 @@ TEST_F(TREAD_BTTest, CancelOrAnEmptyListLeavesTheRecord) {
         EXPECT_EQ(NewForm<TREAD_BT>()->CopyTitles(10, record), 0);  // BT.FHB of the task has no tables
         EXPECT_EQ(record, Caller());
     }
+}
+
+// The task lists the dialog offers, with each open and read of the lists failing in turn: a
+// list that did not read whole is named and offers no task (never some of its tasks as all).
+TEST_F(TREAD_BTTest, ATaskListThatDidNotReadWholeIsSaidAndOffersNoTask) {
+    int failures = 0;
+    for (const files::FileOp op : {files::FileOp::Open, files::FileOp::Read}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(op) << " " << nth);
+            test::ScriptedDialogs run;
+            run.AnswerEveryMessage(mrOk);
+            int units = -1;
+            int aggs = -1;
+            bool fired = false;
+            run.OnForm("TREAD_BT", [&](TForm& f) {
+                fired = files::FaultInjector::Count(op) >= nth;
+                files::FaultInjector::Clear();
+                units = dynamic_cast<TREAD_BT&>(f).FHRW->count();
+                aggs = dynamic_cast<TREAD_BT&>(f).HZRW->count();
+                test::Click(f, "Exit");
+            });
+            files::FaultInjector::FailNth(op, nth);
+            TableParamRecord record = Caller();
+            EXPECT_EQ(NewForm<TREAD_BT>()->CopyTitles(30, record), 0);
+            files::FaultInjector::Clear();
+            if (!fired) break;
+            const std::vector<std::string> said = test::MessageTexts(run.Messages());
+            const auto names = [&](const char* list) {
+                return std::any_of(said.begin(), said.end(), [&](const std::string& m) { return m.find(list) != std::string::npos; });
+            };
+            EXPECT_EQ(units, names("CONFIG.QVF") ? 0 : 2);
+            EXPECT_EQ(aggs, names("CONFIG.QVH") ? 0 : 1);
+            if (!said.empty()) ++failures;
+        }
+    }
+    EXPECT_GE(failures, 4);
 }
 
 // 标题来源 from an estimation table, its 基层表 tab, with each read failing in turn and the

@@ -13,6 +13,7 @@
 
 #include "codelib/tests/CodeLibraryFixture.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/PrintLayoutItem.h"
 #include "codelib/CodeLibraryLayout.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/MainCommands.h"
@@ -50,6 +51,9 @@ protected:
         (void)test::WriteUnitDatabase("QY", 2, [](int unit, int field) { return unit * 100.0 + field; });
         test::WriteCodeLibrary(Context().CodeFolder, "QY.04C", CodeLibraryLayout::OfCurrentTask(),
                                {{"U0001", Gb("单位1")}, {"U0002", Gb("单位2")}});
+        // A code print format, so that the code tables print (a blank one too) in the clean run.
+        ASSERT_TRUE(CodePrintFormatFile().Write({test::LayoutItem("企业代码表", 0, 'T', 0),
+                                                 test::LayoutItem("代码", 1, 'C', 6, "Z1")}));
         TaskList list;
         list.Tasks = {Context().CurrentTask};
         list.CurrentTaskNumber = 1;

@@ -168,7 +168,7 @@ TEST_F(RunningUnitsMenuTest, AFailingDiskUnderSaveAndTheOrderStoreLeavesAWholeLi
             SCOPED_TRACE(static_cast<int>(op) * 100 + nth);
             const std::vector<RunningUnitRecord> units = StoredUnits();
             ASSERT_EQ(units.size(), 6u);
-            for (const std::string& said : SaidSince(shown)) EXPECT_EQ(said, "硬盘错误/硬盘没有空间");
+            for (const std::string& said : SaidSince(shown)) EXPECT_EQ(said, para + "YXDW.QVH写文件错!");
             if (!fired) break;
         }
     }

@@ -274,7 +274,7 @@ TEST_F(HZ_HBTTest, AFailingDiskKeepsTheOldFiles) {
             } else {
                 ++failures;
                 EXPECT_EQ(result, 1);
-                EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+                EXPECT_THAT(Said(), ElementsAre(::testing::HasSubstr("写文件错!")));
                 EXPECT_EQ(machine.ReadFile(std::string(kPara) + "HZBHBT.04B"), oldHeader);
                 EXPECT_EQ(machine.ReadFile(std::string(kPara) + "BT.HZB"), oldDirectory);
             }

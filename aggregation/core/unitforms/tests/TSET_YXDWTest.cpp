@@ -236,7 +236,7 @@ TEST_F(TSET_YXDWTest, AFailingDiskKeepsTheOldListAndTheGridsChanges) {
             if (!fired) break;
             SCOPED_TRACE(static_cast<int>(op) * 100 + nth);
             if (answer == kAnswerYes) continue;
-            EXPECT_THAT(SaidSince(shown), ElementsAre("硬盘错误/硬盘没有空间"));
+            EXPECT_THAT(SaidSince(shown), ElementsAre(para + "YXDW.QVH写文件错!"));
             EXPECT_EQ(FileBytes(list), old);
         }
     }

@@ -89,7 +89,7 @@ TEST_F(TZHSXTest, AListThatCannotBeWrittenKeepsEveryOrderAndSaysSo) {
         test::Click(d, "OK");
         files::FaultInjector::Clear();
     });
-    EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+    EXPECT_THAT(Said(), ElementsAre(para + "YXDW.QVH写文件错!"));
     EXPECT_EQ(FileBytes(list), old);
 }
 

@@ -131,7 +131,7 @@ TEST_F(RunningUnitRulesTest, AFailingDiskSaysSoAndKeepsTheOldList) {
             SCOPED_TRACE(static_cast<int>(op) * 100 + nth);
             if (save.Answer == kAnswerYes) continue;
             EXPECT_EQ(save.Answer, kAnswerCancel);
-            EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+            EXPECT_THAT(Said(), ElementsAre(std::string(test::kUnitsList) + "写文件错!"));
             EXPECT_EQ(machine.ReadFile(test::kUnitsList), old);
         }
     }
@@ -151,12 +151,22 @@ TEST_F(RunningUnitRulesTest, TheUnitBlockCarriesItsKindAndTextPosition) {
         ASSERT_EQ(block.ReadRecord(2, bytes), kRunningUnitRecordLength);
         EXPECT_EQ(RunningUnitRecord::Decode(bytes), units[1]);
     }
-    // A block that cannot be written whole is not left behind.
-    files::FaultInjector::FailNth(files::FileOp::Write, 1);
-    EXPECT_FALSE(WriteRunningUnitWorkBlock(Context().TempFolder, units));
-    files::FaultInjector::Clear();
-    EXPECT_FALSE(files::FileExists(Context().TempFolder + "LSWJ"));
-    EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间"));
+    // A block that cannot be written whole leaves the old one as it was, and none where there
+    // was none.
+    const std::string old = machine.ReadFile(Context().TempFolder + "LSWJ");
+    for (const bool before : {true, false}) {
+        if (!before) ASSERT_TRUE(files::RemoveFile(Context().TempFolder + "LSWJ"));
+        messages.Clear();
+        files::FaultInjector::FailNth(files::FileOp::Write, 1);
+        EXPECT_FALSE(WriteRunningUnitWorkBlock(Context().TempFolder, {Unit("丙", "C")}));
+        files::FaultInjector::Clear();
+        if (before) {
+            EXPECT_EQ(machine.ReadFile(Context().TempFolder + "LSWJ"), old);
+        } else {
+            EXPECT_FALSE(files::FileExists(Context().TempFolder + "LSWJ"));
+        }
+        EXPECT_THAT(Said(), ElementsAre(Context().TempFolder + "LSWJ写文件错!"));
+    }
 }
 
 }  // namespace

@@ -419,7 +419,16 @@ TEST_F(TDBDYTest, AllParametersAndTheBlankTablePrint) {
     all = test::PdfText(pdf);
     for (const char* text : {"单表一2005年", "甲栏", "乙栏", "收入", "支出"}) EXPECT_NE(all.find(text), std::string::npos) << text;
 
-    // Without rows there is nothing to lay out.
+    // Table 2 counts columns whose header file is gone: the file is named, not taken for a
+    // table without a header.
+    Run(2, 1, [&](TDBDY& f) {
+        dialogs.Answer(ui::mrOk);
+        Click(f, "DKBB");
+    });
+    EXPECT_EQ(Said().back(), "C:\\HZ1.QH3\\SING\\DBBHBT.002不存在");
+    // Without columns there is nothing to lay out.
+    test::WriteItems(kDbdySing, "BT.DBB", kTableParamLength,
+                     std::vector<TableParamRecord>{DbdyTable("单表一&1年", 2, 2), DbdyTable("单表二", 0, 0)});
     Run(2, 1, [&](TDBDY& f) {
         dialogs.Answer(ui::mrOk);
         Click(f, "DKBB");
