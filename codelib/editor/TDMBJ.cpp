@@ -223,13 +223,17 @@ void TDMBJ::OpenWorkCopy() {
     CloseWork();
     qv::DeleteFiles(kWorkCopy, folder);
     bool ready = false;
-    std::string unread;    // the file that did not read, said in place of the refusal
-    bool damaged = false;  // the library is no record file: the refusal names it
+    std::string unread;      // the file that did not read, said in place of the refusal
+    bool unwritten = false;  // the work copy could not be made: a write fault, not the library's
+    bool damaged = false;    // the library is no record file: the refusal names it
     if (qv::FileExistsIn(library_, folder)) {
-        const qv::CopyOutcome copied = qv::CopyFileWhole(folder + library_, folder + kWorkCopy);
+        // The copy's own work file ends in the work copy's extension, so that the message naming
+        // the work copy names it too.
+        const qv::CopyOutcome copied = qv::CopyFileWhole(folder + library_, folder + kWorkCopy, ".$$$");
         const int opened = copied == qv::CopyOutcome::Copied ? work_.Open(kWorkCopy, folder, qv::kAccessUpdate) : 0;
         if (copied == qv::CopyOutcome::SourceUnread) unread = folder + library_;
         if (opened < 0) unread = folder + kWorkCopy;
+        unwritten = copied == qv::CopyOutcome::NotWritten;
         ready = opened > 0;  // the store's open judges the header and its signature
         damaged = copied == qv::CopyOutcome::Copied && opened >= 0 && !ready;
     } else if (layout_.Usable()) {
@@ -239,6 +243,7 @@ void TDMBJ::OpenWorkCopy() {
         ready = created.IsOpen() && created.WriteFields(static_cast<int>(fields.size()), fields.data()) > 0;
         if (ready) created.SetUserInt(qv::kDatabaseCodeFieldsUserInt, layout_.Count());
         ready = created.Close() == 0 && ready && OpenWork();
+        unwritten = !ready;
     }
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(work_.FieldCount(), 0)));
     const bool fieldsRead = !ready || fields.empty() || work_.ReadFields(fields.data()) > 0;
@@ -253,6 +258,8 @@ void TDMBJ::OpenWorkCopy() {
         matches = unreadRecords_.empty();
     } else if (!unread.empty()) {
         qv::ShowFileReadFault(unread);
+    } else if (unwritten) {
+        qv::ShowFileWriteFault(folder + kWorkCopy);
     } else if (damaged) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", library_.c_str(), Gb("代码库与参数不符").c_str());
     } else if (!structureUnread_) {

@@ -162,8 +162,8 @@ int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool 
     return copied ? 1 : 0;
 }
 
-CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath) {
-    files::ReplaceFile replace{std::string(targetPath)};
+CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath, std::string_view workSuffix) {
+    files::ReplaceFile replace{std::string(targetPath), workSuffix};
     const CopyOutcome outcome = CopyIntoWork(sourcePath, replace);
     if (outcome == CopyOutcome::Copied && !replace.Commit()) {
         return CopyOutcome::NotWritten;
