@@ -153,8 +153,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 1, 2, "数据编辑/三维表编辑",
      "CubeEditorTest.OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "CubeEditorTest.EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults",
-     "",
-     "a read or open of BT.HZB that failed is said as the table's parameters missing, unnamed"},
+     ""},
     {Sumbrant, 2, 1, "数据处理/数据汇总",
      "AggRunSweepTest.TheRunSumsEveryUnitOrNamesTheFileThatDidNotReadAndWritesNothing  TDBHZTest.OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults AggRunSeveralFilesTest.EachReadFailingInTurnLeavesEveryFileAsItWasOrSumsEveryTable "
      "AggRunSweepTest.TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotReadAndWritesNothing",
