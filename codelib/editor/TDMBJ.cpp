@@ -53,10 +53,13 @@ void DiskError() { qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", G
 
 void WorkCopyUnread() { qv::ShowFileReadFault(qv::Context().CodeFolder + TDMBJ::kWorkCopy); }
 
+// The work copy, or the work file of a rewrite of it, could not be made or written.
+void WorkCopyUnwritten() { qv::ShowFileWriteFault(qv::Context().CodeFolder + TDMBJ::kWorkCopy); }
+
 // An insert that did not take (r_open's result): records to move did not read, or a write failed.
 void InsertFailed(int inserted) {
     if (inserted < 0) WorkCopyUnread();
-    else DiskError();
+    else WorkCopyUnwritten();
 }
 
 }  // namespace
@@ -143,7 +146,8 @@ void TDMBJ::Execute(std::string_view library) {
     EnsureCreated();
     library_ = std::string(library);
     CloseWork();
-    ListLibraries();
+    // A CODE that did not list (said) is not edited: its libraries are not known.
+    if (!ListLibraries()) return;
     LayoutColumns();
     OpenWorkCopy();
     listIndex_ = JGList->currentIndex();
@@ -154,18 +158,19 @@ void TDMBJ::Execute(std::string_view library) {
     qv::DeleteFiles(kWorkCopy, qv::Context().CodeFolder);
 }
 
-void TDMBJ::ListLibraries() {
+bool TDMBJ::ListLibraries() {
     const QSignalBlocker quiet(JGList);
     JGList->clear();
     libraries_.clear();
     const std::string pattern = qv::Context().CodeFolder + "*." + qv::CurrentYearDigits() + "C";
-    // A CODE that did not list is said, and offers no library.
-    for (const qv::FileFindRecord& file :
-         qv::ListFilesOrSay(pattern, kMaxLibraries).value_or(std::vector<qv::FileFindRecord>{})) {
+    const std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListFilesOrSay(pattern, kMaxLibraries);
+    if (!listed) return false;
+    for (const qv::FileFindRecord& file : *listed) {
         libraries_.push_back(file.name);
         JGList->addItem(ToQString(qv::FormatText(" %-12s %8ld", file.name.c_str(), static_cast<long>(file.size))));
     }
     ShowLibraryInList();
+    return true;
 }
 
 void TDMBJ::ShowLibraryInList() {
@@ -259,7 +264,7 @@ void TDMBJ::OpenWorkCopy() {
     } else if (!unread.empty()) {
         qv::ShowFileReadFault(unread);
     } else if (unwritten) {
-        qv::ShowFileWriteFault(folder + kWorkCopy);
+        WorkCopyUnwritten();
     } else if (damaged) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", library_.c_str(), Gb("代码库与参数不符").c_str());
     } else if (!structureUnread_) {
@@ -384,13 +389,14 @@ int TDMBJ::SaveLibrary(bool ask) {
     }
     if (copied != qv::CopyOutcome::Copied) {
         // A library there that this user may no longer read (or that no longer reads) refused
-        // the copy: named, never taken for a full disk.
+        // the copy: named, never taken for a full disk. Else the library, or its work file
+        // beside it, could not be written.
         qv::r_open probe;
         const int opened = count > 0 ? probe.Open(library_, folder, qv::kAccessRead) : 0;
         if (opened < 0 && opened != -ENOENT) {
             qv::ShowFileReadFault(folder + library_);
         } else {
-            DiskError();
+            qv::ShowFileWriteFault(folder + library_);
         }
         return qv::kAnswerCancel;
     }
@@ -424,7 +430,7 @@ std::int32_t TDMBJ::CheckDuplicates() {
     case qv::DuplicateCheck::Unread: WorkCopyUnread(); return here;
     case qv::DuplicateCheck::Failed: break;
     }
-    DiskError();
+    WorkCopyUnwritten();
     return here;
 }
 

@@ -37,7 +37,7 @@ public:
 
     void LayoutColumns();
     void OpenWorkCopy();
-    void ListLibraries();
+    bool ListLibraries();  // false after saying CODE did not list
     void ShowPage();
     // Writes the loaded page into the work copy; the work copy's record count (a blank last row
     // of the grid is not kept). 0 without a work copy.

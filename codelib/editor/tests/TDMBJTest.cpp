@@ -234,11 +234,6 @@ TEST_F(TDMBJTest, EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults) {
         return outcome;
     };
     sweep.written = {codes / kLibrary, codes / TDMBJ::kWorkCopy};
-    sweep.stillFinds =
-        "DAT.$$$, the work files and LIB.04C that did not open are said as a full disk, "
-        "unnamed; record count 0 in LIB.04C or DMJG.QVF is said without the file's name, "
-        "and LIB.04C so damaged opens with an empty row that the edit runs past (Grid "
-        "index out of range)";
     qv::test::RunReadFaultSweep(sweep);
 }
 
