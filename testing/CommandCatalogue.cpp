@@ -10,13 +10,6 @@ namespace {
 
 using enum CatalogueProgram;
 
-// What the code editor's command sweep still finds as it starts.
-constexpr std::string_view kCodeEditorStart =
-    "a look-up of 新代码库.04C that failed is taken for no library; work files that did not open are not named";
-// What 改企业代码's sweep still finds as it starts.
-constexpr std::string_view kUnitCodeChangeStart =
-    "a read of the database that failed as 改企业代码 starts is passed over: its form does not open and nothing is said";
-
 // Main-window commands first, in their menus' order; a form's buttons follow the command that
 // opens the form.
 constexpr CatalogueCommand kCatalogue[] = {
@@ -33,12 +26,10 @@ constexpr CatalogueCommand kCatalogue[] = {
      ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/条件", "LoadOrSaveConditionFileTest.ASetThatDidNotReadIsSaidAndTheConditionInUseStays", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/增加企业", "", "", "", "TDB_SJ", "ADD"},
-    {Orvenda, 0, 0, "数据库管理/数据收集/读企业数据", "", "",
-     "a read of the database that failed as 读企业数据 starts is passed over: its form does not open and nothing is said",
-     "TDB_SJ", "DBF"},
-    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码", "", "", kUnitCodeChangeStart, "TDB_SJ", "XGDM"},
-    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码/打印", "", "", kUnitCodeChangeStart, "TDB_SJ TDHDM", "XGDM Dydm"},
-    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码/存盘", "", "", kUnitCodeChangeStart, "TDB_SJ TDHDM", "XGDM OK"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/读企业数据", "", "", "", "TDB_SJ", "DBF"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码", "", "", "", "TDB_SJ", "XGDM"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码/打印", "", "", "", "TDB_SJ TDHDM", "XGDM Dydm"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码/存盘", "", "", "", "TDB_SJ TDHDM", "XGDM OK"},
     {Orvenda, 0, 0, "数据库管理/数据收集/删除企业", "", "", "", "TDB_SJ", "DEL"},
     {Orvenda, 0, 0, "数据库管理/数据收集/多库审核", "", "", "", "TDB_SJ", "DK"},
     {Orvenda, 0, 0, "数据库管理/数据收集/打单户企业代码", "", "", "", "TDB_SJ", "Dhdy"},
@@ -52,11 +43,10 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据库管理/增减项目指标/根据运算公式调整数据", "", "", "", "TDB_CJ", "Tzbz"},
     {Orvenda, 0, 0, "数据库管理/增减项目指标/裁减", "", "", "", "TDB_CJ", "CJ"},
     {Orvenda, 0, 0, "数据库管理/增减项目指标/增加", "", "", "", "TDB_CJ", "ZJ"},
-    {Orvenda, 2, 1, "代码库管理/代码修改", "TDMBJTest.EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults", "",
-     kCodeEditorStart},
-    {Orvenda, 0, 0, "代码库管理/代码修改/重户检查", "", "", kCodeEditorStart, "TDMBJ", "Check"},
-    {Orvenda, 0, 0, "代码库管理/代码修改/单户编辑", "", "", kCodeEditorStart, "TDMBJ", "DHBJ"},
-    {Orvenda, 0, 0, "代码库管理/代码修改/读代码库", "", "", kCodeEditorStart, "TDMBJ", "ReadDM"},
+    {Orvenda, 2, 1, "代码库管理/代码修改", "TDMBJTest.EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "代码库管理/代码修改/重户检查", "", "", "", "TDMBJ", "Check"},
+    {Orvenda, 0, 0, "代码库管理/代码修改/单户编辑", "", "", "", "TDMBJ", "DHBJ"},
+    {Orvenda, 0, 0, "代码库管理/代码修改/读代码库", "", "", "", "TDMBJ", "ReadDM"},
     {Orvenda, 2, 2, "代码库管理/代码审核", "", ""},
     {Orvenda, 0, 0, "代码库管理/代码审核/审核", "TDM_SHTest.AuditReportsEveryUnitOrSaysWhichFileFailed", ""},
     {Orvenda, 2, 3, "代码库管理/合并,分离", "", ""},
@@ -67,9 +57,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "代码库管理/取基础代码库/确定", "", "", "", "TXZLYRW", "OK"},
     {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", ""},
     {Orvenda, 3, 2, "数据应用/数据查询", "", ""},
-    {Orvenda, 0, 0, "数据应用/数据查询/查询", "", "",
-     "an open or read of BT.FHB that failed as 查询 starts gives a table list without the table or its title, unsaid",
-     "TDB_CX", "OK"},
+    {Orvenda, 0, 0, "数据应用/数据查询/查询", "", "", "", "TDB_CX", "OK"},
     {Orvenda, 0, 0, "数据应用/数据查询/打印", "", "", "", "TDB_CX", "PRN"},
     {Orvenda, 0, 0, "数据应用/数据查询/求合计", "", "", "", "TDB_CX", "QHJ"},
     {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
@@ -170,8 +158,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 1, 2, "数据编辑/三维表编辑",
      "CubeEditorTest.OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "CubeEditorTest.EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults",
-     "",
-     "a read or open of BT.HZB that failed is said as the table's parameters missing, unnamed"},
+     ""},
     {Sumbrant, 2, 1, "数据处理/数据汇总",
      "AggRunSweepTest.TheRunSumsEveryUnitOrNamesTheFileThatDidNotReadAndWritesNothing  TDBHZTest.OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults AggRunSeveralFilesTest.EachReadFailingInTurnLeavesEveryFileAsItWasOrSumsEveryTable "
      "AggRunSweepTest.TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotReadAndWritesNothing",

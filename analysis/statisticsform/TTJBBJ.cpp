@@ -124,7 +124,9 @@ void TTJBBJ::EditStatisticsResult(int, int table, std::string_view resultName) {
     if (!ReadResult(std::string(resultName), true)) return;
     // A JSTJ that did not list (said) offers no result list to edit in.
     if (!FillResultList()) return;
-    FillList(*BBList, qv::BaseTableListItems(), table - 1);
+    const std::optional<std::vector<std::string>> tables = qv::BaseTableListItems();
+    if (!tables) return;
+    FillList(*BBList, *tables, table - 1);
     if (ShowStatisticsTable(table) == 0) return;
     tablePosition_ = table - 1;
     ShowModal();

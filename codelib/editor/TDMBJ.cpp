@@ -51,8 +51,7 @@ constexpr int kMaxGridRows = 2'000'000;
 
 void WorkCopyUnread() { qv::ShowFileReadFault(qv::Context().CodeFolder + TDMBJ::kWorkCopy); }
 
-// The work copy could not be made or written (its sort's work files among it): named, as the
-// file the editor keeps while it is open.
+// The work copy, or the work file of a rewrite of it, could not be made or written.
 void WorkCopyUnwritten() { qv::ShowFileWriteFault(qv::Context().CodeFolder + TDMBJ::kWorkCopy); }
 
 // An insert that did not take (r_open's result): records to move did not read, or a write failed.
@@ -145,7 +144,7 @@ void TDMBJ::Execute(std::string_view library) {
     EnsureCreated();
     library_ = std::string(library);
     CloseWork();
-    // A CODE that did not list (said) offers no library list to edit in.
+    // A CODE that did not list (said) is not edited: its libraries are not known.
     if (!ListLibraries()) return;
     LayoutColumns();
     OpenWorkCopy();
@@ -227,15 +226,17 @@ void TDMBJ::OpenWorkCopy() {
     CloseWork();
     qv::DeleteFiles(kWorkCopy, folder);
     bool ready = false;
-    std::string unread;    // the file that did not read, said in place of the refusal
-    bool damaged = false;  // the library is no record file: the refusal names it
-    bool unwritten = false;  // the work copy could not be made
+    std::string unread;      // the file that did not read, said in place of the refusal
+    bool unwritten = false;  // the work copy could not be made: a write fault, not the library's
+    bool damaged = false;    // the library is no record file: the refusal names it
     if (qv::FileExistsIn(library_, folder)) {
-        const qv::CopyOutcome copied = qv::CopyFileWhole(folder + library_, folder + kWorkCopy);
+        // The copy's own work file ends in the work copy's extension, so that the message naming
+        // the work copy names it too.
+        const qv::CopyOutcome copied = qv::CopyFileWhole(folder + library_, folder + kWorkCopy, ".$$$");
         const int opened = copied == qv::CopyOutcome::Copied ? work_.Open(kWorkCopy, folder, qv::kAccessUpdate) : 0;
         if (copied == qv::CopyOutcome::SourceUnread) unread = folder + library_;
-        if (copied == qv::CopyOutcome::NotWritten) unwritten = true;
         if (opened < 0) unread = folder + kWorkCopy;
+        unwritten = copied == qv::CopyOutcome::NotWritten;
         ready = opened > 0;  // the store's open judges the header and its signature
         damaged = copied == qv::CopyOutcome::Copied && opened >= 0 && !ready;
     } else if (layout_.Usable()) {
@@ -245,6 +246,7 @@ void TDMBJ::OpenWorkCopy() {
         ready = created.IsOpen() && created.WriteFields(static_cast<int>(fields.size()), fields.data()) > 0;
         if (ready) created.SetUserInt(qv::kDatabaseCodeFieldsUserInt, layout_.Count());
         ready = created.Close() == 0 && ready && OpenWork();
+        unwritten = !ready;
     }
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(work_.FieldCount(), 0)));
     const bool fieldsRead = !ready || fields.empty() || work_.ReadFields(fields.data()) > 0;
@@ -385,7 +387,8 @@ int TDMBJ::SaveLibrary(bool ask) {
     }
     if (copied != qv::CopyOutcome::Copied) {
         // A library there that this user may no longer read (or that no longer reads) refused
-        // the copy: named, never taken for a full disk.
+        // the copy: named, never taken for a full disk. Else the library, or its work file
+        // beside it, could not be written.
         qv::r_open probe;
         const int opened = count > 0 ? probe.Open(library_, folder, qv::kAccessRead) : 0;
         if (opened < 0 && opened != -ENOENT) {

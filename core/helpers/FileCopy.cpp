@@ -176,8 +176,8 @@ CopyOutcome AppendFileWhole(std::string_view sourcePath, std::string_view target
     return unread ? CopyOutcome::SourceUnread : CopyOutcome::NotWritten;
 }
 
-CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath) {
-    files::ReplaceFile replace{std::string(targetPath)};
+CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath, std::string_view workSuffix) {
+    files::ReplaceFile replace{std::string(targetPath), workSuffix};
     const CopyOutcome outcome = CopyIntoWork(sourcePath, replace);
     if (outcome == CopyOutcome::Copied && !replace.Commit()) {
         return CopyOutcome::NotWritten;

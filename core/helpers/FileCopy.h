@@ -20,7 +20,9 @@ int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool 
 // CopyFileData of a whole file over `targetPath`, telling a source that did not open or read
 // from a target that was not written (the target as it was in both).
 enum class CopyOutcome { Copied, SourceUnread, NotWritten };
-[[nodiscard]] CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath);
+// `workSuffix` ends the name of the work file written beside the target (ReplaceFile).
+[[nodiscard]] CopyOutcome CopyFileWhole(std::string_view sourcePath, std::string_view targetPath,
+                                        std::string_view workSuffix = {});
 // CopyFileData in append mode, telling the source from the target alike.
 [[nodiscard]] CopyOutcome AppendFileWhole(std::string_view sourcePath, std::string_view targetPath);
 

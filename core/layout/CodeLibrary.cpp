@@ -120,12 +120,14 @@ int CreateEmptyCodeLibrary() {
     int recordLength = 0;
     std::vector<FieldDescriptor> fields = CodeLibraryFields(codes, recordLength);
     const std::string target = files::JoinWindowsPath(Context().CodeFolder, EmptyCodeLibraryName());
-    files::ReplaceFile replace(target);
+    // The work file carries the library's extension, so that what did not make it is told by
+    // the library it was to become.
+    files::ReplaceFile replace(target, "." + CurrentYearDigits() + "C");
     r_open library(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, recordLength, "");
     const bool written = library.IsOpen() && library.WriteFields(static_cast<int>(fields.size()), fields.data()) &&
                          library.Close() == 0;
     if (!written || !replace.Commit()) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (target + Gb("写文件错!")).c_str());
+        ShowFileWriteFault(target);
         return 0;
     }
     return 1;

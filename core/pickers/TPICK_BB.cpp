@@ -38,9 +38,12 @@ void TPICK_BB::SetEntries(std::vector<std::string> entries, int initialRow, bool
 
 bool SayTableListRefused(const TableList& list) {
     if (!list.unread || list.directory.empty()) return false;
-    // A directory refused whole is said as its open was; one that opened but did not read whole
-    // (cut short of its count, a record that did not read) did not read.
-    if (list.tableCount == 0) {
+    // A damaged directory (its header refused, or cut short of its count) is said to be; one
+    // refused whole otherwise as its open was; one that opened but whose record did not read
+    // did not read.
+    if (list.damaged) {
+        ShowFileStructureFault(list.directory);
+    } else if (list.tableCount == 0) {
         ShowFileOpenFault(list.directory, list.opened);
     } else {
         ShowFileReadFault(list.directory);

@@ -23,9 +23,10 @@ public:
     void SetListTitle(std::string_view gbTitle);
 };
 
-// True after naming the directory of `list` when it is there but did not open (its header or
-// signature refused: "(<file>)文件的结构不对"; any other refusal "<file>读文件错!"): its tables
-// are not offered as none, nor a new one in place of them.
+// True after naming the directory of `list` when it is there but did not open or read whole
+// (damaged: its header or signature refused, or cut short of its count, "(<file>)文件已损坏";
+// any other refusal "<file>读文件错!"): its tables are not offered as none, nor a new one in
+// place of them.
 bool SayTableListRefused(const TableList& list);
 
 // One table of kind 10, 11, 20 or 30 (core/picklists); with `newTable` an entry for a new table

@@ -115,8 +115,8 @@ TableList ListTables(int kind, bool withNewEntry) {
     if (opened > 0) list.tableCount = RecordsOnDisk(directory);
     // A directory cut short of its count, or with a count below 0, lists the tables it holds
     // whole, and is said: the tables after the cut are not left out unsaid.
-    list.unread = (opened <= 0 && opened != -ENOENT) ||
-                  (opened > 0 && (directory.RecordCount() < 0 || !directory.HoldsItsRecords()));
+    list.damaged = opened == 0 || (opened > 0 && (directory.RecordCount() < 0 || !directory.HoldsItsRecords()));
+    list.unread = list.damaged || (opened < 0 && opened != -ENOENT);
     if (HasInterTableEntry(kind) && (list.tableCount > 0 || withNewEntry)) {
         list.entries.push_back(Gb(" @.表间"));
         list.tables.push_back(0);

@@ -30,6 +30,8 @@ struct TableList {
     bool unread = false;               // the directory is there but did not open, is cut short of
                                        // its count, or a table's record did not read: the list
                                        // is not the directory's
+    bool damaged = false;              // of those, its header refused, its count below 0 or the
+                                       // file cut short of its count
     std::string directory;             // the directory's Windows path ("" without a task)
     int opened = 0;                    // what its open gave (0: its header or signature refused)
 };

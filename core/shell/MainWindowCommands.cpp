@@ -28,6 +28,7 @@
 #include "core/taskops/SourceTaskCheck.h"
 #include "core/taskmgr/TJGL.h"
 #include "core/taskmgr/TRWGL.h"
+#include "platform/files/FileInfo.h"
 #include "core/taskmgr/TXZLYRW.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
@@ -76,8 +77,14 @@ void TQVF::N14Click() { Forms().ChangeIndicators(); }
 void TQVF::N21Click() {
     const std::string folder = Context().CodeFolder;
     const std::string templ = EmptyCodeLibraryName();
-    // A library someone named like the template is theirs: never replaced nor deleted here.
-    const bool ownTemplate = !FileExistsIn(templ, folder);
+    // A library someone named like the template is theirs: never replaced nor deleted here. A
+    // look-up that failed tells neither, so the template is neither made nor offered.
+    const files::PathLookup found = files::LookUpPath(folder + templ);
+    if (found.Failed()) {
+        ShowFileReadFault(folder + templ);
+        return;
+    }
+    const bool ownTemplate = found.Missing();
     if (ownTemplate && CreateEmptyCodeLibrary() == 0) return;
     auto dropTemplate = [&] {
         if (ownTemplate) DeleteFiles(templ, folder);

@@ -9,6 +9,7 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/DatabaseLayout.h"
+#include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableHeaders.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
@@ -117,18 +118,18 @@ bool BaseTableEditable(int table) {
     return false;
 }
 
-std::vector<std::string> BaseTableListItems() {
+std::optional<std::vector<std::string>> BaseTableListItems() {
+    // A directory that is there but did not read lists nothing: a list short of a table, or with
+    // a table's title blank, would be taken for the task's tables.
+    const TableDirectoryRecords directory = ReadTableDirectoryRecords(kBaseTableDirectory, Context().ParaFolder);
+    if (SayTableDirectoryRefused(directory)) return std::nullopt;
     std::vector<std::string> items;
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
-    for (int i = 1; i <= directory.RecordCount(); ++i) {
-        TableParamRecord record;
-        // A title that did not read lists blank: the list only names the tables, and the table
-        // chosen is read again (and refused when it does not read) before it is shown.
-        (void)ReadTableParams(directory, i, record);
+    for (std::size_t i = 0; i < directory.Tables.size(); ++i) {
+        const TableParamRecord& record = directory.Tables[i];
         std::string title;
         ExpandTitleMacros(record.Subtitle.empty() ? record.MainTitle : record.Subtitle, title, Context().CurrentYearText,
                           Context().CurrentPeriod);
-        items.push_back(std::string(" ") + BaseTableLetter(i) + "." + record.ReportNumber + " " + title);
+        items.push_back(std::string(" ") + BaseTableLetter(static_cast<int>(i) + 1) + "." + record.ReportNumber + " " + title);
     }
     return items;
 }

@@ -6,6 +6,7 @@
 // left, the captions of the multi-level header, one grid row per row item with its marks taken
 // off, heading rows locked, and each data column's and valued row's decimals.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,8 @@ bool BaseTableEditable(int table);
 
 // The entries of a base-table list: " %c.%s %s" (letter, report number, title: the subtitle
 // unless it is empty, its macros expanded with the task's year and period), one per record of
-// BT.FHB.
-std::vector<std::string> BaseTableListItems();
+// BT.FHB; nullopt after naming BT.FHB when it is there but did not open or read whole.
+std::optional<std::vector<std::string>> BaseTableListItems();
 
 // The title a base-table editor shows: the main title (the subtitle when it is empty) expanded,
 // cut before its first '['; and "金额单位: %s " for a money unit with more than blanks, else empty.

@@ -116,7 +116,11 @@ void TDB_SJ::XGDMClick() {
     const std::int32_t unit = CurrentUnit();
     if (unit == 0 || protected_) return;
     std::vector<std::uint8_t> record(database_.RecordLength(), 0);
-    if (database_.ReadRecord(unit, record.data()) <= 0) return;
+    // The unit is listed, so its record is there: one that did not read is said, not passed over.
+    if (database_.ReadRecord(unit, record.data()) <= 0) {
+        qv::ShowFileReadFault(databaseName_);
+        return;
+    }
     const std::int32_t ended = EditUnitCodes(unit, record);
     if (database_.RecordCount() > SzTable->AvRow()) SzTable->SetAvRow(database_.RecordCount());
     SetCaptionFor();
@@ -138,6 +142,7 @@ void TDB_SJ::DBFClick() {
         return;
     }
     if ((!fields.empty() && database_.ReadFields(fields.data()) <= 0) || database_.ReadRecord(unit, record.data()) <= 0) {
+        qv::ShowFileReadFault(databaseName_);
         return;
     }
     if (ReadUnitUpload(record, fields) && database_.WriteRecord(unit, record.data()) <= 0) {

@@ -154,7 +154,10 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
         database_.Close();
         return;
     }
-    FillTableList(table);
+    if (!FillTableList(table)) {
+        database_.Close();
+        return;
+    }
     ShowUnit();
     if (ShowTable(table, true) != 0) {
         listPosition_ = table - 1;
@@ -163,7 +166,12 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
     database_.Close();
 }
 
-void TFHBBJ::FillTableList(int table) { FillList(*BBList, qv::BaseTableListItems(), table - 1); }
+bool TFHBBJ::FillTableList(int table) {
+    const std::optional<std::vector<std::string>> items = qv::BaseTableListItems();
+    if (!items) return false;
+    FillList(*BBList, *items, table - 1);
+    return true;
+}
 
 void TFHBBJ::ShowTableTitles(const qv::TableParamRecord& record) { ShowTitles(record); }
 

@@ -37,7 +37,7 @@ public:
     // The unit shown last.
     int RecordNumber() const { return recordNumber_; }
 
-    void FillTableList(int table);
+    bool FillTableList(int table);  // false after saying BT.FHB did not read
     // With `rebuild` the grid is laid out for the table and loaded; without, the current unit's
     // values are loaded into the present layout. The table, or 0 when it cannot be shown.
     int ShowTable(int table, bool rebuild);

@@ -43,23 +43,35 @@ protected:
     }
 };
 
-// A directory whose signature is overwritten is named before any list is shown: offered as
-// none, its tables would be defined anew over it.
-TEST_F(TablePickerTest, ADirectoryWhoseSignatureIsOverwrittenIsNamedAndNothingIsOffered) {
-    WriteBaseTables(2);
+// A damaged directory (its signature overwritten, or cut inside its last record) is named as
+// damaged before any list is shown: offered as none, or short of a table, its tables would be
+// defined anew over it.
+TEST_F(TablePickerTest, ADamagedDirectoryIsNamedAndNothingIsOffered) {
     const std::string path = Context().ParaFolder + std::string(kBaseTableDirectory);
-    std::string bytes = machine.ReadFile(path);
-    bytes.replace(2, 10, "XXXXXXXXXX");
-    machine.WriteFile(path, bytes);
-    TableParamRecord record;
-    EXPECT_EQ(PickOneReport(1, record, kPickBaseTables, true, Gb("基层报表定义--选择报表")), 0);
-    std::vector<int> rows;
-    std::vector<TableParamRecord> records;
-    EXPECT_EQ(PickReports(rows, records, kPickBaseTables, Gb("选择报表")), 0);
-    const std::string said = "(" + path + ")文件已损坏";
-    EXPECT_THAT(Said(), ElementsAre(said, said));
-    EXPECT_TRUE(dialogs.Forms().empty()) << "no list shown";
-    EXPECT_EQ(machine.ReadFile(path), bytes);
+    const struct {
+        const char* what;
+        void (*damage)(std::string& bytes);
+    } cases[] = {
+        {"signature overwritten", [](std::string& bytes) { bytes.replace(2, 10, "XXXXXXXXXX"); }},
+        {"cut inside its last record", [](std::string& bytes) { bytes.resize(bytes.size() - 10); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBaseTables(2);
+        std::string bytes = machine.ReadFile(path);
+        c.damage(bytes);
+        machine.WriteFile(path, bytes);
+        messages.Clear();
+        TableParamRecord record;
+        EXPECT_EQ(PickOneReport(1, record, kPickBaseTables, true, Gb("基层报表定义--选择报表")), 0);
+        std::vector<int> rows;
+        std::vector<TableParamRecord> records;
+        EXPECT_EQ(PickReports(rows, records, kPickBaseTables, Gb("选择报表")), 0);
+        const std::string said = "(" + path + ")文件已损坏";
+        EXPECT_THAT(Said(), ElementsAre(said, said));
+        EXPECT_TRUE(dialogs.Forms().empty()) << "no list shown";
+        EXPECT_EQ(machine.ReadFile(path), bytes);
+    }
 }
 
 TEST_F(TablePickerTest, OneTableOrTheNewTableEntry) {

@@ -44,6 +44,22 @@ protected:
         const std::string data = Context().DataFolder;
         test::WriteItems(para, kAggregationTableDirectory, kTableParamLength,
                          std::vector<TableParamRecord>{AggTable("固定表", "R1", 'X', 2, 2), AggTable("浮动表", "R2", 'F', 1, 2)});
+        // The fixed table's headers: a label column over two value columns, two rows.
+        std::vector<HeaderColumnItem> columns(3);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            columns[i].Caption = Gb(i == 0 ? "项目" : i == 1 ? "甲" : "乙");
+            columns[i].Layer = 1;
+            columns[i].Attrib = i == 0 ? 'W' : 'N';
+            columns[i].Width = 10;
+        }
+        test::WriteItems(para, "HZBHBT.04A", kHeaderColumnItemLength, columns);
+        std::vector<HeaderRowItem> rows(2);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].Caption = Gb(i == 0 ? "收入" : "支出");
+            rows[i].Number = std::to_string(i + 1);
+            rows[i].Lev = 2;
+        }
+        test::WriteItems(para, "HZBZBT.04A", kHeaderRowItemLength, rows);
         HeaderRowItem group;
         group.Caption = Gb("一组");
         group.Number = "1";

@@ -282,7 +282,7 @@ TEST_F(AggPickerTest, DamagedDirectoriesAreNamedAndOfferNoList) {
         TableParamRecord record;
         EXPECT_EQ(PickOneAggReport(1, record, kPickAggTables, true, Gb("汇总报表定义--选择报表")), 0);
         ASSERT_EQ(Said().size(), said + 1);
-        EXPECT_EQ(Said().back(), text::ToUtf8(path) + "读文件错!");
+        EXPECT_EQ(Said().back(), "(" + text::ToUtf8(path) + ")文件已损坏");
         EXPECT_EQ(machine.ReadFile(path), bytes);
     }
     // A header the store refuses (a count of -1) is a damaged directory: named, and no list with
