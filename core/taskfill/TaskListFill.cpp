@@ -9,6 +9,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "core/taskops/TaskSetBook.h"
 #include "core/tasks/TaskFamily.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
@@ -124,17 +125,8 @@ std::int32_t FitPeriod(char kind, std::int32_t period) {
 }  // namespace
 
 std::vector<TaskSetRecord> ReadTaskSetEntries(int which) {
-    std::vector<TaskSetRecord> entries;
-    if (const std::string_view name = TaskSetListName(which); !name.empty()) {
-        r_open sets(name, Context().InstallRoot, kAccessRead);
-        if (sets.IsOpen() && sets.RecordLength() == kTaskSetRecordLength) {
-            std::array<std::uint8_t, kTaskSetRecordLength> bytes;
-            for (std::int32_t n = 1; n <= sets.RecordCount(); ++n) {
-                if (sets.ReadRecord(n, bytes.data()) != kTaskSetRecordLength) break;
-                entries.push_back(TaskSetRecord::Decode(bytes.data()));
-            }
-        }
-    }
+    // A set list that did not read is said there, and none of its sets is shown.
+    std::vector<TaskSetRecord> entries = ReadTaskSets(which).value_or(std::vector<TaskSetRecord>{});
     TaskSetRecord others;
     others.Name = Gb("没有入集的其他任务");
     TaskSetRecord all;

@@ -18,7 +18,8 @@ namespace qv {
 
 // The entries of the set list: the sets of SET.QVF in file order, then "没有入集的其他任务"
 // (the tasks in no set) and "所有任务" (every task), both with an empty identifier and no period
-// kind. A missing or unreadable SET.QVF gives the two entries alone. `which` is the program's
+// kind. A missing SET.QVF gives the two entries alone; so does one that did not read, said
+// (ReadTaskSets). `which` is the program's
 // list (kUnitTaskList: CONFIG.QVF and SET.QVF; kAggTaskList: CONFIG.QVH and SET.QVH), here and
 // below.
 std::vector<TaskSetRecord> ReadTaskSetEntries(int which = kUnitTaskList);

@@ -88,6 +88,22 @@ TEST_F(TaskListFillTest, HoldsAnyNumberOfTasks) {
     EXPECT_EQ(ReadList(kInstallRoot, "CONFIG.QVF").tasks.size(), 650u);
 }
 
+// A set list that did not open or read is said, naming it, and none of its sets is shown: the
+// tasks are listed under the two entries of their own.
+TEST_F(TaskListFillTest, ASetListThatDidNotReadIsSaidAndShowsNoSet) {
+    WriteSets({MakeSet("月报集", "MA", 'Y'), MakeSet("季报集", "QB", 'J')});
+    for (const files::FileOp op : {files::FileOp::Open, files::FileOp::Read}) {
+        messages.Clear();
+        files::FaultInjector::FailNth(op, op == files::FileOp::Read ? 2 : 1);
+        const std::vector<TaskSetRecord> entries = ReadTaskSetEntries();
+        files::FaultInjector::Clear();
+        ASSERT_EQ(entries.size(), 2u) << static_cast<int>(op);
+        EXPECT_EQ(entries[1].Name, Gb("所有任务"));
+        ASSERT_EQ(messages.Shown().size(), 1u) << static_cast<int>(op);
+        EXPECT_NE(messages.Shown()[0].TextUtf8().find("SET.QVF"), std::string::npos);
+    }
+}
+
 TEST_F(TaskListFillTest, RowsOfEachEntryAndTheEntryOfTheCurrentTask) {
     WriteSets({MakeSet("月报集", "MA", 'Y'), MakeSet("季报集", "QB", 'J')});
     const std::vector<TaskRecord> tasks = {
