@@ -1,8 +1,8 @@
 #include "core/taskops/TaskRediscovery.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <optional>
