@@ -6,14 +6,16 @@
 #include <optional>
 
 #include "core/context/TaskContext.h"
-#include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "core/taskops/TaskSetBook.h"
 #include "core/tasks/TaskFamily.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/text/FormatText.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -32,15 +34,28 @@ std::string TaskFolder(int which, const TaskRecord& task) {
     return folder;
 }
 
-bool TaskFolderThere(int which, const TaskRecord& task) {
-    std::string folder = TaskFolder(which, task);
-    return !folder.empty() && GetPathKind(folder, true) == kPathFolder;
+// The look-up of the task's folder; `folder` gets its path. A record that gives no folder is
+// missing.
+files::PathLookup LookUpTaskFolder(int which, const TaskRecord& task, std::string& folder) {
+    folder = TaskFolder(which, task);
+    return folder.empty() ? files::PathLookup{} : files::LookUpPath(folder);
 }
 
 // A task whose folder is not there is dropped only from a fixed disk that is present: on any
-// other drive the medium may just not be in. The aggregation family drops none.
-bool TaskVanished(int which, const TaskRecord& task) {
-    return TaskFamilyOf(which).DropVanishedTasks && !TaskFolderThere(which, task) && files::DriveTable::Instance().Kind(task.Drive) == files::DriveKind::Fixed;
+// other drive the medium may just not be in. The aggregation family drops none. A folder whose
+// look-up failed is said, naming it, and the task kept: `lookUpFailed` is set.
+bool TaskVanished(int which, const TaskRecord& task, bool& lookUpFailed) {
+    if (!TaskFamilyOf(which).DropVanishedTasks || files::DriveTable::Instance().Kind(task.Drive) != files::DriveKind::Fixed) {
+        return false;
+    }
+    std::string folder;
+    const files::PathLookup found = LookUpTaskFolder(which, task, folder);
+    if (found.Failed()) {
+        ShowFileReadFault(folder);
+        lookUpFailed = true;
+        return false;
+    }
+    return !found.IsFolder();
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) { return text::UpperCase(a) == text::UpperCase(b); }
@@ -59,9 +74,19 @@ int CurrentTaskEntry(const std::vector<TaskSetRecord>& entries) {
 // Writes the user integers (and with a task number an empty title) into the task list.
 bool StoreChoice(std::optional<std::int32_t> number, std::int32_t period, int which) {
     const std::string_view name = TaskListName(which);
-    r_open list;
-    if (name.empty() || list.Open(name, Context().InstallRoot, kAccessUpdate) <= 0) {
+    if (name.empty()) {
         ReportListNotWritten(which);
+        return false;
+    }
+    r_open list;
+    // The open reads the header: a read that failed is said as one, a refused write access as
+    // the list not writable.
+    if (const int opened = list.Open(name, Context().InstallRoot, kAccessUpdate); opened <= 0) {
+        if (opened == -ENOENT || opened == -EACCES || opened == -EROFS || opened == -EPERM) {
+            ReportListNotWritten(which);
+        } else {
+            ReportDamagedTaskList(which);
+        }
         return false;
     }
     if (number) {
@@ -100,17 +125,8 @@ std::int32_t FitPeriod(char kind, std::int32_t period) {
 }  // namespace
 
 std::vector<TaskSetRecord> ReadTaskSetEntries(int which) {
-    std::vector<TaskSetRecord> entries;
-    if (const std::string_view name = TaskSetListName(which); !name.empty()) {
-        r_open sets(name, Context().InstallRoot, kAccessRead);
-        if (sets.IsOpen() && sets.RecordLength() == kTaskSetRecordLength) {
-            std::array<std::uint8_t, kTaskSetRecordLength> bytes;
-            for (std::int32_t n = 1; n <= sets.RecordCount(); ++n) {
-                if (sets.ReadRecord(n, bytes.data()) != kTaskSetRecordLength) break;
-                entries.push_back(TaskSetRecord::Decode(bytes.data()));
-            }
-        }
-    }
+    // A set list that did not read is said there, and none of its sets is shown.
+    std::vector<TaskSetRecord> entries = ReadTaskSets(which).value_or(std::vector<TaskSetRecord>{});
     TaskSetRecord others;
     others.Name = Gb("没有入集的其他任务");
     TaskSetRecord all;
@@ -145,9 +161,10 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     // Without a current task in the context (none, or the list did not read when it was
     // loaded) the list keeps the current task it holds: the context's none is not written over it.
     std::string listCurrent;
+    bool lookUpFailed = false;
     for (std::size_t p = 0; p < read->Tasks.size(); ++p) {
         const TaskRecord& task = read->Tasks[p];
-        if (static_cast<int>(p + 1) == skip || TaskVanished(which, task)) continue;
+        if (static_cast<int>(p + 1) == skip || TaskVanished(which, task, lookUpFailed)) continue;
         tidy.Tasks.push_back(task);
         if (static_cast<std::int32_t>(p + 1) == read->CurrentTaskNumber) listCurrent = task.FolderId;
     }
@@ -158,8 +175,9 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
         tidy.CurrentTaskNumber = static_cast<std::int32_t>(found - tidy.Tasks.begin() + 1);
     }
     // A list that ended early is shown as far as it read and never written back: the tasks
-    // after the record that did not read would be gone for good.
-    if (!read->Whole) {
+    // after the record that did not read would be gone for good. Nor is one tidied from a
+    // look-up that failed.
+    if (!read->Whole || lookUpFailed) {
         context.CurrentTaskNumber = currentBefore;
         fill.Tasks = std::move(read->Tasks);
     } else if (!TidyChanges(*read, tidy)) {
@@ -192,6 +210,7 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
 bool ChooseTask(std::int32_t number, int which) {
     TaskContext& context = Context();
     std::optional<TaskRecord> task;
+    std::int32_t storedPeriod = 0;
     if (const std::string_view name = TaskListName(which); !name.empty()) {
         r_open list;
         const int opened = list.Open(name, context.InstallRoot, kAccessRead);
@@ -204,13 +223,25 @@ bool ChooseTask(std::int32_t number, int which) {
             ReportDamagedTaskList(which);
             return false;
         }
-        if (inside) task = TaskRecord::Decode(bytes.data());
+        if (inside) {
+            task = TaskRecord::Decode(bytes.data());
+            storedPeriod = list.GetUserInt(kCurrentPeriodUserInt);
+        }
     }
-    if (!task || !IsValidTaskRecord(*task) || !TaskFolderThere(which, *task)) {
+    std::string folder;
+    const files::PathLookup found = task && IsValidTaskRecord(*task) ? LookUpTaskFolder(which, *task, folder) : files::PathLookup{};
+    if (found.Failed()) {
+        ShowFileReadFault(folder);
+        return false;
+    }
+    if (!found.IsFolder()) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("该任务不存在").c_str());
         return false;
     }
-    const std::int32_t period = FitPeriod(task->PeriodKind, context.CurrentPeriod);
+    // The period the list stores, not the context's: a start whose read of the list failed left
+    // the context without one, and the month stored would go. A period that is damage is fitted,
+    // as the chosen task replaces the choice stored.
+    const std::int32_t period = FitPeriod(task->PeriodKind, storedPeriod);
     if (!StoreChoice(number, period, which)) return false;
     context.CurrentTaskNumber = number;
     context.CurrentTask = *task;

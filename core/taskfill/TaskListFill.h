@@ -18,7 +18,8 @@ namespace qv {
 
 // The entries of the set list: the sets of SET.QVF in file order, then "没有入集的其他任务"
 // (the tasks in no set) and "所有任务" (every task), both with an empty identifier and no period
-// kind. A missing or unreadable SET.QVF gives the two entries alone. `which` is the program's
+// kind. A missing SET.QVF gives the two entries alone; so does one that did not read, said
+// (ReadTaskSets). `which` is the program's
 // list (kUnitTaskList: CONFIG.QVF and SET.QVF; kAggTaskList: CONFIG.QVH and SET.QVH), here and
 // below.
 std::vector<TaskSetRecord> ReadTaskSetEntries(int which = kUnitTaskList);
@@ -43,17 +44,20 @@ struct TaskListFill {
 //   skip          a record number left out of the list (a deleted task), 0 for none
 // Record numbers count in the list as read: damaged records are left out with a message.
 // When a task is current and shown, its re-read record becomes the context's CurrentTask. When
-// the list cannot be written back a message says so and the list is shown as the file holds it.
+// the list cannot be written back a message says so and the list is shown as the file holds it;
+// so it is, not written back, when a task folder could not be looked up (said, naming it).
 // The list holds any number of tasks.
 TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, int rememberedRow, int skip,
                           bool selectCurrent, int which = kUnitTaskList);
 
 // Makes record `number` of CONFIG.QVF the current task. A task whose folder is not there gets
-// "该任务不存在" and false, and nothing changes. Otherwise the period is fitted to the task's
-// kind (a quarter 1 to 4, a month 1 to 12, 1 in place of any other value; 0 for an annual
-// task), CONFIG.QVF takes the task number and the period (and an empty title), and only then
-// does the context take them with the record. False, with a message, when the list could not
-// be written. The caller reloads the context (LoadCurrentTask).
+// "该任务不存在" and false, and nothing changes; a folder that could not be looked up is said
+// instead, naming it, and a list that did not read as damaged (DamagedTaskListText). Otherwise
+// the period CONFIG.QVF stores is fitted to the task's kind (a quarter 1 to 4, a month 1 to 12,
+// 1 in place of any other value; 0 for an annual task), CONFIG.QVF takes the task number and
+// the period (and an empty title), and only then does the context take them with the record.
+// False, with a message, when the list could not be written. The caller reloads the context
+// (LoadCurrentTask).
 bool ChooseTask(std::int32_t number, int which = kUnitTaskList);
 
 // Stores the period as CONFIG.QVF's current period (the month or quarter menu). False, with a

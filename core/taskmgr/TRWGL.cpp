@@ -1,6 +1,8 @@
 #include "core/taskmgr/TRWGL.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -177,13 +179,15 @@ void TRWGL::DelClick() {
 
 void TRWGL::XZClick() {
     if (ShowTaskMessage(kMessageYesNo, "确实要寻找已存在的任务吗?") != kAnswerYes) return;
-    std::vector<TaskRecord> kept;
+    std::optional<std::vector<TaskRecord>> found;
     {
         auto progress = NewForm<TSTEP>();
         progress->SetCaption(Gb("任务管理"));
-        kept = KeepDistinctTasks(FindTaskFolders(*progress, taskList_), taskList_);
+        found = FindTaskFolders(*progress, taskList_);
         progress->End();
     }
+    if (!found) return;
+    std::vector<TaskRecord> kept = KeepDistinctTasks(std::move(*found), taskList_);
     if (kept.empty()) return;
     const int marked = NewForm<TXZRW>()->PickTasks(kept);
     if (marked == 0) return;

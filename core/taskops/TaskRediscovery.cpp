@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/taskops/TaskMessages.h"
 #include "core/tasks/TaskFamily.h"
@@ -35,14 +37,20 @@ bool Searched(files::DriveKind kind) {
     return kind == files::DriveKind::Fixed || kind == files::DriveKind::Removable || kind == files::DriveKind::Remote;
 }
 
-void ListInto(std::vector<Candidate>& candidates, char drive, std::int16_t location, const std::string& pattern) {
-    for (FileFindRecord& entry : ListFilesAndFolders(pattern, std::numeric_limits<std::size_t>::max())) {
-        candidates.push_back({drive, location, std::move(entry)});
+// False, said naming the folder, when it did not list: the tasks in it are not known to be none.
+bool ListInto(std::vector<Candidate>& candidates, char drive, std::int16_t location, const std::string& pattern) {
+    FileListing listing = ListFileRecords(pattern, std::numeric_limits<std::size_t>::max(), true);
+    if (listing.Failed()) {
+        ShowFileReadFault(FolderPart(pattern));
+        return false;
     }
+    for (FileFindRecord& entry : listing.files) candidates.push_back({drive, location, std::move(entry)});
+    return true;
 }
 
-// The task in a candidate folder, or nullopt when it holds none.
-std::optional<TaskRecord> TaskIn(const Candidate& candidate, const TaskFamily& family) {
+// The task in a candidate folder, or nullopt when it holds none. `unread` is set, the file
+// named, when its CONFIG.OLD is there but did not open or read.
+std::optional<TaskRecord> TaskIn(const Candidate& candidate, const TaskFamily& family, bool& unread) {
     const std::string& name = candidate.entry.name;
     const std::size_t dot = name.find('.');
     if (!candidate.entry.IsFolder() || dot == std::string::npos ||
@@ -57,10 +65,21 @@ std::optional<TaskRecord> TaskIn(const Candidate& candidate, const TaskFamily& f
     TaskFolderPaths(family.List, found, folder, kTaskFolderPath);
     if (folder.empty()) return std::nullopt;  // not a task identifier
 
-    r_open copy(kTaskCopyName, folder, kAccessRead);
+    r_open copy;
+    const int opened = copy.Open(kTaskCopyName, folder, kAccessRead);
+    const std::string copyPath = folder + std::string(kTaskCopyName);
+    if (opened < 0 && opened != -ENOENT) {
+        ShowFileOpenFault(copyPath, opened);
+        unread = true;
+        return std::nullopt;
+    }
     std::array<std::uint8_t, kTaskRecordLength> bytes;
-    if (!copy.IsOpen() || copy.RecordLength() != kTaskRecordLength || copy.RecordCount() < 1 ||
-        copy.ReadRecord(1, bytes.data()) != kTaskRecordLength) {
+    if (!copy.IsOpen() || copy.RecordLength() != kTaskRecordLength || copy.RecordCount() < 1) return std::nullopt;
+    if (copy.ReadRecord(1, bytes.data()) != kTaskRecordLength) {
+        // A copy cut short holds no sound record, as one whose header is refused.
+        if (!copy.HoldsItsRecords()) return std::nullopt;
+        ShowFileReadFault(copyPath);
+        unread = true;
         return std::nullopt;
     }
     const TaskRecord stored = TaskRecord::Decode(bytes.data());
@@ -76,25 +95,27 @@ std::optional<TaskRecord> TaskIn(const Candidate& candidate, const TaskFamily& f
 
 }  // namespace
 
-std::vector<TaskRecord> FindTaskFolders(Progress& progress, int which) {
+std::optional<std::vector<TaskRecord>> FindTaskFolders(Progress& progress, int which) {
     const TaskFamily& family = TaskFamilyOf(which);
     const std::string extension(family.FolderExtension);
     const files::DriveTable& drives = files::DriveTable::Instance();
     std::vector<Candidate> candidates;
+    bool unread = false;
     for (char drive = kFirstDrive; drive <= kLastDrive; ++drive) {
         if (!Searched(drives.Kind(drive))) continue;
-        ListInto(candidates, drive, kLocationDriveRoot, std::string{drive, ':', '\\', '*'} + extension);
+        unread |= !ListInto(candidates, drive, kLocationDriveRoot, std::string{drive, ':', '\\', '*'} + extension);
         std::string taskRoot = Context().InstallRoot + Gb(family.TaskRootUtf8) + "\\*" + extension;
         taskRoot[0] = drive;
-        ListInto(candidates, drive, kLocationInstallRoot, taskRoot);
+        unread |= !ListInto(candidates, drive, kLocationInstallRoot, taskRoot);
     }
     progress.Start(Gb("正在寻找已存在的任务"), std::max<int>(1, static_cast<int>(candidates.size())), false);
     if (candidates.empty()) progress.Step();
     std::vector<TaskRecord> found;
     for (const Candidate& candidate : candidates) {
-        if (auto task = TaskIn(candidate, family)) found.push_back(std::move(*task));
+        if (auto task = TaskIn(candidate, family, unread)) found.push_back(std::move(*task));
         progress.Step();
     }
+    if (unread) return std::nullopt;
     return found;
 }
 

@@ -6,6 +6,7 @@
 // are never changed. `which` names the family (TaskFamily): the aggregation family searches
 // "汇总任务" for ID.QH3, writes CONFIG.QVH and keeps twins by PARA\BT.HZB.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,8 +24,10 @@ namespace qv {
 // the folder; it belongs to no set. A folder whose name is not a task identifier followed by
 // ".QF3", or whose CONFIG.OLD is missing or does not hold a sound record, is no task. Each
 // folder entry examined counts one step of `progress` (started here with "正在寻找已存在的任务",
-// no stop; its end is left to the caller).
-std::vector<TaskRecord> FindTaskFolders(Progress& progress, int which = kUnitTaskList);
+// no stop; its end is left to the caller). nullopt when a searched folder did not list or a
+// CONFIG.OLD did not open or read (each said, naming it): a list rebuilt from that search would
+// lose the tasks it could not see.
+[[nodiscard]] std::optional<std::vector<TaskRecord>> FindTaskFolders(Progress& progress, int which = kUnitTaskList);
 
 // The found tasks sorted by identifier (without regard to case, equal identifiers in the order
 // found), keeping the first task of each identifier and a further one only when its PARA folder

@@ -12,6 +12,7 @@
 #include "aggregation/shell/MainCommands.h"
 #include "aggregation/shell/SumbrantStartUp.h"
 #include "aggregation/shell/tests/SumbrantFixture.h"
+#include "core/tasks/TaskList.h"
 #include "platform/files/FileIo.h"
 #include "testing/DamagedFiles.h"
 #include "testing/ReadFaultSweep.h"
@@ -131,7 +132,8 @@ TEST_F(MainWindowTest, APeriodThatCannotBeStoredLeavesTheListWhole) {
     WriteAggTasks({MakeTask("A", 'C', "A1", 'Y', "2003")}, 1, 2);
     const std::string before = FileBytes("C:\\QV3\\CONFIG.QVH");
     TQVH& main = ShowWindow();
-    // Opening the list for the store fails, or rewriting its header does.
+    // Opening the list for the store fails on the read of its header (said as a list that did
+    // not read, not as one that cannot be written), or rewriting its header does.
     for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write}) {
         files::FaultInjector::Clear();
         files::FaultInjector::FailNth(op, 1);
@@ -142,7 +144,7 @@ TEST_F(MainWindowTest, APeriodThatCannotBeStoredLeavesTheListWhole) {
         EXPECT_EQ(Context().CurrentPeriod, 2);
         EXPECT_EQ(Utf8(main.Caption()), "汇总报表管理系统 [没有入集的其他任务::A(2003年2月)]");
     }
-    EXPECT_EQ(Said(), (std::vector<std::string>{"任务表CONFIG.QVH不能写入", "任务表CONFIG.QVH不能写入"}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{text::ToUtf8(DamagedTaskListText("CONFIG.QVH")), "任务表CONFIG.QVH不能写入"}));
 }
 
 // The task library's damaged task lists as CONFIG.QVH at start-up: the window comes up with a

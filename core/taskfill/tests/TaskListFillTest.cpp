@@ -2,10 +2,12 @@
 // a set entry, the selected row, and choosing a task and a period.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "core/taskfill/TaskListFill.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/tests/TaskFixture.h"
@@ -84,6 +86,22 @@ TEST_F(TaskListFillTest, HoldsAnyNumberOfTasks) {
     EXPECT_EQ(fill.Tasks.size(), 650u);
     EXPECT_EQ(fill.Rows.size(), 650u);
     EXPECT_EQ(ReadList(kInstallRoot, "CONFIG.QVF").tasks.size(), 650u);
+}
+
+// A set list that did not open or read is said, naming it, and none of its sets is shown: the
+// tasks are listed under the two entries of their own.
+TEST_F(TaskListFillTest, ASetListThatDidNotReadIsSaidAndShowsNoSet) {
+    WriteSets({MakeSet("月报集", "MA", 'Y'), MakeSet("季报集", "QB", 'J')});
+    for (const files::FileOp op : {files::FileOp::Open, files::FileOp::Read}) {
+        messages.Clear();
+        files::FaultInjector::FailNth(op, op == files::FileOp::Read ? 2 : 1);
+        const std::vector<TaskSetRecord> entries = ReadTaskSetEntries();
+        files::FaultInjector::Clear();
+        ASSERT_EQ(entries.size(), 2u) << static_cast<int>(op);
+        EXPECT_EQ(entries[1].Name, Gb("所有任务"));
+        ASSERT_EQ(messages.Shown().size(), 1u) << static_cast<int>(op);
+        EXPECT_NE(messages.Shown()[0].TextUtf8().find("SET.QVF"), std::string::npos);
+    }
 }
 
 TEST_F(TaskListFillTest, RowsOfEachEntryAndTheEntryOfTheCurrentTask) {
@@ -277,6 +295,57 @@ TEST_F(TaskListFillTest, ChoosingFromAListThatDoesNotReadSaysTheListAndChangesNo
     }
     EXPECT_EQ(Context().CurrentTaskNumber, 1);
     EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), before);
+}
+
+// A task folder whose look-up failed is no vanished or missing task: the fill keeps the task and
+// does not write the list back, choosing stores nothing, and each names the folder.
+TEST_F(TaskListFillTest, AFolderLookUpThatFailedIsSaidNamingItAndNothingIsStored) {
+    const std::vector<TaskRecord> tasks = {Present("一", 'C', "A", 'Y', "2004"), Present("二", 'C', "B", 'J', "2003")};
+    WriteList("CONFIG.QVF", tasks, 1, 5);
+    const std::string before = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"fill", [&] { EXPECT_EQ(Ids(FillTaskList(ReadTaskSetEntries(), 2, 1, 0, false)), (std::vector<std::string>{"A", "B"})); }},
+        {"choose", [&] { EXPECT_FALSE(ChooseTask(2)); }},
+    };
+    for (const Case& c : cases) {
+        bool reached = false;
+        for (int nth = 1; !reached; ++nth) {
+            MakeCurrent(tasks, 1, 5);
+            messages.Clear();
+            files::FaultInjector::FailNth(files::FileOp::Info, nth);
+            c.run();
+            const std::filesystem::path failed = files::FaultInjector::FailedFile();
+            files::FaultInjector::Clear();
+            ASSERT_FALSE(failed.empty()) << c.what << ": the folder was never looked up";
+            if (failed.filename() != "B.QF3") continue;
+            reached = true;
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{text::ToUtf8(FileReadFaultText("C:\\B.QF3"))})
+                << c.what;
+            EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), before) << c.what;
+            EXPECT_EQ(Context().CurrentTaskNumber, 1) << c.what;
+        }
+    }
+}
+
+// A start whose read of the list failed leaves the context without a period: choosing a task
+// then fits the period the list stores, and the month chosen before stays.
+TEST_F(TaskListFillTest, ChoosingAfterAStartWhoseReadFailedKeepsTheStoredPeriod) {
+    const std::vector<TaskRecord> tasks = {Present("一", 'C', "A", 'Y', "2004"), Present("二", 'C', "B", 'Y', "2003")};
+    WriteList("CONFIG.QVF", tasks, 1, 5);
+    Context().CurrentTaskNumber = 0;
+    Context().CurrentPeriod = 0;
+
+    ASSERT_TRUE(ChooseTask(2));
+
+    EXPECT_EQ(Context().CurrentPeriod, 5);
+    const Listed written = ReadList(kInstallRoot, "CONFIG.QVF");
+    EXPECT_EQ(written.userInt1, 2);
+    EXPECT_EQ(written.userInt2, 5);
+    EXPECT_TRUE(messages.Shown().empty());
 }
 
 TEST_F(TaskListFillTest, StoringThePeriodTouchesOnlyThePeriod) {

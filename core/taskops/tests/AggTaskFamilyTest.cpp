@@ -71,7 +71,7 @@ TEST_F(AggTaskFamilyTest, TaskFoldersAreFoundOnCAndEWithoutD) {
     MakeTaskFolder(MakeTask("分户", 'C', "UNIT", 'N', "2002"));  // C:\UNIT.QF3
 
     test::RecordingProgress progress;
-    const std::vector<TaskRecord> found = FindTaskFolders(progress, kAggTaskList);
+    const std::vector<TaskRecord> found = FindTaskFolders(progress, kAggTaskList).value();
     EXPECT_EQ(Where(found), (std::vector<std::string>{"C:ROOT", "E:EROOT", "E...UNDER"}));
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found[0].Name, Gb("根"));
@@ -92,7 +92,7 @@ TEST_F(AggTaskFamilyTest, OfTwinsTheFirstIsKeptAndALaterOneOnlyWithBtHzb) {
     machine.WriteFile(AggFolderOf(aggDefined, kParaPath) + "BT.HZB", "aggregation tables");
 
     test::RecordingProgress progress;
-    const std::vector<TaskRecord> kept = KeepDistinctTasks(FindTaskFolders(progress, kAggTaskList), kAggTaskList);
+    const std::vector<TaskRecord> kept = KeepDistinctTasks(FindTaskFolders(progress, kAggTaskList).value(), kAggTaskList);
     EXPECT_EQ(Where(kept), (std::vector<std::string>{"C:SAME", "E...SAME"}));
 }
 
@@ -101,7 +101,7 @@ TEST_F(AggTaskFamilyTest, DamagedTaskCopiesFindNothingAndStayAsTheyAre) {
         SCOPED_TRACE(file.name);
         machine.WriteFile("C:\\T1.QH3\\CONFIG.OLD", file.bytes);
         test::RecordingProgress progress;
-        const std::vector<TaskRecord> found = FindTaskFolders(progress, kAggTaskList);
+        const std::vector<TaskRecord> found = FindTaskFolders(progress, kAggTaskList).value();
         ASSERT_EQ(found.size(), file.name.starts_with("found-") ? 1u : 0u);
         if (!found.empty()) {
             EXPECT_TRUE(IsValidTaskRecord(found[0]));

@@ -3,6 +3,8 @@
 
 #include "core/taskops/TaskRediscovery.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "core/taskops/tests/TaskManagerFixture.h"
@@ -38,7 +40,7 @@ TEST_F(TaskRediscoveryTest, DamagedTaskCopiesOnDisk) {
         SCOPED_TRACE(file.name);
         machine.WriteFile("D:\\T1.QF3\\CONFIG.OLD", file.bytes);
         test::RecordingProgress progress;
-        const std::vector<TaskRecord> found = FindTaskFolders(progress);
+        const std::vector<TaskRecord> found = FindTaskFolders(progress).value();
         ASSERT_EQ(found.size(), file.name.starts_with("found-") ? 1u : 0u);
         if (!found.empty()) {
             EXPECT_EQ(Where(found), std::vector<std::string>{"D:T1"});
@@ -64,7 +66,7 @@ TEST_F(TaskRediscoveryTest, TaskFoldersOnDrivesCToGAreFoundWithTheirLocations) {
     machine.WriteFile("C:\\RENAMED.QF3\\CONFIG.OLD", FileBytes("E:\\FLOPPY.QF3\\CONFIG.OLD"));
 
     test::RecordingProgress progress;
-    const std::vector<TaskRecord> found = FindTaskFolders(progress);
+    const std::vector<TaskRecord> found = FindTaskFolders(progress).value();
     EXPECT_EQ(Where(found), (std::vector<std::string>{"C:RENAMED", "D:ROOT", "D...UNDER", "E:FLOPPY", "G:NET"}));
     ASSERT_EQ(progress.starts.size(), 1u);
     EXPECT_EQ(progress.starts[0].text, Gb("正在寻找已存在的任务"));
@@ -82,8 +84,40 @@ TEST_F(TaskRediscoveryTest, TaskFoldersOnDrivesCToGAreFoundWithTheirLocations) {
 
 TEST_F(TaskRediscoveryTest, NothingToFindStillEndsTheProgress) {
     test::RecordingProgress progress;
-    EXPECT_TRUE(FindTaskFolders(progress).empty());
+    EXPECT_TRUE(FindTaskFolders(progress).value().empty());
     EXPECT_EQ(progress.steps, progress.starts.at(0).total);
+}
+
+// A folder that did not list or a CONFIG.OLD that did not open or read is no folder without
+// tasks: the search says it, naming it, and gives nothing to rebuild the list from.
+TEST_F(TaskRediscoveryTest, WhatDidNotListOrReadIsSaidAndTheSearchGivesNothing) {
+    MakeTaskFolder(MakeTask("根", 'D', "ROOT", 'Y', "2003", "", kLocationDriveRoot));
+    MakeTaskFolder(MakeTask("子", 'D', "UNDER", 'J', "2004", "", kLocationInstallRoot));
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    for (const files::FileOp op : {files::FileOp::List, files::FileOp::Open, files::FileOp::Read}) {
+        int reached = 0;
+        for (int nth = 1;; ++nth) {
+            messages.Clear();
+            files::FaultInjector::FailNth(op, nth);
+            test::RecordingProgress progress;
+            const std::optional<std::vector<TaskRecord>> found = FindTaskFolders(progress);
+            const fs::path failed = files::FaultInjector::FailedFile();
+            files::FaultInjector::Clear();
+            if (failed.empty()) break;
+            SCOPED_TRACE(failed.string());
+            ++reached;
+            EXPECT_FALSE(found.has_value());
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_NE(messages.Shown()[0].TextUtf8().find("读文件错"), std::string::npos);
+            // The copy or the listed folder by its name (a drive's root by its letter).
+            if (failed.parent_path() != machine.Root()) {
+                const std::string name = text::UpperCase(Gb(failed.filename().string()));
+                EXPECT_NE(text::UpperCase(messages.Shown()[0].Trimmed()).find(name), std::string::npos);
+            }
+        }
+        EXPECT_GT(reached, 0) << static_cast<int>(op);
+    }
 }
 
 TEST_F(TaskRediscoveryTest, OfTasksWithOneIdentifierTheFirstIsKeptAndOthersWithDefinitions) {
