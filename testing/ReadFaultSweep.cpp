@@ -216,6 +216,8 @@ struct Damage {
     std::string patch;
     // Why the damage is a legitimate state of the file (LegitimateValue); empty: it is damage.
     std::string_view legitimate;
+    // Why the damaged field is one the operation writes anew (RewrittenField); empty: it is not.
+    std::string_view rewritten;
 };
 
 // The clean run's files as a run over `damage` that went on would leave them.
@@ -251,7 +253,11 @@ void RecordFileDamages(const SweepInput& in, std::size_t input, const std::strin
             legitimate = in.legitimate[l].reason;
             setAtAll[l] = true;
         }
-        damages.push_back({name + " with " + what, input, std::move(bytes), at, std::move(patch), legitimate});
+        std::string_view rewritten;
+        for (const RewrittenField& r : in.rewritten) {
+            if (r.field == field) rewritten = r.reason;
+        }
+        damages.push_back({name + " with " + what, input, std::move(bytes), at, std::move(patch), legitimate, rewritten});
     };
     const std::int64_t held = in.recordSize == 0 || whole.size() < in.headerSize
                                   ? 0
@@ -497,6 +503,17 @@ void DeclareLegitimate(ReadFaultSweep& sweep, const fs::path& path, LegitimateVa
     ADD_FAILURE() << path << " is no input of the sweep";
 }
 
+void DeclareRewritten(ReadFaultSweep& sweep, const fs::path& path, RewrittenField field) {
+    if (field.reason.empty()) ADD_FAILURE() << path << ": a rewritten field declared without why";
+    for (SweepInput& input : sweep.inputs) {
+        if (input.path != path) continue;
+        if (!input.recordFile) ADD_FAILURE() << path << " is no record file: its header is not damaged";
+        input.rewritten.push_back(field);
+        return;
+    }
+    ADD_FAILURE() << path << " is no input of the sweep";
+}
+
 void SweepFolders(ReadFaultSweep& sweep, const std::vector<fs::path>& folders) {
     auto images = std::make_shared<std::vector<FolderImage>>();
     for (const fs::path& folder : folders) {
@@ -558,7 +575,11 @@ SweepSummary Sweep(const ReadFaultSweep& sweep) {
         const SweepOutcome outcome = RunOnce(sweep, damage.what);
         FaultInjector::Clear();
         const Snapshot asClean = Unkeyed(WithDamage(s.cleanRaw, sweep.written, path, damage));
-        if (damage.legitimate.empty()) {
+        if (!damage.rewritten.empty()) {
+            // The operation's own write replaces the damage: its files as the clean run left them.
+            s.JudgeLegitimate(damage.what + " (rewritten: " + std::string(damage.rewritten) + ")", before, outcome,
+                              s.cleanFiles);
+        } else if (damage.legitimate.empty()) {
             s.Judge(damage.what, path, before, outcome, asClean, path);
         } else {
             s.JudgeLegitimate(damage.what + " (legitimate: " + std::string(damage.legitimate) + ")", before, outcome,

@@ -59,6 +59,16 @@ struct LegitimateValue {
     std::string_view reason;
 };
 
+// A header field the operation itself writes anew (a choice the person makes that it stores
+// there): damage in it is replaced by what the operation writes, not passed on. A run over any
+// damage of that field is held as a legitimate one (LegitimateValue) against the clean run's
+// file as it stands, the damage gone. Declared for one input and one field, with why
+// (DeclareRewritten).
+struct RewrittenField {
+    HeaderField field = HeaderField::RecordCount;
+    std::string_view reason;
+};
+
 // An input file to damage. A cut falls in the middle of the first and of the last whole record
 // (records of `recordSize` bytes after `headerSize`; with no records, in the middle of the file).
 // The signature, `signatureLength` bytes at `signatureOffset` (0: none), is overwritten with its
@@ -71,6 +81,7 @@ struct SweepInput {
     std::size_t signatureLength = 0;
     bool recordFile = false;  // the store's format: its header is damaged field by field too
     std::vector<LegitimateValue> legitimate;  // header values that are no damage of this file
+    std::vector<RewrittenField> rewritten;    // header fields the operation writes anew
 };
 
 // A record file (the store's format) as an input: its records after the field descriptors, its
@@ -111,6 +122,10 @@ struct ReadFaultSweep;
 // test fails when the sweep has no such record file among its inputs, when the reason is empty,
 // or when the sweep never sets that value.
 void DeclareLegitimate(ReadFaultSweep& sweep, const std::filesystem::path& path, LegitimateValue value);
+
+// Declares `field` of the record file `path`'s header one the operation writes anew
+// (RewrittenField); the test fails as for DeclareLegitimate.
+void DeclareRewritten(ReadFaultSweep& sweep, const std::filesystem::path& path, RewrittenField field);
 
 // The usual fixture: `folders` as they are now, restored for each run (the reset), and every
 // file in them an input to damage.

@@ -42,6 +42,8 @@ enum class Habit {
     WriteWording,      // says a read failed as a failed write
     ZeroIsNone,        // user integer 1 at 0 is no columns chosen yet: sums nothing, says nothing
     ZeroIsNoneWrites,  // as ZeroIsNone, but writes its empty sum
+    StoresChoice,      // as Sound, then stores the person's choice (2) in user integer 1
+    StoresBeside,      // as Sound, then stores a choice in user integer 2, keeping user integer 1
 };
 
 class ReadFaultSweepTest : public MachineRootTest {
@@ -147,24 +149,39 @@ protected:
         return SweepOutcome{false, MessageTexts(messages.Shown()), std::to_string(sum)};
     }
 
+    // Sum as Sound, then the choice stored in DATA.DAT's header, whatever the sum said.
+    SweepOutcome SumAndStore(Habit habit) {
+        const SweepOutcome outcome = Sum(Habit::Sound);
+        std::fstream file(machine.Host("C:\\DATA.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+        const std::int32_t choice = 2;
+        file.seekp(habit == Habit::StoresChoice ? kRecordHeaderSize - 4 : kRecordHeaderSize - 8);
+        file.write(reinterpret_cast<const char*>(&choice), sizeof choice);
+        return outcome;
+    }
+
     ReadFaultSweep Sweep(Habit habit) {
         ReadFaultSweep sweep;
         sweep.reset = [this] { Reset(); };
-        sweep.run = [this, habit] { return Sum(habit); };
+        const bool stores = habit == Habit::StoresChoice || habit == Habit::StoresBeside;
+        sweep.run = [this, habit, stores] { return stores ? SumAndStore(habit) : Sum(habit); };
         sweep.written = {machine.Host("C:\\SUM.TXT")};
+        if (stores) sweep.written.push_back(machine.Host("C:\\DATA.DAT"));
         Reset();
         sweep.inputs = {RecordFileInput(machine.Host("C:\\DATA.DAT"))};
         return sweep;
     }
 
-    // The failures the sweep reports over `habit`, one text; `legitimate` declared of DATA.DAT.
-    std::string Caught(Habit habit, const std::vector<LegitimateValue>& legitimate = {}) {
+    // The failures the sweep reports over `habit`, one text; `legitimate` and `rewritten` declared
+    // of DATA.DAT.
+    std::string Caught(Habit habit, const std::vector<LegitimateValue>& legitimate = {},
+                       const std::vector<RewrittenField>& rewritten = {}) {
         ::testing::TestPartResultArray failures;
         {
             ::testing::ScopedFakeTestPartResultReporter capture(
                 ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
             ReadFaultSweep sweep = Sweep(habit);
             for (const LegitimateValue& value : legitimate) DeclareLegitimate(sweep, machine.Host("C:\\DATA.DAT"), value);
+            for (const RewrittenField& field : rewritten) DeclareRewritten(sweep, machine.Host("C:\\DATA.DAT"), field);
             RunReadFaultSweep(sweep);
         }
         std::string all;
@@ -243,6 +260,34 @@ TEST_F(ReadFaultSweepTest, AHeaderValueDeclaredLegitimateNeedsNoMessageButNothin
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string all = Caught(c.habit, c.legitimate);
+        if (c.said.empty()) {
+            EXPECT_EQ(all, "");
+        } else {
+            EXPECT_NE(all.find(c.said), std::string::npos) << c.said << "\nin:\n" << all;
+        }
+    }
+}
+
+// A header field declared one the operation writes anew (the person's choice stored there): a
+// run over its damage that stores the choice leaves the file as the clean run does, and passes;
+// one that writes the file keeping the damage, or the same run undeclared, is caught.
+TEST_F(ReadFaultSweepTest, AFieldTheOperationWritesAnewMayReplaceItsDamage) {
+    constexpr std::string_view why = "the choice the person makes is stored there";
+    const struct {
+        const char* what;
+        Habit habit;
+        std::vector<RewrittenField> rewritten;
+        std::string said;  // in the failures; empty: none
+    } cases[] = {
+        {"declared", Habit::StoresChoice, {{HeaderField::UserInteger1, why}}, ""},
+        {"not declared", Habit::StoresChoice, {}, "DATA.DAT with its user integer 1 0: said it failed, but"},
+        {"the damage kept", Habit::StoresBeside, {{HeaderField::UserInteger1, why}},
+         "DATA.DAT with its user integer 1 0 (rewritten: the choice the person makes is stored there):\n  "},
+        {"without why", Habit::StoresChoice, {{HeaderField::UserInteger1, ""}}, "declared without why"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string all = Caught(c.habit, {}, c.rewritten);
         if (c.said.empty()) {
             EXPECT_EQ(all, "");
         } else {
