@@ -40,6 +40,9 @@ struct CatalogueCommand {
     // for a button chooses the form's tab n instead.
     std::string_view form;
     std::string_view button;
+    // For a button that stores a choice the person makes in a file's header: why. Its program's
+    // command sweep then holds the fields it stores (RewrittenField) to the clean run's file.
+    std::string_view rewrites;
 };
 
 std::span<const CatalogueCommand> CommandCatalogue();

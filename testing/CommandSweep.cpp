@@ -132,10 +132,14 @@ namespace {
 
 void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand& pressed,
                         const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
-                        const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate) {
+                        const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
+                        const std::vector<StoredHeader>& stored) {
     ReadFaultSweep sweep;
     SweepCommandFolders(sweep, folders);
     for (const LegitimateHeader& header : legitimate) DeclareLegitimate(sweep, header.path, header.value);
+    if (!pressed.rewrites.empty()) {
+        for (const StoredHeader& header : stored) DeclareRewritten(sweep, header.path, {header.field, pressed.rewrites});
+    }
     sweep.run = CommandSweepRun([&] {
         QWidget* window = makeWindow();
         const QString name = QStringLiteral("N%1%2").arg(command.menu).arg(command.entry);
@@ -155,19 +159,19 @@ void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand&
 
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                     const std::vector<LegitimateHeader>& legitimate) {
-    SweepWindowCommand(command, command, folders, makeWindow, dropWindow, legitimate);
+                     const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored) {
+    SweepWindowCommand(command, command, folders, makeWindow, dropWindow, legitimate, stored);
 }
 
 void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
                         const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                        const std::vector<LegitimateHeader>& legitimate) {
+                        const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored) {
     const CatalogueCommand* command = CommandOfButton(button);
     if (command == nullptr) {
         ADD_FAILURE() << button.path << ": no main-window command opens its form";
         return;
     }
-    SweepWindowCommand(*command, button, folders, makeWindow, dropWindow, legitimate);
+    SweepWindowCommand(*command, button, folders, makeWindow, dropWindow, legitimate, stored);
 }
 
 }  // namespace qv::test

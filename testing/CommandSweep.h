@@ -45,13 +45,19 @@ struct LegitimateHeader {
     std::filesystem::path path;
     LegitimateValue value;
 };
+// `stored`: header fields of files in `folders` where a command that stores the person's choice
+// (CatalogueCommand::rewrites) stores it; declared rewritten for such a command only.
+struct StoredHeader {
+    std::filesystem::path path;
+    HeaderField field;
+};
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                     const std::vector<LegitimateHeader>& legitimate = {});
+                     const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {});
 // A form's button of the catalogue (CatalogueCommand::button) the same way: the command that
 // opens its form is triggered, and the button pressed once the form shows.
 void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
                         const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                        const std::vector<LegitimateHeader>& legitimate = {});
+                        const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {});
 
 }  // namespace qv::test

@@ -85,7 +85,9 @@ protected:
                 QVF = nullptr;
             },
             {{machine.Host("C:\\QV3\\CONFIG.QVF"),
-              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}});
+              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}},
+            // The current task, where the task manager stores the person's choice.
+            {{machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger1}});
     }
 
     std::unique_ptr<TQVF> window;

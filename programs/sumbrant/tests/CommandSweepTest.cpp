@@ -96,7 +96,9 @@ protected:
                 QVH = nullptr;
             },
             {{machine.Host("C:\\QV3\\CONFIG.QVH"),
-              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}});
+              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}},
+            // The current task, where the task manager stores the person's choice.
+            {{machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger1}});
     }
 };
 
