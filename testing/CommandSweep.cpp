@@ -138,7 +138,7 @@ void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand&
     SweepCommandFolders(sweep, folders);
     for (const LegitimateHeader& header : legitimate) DeclareLegitimate(sweep, header.path, header.value);
     if (!pressed.rewrites.empty()) {
-        for (const StoredHeader& header : stored) DeclareRewritten(sweep, header.path, {header.field, pressed.rewrites});
+        for (const StoredHeader& header : stored) DeclareRewritten(sweep, header.path, {header.field, pressed.rewrites, header.fitted});
     }
     sweep.run = CommandSweepRun([&] {
         QWidget* window = makeWindow();

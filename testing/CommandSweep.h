@@ -50,6 +50,7 @@ struct LegitimateHeader {
 struct StoredHeader {
     std::filesystem::path path;
     HeaderField field;
+    bool fitted = false;  // what it stores there over damage is fitted, not the clean run's (RewrittenField)
 };
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,

@@ -218,6 +218,7 @@ struct Damage {
     std::string_view legitimate;
     // Why the damaged field is one the operation writes anew (RewrittenField); empty: it is not.
     std::string_view rewritten;
+    bool fitted = false;  // ... with a value of its own (RewrittenField::fitted)
 };
 
 // The clean run's files as a run over `damage` that went on would leave them.
@@ -254,10 +255,14 @@ void RecordFileDamages(const SweepInput& in, std::size_t input, const std::strin
             setAtAll[l] = true;
         }
         std::string_view rewritten;
+        bool fitted = false;
         for (const RewrittenField& r : in.rewritten) {
-            if (r.field == field) rewritten = r.reason;
+            if (r.field != field) continue;
+            rewritten = r.reason;
+            fitted = r.fitted;
         }
-        damages.push_back({name + " with " + what, input, std::move(bytes), at, std::move(patch), legitimate, rewritten});
+        damages.push_back(
+            {name + " with " + what, input, std::move(bytes), at, std::move(patch), legitimate, rewritten, fitted});
     };
     const std::int64_t held = in.recordSize == 0 || whole.size() < in.headerSize
                                   ? 0
@@ -576,9 +581,24 @@ SweepSummary Sweep(const ReadFaultSweep& sweep) {
         FaultInjector::Clear();
         const Snapshot asClean = Unkeyed(WithDamage(s.cleanRaw, sweep.written, path, damage));
         if (!damage.rewritten.empty()) {
-            // The operation's own write replaces the damage: its files as the clean run left them.
-            s.JudgeLegitimate(damage.what + " (rewritten: " + std::string(damage.rewritten) + ")", before, outcome,
-                              s.cleanFiles);
+            // The operation's own write replaces the damage: its files as the clean run left them,
+            // but for a fitted field the value it chose there, which must not be the damage.
+            Snapshot asStored = s.cleanFiles;
+            std::string kept;
+            if (damage.fitted) {
+                const Snapshot now = Take(sweep.written);
+                for (std::size_t i = 0; i < sweep.written.size(); ++i) {
+                    const std::size_t at = damage.patchedAt, n = damage.patch.size();
+                    if (sweep.written[i] != path || !asStored[i] || !now[i] || asStored[i]->size() != now[i]->size() ||
+                        at + n > now[i]->size()) {
+                        continue;
+                    }
+                    if (now[i]->compare(at, n, damage.patch) == 0) kept = " (the damage kept)";
+                    asStored[i]->replace(at, n, *now[i], at, n);
+                }
+            }
+            s.JudgeLegitimate(damage.what + " (rewritten: " + std::string(damage.rewritten) + ")" + kept, before,
+                              outcome, kept.empty() ? asStored : s.cleanFiles);
         } else if (damage.legitimate.empty()) {
             s.Judge(damage.what, path, before, outcome, asClean, path);
         } else {

@@ -67,6 +67,10 @@ struct LegitimateValue {
 struct RewrittenField {
     HeaderField field = HeaderField::RecordCount;
     std::string_view reason;
+    // The operation stores there a value of its own fitted to what the file holds (a default the
+    // person confirms), not the clean run's: over damage the field may hold any value but the
+    // damage, the rest of the file as the clean run left it.
+    bool fitted = false;
 };
 
 // An input file to damage. A cut falls in the middle of the first and of the last whole record

@@ -107,12 +107,19 @@ void CodeFormulaPage::LoadAuditFormulas() {
     loading_ = false;
     editor_.SetCurrentLine(0);
     editor_.SetCurrentPosition(0);
+    unread_.clear();
     if (file.State == RuleFileState::Incomplete) {
-        ShowFileStructureFault(files::JoinWindowsPath(Context().ParaFolder, kCodeAuditFormulaFileName));
+        unread_ = files::JoinWindowsPath(Context().ParaFolder, kCodeAuditFormulaFileName);
+        ShowFileStructureFault(unread_);
     }
 }
 
 int CodeFormulaPage::CompileAuditFormulas(bool saving) {
+    if (!unread_.empty()) {
+        // The page holds none of the file's formulas: what it compiled or saved would replace them.
+        ShowFileStructureFault(unread_);
+        return kAuditFormulasWriteFailed;
+    }
     std::vector<std::string> lines;
     if (const int bad = ReadStorableLines(editor_, lines); bad != 0) return ShowLineFault(editor_, bad);
     const EditorFormulas read = ReadFormulas(lines);
@@ -145,6 +152,10 @@ int CodeFormulaPage::CompileAuditFormulas(bool saving) {
 
 bool CodeFormulaPage::SaveAuditFormulas(bool toBlock) {
     if (!toBlock) return CompileAuditFormulas(true) == 0;
+    if (!unread_.empty()) {
+        ShowFileStructureFault(unread_);
+        return false;
+    }
     const std::string folder = Context().TempFolder;
     if (folder.empty()) return false;
     std::vector<std::string> lines;

@@ -21,7 +21,9 @@ public:
     // Empties the editor and fills it from DMJG.RLT (a missing file: empty), caret at 1/1. While
     // it fills, Loading() is true and the form counts no edit. Lines are read whole, whatever
     // their length; a last formula short of lines takes the missing ones as empty. A file that
-    // cannot be read is reported and loads as an empty editor.
+    // is there but cannot be read is reported and loads as an empty editor, and compiling or
+    // saving is refused (the file named again) until a load reads it: the empty page would
+    // replace its formulas.
     void LoadAuditFormulas();
     bool Loading() const { return loading_; }
     // Compiles the editor's formulas; when `saving`, writes DMJGJG.RLT and DMJG.RLT together
@@ -56,6 +58,7 @@ public:
 private:
     KvlRichEdit& editor_;
     bool loading_ = false;
+    std::string unread_;  // DMJG.RLT at the last load, when it was there and did not read
     FormulaSearch search_;
 };
 

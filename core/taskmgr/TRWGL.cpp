@@ -187,8 +187,9 @@ void TRWGL::XZClick() {
         progress->End();
     }
     if (!found) return;
-    std::vector<TaskRecord> kept = KeepDistinctTasks(std::move(*found), taskList_);
-    if (kept.empty()) return;
+    std::optional<std::vector<TaskRecord>> distinct = KeepDistinctTasks(std::move(*found), taskList_);
+    if (!distinct || distinct->empty()) return;
+    std::vector<TaskRecord> kept = std::move(*distinct);
     const int marked = NewForm<TXZRW>()->PickTasks(kept);
     if (marked == 0) return;
     kept.resize(static_cast<std::size_t>(marked));

@@ -18,6 +18,7 @@
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -73,11 +74,17 @@ std::optional<TaskRecord> TaskIn(const Candidate& candidate, const TaskFamily& f
         unread = true;
         return std::nullopt;
     }
+    if (opened == -ENOENT) return std::nullopt;
+    // A copy that is there but holds no sound record is said: the person learns why the folder
+    // is not among the tasks found, and it stays as it is.
+    const auto damaged = [&copyPath] {
+        ShowFileStructureFault(copyPath);
+        return std::nullopt;
+    };
     std::array<std::uint8_t, kTaskRecordLength> bytes;
-    if (!copy.IsOpen() || copy.RecordLength() != kTaskRecordLength || copy.RecordCount() < 1) return std::nullopt;
+    if (!copy.IsOpen() || copy.RecordLength() != kTaskRecordLength || copy.RecordCount() < 1) return damaged();
     if (copy.ReadRecord(1, bytes.data()) != kTaskRecordLength) {
-        // A copy cut short holds no sound record, as one whose header is refused.
-        if (!copy.HoldsItsRecords()) return std::nullopt;
+        if (!copy.HoldsItsRecords()) return damaged();
         ShowFileReadFault(copyPath);
         unread = true;
         return std::nullopt;
@@ -89,7 +96,7 @@ std::optional<TaskRecord> TaskIn(const Candidate& candidate, const TaskFamily& f
     found.PeriodKind = stored.PeriodKind;
     const bool knownKind = found.PeriodKind == kPeriodMonthly || found.PeriodKind == kPeriodQuarterly ||
                            found.PeriodKind == kPeriodAnnual;
-    if (!knownKind || !IsValidTaskRecord(found)) return std::nullopt;
+    if (!knownKind || !IsValidTaskRecord(found)) return damaged();
     return found;
 }
 
@@ -119,7 +126,7 @@ std::optional<std::vector<TaskRecord>> FindTaskFolders(Progress& progress, int w
     return found;
 }
 
-std::vector<TaskRecord> KeepDistinctTasks(std::vector<TaskRecord> found, int which) {
+std::optional<std::vector<TaskRecord>> KeepDistinctTasks(std::vector<TaskRecord> found, int which) {
     const TaskFamily& family = TaskFamilyOf(which);
     std::stable_sort(found.begin(), found.end(), [](const TaskRecord& a, const TaskRecord& b) {
         return text::UpperCase(a.FolderId) < text::UpperCase(b.FolderId);
@@ -130,7 +137,12 @@ std::vector<TaskRecord> KeepDistinctTasks(std::vector<TaskRecord> found, int whi
         if (!seen.insert(text::UpperCase(task.FolderId)).second) {
             std::string para;
             TaskFolderPaths(which, task, para, kParaPath);
-            if (!FileExistsIn(family.DefinitionFile, para)) continue;
+            const files::PathLookup definitions = files::LookUpPath(JoinPath(family.DefinitionFile, para));
+            if (definitions.Failed()) {
+                ShowFileReadFault(JoinPath(family.DefinitionFile, para));
+                return std::nullopt;
+            }
+            if (definitions.Missing()) continue;
         }
         kept.push_back(std::move(task));
     }

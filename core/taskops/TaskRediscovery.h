@@ -22,7 +22,8 @@ namespace qv {
 // each listing in name order. A found task has the name, year, transfer mark and period kind of
 // its CONFIG.OLD (the aggregation family: no transfer mark), the drive searched, the folder's own name as identifier and the location of
 // the folder; it belongs to no set. A folder whose name is not a task identifier followed by
-// ".QF3", or whose CONFIG.OLD is missing or does not hold a sound record, is no task. Each
+// ".QF3", or whose CONFIG.OLD is missing or does not hold a sound record, is no task; a CONFIG.OLD
+// that is there without a sound record is said damaged, naming it, and the search goes on. Each
 // folder entry examined counts one step of `progress` (started here with "正在寻找已存在的任务",
 // no stop; its end is left to the caller). nullopt when a searched folder did not list or a
 // CONFIG.OLD did not open or read (each said, naming it): a list rebuilt from that search would
@@ -31,8 +32,10 @@ namespace qv {
 
 // The found tasks sorted by identifier (without regard to case, equal identifiers in the order
 // found), keeping the first task of each identifier and a further one only when its PARA folder
-// holds BT.FHB.
-std::vector<TaskRecord> KeepDistinctTasks(std::vector<TaskRecord> found, int which = kUnitTaskList);
+// holds BT.FHB. nullopt, the PARA folder named, when a look-up of BT.FHB failed: the twin may be
+// the defined one, and a list rebuilt without it would lose it.
+[[nodiscard]] std::optional<std::vector<TaskRecord>> KeepDistinctTasks(std::vector<TaskRecord> found,
+                                                                       int which = kUnitTaskList);
 
 // An identifier that more than one of `tasks` has (without regard to case); empty when none.
 std::string DuplicateTaskId(std::span<const TaskRecord> tasks);

@@ -44,6 +44,7 @@ enum class Habit {
     ZeroIsNoneWrites,  // as ZeroIsNone, but writes its empty sum
     StoresChoice,      // as Sound, then stores the person's choice (2) in user integer 1
     StoresBeside,      // as Sound, then stores a choice in user integer 2, keeping user integer 1
+    FitsChoice,        // as StoresChoice, but stores 1 in place of a user integer 1 not 1 or 2
 };
 
 class ReadFaultSweepTest : public MachineRootTest {
@@ -153,8 +154,14 @@ protected:
     SweepOutcome SumAndStore(Habit habit) {
         const SweepOutcome outcome = Sum(Habit::Sound);
         std::fstream file(machine.Host("C:\\DATA.DAT"), std::ios::in | std::ios::out | std::ios::binary);
-        const std::int32_t choice = 2;
-        file.seekp(habit == Habit::StoresChoice ? kRecordHeaderSize - 4 : kRecordHeaderSize - 8);
+        std::int32_t choice = 2;
+        if (habit == Habit::FitsChoice) {
+            file.seekg(kRecordHeaderSize - 4);
+            std::int32_t stored = 0;
+            file.read(reinterpret_cast<char*>(&stored), sizeof stored);
+            if (stored != 1 && stored != 2) choice = 1;
+        }
+        file.seekp(habit == Habit::StoresBeside ? kRecordHeaderSize - 8 : kRecordHeaderSize - 4);
         file.write(reinterpret_cast<const char*>(&choice), sizeof choice);
         return outcome;
     }
@@ -162,7 +169,7 @@ protected:
     ReadFaultSweep Sweep(Habit habit) {
         ReadFaultSweep sweep;
         sweep.reset = [this] { Reset(); };
-        const bool stores = habit == Habit::StoresChoice || habit == Habit::StoresBeside;
+        const bool stores = habit == Habit::StoresChoice || habit == Habit::StoresBeside || habit == Habit::FitsChoice;
         sweep.run = [this, habit, stores] { return stores ? SumAndStore(habit) : Sum(habit); };
         sweep.written = {machine.Host("C:\\SUM.TXT")};
         if (stores) sweep.written.push_back(machine.Host("C:\\DATA.DAT"));
@@ -284,6 +291,12 @@ TEST_F(ReadFaultSweepTest, AFieldTheOperationWritesAnewMayReplaceItsDamage) {
         {"the damage kept", Habit::StoresBeside, {{HeaderField::UserInteger1, why}},
          "DATA.DAT with its user integer 1 0 (rewritten: the choice the person makes is stored there):\n  "},
         {"without why", Habit::StoresChoice, {{HeaderField::UserInteger1, ""}}, "declared without why"},
+        // A value of its own in place of the damage: the clean run's file but for that field.
+        {"fitted", Habit::FitsChoice, {{HeaderField::UserInteger1, why, true}}, ""},
+        {"fitted, not declared so", Habit::FitsChoice, {{HeaderField::UserInteger1, why}},
+         "DATA.DAT with its user integer 1 0 (rewritten: the choice the person makes is stored there):\n  "},
+        {"fitted, the damage kept", Habit::StoresBeside, {{HeaderField::UserInteger1, why, true}},
+         "(the damage kept)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -139,6 +139,15 @@ TEST_F(CodeFormulaPageTest, ADamagedSourceLoadsAsTextAndCompilesToAFault) {
     EXPECT_EQ(EditorText(), Lines{""});
     ASSERT_EQ(dialogs.Messages().size(), 2U);
     EXPECT_EQ(Utf8(dialogs.Messages()[1].Trimmed()), "(C:\\T.QF3\\PARA\\DMJG.RLT)文件已损坏");
+
+    // The empty page holds none of its formulas: a save or a block from it is refused, naming it.
+    for (const bool toBlock : {false, true}) {
+        dialogs.Answer(ui::mrOk);
+        EXPECT_FALSE(page.SaveAuditFormulas(toBlock));
+        EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "(C:\\T.QF3\\PARA\\DMJG.RLT)文件已损坏");
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(machine.Host(Para("DMJG.RLT"))));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(Para("DMJGJG.RLT"))));
 }
 
 TEST_F(CodeFormulaPageTest, SavingWritesTheSourceAndTheRulesOfTheFormulasNotSetAside) {

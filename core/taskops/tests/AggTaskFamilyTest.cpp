@@ -14,6 +14,7 @@
 #include "core/tasks/TaskFamily.h"
 #include "platform/files/FileIo.h"
 #include "testing/DamagedFiles.h"
+#include "testing/MessageScript.h"
 #include "testing/RecordingProgress.h"
 
 namespace qv {
@@ -92,7 +93,7 @@ TEST_F(AggTaskFamilyTest, OfTwinsTheFirstIsKeptAndALaterOneOnlyWithBtHzb) {
     machine.WriteFile(AggFolderOf(aggDefined, kParaPath) + "BT.HZB", "aggregation tables");
 
     test::RecordingProgress progress;
-    const std::vector<TaskRecord> kept = KeepDistinctTasks(FindTaskFolders(progress, kAggTaskList).value(), kAggTaskList);
+    const std::vector<TaskRecord> kept = KeepDistinctTasks(FindTaskFolders(progress, kAggTaskList).value(), kAggTaskList).value();
     EXPECT_EQ(Where(kept), (std::vector<std::string>{"C:SAME", "E...SAME"}));
 }
 
@@ -100,9 +101,19 @@ TEST_F(AggTaskFamilyTest, DamagedTaskCopiesFindNothingAndStayAsTheyAre) {
     for (const test::DamagedFile& file : test::DamagedFiles("config-old")) {
         SCOPED_TRACE(file.name);
         machine.WriteFile("C:\\T1.QH3\\CONFIG.OLD", file.bytes);
+        test::MessageScript messages;
+        messages.AcceptNotices();
         test::RecordingProgress progress;
         const std::vector<TaskRecord> found = FindTaskFolders(progress, kAggTaskList).value();
         ASSERT_EQ(found.size(), file.name.starts_with("found-") ? 1u : 0u);
+        // A copy that holds no sound record is said damaged, naming it; the search goes on.
+        if (found.empty()) {
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_NE(messages.Shown()[0].TextUtf8().find("C:\\T1.QH3\\CONFIG.OLD)文件已损坏"), std::string::npos)
+                << messages.Shown()[0].TextUtf8();
+        } else {
+            EXPECT_TRUE(messages.Shown().empty());
+        }
         if (!found.empty()) {
             EXPECT_TRUE(IsValidTaskRecord(found[0]));
         }

@@ -39,9 +39,19 @@ TEST_F(TaskRediscoveryTest, DamagedTaskCopiesOnDisk) {
     for (const test::DamagedFile& file : test::DamagedFiles("config-old")) {
         SCOPED_TRACE(file.name);
         machine.WriteFile("D:\\T1.QF3\\CONFIG.OLD", file.bytes);
+        test::MessageScript messages;
+        messages.AcceptNotices();
         test::RecordingProgress progress;
         const std::vector<TaskRecord> found = FindTaskFolders(progress).value();
         ASSERT_EQ(found.size(), file.name.starts_with("found-") ? 1u : 0u);
+        // A copy that holds no sound record is said damaged, naming it; the search goes on.
+        if (found.empty()) {
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_NE(messages.Shown()[0].TextUtf8().find("D:\\T1.QF3\\CONFIG.OLD)文件已损坏"), std::string::npos)
+                << messages.Shown()[0].TextUtf8();
+        } else {
+            EXPECT_TRUE(messages.Shown().empty());
+        }
         if (!found.empty()) {
             EXPECT_EQ(Where(found), std::vector<std::string>{"D:T1"});
             EXPECT_TRUE(IsValidTaskRecord(found[0]));
@@ -126,9 +136,21 @@ TEST_F(TaskRediscoveryTest, OfTasksWithOneIdentifierTheFirstIsKeptAndOthersWithD
     const TaskRecord defined = MakeTask("三", 'E', "SAME", 'N', "2003");
     MakeTaskFolder(defined);
     machine.WriteFile(FolderOf(defined, kParaPath) + "BT.FHB", "tables");
-    const std::vector<TaskRecord> kept =
-        KeepDistinctTasks({MakeTask("乙", 'C', "ZED", 'N', "2003"), first, bare, defined, MakeTask("甲", 'C', "abc", 'N', "2003")});
+    const std::vector<TaskRecord> found = {MakeTask("乙", 'C', "ZED", 'N', "2003"), first, bare, defined,
+                                           MakeTask("甲", 'C', "abc", 'N', "2003")};
+    const std::vector<TaskRecord> kept = KeepDistinctTasks(found).value();
     EXPECT_EQ(Where(kept), (std::vector<std::string>{"C:abc", "C:SAME", "E:SAME", "C:ZED"}));
+
+    // A twin whose definitions could not be looked up may be the defined one: nothing is kept,
+    // and the folder is named.
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    files::FaultInjector::FailNth(files::FileOp::Info, 1, true);
+    EXPECT_FALSE(KeepDistinctTasks(found).has_value());
+    files::FaultInjector::Clear();
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_NE(messages.Shown()[0].TextUtf8().find("读文件错"), std::string::npos);
+    EXPECT_NE(messages.Shown()[0].TextUtf8().find("BT.FHB"), std::string::npos);
     EXPECT_EQ(DuplicateTaskId(kept), "SAME");
     EXPECT_EQ(DuplicateTaskId(std::vector<TaskRecord>{first, MakeTask("甲", 'C', "abc", 'N', "2003")}), "");
 }

@@ -98,7 +98,9 @@ protected:
             {{machine.Host("C:\\QV3\\CONFIG.QVH"),
               {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}},
             // The current task, where the task manager stores the person's choice.
-            {{machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger1}});
+            {{machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger1},
+             // ... and the period, which over a period said damaged is fitted to the task's kind.
+             {machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger2, true}});
     }
 };
 
