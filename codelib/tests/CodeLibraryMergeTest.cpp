@@ -147,17 +147,21 @@ TEST_F(CodeLibraryMergeTest, RunsAreFoundUpAndDownInAnyOrder) {
     test::WriteCodeLibrary("A.04C", kWidths, {{"A"}, {"a"}, {"B"}, {"C"}, {"c"}, {"C"}, {"D"}});
     ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);
     using Run = std::optional<std::pair<std::int32_t, std::int32_t>>;
-    EXPECT_EQ(NextDuplicateRun(file, merge, 1), Run({4, 6}));
-    EXPECT_EQ(NextDuplicateRun(file, merge, 3), Run({4, 6}));
-    EXPECT_EQ(NextDuplicateRun(file, merge, 4), std::nullopt);
-    EXPECT_EQ(NextDuplicateRun(file, merge, 7), std::nullopt);
-    EXPECT_EQ(PreviousDuplicateRun(file, merge, 7), Run({4, 6}));
-    EXPECT_EQ(PreviousDuplicateRun(file, merge, 5), Run({1, 2}));
-    EXPECT_EQ(PreviousDuplicateRun(file, merge, 3), Run({1, 2}));
-    EXPECT_EQ(PreviousDuplicateRun(file, merge, 2), std::nullopt);
+    bool unread = true;
+    EXPECT_EQ(NextDuplicateRun(file, merge, 1, unread), Run({4, 6}));
+    EXPECT_FALSE(unread);
+    EXPECT_EQ(NextDuplicateRun(file, merge, 3, unread), Run({4, 6}));
+    EXPECT_EQ(NextDuplicateRun(file, merge, 4, unread), std::nullopt);
+    EXPECT_EQ(NextDuplicateRun(file, merge, 7, unread), std::nullopt);
+    EXPECT_FALSE(unread);
+    EXPECT_EQ(PreviousDuplicateRun(file, merge, 7, unread), Run({4, 6}));
+    EXPECT_EQ(PreviousDuplicateRun(file, merge, 5, unread), Run({1, 2}));
+    EXPECT_EQ(PreviousDuplicateRun(file, merge, 3, unread), Run({1, 2}));
+    EXPECT_EQ(PreviousDuplicateRun(file, merge, 2, unread), std::nullopt);
+    EXPECT_FALSE(unread);
 
     const std::vector<std::int32_t> marked = {1, 2, 3, 5, 6};
-    EXPECT_THAT(RepeatedMarks(file, merge, marked), ElementsAre(2, 6)) << "the first of each run stays";
+    EXPECT_THAT(RepeatedMarks(file, merge, marked).value_or(std::vector<std::int32_t>{}), ElementsAre(2, 6)) << "the first of each run stays";
 }
 
 TEST_F(CodeLibraryMergeTest, MarkedUnitsAreSavedOnceWithoutDuplicates) {
