@@ -1,13 +1,16 @@
 #include "codelib/BaseCodeMapping.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <optional>
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "core/tasks/ScopedTaskFolders.h"
@@ -110,15 +113,26 @@ BaseCodeConversion ConvertBaseCodeLibrary(const TaskRecord& source, std::string_
     }
     const std::string targetFolder = Context().CodeFolder;
     r_open library;
+    std::string sourcePath;
     {
         ScopedTaskFolders scope;
-        if (!scope.PointAt(source) || library.Open(sourceName, Context().CodeFolder, kAccessRead) <= 0) {
+        const int opened = scope.PointAt(source) ? library.Open(sourceName, Context().CodeFolder, kAccessRead) : -ENOENT;
+        sourcePath = Context().CodeFolder + std::string(sourceName);
+        if (opened == -ENOENT) {
             ShowCodedMessage(kMsgNotFound, kMessageError, "%s", (Gb("代码库[") + std::string(sourceName) + "]").c_str());
+            return BaseCodeConversion::Refused;
+        }
+        if (opened <= 0) {
+            ShowFileOpenFault(sourcePath, opened);
             return BaseCodeConversion::Refused;
         }
     }
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(library.FieldCount(), 0)));
-    if (!fields.empty() && library.ReadFields(fields.data()) <= 0) fields.clear();
+    // Fields that did not read are no layout to call different.
+    if (!fields.empty() && library.ReadFields(fields.data()) <= 0) {
+        ShowFileReadFault(sourcePath);
+        return BaseCodeConversion::Refused;
+    }
     // Fields read from other places than the structure says would fill the new library with
     // pieces of neighbouring codes.
     if (!sourceLayout.Usable() || !currentLayout.Usable() || library.IsFlagged() || library.RecordLength() != sourceLayout.RecordLength ||
@@ -134,12 +148,13 @@ BaseCodeConversion ConvertBaseCodeLibrary(const TaskRecord& source, std::string_
     progress.Start(Gb("正在产生代码库:") + std::string(sourceName) + "-->" + targetName, count, false);
     std::vector<std::uint8_t> record(static_cast<std::size_t>(currentLayout.RecordLength));
     bool ok = writer.Ok();
+    bool unread = false;
     {
         RecordStream stream(library);
         for (std::int32_t j = 1; j <= count && ok; ++j) {
             const std::span<const std::uint8_t> unit = stream.Record(j);
             if (unit.size() != static_cast<std::size_t>(sourceLayout.RecordLength)) {
-                ok = false;
+                unread = true;
                 break;
             }
             ConvertCodeRecord(unit.data(), sourceLayout, record.data(), currentLayout, mappings);
@@ -149,8 +164,13 @@ BaseCodeConversion ConvertBaseCodeLibrary(const TaskRecord& source, std::string_
     }
     progress.End();
     library.Close();
+    // The writer goes uncommitted: nothing of a library that did not read whole is kept.
+    if (unread) {
+        ShowFileReadFault(sourcePath);
+        return BaseCodeConversion::Refused;
+    }
     if (!ok || !writer.Commit()) {
-        Say(Gb("硬盘错误/硬盘没有空间"));
+        ShowFileWriteFault(JoinPath(targetName, targetFolder));
         return BaseCodeConversion::Refused;
     }
     return BaseCodeConversion::Done;

@@ -11,10 +11,13 @@
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TypedFileName.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
@@ -37,11 +40,8 @@ void SayWriteFailed(std::string_view name) {
     Say("(" + std::string(name) + Gb(")代码库写盘失败,代码库未改变"));
 }
 
-std::vector<FieldDescriptor> FieldsOf(r_open& file) {
-    std::vector<FieldDescriptor> fields(static_cast<std::size_t>(std::max(0, file.FieldCount())));
-    if (!fields.empty() && file.ReadFields(fields.data()) <= 0) fields.clear();
-    return fields;
-}
+// A file of CODE (a library or a work file) whose records or fields did not read.
+void SayUnread(std::string_view name) { ShowFileReadFault(JoinPath(name, Folder())); }
 
 // A library's fields lie inside its record, the main code first, and leave room for CHBZ.
 bool LibraryFields(const std::vector<FieldDescriptor>& fields, std::size_t length) {
@@ -58,8 +58,10 @@ SortKey KeyOf(const FieldDescriptor& field) { return SortKey{field.First, field.
 
 std::string Extension() { return "." + CurrentYearDigits() + "C"; }
 
-std::string MainCodeAt(r_open& file, const CodeMerge& merge, std::int32_t n, std::vector<std::uint8_t>& record) {
-    if (!ReadMergedUnit(file, merge, n, record)) return {};
+// Nullopt when the record did not read: no code, not the empty one.
+std::optional<std::string> MainCodeAt(r_open& file, const CodeMerge& merge, std::int32_t n,
+                                      std::vector<std::uint8_t>& record) {
+    if (!ReadMergedUnit(file, merge, n, record)) return std::nullopt;
     return std::string(MainCodeOf(merge, record));
 }
 
@@ -70,7 +72,8 @@ int SortClosed(r_open& file, std::string_view keyFile, const SortKey& key) {
     NoProgress noStop;
     const int sorted = SortRecordFile(kCodeMergeWorkFile, Folder(), keyFile, std::span<const SortKey>(&key, 1),
                                       kSortAscending, noStop);
-    if (file.Open(kCodeMergeWorkFile, Folder(), kAccessRead) <= 0) return kSortFailed;
+    // NEW there but not opened again is one that did not read.
+    if (file.Open(kCodeMergeWorkFile, Folder(), kAccessRead) <= 0) return kSortUnread;
     return sorted;
 }
 
@@ -92,7 +95,12 @@ CodeMergeBuild BuildCodeMerge(std::span<const std::string> names, Progress& prog
             Say("(" + names[0] + Gb(")代码库打不开,没有合并"));
             return CodeMergeBuild::Refused;
         }
-        first = FieldsOf(library);
+        first.resize(static_cast<std::size_t>(std::max(0, library.FieldCount())));
+        // Fields that did not read are no structure to call wrong.
+        if (!first.empty() && library.ReadFields(first.data()) <= 0) {
+            SayUnread(names[0]);
+            return CodeMergeBuild::Refused;
+        }
         length = library.RecordLength();
     }
     if (!LibraryFields(first, length)) {
@@ -128,6 +136,8 @@ CodeMergeBuild BuildCodeMerge(std::span<const std::string> names, Progress& prog
 
     bool ok = true;
     bool stopped = false;
+    std::string unopened;  // a library that did not open, or
+    std::string unread;    // did not read: nothing is merged without it
     {
         r_open out(kCodeMergeWorkFile, kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(outLength), Folder());
         ok = out.IsOpen() && out.WriteFields(static_cast<int>(merge.Fields.size()), merge.Fields.data()) > 0;
@@ -137,14 +147,21 @@ CodeMergeBuild BuildCodeMerge(std::span<const std::string> names, Progress& prog
         std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * outLength);
         std::int32_t written = 0;
         for (const std::string& name : names) {
-            if (!ok || stopped) break;
+            if (!ok || stopped || !unopened.empty() || !unread.empty()) break;
             r_open library(name, Folder(), kAccessRead);
+            if (!library.IsOpen()) {
+                unopened = name;
+                break;
+            }
             const std::int32_t count = library.RecordCount();
             for (std::int32_t at = 1; ok && !stopped && at <= count; at += perBlock) {
                 const std::int32_t take = std::min(perBlock, count - at + 1);
-                ok = library.ReadRecords(at, in.data(), take) == take;
+                if (library.ReadRecords(at, in.data(), take) != take) {
+                    unread = name;
+                    break;
+                }
                 std::fill(block.begin(), block.end(), 0);
-                for (std::int32_t k = 0; ok && k < take; ++k) {
+                for (std::int32_t k = 0; k < take; ++k) {
                     std::memcpy(block.data() + static_cast<std::size_t>(k) * outLength,
                                 in.data() + static_cast<std::size_t>(k) * length, length);
                 }
@@ -156,6 +173,16 @@ CodeMergeBuild BuildCodeMerge(std::span<const std::string> names, Progress& prog
         ok = out.Close() == 0 && ok;
         merge.Count = written;
     }
+    if (!unopened.empty() || !unread.empty()) {
+        progress.End();
+        DeleteFiles(kCodeMergeWorkFile, Folder());
+        if (!unopened.empty()) {
+            Say("(" + unopened + Gb(")代码库打不开,没有合并"));
+        } else {
+            SayUnread(unread);
+        }
+        return CodeMergeBuild::Refused;
+    }
     int sorted = kSortDone;
     if (ok && !stopped && merge.Count > 1) {
         // The sort looks at the progress window's stop button between its steps.
@@ -165,16 +192,24 @@ CodeMergeBuild BuildCodeMerge(std::span<const std::string> names, Progress& prog
     }
     if (sorted == kSortStopped) stopped = true;
     if (sorted != kSortDone && sorted != kSortStopped) ok = false;
+    // NEW read back: numbered in place, it is read and written at once.
+    bool numbered = true;
     if (ok && !stopped) {
         r_open file(kCodeMergeWorkFile, Folder(), kAccessUpdate);
         merge.Groups = file.IsOpen() ? NumberDuplicateRuns(file, merge.Field(1), merge.LibraryLength) : -1;
-        ok = file.Close() == 0 && merge.Groups >= 0;
+        numbered = file.Close() == 0 && merge.Groups >= 0;
         merge.Groups = std::max(0, merge.Groups);
     }
     progress.End();
-    if (stopped || !ok) {
+    if (stopped || !ok || !numbered) {
         DeleteFiles(kCodeMergeWorkFile, Folder());
-        if (!ok) SayWriteFailed(kCodeMergeWorkFile);
+        if (sorted == kSortUnread) {
+            SayUnread(kCodeMergeWorkFile);
+        } else if (!numbered) {
+            Say("(" + std::string(kCodeMergeWorkFile) + Gb(")代码库读写错误,没有合并"));
+        } else if (!ok) {
+            SayWriteFailed(kCodeMergeWorkFile);
+        }
         return stopped ? CodeMergeBuild::Stopped : CodeMergeBuild::Failed;
     }
     return CodeMergeBuild::Built;
@@ -206,20 +241,53 @@ int SortCodeMerge(r_open& file, CodeMerge& merge, int column) {
     return sorted;
 }
 
+namespace {
+
+// The main codes of NEW's records looked at one by one; a record that did not read ends the look
+// (`unread`).
+class CodeWalk {
+public:
+    CodeWalk(r_open& file, const CodeMerge& merge, bool& unread) : file_(file), merge_(merge), unread_(unread) {
+        unread_ = false;
+    }
+    // Record n's main code; nullopt (and unread) when it did not read.
+    std::optional<std::string> At(std::int32_t n) {
+        std::optional<std::string> code = MainCodeAt(file_, merge_, n, record_);
+        if (!code) unread_ = true;
+        return code;
+    }
+    // Whether record n's main code is `code`; false when it did not read.
+    bool Same(std::int32_t n, const std::string& code) {
+        const std::optional<std::string> other = At(n);
+        return other && SameMainCode(*other, code);
+    }
+
+private:
+    r_open& file_;
+    const CodeMerge& merge_;
+    bool& unread_;
+    std::vector<std::uint8_t> record_;
+};
+
+}  // namespace
+
 std::optional<std::pair<std::int32_t, std::int32_t>> NextDuplicateRun(r_open& file, const CodeMerge& merge,
-                                                                      std::int32_t from) {
-    std::vector<std::uint8_t> record;
+                                                                      std::int32_t from, bool& unread) {
+    CodeWalk walk(file, merge, unread);
     const std::int32_t count = file.RecordCount();
-    std::string code = MainCodeAt(file, merge, from, record);
+    std::optional<std::string> code = walk.At(from);
+    if (!code) return std::nullopt;
     bool seenOther = false;
     for (std::int32_t i = from + 1; i <= count; ++i) {
-        std::string current = MainCodeAt(file, merge, i, record);
-        if (!SameMainCode(current, code)) {
+        std::optional<std::string> current = walk.At(i);
+        if (!current) return std::nullopt;
+        if (!SameMainCode(*current, *code)) {
             code = std::move(current);
             seenOther = true;
         } else if (seenOther) {
             std::int32_t last = i;
-            while (last < count && SameMainCode(MainCodeAt(file, merge, last + 1, record), code)) ++last;
+            while (last < count && walk.Same(last + 1, *code)) ++last;
+            if (unread) return std::nullopt;
             return std::make_pair(i - 1, last);
         }
     }
@@ -227,18 +295,22 @@ std::optional<std::pair<std::int32_t, std::int32_t>> NextDuplicateRun(r_open& fi
 }
 
 std::optional<std::pair<std::int32_t, std::int32_t>> PreviousDuplicateRun(r_open& file, const CodeMerge& merge,
-                                                                          std::int32_t from) {
-    std::vector<std::uint8_t> record;
-    const std::string code = MainCodeAt(file, merge, from, record);
+                                                                          std::int32_t from, bool& unread) {
+    CodeWalk walk(file, merge, unread);
+    const std::optional<std::string> code = walk.At(from);
+    if (!code) return std::nullopt;
     std::int32_t i = from - 1;
-    while (i >= 1 && SameMainCode(MainCodeAt(file, merge, i, record), code)) --i;
-    if (i < 2) return std::nullopt;
-    std::string below = MainCodeAt(file, merge, i, record);
+    while (i >= 1 && walk.Same(i, *code)) --i;
+    if (unread || i < 2) return std::nullopt;
+    std::optional<std::string> below = walk.At(i);
+    if (!below) return std::nullopt;
     for (; i >= 2; --i) {
-        std::string above = MainCodeAt(file, merge, i - 1, record);
-        if (SameMainCode(above, below)) {
+        std::optional<std::string> above = walk.At(i - 1);
+        if (!above) return std::nullopt;
+        if (SameMainCode(*above, *below)) {
             std::int32_t first = i - 1;
-            while (first > 1 && SameMainCode(MainCodeAt(file, merge, first - 1, record), below)) --first;
+            while (first > 1 && walk.Same(first - 1, *below)) --first;
+            if (unread) return std::nullopt;
             return std::make_pair(first, i);
         }
         below = std::move(above);
@@ -246,17 +318,20 @@ std::optional<std::pair<std::int32_t, std::int32_t>> PreviousDuplicateRun(r_open
     return std::nullopt;
 }
 
-std::vector<std::int32_t> RepeatedMarks(r_open& file, const CodeMerge& merge, std::span<const std::int32_t> marked) {
+std::optional<std::vector<std::int32_t>> RepeatedMarks(r_open& file, const CodeMerge& merge,
+                                                       std::span<const std::int32_t> marked) {
     std::vector<std::int32_t> repeated;
-    std::vector<std::uint8_t> record;
+    bool unread = false;
+    CodeWalk walk(file, merge, unread);
     std::string previous;
     bool first = true;
     for (const std::int32_t n : marked) {
-        std::string code = MainCodeAt(file, merge, n, record);
-        if (!first && SameMainCode(code, previous)) {
+        std::optional<std::string> code = walk.At(n);
+        if (!code) return std::nullopt;
+        if (!first && SameMainCode(*code, previous)) {
             repeated.push_back(n);
         } else {
-            previous = std::move(code);
+            previous = std::move(*code);
         }
         first = false;
     }
@@ -272,9 +347,14 @@ SaveCheck CheckUnitsToSave(r_open& file, CodeMerge& merge, int mode, std::span<c
     // numbers, so codes equal but for case are neighbours and NEW stays as it is.
     const FieldDescriptor& main = merge.Field(1);
     const std::size_t keyLength = main.Last - main.First + 1U;
-    if (SortClosed(file, kCodeMergeKeyFile, KeyOf(main)) != kSortDone) {
+    if (const int sorted = SortClosed(file, kCodeMergeKeyFile, KeyOf(main)); sorted != kSortDone) {
         DeleteFiles(kCodeMergeKeyFile, Folder());
-        SayWriteFailed(kCodeMergeWorkFile);
+        if (sorted == kSortUnread) {
+            SayUnread(kCodeMergeWorkFile);
+        } else {
+            // Handing the codes on, the sort writes its own work file before it becomes INX.
+            ShowFileWriteFault(JoinPath(kSortMergeWorkFile, Folder()));
+        }
         return SaveCheck::Failed;
     }
     SaveCheck result = SaveCheck::NothingChosen;
@@ -304,15 +384,24 @@ SaveCheck CheckUnitsToSave(r_open& file, CodeMerge& merge, int mode, std::span<c
             result = SaveCheck::Ready;
         }
     }
+    // The sorted codes just written that did not read back.
+    if (result == SaveCheck::Failed) SayUnread(kCodeMergeKeyFile);
     DeleteFiles(kCodeMergeKeyFile, Folder());
-    if (result == SaveCheck::Failed) SayWriteFailed(kCodeMergeWorkFile);
     return result;
 }
 
-bool MayReplaceCodeLibrary(const std::string& target) {
-    if (!FileExistsIn(target, Folder())) return true;
+MayReplace MayReplaceCodeLibrary(const std::string& target) {
+    const files::PathLookup found = files::LookUpPath(JoinPath(target, Folder()));
+    // A look-up that failed tells neither that the library is there nor that it is not.
+    if (found.Failed()) {
+        SayUnread(target);
+        return MayReplace::Unread;
+    }
+    if (found.Missing()) return MayReplace::Yes;
     return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)代码库已存在,覆盖吗?").c_str(), target.c_str()) ==
-           kAnswerYes;
+                   kAnswerYes
+               ? MayReplace::Yes
+               : MayReplace::No;
 }
 
 int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_view typed,
@@ -341,9 +430,16 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
         return std::string(text.substr(0, std::min(text.size(), digits)));
     };
     std::vector<Output> outputs;
-    PartOutputs parts([](const std::string& part) { return text::UpperCase(part) + Extension(); }, MayReplaceCodeLibrary);
+    bool unlooked = false;  // a target that could not be looked up ends the run, writing nothing
+    PartOutputs parts([](const std::string& part) { return text::UpperCase(part) + Extension(); },
+                      [&unlooked](const std::string& target) {
+                          const MayReplace may = MayReplaceCodeLibrary(target);
+                          unlooked = unlooked || may == MayReplace::Unread;
+                          return may == MayReplace::Yes;
+                      });
     bool stopped = false;
     bool ok = true;
+    std::string unread;  // NEW, or the first library whose fields the outputs take
     progress.Start(Gb("正在产生代码库："), merge.Count, true);
     {
         RecordStream stream(file);
@@ -354,12 +450,14 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
             }
             const std::span<const std::uint8_t> record = stream.Record(i);
             if (record.empty()) {
+                unread = kCodeMergeWorkFile;
                 ok = false;
                 break;
             }
             if (mode == kSaveMarkedUnits && (static_cast<std::size_t>(i) > marks.size() || marks[i - 1] == 0)) continue;
             const PartOutputs::Turn turn = parts.Next(stemOf(record));
-            if (turn == PartOutputs::Turn::Refused || (turn == PartOutputs::Turn::Skip && parts.FirstPart())) {
+            if (turn == PartOutputs::Turn::Refused || unlooked ||
+                (turn == PartOutputs::Turn::Skip && parts.FirstPart())) {
                 progress.End();
                 return 0;  // the writers go, and their work files with them
             }
@@ -372,6 +470,7 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
                 const std::string& target = parts.Target();
                 outputs.push_back({target, std::make_unique<DatabaseWriter>(Folder(), target, layout)});
                 ok = outputs.back().Writer->Ok();
+                if (outputs.back().Writer->SourceUnread()) unread = merge.FirstLibrary;
                 progress.Start(Gb("正在产生代码库：") + target, merge.Count, true);
                 progress.Step(i - 1);
                 if (!ok) continue;
@@ -382,7 +481,11 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
     layout.Close();
     if (stopped || !ok) {
         progress.End();
-        if (!stopped) SayWriteFailed(outputs.empty() ? std::string(kCodeMergeWorkFile) : outputs.back().Target);
+        if (!unread.empty()) {
+            SayUnread(unread);
+        } else if (!stopped) {
+            SayWriteFailed(outputs.empty() ? std::string(kCodeMergeWorkFile) : outputs.back().Target);
+        }
         return 0;
     }
     // The window stays up through the sorts below: its stop button reaches them, and a stop
@@ -408,9 +511,20 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
         }
     }
     progress.End();
+    // Every library goes in place together, or none: a library made while the next one failed
+    // would stand for a split that did not happen.
+    WorkCopies copies;
     for (Output& output : outputs) {
         if (output.Writer->Written() == 0) continue;
-        if (!output.Writer->Commit()) SayWriteFailed(output.Target);
+        if (!output.Writer->HandTo(copies.Fresh(JoinPath(output.Target, Folder())))) {
+            SayWriteFailed(output.Target);
+            return 0;
+        }
+    }
+    if (!copies.Commit()) {
+        const std::string& failed = copies.FailedTarget();
+        SayWriteFailed(failed.substr(failed.find_last_of('\\') + 1));
+        return 0;
     }
     return 1;
 }

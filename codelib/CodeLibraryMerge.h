@@ -75,20 +75,24 @@ int SortCodeMerge(r_open& file, CodeMerge& merge, int column);
 
 // The records first..last of the next run of units sharing a main code after the run that
 // record `from` belongs to (上一重户 / 下一重户 look the other way); neighbours are compared,
-// so it holds in any sort order.
+// so it holds in any sort order. Nullopt with `unread` set when a record looked at did not read:
+// its code is none to compare.
 std::optional<std::pair<std::int32_t, std::int32_t>> NextDuplicateRun(r_open& file, const CodeMerge& merge,
-                                                                      std::int32_t from);
+                                                                      std::int32_t from, bool& unread);
 std::optional<std::pair<std::int32_t, std::int32_t>> PreviousDuplicateRun(r_open& file, const CodeMerge& merge,
-                                                                          std::int32_t from);
+                                                                          std::int32_t from, bool& unread);
 
 // Of the marked records `marked` (in row order), those whose main code equals that of the
-// marked record before them: 剔重户 unmarks them, leaving the first of each run.
-std::vector<std::int32_t> RepeatedMarks(r_open& file, const CodeMerge& merge, std::span<const std::int32_t> marked);
+// marked record before them: 剔重户 unmarks them, leaving the first of each run. Nullopt when a
+// marked record did not read.
+std::optional<std::vector<std::int32_t>> RepeatedMarks(r_open& file, const CodeMerge& merge,
+                                                       std::span<const std::int32_t> marked);
 
 enum class SaveCheck { Ready, NothingChosen, Duplicate, Failed };
 
 // Whether the units to save (mode 1: marks[n - 1] != 0; mode 2: all) hold two equal main codes,
 // looked for in main-code order whatever the sort column (the first such code in `code`).
+// Failed after a message naming the file that did not read or could not be written.
 SaveCheck CheckUnitsToSave(r_open& file, CodeMerge& merge, int mode, std::span<const std::uint8_t> marks,
                            std::string& code);
 
@@ -96,13 +100,14 @@ SaveCheck CheckUnitsToSave(r_open& file, CodeMerge& merge, int mode, std::span<c
 // removed): mode 1 the marked ones into <typed>.<yy>C, mode 2 all of them into one library per
 // first n characters of the sort column's text (typed = n), each in main-code order. Names are
 // upper-cased and pass the outside-name check; prefixes compare without regard to case. Asks
-// before replacing a library. 1 when the run went through, 0 after a message, a No for the
-// first target or a stop (then nothing is kept).
+// before replacing a library. 1 when the run went through (every library in place), 0 after a
+// message, a No for the first target or a stop (then nothing is kept).
 int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_view typed,
                        std::span<const std::uint8_t> marks, Progress& progress);
 
-// Whether the library `target` of CODE may be replaced: true when there is none or the person
-// answers "(%s)代码库已存在,覆盖吗?" with Yes.
-bool MayReplaceCodeLibrary(const std::string& target);
+// Whether the library `target` of CODE may be replaced: Yes when there is none or the person
+// answers "(%s)代码库已存在,覆盖吗?" with Yes; Unread after saying that it could not be looked up.
+enum class MayReplace { Yes, No, Unread };
+MayReplace MayReplaceCodeLibrary(const std::string& target);
 
 }  // namespace qv

@@ -1,15 +1,21 @@
 #include "codelib/CodeLibrarySource.h"
 
+#include <cerrno>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
 #include "core/layout/CodeExtraction.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "core/tasks/ScopedTaskFolders.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -19,15 +25,27 @@ namespace {
 void Say(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
 
 void NotMatching() { Say(Gb("代码库与参数不符")); }
-void DiskError() { Say(Gb("硬盘错误/硬盘没有空间")); }
 
-// The field descriptors of an open file; empty when they cannot be read.
-std::vector<FieldDescriptor> FieldsOf(r_open& file) {
+// The field descriptors of an open file (none when it has none); nullopt when they did not read.
+std::optional<std::vector<FieldDescriptor>> FieldsOf(r_open& file) {
     const int count = file.FieldCount();
-    if (count <= 0) return {};
+    if (count <= 0) return std::vector<FieldDescriptor>{};
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(count));
-    if (file.ReadFields(fields.data()) <= 0) return {};
+    if (file.ReadFields(fields.data()) <= 0) return std::nullopt;
     return fields;
+}
+
+// Opens `name` of `folder` to read; false after saying a file that is not there (as
+// `missing` says it) or did not open.
+bool OpenSource(r_open& file, std::string_view name, const std::string& folder, const std::function<void()>& missing) {
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (opened > 0) return true;
+    if (opened == -ENOENT) {
+        missing();
+    } else {
+        ShowFileOpenFault(folder + std::string(name), opened);
+    }
+    return false;
 }
 
 }  // namespace
@@ -58,23 +76,34 @@ int CopySourceLibrary(const TaskRecord& source, std::string_view fileName, std::
         return 0;
     }
     const std::string sourceFolder = Context().CodeFolder;
+    const std::string sourcePath = sourceFolder + std::string(fileName);
     {
-        r_open library(fileName, sourceFolder, kAccessRead);
-        if (!library.IsOpen()) {
-            ShowCodedMessage(kMsgNotFound, kMessageError, "%s", (Gb("代码库[") + std::string(fileName) + "]").c_str());
+        r_open library;
+        if (!OpenSource(library, fileName, sourceFolder, [&] {
+                ShowCodedMessage(kMsgNotFound, kMessageError, "%s", (Gb("代码库[") + std::string(fileName) + "]").c_str());
+            })) {
             return 0;
         }
-        if (library.IsFlagged() || library.RecordLength() != layout.RecordLength ||
-            !layout.BeginsWith(FieldsOf(library))) {
+        const std::optional<std::vector<FieldDescriptor>> fields = FieldsOf(library);
+        if (!fields) {
+            ShowFileReadFault(sourcePath);
+            return 0;
+        }
+        if (library.IsFlagged() || library.RecordLength() != layout.RecordLength || !layout.BeginsWith(*fields)) {
             NotMatching();
             return 0;
         }
     }
-    if (CopyFiles(fileName, sourceFolder, targetName, targetFolder) != 1) {
-        DiskError();
-        return 0;
+    // A copy that did not read is said as such: the target stays as it was. Its work file ends in
+    // the target's extension, so that the message naming the target names it too.
+    const std::string targetPath = JoinPath(targetName, targetFolder);
+    switch (CopyFileWhole(sourcePath, targetPath, files::TargetWorkSuffix(targetPath))) {
+    case CopyOutcome::Copied: return 1;
+    case CopyOutcome::SourceUnread: ShowFileReadFault(sourcePath); return 0;
+    case CopyOutcome::NotWritten: break;
     }
-    return 1;
+    ShowFileWriteFault(targetPath);
+    return 0;
 }
 
 int ExtractSourceDatabase(const TaskRecord& source, std::string_view fileName, std::string_view targetName,
@@ -82,17 +111,23 @@ int ExtractSourceDatabase(const TaskRecord& source, std::string_view fileName, s
     const std::string target = files::JoinWindowsPath(Context().CodeFolder, targetName);
     ScopedTaskFolders scope;
     r_open database;
-    if (!scope.PointAt(source) || database.Open(fileName, Context().DataFolder, kAccessRead) <= 0) {
-        Say(Gb("数据库[") + std::string(fileName) + "]" + Gb("不存在"));
+    const auto missing = [&] { Say(Gb("数据库[") + std::string(fileName) + "]" + Gb("不存在")); };
+    if (!scope.PointAt(source)) {
+        missing();
         return 0;
     }
-    if (database.IsFlagged() || !layout.BeginsWith(FieldsOf(database)) ||
-        database.RecordLength() < layout.RecordLength) {
+    if (!OpenSource(database, fileName, Context().DataFolder, missing)) return 0;
+    const std::optional<std::vector<FieldDescriptor>> fields = FieldsOf(database);
+    if (!fields) {
+        ShowFileReadFault(Context().DataFolder + std::string(fileName));
+        return 0;
+    }
+    if (database.IsFlagged() || !layout.BeginsWith(*fields) || database.RecordLength() < layout.RecordLength) {
         NotMatching();
         return 0;
     }
-    const std::vector<FieldDescriptor> fields = layout.Descriptors();
-    return ReportCodePartCopy(CopyCodePart(database, fields, target, progress), 0,
+    const std::vector<FieldDescriptor> codeFields = layout.Descriptors();
+    return ReportCodePartCopy(CopyCodePart(database, codeFields, target, progress), 0,
                               Context().DataFolder + std::string(fileName), target);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace qv::test {
 
@@ -47,14 +48,31 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "代码库管理/代码修改/重户检查", "", "", "", "TDMBJ", "Check"},
     {Orvenda, 0, 0, "代码库管理/代码修改/单户编辑", "", "", "", "TDMBJ", "DHBJ"},
     {Orvenda, 0, 0, "代码库管理/代码修改/读代码库", "", "", "", "TDMBJ", "ReadDM"},
+    {Orvenda, 0, 0, "代码库管理/代码修改/读代码库/确定", "", "", "", "TDMBJ TREAD_DMK", "?ReadDM OK"},
+    {Orvenda, 0, 0, "代码库管理/代码修改/读代码库/数据库/确定", "", "", "", "TDMBJ TREAD_DMK TREAD_DMK", "?ReadDM #1 OK"},
     {Orvenda, 2, 2, "代码库管理/代码审核", "", ""},
     {Orvenda, 0, 0, "代码库管理/代码审核/审核", "TDM_SHTest.AuditReportsEveryUnitOrSaysWhichFileFailed", ""},
     {Orvenda, 2, 3, "代码库管理/合并,分离", "", ""},
+    // Both libraries merged (全选 in the picker), their duplicates in two groups.
+    {Orvenda, 0, 0, "代码库管理/合并,分离/排序", "", "", "", "TPICK_DB TDM_HB TDM_HB", "AllChiose SzTable>Right Px"},
+    {Orvenda, 0, 0, "代码库管理/合并,分离/下一重户", "", "", "", "TPICK_DB TDM_HB", "AllChiose spdbtndown"},
+    {Orvenda, 0, 0, "代码库管理/合并,分离/上一重户", "", "", "", "TPICK_DB TDM_HB TDM_HB", "AllChiose spdbtndown spdbtnup"},
+    {Orvenda, 0, 0, "代码库管理/合并,分离/剔重户", "", "", "", "TPICK_DB TDM_HB TDM_HB", "AllChiose AllChiose DelCH"},
+    {Orvenda, 0, 0, "代码库管理/合并,分离/挑选存盘", "", "", "",
+     "TPICK_DB TDM_HB TDM_HB TDM_HB TGET_FILE_NAME TGET_FILE_NAME", "AllChiose AllChiose DelCH Txjk Edit=HB OK"},
+    // The first library alone (Shift+Home in the picker), which holds no duplicate to refuse.
+    {Orvenda, 0, 0, "代码库管理/合并,分离/按位存盘", "", "", "", "TPICK_DB TDM_HB TGET_FILE_NAME TGET_FILE_NAME",
+     "XZDB>Shift+Home Awjk Edit=5 OK"},
     {Orvenda, 2, 4, "代码库管理/代码表打印", "", ""},
     {Orvenda, 0, 0, "代码库管理/代码表打印/打印", "TDPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 2, 5, "代码库管理/代码库提取", "", ""},
+    // The database's library is there: replaced once the question is answered Yes.
+    {Orvenda, 0, 0, "代码库管理/代码库提取/覆盖", "", "", "", "TPICK_DB", "?OK"},
     {Orvenda, 2, 6, "代码库管理/取基础代码库", "", ""},
     {Orvenda, 0, 0, "代码库管理/取基础代码库/确定", "", "", "", "TXZLYRW", "OK"},
+    // Last year's task chosen, every field mapped to its like (全部对应), a library converted.
+    {Orvenda, 0, 0, "代码库管理/取基础代码库/确定/确定", "", "", "", "TXZLYRW TXZLYRW TDM_DYGX TDM_DYGX",
+     "XZRW>Down OK SXDY OK"},
     {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", ""},
     {Orvenda, 3, 2, "数据应用/数据查询", "", ""},
     {Orvenda, 0, 0, "数据应用/数据查询/查询", "", "", "", "TDB_CX", "OK"},
@@ -82,6 +100,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据统计/合并", "", "", "", "TTJBGL TTJBGL", "#2 OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/打印", "", "", "", "TTJBGL TTJBGL", "#3 OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/传输", "", "", "", "TTJBGL TTJBGL", "#4 OK"},
+    {Orvenda, 0, 0, "数据应用/数据统计/传输/确定", "", "", "", "TTJBGL TTJBGL TTJB_CD", "#4 OK ?OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/确定", "", "", "", "TTJBGL", "OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/产生", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
@@ -291,8 +310,11 @@ std::string CommandSweepName(const CatalogueCommand& command) {
     if (!command.button.empty()) {
         const CatalogueCommand* opening = CommandOfButton(command);
         std::string name = (opening != nullptr ? CommandSweepName(*opening) : std::string("N")) + "_" + std::string(command.button);
-        std::replace(name.begin(), name.end(), ' ', '_');
         std::replace(name.begin(), name.end(), '#', 'T');  // "#2", a tab: "T2"
+        // Blanks and a typed text's "=" are no part of a test's name.
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
         return name;
     }
     return "N" + std::to_string(command.menu) + std::to_string(command.entry);

@@ -11,12 +11,14 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QTabBar>
 
 #include "controls/small/TCEOTabControl.h"
+#include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/FormText.h"
@@ -28,11 +30,34 @@ namespace {
 
 bool IsPicker(const std::string& className) { return className.rfind("TPICK", 0) == 0; }
 
-void CloseForm(ui::TForm& form) {
+// "SzTable>Shift+Home": the keys pressed in the control SzTable, as a person moves in a list.
+// Nullopt for a step of another kind; else whether the control took them (shown and enabled).
+std::optional<bool> KeyStep(ui::TForm& form, const std::string& step) {
+    const std::size_t at = step.find('>');
+    if (at == std::string::npos || at == 0) return std::nullopt;
+    const std::string name = step.substr(0, at);
+    auto* control = form.findChild<QWidget*>(QString::fromStdString(name));
+    if (control == nullptr) {
+        ADD_FAILURE() << form.ClassName() << " has no control " << name;
+        return false;
+    }
+    if (!control->isEnabled() || !control->isVisible()) return false;
+    const QKeyCombination keys = QKeySequence::fromString(QString::fromStdString(step.substr(at + 1)))[0];
+    control->setFocus();
+    SendKey(*control, keys.key(), keys.keyboardModifiers());
+    return true;
+}
+
+void CloseForm(ScriptedDialogs& run, ui::TForm& form) {
     QPointer<ui::TForm> alive(&form);
     form.Close();
-    // A form that asks before it closes was answered Cancel: it goes without saving anything.
-    if (alive && alive->isVisible()) static_cast<QDialog*>(alive.data())->done(ui::mrCancel);
+    // A form that asks before it closes was answered Cancel: asked again, it is answered No and
+    // goes without saving anything.
+    if (alive && alive->isVisible()) {
+        run.AnswerEveryMessage(ui::mrNo);
+        static_cast<QDialog*>(alive.data())->done(ui::mrCancel);
+        run.AnswerEveryMessage(ui::mrNone);
+    }
 }
 
 }  // namespace
@@ -57,13 +82,22 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             run.CloseEveryUnansweredBox();
             std::set<std::string> pickersTaken;
             std::size_t step = 0;
-            run.OnEveryOtherForm([&shown, &pickersTaken, &step, &steps](ui::TForm& form) {
+            bool goingOn = false;  // a "?" step's questions are answered Yes
+            run.OnEveryOtherForm([&run, &shown, &pickersTaken, &step, &steps, &goingOn](ui::TForm& form) {
+                if (goingOn) run.AnswerEveryMessage(ui::mrNone);
+                goingOn = false;
                 shown += "[" + form.ClassName() + "]\n" + FormText(form);
                 QPointer<ui::TForm> alive(&form);
                 // Every step of this form in turn: a tab chosen ("#2"), then a button pressed.
                 while (alive && step < steps.size() && form.ClassName() == steps[step].first) {
                     const std::string& name = steps[step].second;
                     ++step;
+                    if (const std::size_t typed = name.find('='); typed != std::string::npos) {
+                        // "Edit=T": the text typed into the control, as a person answers a prompt.
+                        SetText(form, name.substr(0, typed), qv::Gb(name.substr(typed + 1)));
+                        shown += "[" + name + " typed]\n";
+                        continue;
+                    }
                     if (name.starts_with("#")) {
                         // The tab control is found by its class, which has no meta-object of its own.
                         TCEOTabControl* tabs = nullptr;
@@ -79,10 +113,17 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                         shown += "[" + name + " pressed]\n";
                         continue;
                     }
-                    auto* button = form.findChild<QAbstractButton*>(QString::fromStdString(name));
+                    if (const std::optional<bool> keyed = KeyStep(form, name)) {
+                        if (*keyed) shown += "[" + name + " pressed]\n";
+                        continue;
+                    }
+                    const bool yes = name.starts_with("?");
+                    auto* button = form.findChild<QAbstractButton*>(QString::fromStdString(name.substr(yes ? 1 : 0)));
                     if (button == nullptr) {
                         ADD_FAILURE() << form.ClassName() << " has no button " << name;
                     } else if (button->isEnabled()) {
+                        if (yes) run.AnswerEveryMessageGoingOn();
+                        goingOn = goingOn || yes;
                         button->click();
                         QApplication::processEvents();
                         shown += "[" + name + " pressed]\n";
@@ -93,7 +134,7 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                 if (IsPicker(form.ClassName()) && pickersTaken.insert(form.ClassName()).second) {
                     if (auto* ok = form.findChild<QAbstractButton*>("OK"); ok != nullptr && ok->isEnabled()) ok->click();
                 }
-                if (alive && alive->isVisible()) CloseForm(*alive);
+                if (alive && alive->isVisible()) CloseForm(run, *alive);
             });
             start();
             QApplication::processEvents();
@@ -103,7 +144,8 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             *clean = messages;
             EXPECT_FALSE(shown.empty() && messages.empty()) << "the clean run of the command showed nothing";
             for (const auto& [form, button] : steps) {
-                EXPECT_NE(shown.find("[" + button + " pressed]"), std::string::npos)
+                const bool typed = button.find('=') != std::string::npos;
+                EXPECT_NE(shown.find("[" + button + (typed ? " typed]" : " pressed]")), std::string::npos)
                     << "the clean run did not press " << button << " of " << form << "; it showed:\n" << shown;
             }
         }
@@ -133,9 +175,10 @@ namespace {
 void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand& pressed,
                         const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
                         const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
-                        const std::vector<StoredHeader>& stored) {
+                        const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& writes) {
     ReadFaultSweep sweep;
     SweepCommandFolders(sweep, folders);
+    sweep.written.insert(sweep.written.end(), writes.begin(), writes.end());
     for (const LegitimateHeader& header : legitimate) DeclareLegitimate(sweep, header.path, header.value);
     if (!pressed.rewrites.empty()) {
         for (const StoredHeader& header : stored) DeclareRewritten(sweep, header.path, {header.field, pressed.rewrites, header.fitted});
@@ -159,19 +202,21 @@ void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand&
 
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                     const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored) {
-    SweepWindowCommand(command, command, folders, makeWindow, dropWindow, legitimate, stored);
+                     const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored,
+                     const std::vector<std::filesystem::path>& writes) {
+    SweepWindowCommand(command, command, folders, makeWindow, dropWindow, legitimate, stored, writes);
 }
 
 void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
                         const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                        const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored) {
+                        const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored,
+                        const std::vector<std::filesystem::path>& writes) {
     const CatalogueCommand* command = CommandOfButton(button);
     if (command == nullptr) {
         ADD_FAILURE() << button.path << ": no main-window command opens its form";
         return;
     }
-    SweepWindowCommand(*command, button, folders, makeWindow, dropWindow, legitimate, stored);
+    SweepWindowCommand(*command, button, folders, makeWindow, dropWindow, legitimate, stored, writes);
 }
 
 }  // namespace qv::test

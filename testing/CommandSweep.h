@@ -25,7 +25,10 @@ class QWidget;
 namespace qv::test {
 
 // `form` and `button` (object names): once a form of that class shows, the button is pressed
-// (when enabled) before the form is read and closed, the first time only.
+// (when enabled) before the form is read and closed, the first time only. Several are taken in
+// turn (CatalogueCommand::button); besides a button's name, a step may be "#2" (tab 2 chosen),
+// "?OK" (OK pressed, and the questions asked from then until the next form shows answered Yes),
+// "Edit=HB" (HB typed in the control Edit) or "SzTable>Shift+Home" (the keys pressed in it).
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view form = {},
                                               std::string_view button = {});
 
@@ -46,7 +49,10 @@ struct LegitimateHeader {
     LegitimateValue value;
 };
 // `stored`: header fields of files in `folders` where a command that stores the person's choice
-// (CatalogueCommand::rewrites) stores it; declared rewritten for such a command only.
+// (CatalogueCommand::rewrites) stores it; declared rewritten for such a command only. `writes`:
+// files of the folders' sub-folders that commands make or replace (an output, a work file of
+// their own), held as the folders' own files are: as before a run that failed, else as the clean
+// run leaves them.
 struct StoredHeader {
     std::filesystem::path path;
     HeaderField field;
@@ -54,11 +60,13 @@ struct StoredHeader {
 };
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                     const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {});
+                     const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {},
+                     const std::vector<std::filesystem::path>& writes = {});
 // A form's button of the catalogue (CatalogueCommand::button) the same way: the command that
 // opens its form is triggered, and the button pressed once the form shows.
 void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
                         const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                        const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {});
+                        const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {},
+                        const std::vector<std::filesystem::path>& writes = {});
 
 }  // namespace qv::test

@@ -104,9 +104,15 @@ void TTJB_CD::ShowRows() {
     const std::size_t length = layout.RecordLength;
     const std::int32_t first = top - SzTable->FixedRows() + 1;
     const std::int32_t count = std::min(kTjbcdWindowRows, SzTable->AvRow() - first + 1);
+    // Units whose codes did not read are said, not listed blank.
+    if (!layout.Read) {
+        qv::ShowFileReadFault(DatabasePath());
+        return;
+    }
     if (count <= 0 || length == 0) return;
     std::vector<std::uint8_t> block(length * static_cast<std::size_t>(count));
     const std::int32_t got = database_.ReadRecords(first, block.data(), count);
+    if (got != count) qv::ShowFileReadFault(DatabasePath());
     for (std::int32_t i = 0; i < got; ++i) {
         const std::span<const std::uint8_t> record(block.data() + length * static_cast<std::size_t>(i), length);
         const int row = top + i;
@@ -122,11 +128,19 @@ void TTJB_CD::TransferStatisticsResult(std::string_view resultName) {
     databases_.clear();
     const std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListPickFilesOrSay(qv::kPickDatabases, 0);
     if (!listed) return;
+    bool unopened = false;
     for (const qv::FileFindRecord& file : *listed) {
         if (databases_.size() >= kTjbcdMostDatabases) break;
-        qv::r_open db(file.name, qv::Context().DataFolder, qv::kAccessRead);
-        if (db.IsOpen() && db.GetUserInt(qv::kDatabaseProtectedUserInt) == 0) databases_.push_back(file.name);
+        qv::r_open db;
+        // A database that did not open is said, not taken for a protected one.
+        if (const int opened = db.Open(file.name, qv::Context().DataFolder, qv::kAccessRead); opened <= 0) {
+            qv::ShowFileOpenFault(qv::Context().DataFolder + file.name, opened);
+            unopened = true;
+            continue;
+        }
+        if (db.GetUserInt(qv::kDatabaseProtectedUserInt) == 0) databases_.push_back(file.name);
     }
+    if (databases_.empty() && unopened) return;
     if (databases_.empty()) {
         TjbcdSay(Gb("没有数据库"));
         return;
@@ -160,6 +174,10 @@ bool TTJB_CD::WriteResultIntoUnit() {
         return false;
     }
     const qv::UnitDatabaseLayout layout = qv::ReadUnitDatabaseLayout(database_);
+    if (!layout.Read) {
+        qv::ShowFileReadFault(DatabasePath());
+        return false;
+    }
     const std::size_t values = layout.Fields.size() > static_cast<std::size_t>(std::max(layout.CodeFields, 0))
                                    ? layout.Fields.size() - static_cast<std::size_t>(layout.CodeFields)
                                    : 0;
@@ -182,9 +200,18 @@ bool TTJB_CD::WriteResultIntoUnit() {
             qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", code.c_str(), Gb("数据库写入失败,没有传递").c_str());
             return false;
         default:
-            qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", code.c_str(), Gb("企业记录不能读,没有传递").c_str());
+            qv::ShowCodedMessage(0, qv::kMessageError, "%s(%s)%s", DatabasePath().c_str(), code.c_str(),
+                                 Gb("企业记录不能读,没有传递").c_str());
             return false;
     }
+}
+
+std::string TTJB_CD::DatabasePath() const {
+    const int index = DBList->currentIndex();
+    const std::string name = index >= 0 && static_cast<std::size_t>(index) < databases_.size()
+                                 ? databases_[static_cast<std::size_t>(index)]
+                                 : std::string();
+    return qv::Context().DataFolder + name;
 }
 
 void TTJB_CD::OKClick() { WriteResultIntoUnit(); }

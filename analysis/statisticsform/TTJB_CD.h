@@ -48,6 +48,8 @@ protected:
 private:
     [[nodiscard]] bool OpenDatabase(int index);
     void ShowRows();
+    // The chosen database's path, for a message.
+    std::string DatabasePath() const;
 
     std::string resultName_;
     std::vector<std::string> databases_;

@@ -1,8 +1,7 @@
 #include "codelib/editor/TDMBJ.h"
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -482,14 +481,22 @@ void TDMBJ::ReadDMClick() {
         if (reader->Execute(kWorkCopy) != 0) SzTable->SetMyModify(true);
     }
     const bool modified = SzTable->MyModify();
-    if (!OpenWork()) {
+    if (const int opened = work_.Open(kWorkCopy, qv::Context().CodeFolder, qv::kAccessUpdate); opened <= 0) {
+        // None there is a library that was refused before; one there that did not open is said.
+        if (opened != -ENOENT) qv::ShowFileOpenFault(qv::Context().CodeFolder + kWorkCopy, opened);
         SetRows(0);
         SzTable->SetOptions(SzTable->Options() >> qv::goEditing);
         return;
     }
     std::vector<qv::FieldDescriptor> fields(static_cast<std::size_t>(std::max(work_.FieldCount(), 0)));
-    if (work_.RecordLength() != layout_.RecordLength || (!fields.empty() && work_.ReadFields(fields.data()) <= 0) ||
-        !layout_.BeginsWith(fields)) {
+    if (!fields.empty() && work_.ReadFields(fields.data()) <= 0) {
+        WorkCopyUnread();
+        CloseWork();
+        SetRows(0);
+        SzTable->SetOptions(SzTable->Options() >> qv::goEditing);
+        return;
+    }
+    if (work_.RecordLength() != layout_.RecordLength || !layout_.BeginsWith(fields)) {
         // Only a work copy of the task's layout is edited.
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("代码库与参数不符").c_str());
         CloseWork();

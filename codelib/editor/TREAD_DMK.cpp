@@ -149,7 +149,8 @@ void TREAD_DMK::ListSourceFiles() {
     std::vector<qv::FileFindRecord> files;
     if (!folder.empty() && !year.empty()) {
         const std::string pattern = folder + "*." + year + (library ? 'C' : qv::PeriodLetter());
-        files = qv::ListFiles(pattern, kMaxFiles);
+        // A folder that did not list is said, not shown as one without files.
+        files = qv::ListFilesOrSay(pattern, kMaxFiles).value_or(std::vector<qv::FileFindRecord>{});
     }
     const int n = static_cast<int>(files.size());
     XZDB->SetRowCount(1 + std::max(n, 1));

@@ -201,7 +201,8 @@ TEST_F(BaseCodeLibraryTest, AFailedWriteKeepsTheOldLibrary) {
         files::FaultInjector::Clear();
         EXPECT_THAT(test::ReadCodeLibrary("QY.04C"), ElementsAre(ElementsAre("KEEP", "", "", "")));
     }
-    EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间", "硬盘错误/硬盘没有空间", "硬盘错误/硬盘没有空间"));
+    const std::string unwritten = std::string(test::kUnitTaskCode) + "QY.04C写文件错!";
+    EXPECT_THAT(Said(), ElementsAre(unwritten, unwritten, unwritten)) << "the library is named";
     for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().CodeFolder))) {
         EXPECT_EQ(entry.path().filename(), "QY.04C") << "no work file left behind";
     }

@@ -17,6 +17,7 @@
 #include "core/sort/RecordSort.h"
 #include "core/store/r_open.h"
 #include "platform/messagebox/MessageBox.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
@@ -147,17 +148,45 @@ TEST_F(CodeLibraryMergeTest, RunsAreFoundUpAndDownInAnyOrder) {
     test::WriteCodeLibrary("A.04C", kWidths, {{"A"}, {"a"}, {"B"}, {"C"}, {"c"}, {"C"}, {"D"}});
     ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);
     using Run = std::optional<std::pair<std::int32_t, std::int32_t>>;
-    EXPECT_EQ(NextDuplicateRun(file, merge, 1), Run({4, 6}));
-    EXPECT_EQ(NextDuplicateRun(file, merge, 3), Run({4, 6}));
-    EXPECT_EQ(NextDuplicateRun(file, merge, 4), std::nullopt);
-    EXPECT_EQ(NextDuplicateRun(file, merge, 7), std::nullopt);
-    EXPECT_EQ(PreviousDuplicateRun(file, merge, 7), Run({4, 6}));
-    EXPECT_EQ(PreviousDuplicateRun(file, merge, 5), Run({1, 2}));
-    EXPECT_EQ(PreviousDuplicateRun(file, merge, 3), Run({1, 2}));
-    EXPECT_EQ(PreviousDuplicateRun(file, merge, 2), std::nullopt);
+    bool unread = true;
+    EXPECT_EQ(NextDuplicateRun(file, merge, 1, unread), Run({4, 6}));
+    EXPECT_FALSE(unread);
+    EXPECT_EQ(NextDuplicateRun(file, merge, 3, unread), Run({4, 6}));
+    EXPECT_EQ(NextDuplicateRun(file, merge, 4, unread), std::nullopt);
+    EXPECT_EQ(NextDuplicateRun(file, merge, 7, unread), std::nullopt);
+    EXPECT_FALSE(unread);
+    EXPECT_EQ(PreviousDuplicateRun(file, merge, 7, unread), Run({4, 6}));
+    EXPECT_EQ(PreviousDuplicateRun(file, merge, 5, unread), Run({1, 2}));
+    EXPECT_EQ(PreviousDuplicateRun(file, merge, 3, unread), Run({1, 2}));
+    EXPECT_EQ(PreviousDuplicateRun(file, merge, 2, unread), std::nullopt);
+    EXPECT_FALSE(unread);
 
     const std::vector<std::int32_t> marked = {1, 2, 3, 5, 6};
-    EXPECT_THAT(RepeatedMarks(file, merge, marked), ElementsAre(2, 6)) << "the first of each run stays";
+    EXPECT_THAT(RepeatedMarks(file, merge, marked).value_or(std::vector<std::int32_t>{}), ElementsAre(2, 6)) << "the first of each run stays";
+}
+
+// A code that did not read is no code: the searches and 剔重户 say so rather than compare it.
+TEST_F(CodeLibraryMergeTest, AUnitThatDoesNotReadEndsTheSearchesAndTheUnmarking) {
+    test::WriteCodeLibrary("A.04C", kWidths, {{"A"}, {"a"}, {"B"}, {"C"}, {"c"}});
+    ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);
+    using Run = std::optional<std::pair<std::int32_t, std::int32_t>>;
+    const std::vector<std::int32_t> marked = {1, 2, 3};
+    for (int nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE(nth);
+        bool unread = false;
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        EXPECT_EQ(NextDuplicateRun(file, merge, 1, unread), std::nullopt);
+        EXPECT_TRUE(unread);
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        EXPECT_EQ(PreviousDuplicateRun(file, merge, 5, unread), std::nullopt);
+        EXPECT_TRUE(unread);
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        EXPECT_EQ(RepeatedMarks(file, merge, marked), std::nullopt);
+        files::FaultInjector::Clear();
+    }
+    bool unread = true;
+    EXPECT_EQ(NextDuplicateRun(file, merge, 1, unread), Run({4, 5}));
+    EXPECT_FALSE(unread);
 }
 
 TEST_F(CodeLibraryMergeTest, MarkedUnitsAreSavedOnceWithoutDuplicates) {
@@ -210,6 +239,19 @@ TEST_F(CodeLibraryMergeTest, SplitsByLeadingCharactersIntoOneLibraryEach) {
     EXPECT_THAT(Codes("01.04C"), ElementsAre("4102", "4102x"));
     EXPECT_THAT(Codes("02.04C"), ElementsAre("4101", "4201"));
     EXPECT_THAT(Said(), IsEmpty());
+}
+
+// 按位存盘 puts its libraries in place together: one that does not go in place takes the others
+// with it, and the message names it.
+TEST_F(CodeLibraryMergeTest, ASplitWhoseLastLibraryDoesNotGoInPlaceKeepsNone) {
+    test::WriteCodeLibrary("A.04C", kWidths, {{"4201"}, {"4102"}, {"4301"}});
+    ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);
+    messages.Answer(ui::mrOk);
+    files::FaultInjector::FailNth(files::FileOp::Rename, 6);  // three handed to the commit, then 41, 42, 43
+    EXPECT_EQ(Save(kSaveByLeading, "2"), 0);
+    files::FaultInjector::Clear();
+    EXPECT_THAT(CodeFolderFiles(), ElementsAre("A.04C", "NEW")) << "no library of the split, no work file";
+    EXPECT_THAT(Said(), ElementsAre("(43.04C)代码库写盘失败,代码库未改变"));
 }
 
 TEST_F(CodeLibraryMergeTest, DuplicatesAreFoundInMainCodeOrderWhateverTheSortColumn) {

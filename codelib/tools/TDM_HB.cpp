@@ -14,6 +14,7 @@
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/sort/RecordSort.h"
 #include "core/text/FormatText.h"
@@ -29,6 +30,13 @@ namespace orvenda {
 
 using qv::Gb;
 using qv::ui::ToQString;
+
+namespace {
+
+// The work library, whose records the list, the sort and the searches read.
+void SayWorkUnread() { qv::ShowFileReadFault(qv::JoinPath(qv::kCodeMergeWorkFile, qv::Context().CodeFolder)); }
+
+}  // namespace
 
 TDM_HB::TDM_HB(QWidget* parent) : ProgressForm(parent) {
     SetCaption(Gb("企业代码合并分离"));
@@ -129,27 +137,35 @@ void TDM_HB::Execute(const std::vector<std::string>& names) {
     const qv::CodeMergeBuild built = qv::BuildCodeMerge(names, RunProgress("代码库合并"), merge_);
     EndProgress();
     if (built != qv::CodeMergeBuild::Built) return;
-    if (file_.Open(qv::kCodeMergeWorkFile, qv::Context().CodeFolder, qv::kAccessRead) <= 0) {
+    if (const int opened = file_.Open(qv::kCodeMergeWorkFile, qv::Context().CodeFolder, qv::kAccessRead); opened <= 0) {
+        qv::ShowFileOpenFault(qv::JoinPath(qv::kCodeMergeWorkFile, qv::Context().CodeFolder), opened);
         qv::DeleteFiles(qv::kCodeMergeWorkFile, qv::Context().CodeFolder);
         return;
     }
     SzTable->SetAvRow(merge_.Count);
     SzTable->GridINI(0);
     listedTop_ = -1;
-    ShowPage();
+    // A first page that did not read (said) offers nothing to choose from: the form is not shown.
+    if (!ShowPage()) {
+        file_.Close();
+        qv::DeleteFiles(qv::kCodeMergeWorkFile, qv::Context().CodeFolder);
+        return;
+    }
     for (QPushButton* b : {spdbtnup, spdbtndown, DelCH}) b->setEnabled(merge_.Groups > 0);
     ShowModal();
     file_.Close();
     qv::DeleteFiles(qv::kCodeMergeWorkFile, qv::Context().CodeFolder);
 }
 
-void TDM_HB::ShowPage() {
+bool TDM_HB::ShowPage() {
     const int top = SzTable->TopRow();
     const int fixed = SzTable->FixedRows();
     listedTop_ = top;
     std::vector<std::uint8_t> record;
+    bool unread = false;
     for (int r = top; r < top + kPageRows && r < SzTable->RowCount(); ++r) {
         const bool read = qv::ReadMergedUnit(file_, merge_, r - fixed + 1, record);
+        unread = unread || !read;
         for (int c = 1; c <= columns_; ++c) {
             SzTable->SetCells(c, r, read ? std::string(qv::FieldTextOf(merge_, record, c)) : std::string());
         }
@@ -159,6 +175,9 @@ void TDM_HB::ShowPage() {
         if (merge_.SortColumn == 1 && group > 0) SzTable->SetColorRow(r, group % 2 == 1 ? qv::ui::clTeal : qv::ui::clGray);
     }
     SzTable->DisplayMark();
+    // Rows left blank stand for units that did not read, not for units without codes.
+    if (unread) SayWorkUnread();
+    return !unread;
 }
 
 void TDM_HB::SzTableTopLeftChanged() {
@@ -186,11 +205,10 @@ void TDM_HB::PxClick() {
         const int old = merge_.SortColumn;
         const int sorted = qv::SortCodeMerge(file_, merge_, col);
         if (sorted == qv::kSortUnread) {
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s%s",
-                                 qv::JoinPath(qv::kCodeMergeWorkFile, qv::Context().CodeFolder).c_str(),
-                                 Gb("读文件错!").c_str());
+            SayWorkUnread();
         } else if (sorted == qv::kSortFailed) {
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+            // NEW's copy in the new order could not be written: NEW stays as it was.
+            qv::ShowFileWriteFault(qv::JoinPath(qv::kCodeMergeWorkFile, qv::Context().CodeFolder));
         }
         if (merge_.SortColumn != old) {
             SzTable->ResetColorCol(old);
@@ -215,7 +233,10 @@ void TDM_HB::DelCHClick() {
     for (std::size_t i = 0; i < marks.size(); ++i) {
         if (marks[i] != 0) marked.push_back(static_cast<std::int32_t>(i) + 1);
     }
-    for (const std::int32_t n : qv::RepeatedMarks(file_, merge_, marked)) SzTable->SetXzMark(n - 1, 0);
+    const std::optional<std::vector<std::int32_t>> repeated = qv::RepeatedMarks(file_, merge_, marked);
+    // A code that did not read tells no repeat: the marks stay as they are.
+    if (!repeated) SayWorkUnread();
+    for (const std::int32_t n : repeated.value_or(std::vector<std::int32_t>{})) SzTable->SetXzMark(n - 1, 0);
     SzTable->DisplayMark();
     SzTable->MyChangeXzNum();
     SzTable->setFocus();
@@ -233,7 +254,12 @@ void TDM_HB::GoToRun(std::int32_t first, std::int32_t last) {
 void TDM_HB::spdbtndownClick() {
     const std::int32_t from = SzTable->Row() - SzTable->FixedRows() + 1;
     if (from < 1 || from > merge_.Count) return;
-    const auto run = qv::NextDuplicateRun(file_, merge_, from);
+    bool unread = false;
+    const auto run = qv::NextDuplicateRun(file_, merge_, from, unread);
+    if (unread) {
+        SayWorkUnread();
+        return;
+    }
     if (!run) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", Gb("重户查找完毕,下面已经没有重户！").c_str());
         return;
@@ -244,7 +270,12 @@ void TDM_HB::spdbtndownClick() {
 void TDM_HB::spdbtnupClick() {
     const std::int32_t from = SzTable->Row() - SzTable->FixedRows() + 1;
     if (from < 1 || from > merge_.Count) return;
-    const auto run = qv::PreviousDuplicateRun(file_, merge_, from);
+    bool unread = false;
+    const auto run = qv::PreviousDuplicateRun(file_, merge_, from, unread);
+    if (unread) {
+        SayWorkUnread();
+        return;
+    }
     if (!run) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", Gb("重户查找完毕,上面已经没有重户！").c_str());
         return;

@@ -34,7 +34,8 @@ public:
     // Merges `names` (libraries of CODE, in the picker's order), shows the form modally and
     // deletes the work library when it closes; nothing is shown after a refusal or a stop.
     void Execute(const std::vector<std::string>& names);
-    void ShowPage();
+    // Lists the page from the grid's top row; false after saying that a unit did not read.
+    bool ShowPage();
     // 1 when the run went through.
     int SaveUnits(int mode);
 

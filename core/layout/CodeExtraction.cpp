@@ -118,7 +118,8 @@ CodePartCopy CopyCodePart(r_open& database, std::span<const FieldDescriptor> fie
     const int recordLength = static_cast<int>(length);
     std::vector<FieldDescriptor> descriptors(fields.begin(), fields.end());
 
-    files::ReplaceFile replace{std::string(winTarget)};
+    // The work file ends in the library's extension: a message naming the library names it too.
+    files::ReplaceFile replace{std::string(winTarget), files::TargetWorkSuffix(winTarget)};
     r_open library(replace.WorkPath(), kModeCreate, kRecordVersion, kLibraryTypeCode, recordLength, "");
     if (!library.IsOpen() || library.WriteFields(static_cast<int>(descriptors.size()), descriptors.data()) <= 0) {
         return CodePartCopy::Failed;

@@ -69,7 +69,10 @@ int TXZLYRW::PickSourceTask(TaskRecord& task, int mode) {
 }
 
 void TXZLYRW::FormShow() {
-    tasks_ = ReadTaskListOrSay(kUnitTaskList).value_or(TaskList{}).Tasks;
+    // Only a list that read whole (else said) is offered: one cut short or with records left out
+    // may lack the task meant, and what is taken from another in its place writes its files.
+    const std::optional<TaskList> list = ReadTaskListOrSay(kUnitTaskList);
+    tasks_ = list && list->Whole && list->LeftOut == 0 ? list->Tasks : std::vector<TaskRecord>{};
     HintPanel->setText(ToQString(Gb("当前任务:") + Context().CurrentTask.Name));
     std::vector<std::vector<std::string>> rows;
     for (const TaskRecord& task : tasks_) {

@@ -12,7 +12,8 @@ inline constexpr int kSourceCodeLibrary = 1;     // a task with a code structure
 // True when `task` may be chosen in `mode`. Otherwise false after the message that says why:
 // "不能选择当前任务" (the current task itself), "来源任务没有代码库结构" (no record in its
 // PARA\DMJG.QVF), "来源任务代码库不存在" (no <name>.<yy>C in its CODE folder), "任务类别不同"
-// (another period kind).
+// (another period kind); a structure that did not open or a CODE folder that did not list is
+// named as not read.
 bool CheckSourceTask(const TaskRecord& task, int mode);
 
 }  // namespace qv

@@ -3,10 +3,12 @@
 
 #include "core/layout/CodeLibrary.h"
 
+#include <optional>
 #include <string>
 
 #include "core/layout/tests/LayoutFixture.h"
 #include "core/messages/CodedMessage.h"
+#include "platform/files/FileInfo.h"
 
 namespace qv {
 namespace {
@@ -81,6 +83,10 @@ TEST_F(CodeLibraryTest, TheEmptyLibraryHasTheCodeFieldsAndNoRecords) {
     EXPECT_EQ(fields[1].NameText(), "Z2");
     EXPECT_EQ(fields[1].First, 7);
     EXPECT_EQ(Names(kCode).size(), 1U) << "no work file left";
+    // Stamped by the programs' clock (the tests' 2004-03-07 9:05), as the picker lists it.
+    const std::optional<files::FileInfo> made = files::GetFileInfo(std::string(kCode) + EmptyCodeLibraryName());
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->dosDateTime, (24U << 25) | (3U << 21) | (7U << 16) | (9U << 11) | (5U << 5));
 }
 
 TEST_F(CodeLibraryTest, WithoutACodeStructureNothingIsCreated) {

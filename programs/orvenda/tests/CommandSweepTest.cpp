@@ -1,5 +1,5 @@
 // Every command of Orvenda's main window, started from its menu on a small task (two tables, a
-// database and a code library of two units), with each file call failing in turn and each file
+// database and two code libraries), with each file call failing in turn and each file
 // damaged: it says which file did not read, or shows what a clean run shows. The catalogue of
 // commands is held to the window's command table, so a command added there cannot be left out.
 
@@ -11,6 +11,7 @@
 
 #include <QtGui/QAction>
 
+#include "analysis/statistics/StatisticsTotalsFile.h"
 #include "codelib/tests/CodeLibraryFixture.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/PrintLayoutItem.h"
@@ -18,7 +19,9 @@
 #include "core/shell/FormEntries.h"
 #include "core/shell/MainCommands.h"
 #include "core/shell/TQVF.h"
+#include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskList.h"
+#include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
 #include "programs/orvenda/OrvendaForms.h"
@@ -34,6 +37,9 @@ namespace {
 
 using test::CatalogueCommand;
 using test::CatalogueProgram;
+
+// The sample task's databases hold 13 value fields: table A's 3 x 3, then table B's 2 x 2.
+constexpr int kValueFields = 13;
 
 TEST(OrvendaCommandCatalogueTest, HoldsEveryCommandOfTheMainWindowAndNoOther) {
     std::vector<test::WindowCommand> table;
@@ -51,11 +57,28 @@ protected:
         (void)test::WriteUnitDatabase("QY", 2, [](int unit, int field) { return unit * 100.0 + field; });
         test::WriteCodeLibrary(Context().CodeFolder, "QY.04C", CodeLibraryLayout::OfCurrentTask(),
                                {{"U0001", Gb("单位1")}, {"U0002", Gb("单位2")}});
+        // A second library sharing both codes, so that a merge finds two groups of duplicates, and
+        // whose names are in another order than the codes, so that a sort by them moves units.
+        test::WriteCodeLibrary(Context().CodeFolder, "QZ.04C", CodeLibraryLayout::OfCurrentTask(),
+                               {{"U0001", Gb("乙1")}, {"U0002", Gb("丙2")}, {"U0003", Gb("单位3")}});
         // A code print format, so that the code tables print (a blank one too) in the clean run.
         ASSERT_TRUE(CodePrintFormatFile().Write({test::LayoutItem("企业代码表", 0, 'T', 0),
                                                  test::LayoutItem("代码", 1, 'C', 6, "Z1")}));
+        // A result of both units, which 传输 writes into a unit of the database.
+        ASSERT_TRUE(WriteStatisticsTotals("TJJG03.TJB", Context().JstjFolder,
+                                          StatisticsTotals{2, 2, std::vector<double>(kValueFields, 7.0)}));
+        // Last year's task, of another code structure, whose library 取基础代码库 converts.
+        const TaskRecord source = test::MakeTask("来源任务", 'C', "S", kPeriodMonthly, "2003");
+        CreateTaskFolders(source);
+        {
+            ScopedTaskFolders scope;
+            ASSERT_TRUE(scope.PointAt(source));
+            test::WriteCodeStructure({{"代码", 6, 0}, {"名称", 20, 0}});
+            test::WriteCodeLibrary(Context().CodeFolder, "QY.03C", CodeLibraryLayout::OfCurrentTask(),
+                                   {{"S00001", Gb("来源1")}, {"S00002", Gb("来源2")}});
+        }
         TaskList list;
-        list.Tasks = {Context().CurrentTask};
+        list.Tasks = {Context().CurrentTask, source};
         list.CurrentTaskNumber = 1;
         list.CurrentPeriod = 3;
         ASSERT_TRUE(WriteTaskList(kUnitTaskList, list));
@@ -72,7 +95,7 @@ protected:
         const std::string install = Context().InstallRoot;
         const auto sweep = command.button.empty() ? &test::RunCommandSweep : &test::RunFormButtonSweep;
         sweep(
-            command, {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\")},
+            command, {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\"), machine.Host("C:\\S.QF3\\")},
             [&]() -> QWidget* {
                 Context() = TaskContext{};
                 Context().InstallRoot = install;
@@ -89,7 +112,18 @@ protected:
             // The current task, where the task manager stores the person's choice.
             {{machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger1},
              // ... and the period, which over a period said damaged is fitted to the task's kind.
-             {machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger2, true}});
+             {machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger2, true}},
+            CodeFolderWrites());
+    }
+
+    // The libraries that the code library commands replace or make, and the work files of a merge
+    // (its units, their sorted codes, the sort's own).
+    std::vector<std::filesystem::path> CodeFolderWrites() const {
+        std::vector<std::filesystem::path> files;
+        for (const char* name : {"QY.04C", "QZ.04C", "HB.04C", "U0001.04C", "U0002.04C", "NEW", "INX", "MFIL.002"}) {
+            files.push_back(machine.Host(Context().CodeFolder + name));
+        }
+        return files;
     }
 
     std::unique_ptr<TQVF> window;

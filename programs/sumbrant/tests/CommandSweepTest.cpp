@@ -100,7 +100,8 @@ protected:
             // The current task, where the task manager stores the person's choice.
             {{machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger1},
              // ... and the period, which over a period said damaged is fitted to the task's kind.
-             {machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger2, true}});
+             {machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger2, true}},
+            {});
     }
 };
 
