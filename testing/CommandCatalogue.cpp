@@ -120,6 +120,12 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "系统设置/基层表定义/打全部参数", "", "", "", "TFHBDY", "Printfile"},
     {Orvenda, 0, 0, "系统设置/基层表定义/打空白表", "", "",
      "", "TFHBDY", "DKBB"},
+    {Orvenda, 0, 0, "系统设置/基层表定义/打空白表/改横表头/读文件", "", "", "",
+     "TFHBDY TPreForm TXGHBT TDataSour TXGHBT", "DKBB XG_hbt Getfile OK OK"},
+    {Orvenda, 0, 0, "系统设置/基层表定义/打空白表/改横表头/写文件", "", "",
+     "a read or look-up that fails after the preview (the definition form closing, the table picker shown again) is "
+     "said, and the block written at the prompt before it stays",
+     "TFHBDY TPreForm TXGHBT TGET_FILE_NAME TGET_FILE_NAME", "DKBB XG_hbt WriteFile Edit=HBT OK"},
     {Orvenda, 0, 0, "系统设置/基层表定义/检查", "", "", "", "TFHBDY", "Check"},
     {Orvenda, 0, 0, "系统设置/基层表定义/存盘", "", "", "", "TFHBDY", "Save"},
     {Orvenda, 0, 0, "系统设置/基层表定义/标题来源", "TREAD_BTTest.EveryReadFailingInTurnIsSaidOrListsAsWithoutFaults", ""},
@@ -155,6 +161,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      ""},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/审核", "AggBatchSweepTest.TheAuditReportsEveryUnitFromItsOwnFiguresOrNamesTheFileThatDidNotRead", ""},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/运算", "AggBatchSweepTest.TheComputeWritesEveryUnitOrNothingAndNamesTheFileThatDidNotRead AggBatchSeveralFilesSweepTest.TheComputeChangesEveryFileOrNoneAndARerunComputesEachUnitOnce THZBBJCommandsTest.PreviousPeriodFormulasSayWhatDidNotReadOrRunAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/开始", "", "", "", "THZBGL", "Start"},
     {Sumbrant, 1, 2, "数据编辑/三维表编辑",
      "CubeEditorTest.OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "CubeEditorTest.EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults",
@@ -163,6 +170,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "AggRunSweepTest.TheRunSumsEveryUnitOrNamesTheFileThatDidNotReadAndWritesNothing  TDBHZTest.OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults AggRunSeveralFilesTest.EachReadFailingInTurnLeavesEveryFileAsItWasOrSumsEveryTable "
      "AggRunSweepTest.TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotReadAndWritesNothing",
      ""},
+    {Sumbrant, 0, 0, "数据处理/数据汇总/按月累计", "TDBHZTest.TheAccumulationFromTheFormSaysWhatDidNotReadOrAddsAsWithoutFaults", ""},
     {Sumbrant, 2, 2, "数据处理/上报文件管理", "", ""},
     {Sumbrant, 0, 0, "数据处理/上报文件管理/查看", "", "", "", "TDBSB", "LLFile"},
     {Sumbrant, 0, 0, "数据处理/上报文件管理/产生上报文件", "TDBSBTest.ProducingSaysWhatDidNotReadAndSendsNothingFromIt", ""},
@@ -171,23 +179,52 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 0, 0, "数据处理/数据格式转换/开始", "TDBZHTest.ConvertingSaysWhatDidNotReadAndConvertsAllOrNone", ""},
     {Sumbrant, 3, 1, "打印报表/打印工作表", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "打印报表/打印明细表/自动调整栏宽", "", "", "", "TMPreForm", "ACWidth"},
+    {Sumbrant, 0, 0, "打印报表/打印明细表/自动调整栏宽/增加栏宽", "", "", "", "TMPreForm TMPreForm", "ACWidth AddSpace"},
+    {Sumbrant, 0, 0, "打印报表/打印明细表/人工调整栏宽/读文件", "", "", "",
+     "TMPreForm TXGHBT TReadHZbt TXGHBT", "RCWidch Getfile OK OK"},
+    {Sumbrant, 0, 0, "打印报表/打印明细表/人工调整栏宽/写文件", "", "",
+     "a read of BT.HZB that fails as the table picker shows again, after the preview, is said, and the block written at "
+     "the prompt before it stays",
+     "TMPreForm TXGHBT TGET_FILE_NAME TGET_FILE_NAME", "RCWidch WriteFile Edit=MXB OK"},
     {Sumbrant, 3, 3, "打印报表/设定组合顺序", "", ""},
     {Sumbrant, 0, 0, "打印报表/设定组合顺序/确定", "", "",
      "", "TZHSX", "OK"},
     {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/合并", "", "", "", "TDBGL TDBGL", "#1 Start"},
+    {Sumbrant, 0, 0, "单表与字处理/单表管理/合并/确定", "TDBGLTest.MergingSaysWhatDidNotReadOrWritesWhatACleanRunWrites", ""},
+    {Sumbrant, 0, 0, "单表与字处理/单表管理/编辑", "", "",
+     "a listing or look-up of SING that fails as the manager lists the results again, after the editor, is said, and the "
+     "new result the editor made, empty, as it opened stays",
+     "TDBGL TGET_FILE_NAME", "Start OK"},
+    {Sumbrant, 0, 0, "单表与字处理/单表管理/编辑/打印", "", "",
+     "a read that fails after the editor opened the new result (the print's headers and work file, the result list "
+     "shown again) is said, and the new result the editor made, empty, as it opened stays",
+     "TDBGL TGET_FILE_NAME TDB_BJ", "Start OK PRN"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/审核 运算 提取",
      "TDB_BJTest.EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults "
      "SingleFormulaRunTest.ASourceThatDidNotReadIsNamedAndItsLineLeftAsItWas",
      ""},
     {Sumbrant, 4, 2, "单表与字处理/字处理", "", "never enabled: the word processor is not offered"},
     {Sumbrant, 5, 1, "装入与卸出/装入新任务", "", ""},
+    {Sumbrant, 0, 0, "装入与卸出/装入新任务/确定", "", "",
+     "a BRBULJ.QV3 that did not read is taken for no in/out folder (the form then offers no source); a start that did "
+     "not read CONFIG.QVH is said and the install then adds the task to the list it reads anew; the "
+     "unpack's copies in its own folder inside TEMP\\PK1.$$$ that did not open are said as writes, and this sweep ties no "
+     "file of that randomly named folder to its target; a look-up of the new task's folder or of the in/out folder that "
+     "fails is said as a folder not made or not named; CONFIG.OLD not written is said after the task was registered",
+     "TXRWZR", "OK"},
     {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", ""},
     {Sumbrant, 0, 0, "装入与卸出/汇总参数装卸/开始卸出", "", "", "", "THZBBZX", "OK"},
     {Sumbrant, 5, 3, "装入与卸出/汇总数据装卸", "", ""},
     {Sumbrant, 0, 0, "装入与卸出/汇总数据装卸/开始卸出", "", "", "", "THZDBZX", "OK"},
-    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", ""},
-    {Sumbrant, 0, 0, "装入与卸出/单表装卸/开始装入", "", "", "", "TDBBZX", "OK"},
+    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", "",
+     "a read of BT.DBB that fails as the form lists the single tables again is taken for no table: the form turns to its "
+     "装入 tab without a word"},
+    {Sumbrant, 0, 0, "装入与卸出/单表装卸/开始装入", "", "",
+     "a read of BT.DBB that fails as the form lists the single tables again is taken for no table: the form turns to its "
+     "装入 tab without a word",
+     "TDBBZX", "OK"},
     {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", ""},
     {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/开始传输", "", "", "", "TSendData", "OK"},
     {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/浏览文件", "", "", "", "TSendData", "FFile"},
@@ -205,8 +242,11 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 6, 4, "系统设置/运行单位设置", "", ""},
     {Sumbrant, 0, 0, "系统设置/运行单位设置/读文件", "", "",
      "", "TSET_YXDW", "Getfile"},
+    {Sumbrant, 0, 0, "系统设置/运行单位设置/读文件/确定", "", "", "", "TSET_YXDW TViewYXDW", "Getfile OK"},
     {Sumbrant, 0, 0, "系统设置/运行单位设置/写文件", "", "",
      "", "TSET_YXDW", "WriteFile"},
+    {Sumbrant, 0, 0, "系统设置/运行单位设置/写文件/确定", "", "", "",
+     "TSET_YXDW TGET_FILE_NAME TGET_FILE_NAME", "WriteFile Edit=DW OK"},
     {Sumbrant, 0, 0, "系统设置/运行单位设置/打印", "", "", "", "TSET_YXDW", "Printfile"},
     {Sumbrant, 0, 0, "系统设置/运行单位设置/存盘", "", "",
      "", "TSET_YXDW", "Save"},
@@ -293,6 +333,7 @@ std::string CommandSweepName(const CatalogueCommand& command) {
         std::string name = (opening != nullptr ? CommandSweepName(*opening) : std::string("N")) + "_" + std::string(command.button);
         std::replace(name.begin(), name.end(), ' ', '_');
         std::replace(name.begin(), name.end(), '#', 'T');  // "#2", a tab: "T2"
+        std::replace(name.begin(), name.end(), '=', '_');  // "Edit=NAME", a name typed
         return name;
     }
     return "N" + std::to_string(command.menu) + std::to_string(command.entry);

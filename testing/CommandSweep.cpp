@@ -17,6 +17,7 @@
 #include <QtWidgets/QTabBar>
 
 #include "controls/small/TCEOTabControl.h"
+#include "core/prompt/TGET_FILE_NAME.h"
 #include "platform/ui/TForm.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/FormText.h"
@@ -31,8 +32,9 @@ bool IsPicker(const std::string& className) { return className.rfind("TPICK", 0)
 void CloseForm(ui::TForm& form) {
     QPointer<ui::TForm> alive(&form);
     form.Close();
-    // A form that asks before it closes was answered Cancel: it goes without saving anything.
-    if (alive && alive->isVisible()) static_cast<QDialog*>(alive.data())->done(ui::mrCancel);
+    // A form that asks before it closes was answered Cancel: it goes without saving anything, its
+    // question not asked again.
+    if (alive && alive->isVisible()) static_cast<QDialog*>(alive.data())->QDialog::done(ui::mrCancel);
 }
 
 }  // namespace
@@ -41,7 +43,7 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                                               std::string_view pressButton) {
     auto clean = std::make_shared<std::optional<std::vector<std::string>>>();
     // The presses in turn: "TDBGL TDB_BJ" and "Start PRN" press Start once TDBGL shows, then PRN
-    // in the TDB_BJ that opens.
+    // in the TDB_BJ that opens; "Edit=NAME" types NAME into the form's edit of that name.
     std::vector<std::pair<std::string, std::string>> steps;
     {
         std::istringstream forms{std::string(pressForm)};
@@ -79,6 +81,12 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                         shown += "[" + name + " pressed]\n";
                         continue;
                     }
+                    if (const std::size_t equals = name.find('='); equals != std::string::npos) {
+                        // "Edit=TEXT": TEXT typed into the edit, as a prompt for a name needs.
+                        SetText(form, name.substr(0, equals), name.substr(equals + 1));
+                        shown += "[" + name + " pressed]\n";
+                        continue;
+                    }
                     auto* button = form.findChild<QAbstractButton*>(QString::fromStdString(name));
                     if (button == nullptr) {
                         ADD_FAILURE() << form.ClassName() << " has no button " << name;
@@ -95,6 +103,9 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                 }
                 if (alive && alive->isVisible()) CloseForm(*alive);
             });
+            // Every run starts as the program does: the one-line prompt holds no name that an
+            // earlier run accepted.
+            if (GET_FILE_NAME != nullptr) GET_FILE_NAME->SetText({});
             start();
             QApplication::processEvents();
             messages = MessageTexts(run.Messages());
@@ -133,9 +144,10 @@ namespace {
 void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand& pressed,
                         const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
                         const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
-                        const std::vector<StoredHeader>& stored) {
+                        const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& made) {
     ReadFaultSweep sweep;
     SweepCommandFolders(sweep, folders);
+    sweep.written.insert(sweep.written.end(), made.begin(), made.end());
     for (const LegitimateHeader& header : legitimate) DeclareLegitimate(sweep, header.path, header.value);
     if (!pressed.rewrites.empty()) {
         for (const StoredHeader& header : stored) DeclareRewritten(sweep, header.path, {header.field, pressed.rewrites});
@@ -159,19 +171,21 @@ void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand&
 
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                     const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored) {
-    SweepWindowCommand(command, command, folders, makeWindow, dropWindow, legitimate, stored);
+                     const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored,
+                     const std::vector<std::filesystem::path>& made) {
+    SweepWindowCommand(command, command, folders, makeWindow, dropWindow, legitimate, stored, made);
 }
 
 void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
                         const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                        const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored) {
+                        const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored,
+                        const std::vector<std::filesystem::path>& made) {
     const CatalogueCommand* command = CommandOfButton(button);
     if (command == nullptr) {
         ADD_FAILURE() << button.path << ": no main-window command opens its form";
         return;
     }
-    SweepWindowCommand(*command, button, folders, makeWindow, dropWindow, legitimate, stored);
+    SweepWindowCommand(*command, button, folders, makeWindow, dropWindow, legitimate, stored, made);
 }
 
 }  // namespace qv::test

@@ -51,13 +51,17 @@ struct StoredHeader {
     std::filesystem::path path;
     HeaderField field;
 };
+// `made`: files a command may make in `folders` (a new result, a print's work file), held as the
+// inputs are: as before the run, or as the clean run leaves them.
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                     const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {});
+                     const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {},
+                     const std::vector<std::filesystem::path>& made = {});
 // A form's button of the catalogue (CatalogueCommand::button) the same way: the command that
 // opens its form is triggered, and the button pressed once the form shows.
 void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
                         const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                        const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {});
+                        const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {},
+                        const std::vector<std::filesystem::path>& made = {});
 
 }  // namespace qv::test

@@ -87,7 +87,9 @@ protected:
             {{machine.Host("C:\\QV3\\CONFIG.QVF"),
               {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}},
             // The current task, where the task manager stores the person's choice.
-            {{machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger1}});
+            {{machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger1}},
+            // The block the printed-header editor writes at its prompt.
+            {machine.Host("C:\\QV3\\TEMP\\HBT.BLK")});
     }
 
     std::unique_ptr<TQVF> window;
