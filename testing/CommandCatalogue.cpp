@@ -181,6 +181,8 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Sumbrant, 0, 0, "打印报表/打印明细表/自动调整栏宽", "", "", "", "TMPreForm", "ACWidth"},
     {Sumbrant, 0, 0, "打印报表/打印明细表/自动调整栏宽/增加栏宽", "", "", "", "TMPreForm TMPreForm", "ACWidth AddSpace"},
+    {Sumbrant, 0, 0, "打印报表/打印明细表/自动调整栏宽/减少栏宽", "", "", "", "TMPreForm TMPreForm", "ACWidth SunSpace"},
+    {Sumbrant, 0, 0, "打印报表/打印明细表/左移", "", "", "", "TMPreForm", "PLeft"},
     {Sumbrant, 0, 0, "打印报表/打印明细表/人工调整栏宽/读文件", "", "", "",
      "TMPreForm TXGHBT TReadHZbt TXGHBT", "RCWidch Getfile OK OK"},
     {Sumbrant, 0, 0, "打印报表/打印明细表/人工调整栏宽/写文件", "", "",
