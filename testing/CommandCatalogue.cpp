@@ -220,13 +220,8 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 0, 0, "装入与卸出/汇总参数装卸/开始卸出", "", "", "", "THZBBZX", "OK"},
     {Sumbrant, 5, 3, "装入与卸出/汇总数据装卸", "", ""},
     {Sumbrant, 0, 0, "装入与卸出/汇总数据装卸/开始卸出", "", "", "", "THZDBZX", "OK"},
-    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", "",
-     "a read of BT.DBB that fails as the form lists the single tables again is taken for no table: the form turns to its "
-     "装入 tab without a word"},
-    {Sumbrant, 0, 0, "装入与卸出/单表装卸/开始装入", "", "",
-     "a read of BT.DBB that fails as the form lists the single tables again is taken for no table: the form turns to its "
-     "装入 tab without a word",
-     "TDBBZX", "OK"},
+    {Sumbrant, 5, 4, "装入与卸出/单表装卸", "", ""},
+    {Sumbrant, 0, 0, "装入与卸出/单表装卸/开始装入", "", "", "", "TDBBZX", "OK"},
     {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", ""},
     {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/开始传输", "", "", "", "TSendData", "OK"},
     {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/浏览文件", "", "", "", "TSendData", "FFile"},
