@@ -19,6 +19,7 @@
 
 #include "controls/small/TCEOTabControl.h"
 #include "platform/text/Gb2312.h"
+#include "core/prompt/TGET_FILE_NAME.h"
 #include "platform/ui/TForm.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/FormText.h"
@@ -66,7 +67,7 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                                               std::string_view pressButton) {
     auto clean = std::make_shared<std::optional<std::vector<std::string>>>();
     // The presses in turn: "TDBGL TDB_BJ" and "Start PRN" press Start once TDBGL shows, then PRN
-    // in the TDB_BJ that opens.
+    // in the TDB_BJ that opens; "Edit=NAME" types NAME into the form's edit of that name.
     std::vector<std::pair<std::string, std::string>> steps;
     {
         std::istringstream forms{std::string(pressForm)};
@@ -136,6 +137,9 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                 }
                 if (alive && alive->isVisible()) CloseForm(run, *alive);
             });
+            // Every run starts as the program does: the one-line prompt holds no name that an
+            // earlier run accepted.
+            if (GET_FILE_NAME != nullptr) GET_FILE_NAME->SetText({});
             start();
             QApplication::processEvents();
             messages = MessageTexts(run.Messages());

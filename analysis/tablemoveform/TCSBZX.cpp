@@ -11,9 +11,11 @@
 #include "analysis/tablemove/TableSets.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
+#include "core/messages/PageMessages.h"
 #include "core/pickers/TPICK_DB.h"
 #include "core/shell/FormEntries.h"
 #include "exchange/transferform/TransferTargets.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -109,7 +111,10 @@ int TCSBZX::ListTableFiles(const std::string& folder, int table, std::vector<std
 }
 
 int TCSBZX::ListTables() {
-    const std::vector<std::string> rows = qv::TableRows(qv::ReadTableRecords(mode_));
+    bool refused = false;
+    const std::vector<std::string> rows = qv::TableRows(qv::ReadTableRecords(mode_, &refused));
+    // A directory that did not read is said, not listed as one without tables.
+    if (refused) qv::ShowFileReadFault(qv::files::JoinWindowsPath(mode_.Folder, mode_.Directory));
     rows_ = static_cast<int>(rows.size());
     XZBB->SetAvRow(rows_);
     if (rows.empty()) XZBB->SetRowCount(2);

@@ -151,7 +151,7 @@ int WriteBlockFile(std::string_view typed, std::string_view extension) {
         return 0;
     }
     if (outcome == Outcome::Failed) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        ShowFileWriteFault(target);
         return 0;
     }
     return outcome == Outcome::Written ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "core/messages/PageMessages.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -165,14 +166,31 @@ std::optional<ParameterSourceFile> SourceFileOf(const SourceTasks& tasks, const 
     return file;
 }
 
-bool SourceHoldsItems(const ParameterSourceFile& file) {
+namespace {
+
+// Opens the source for reading: true when it opened; false when it is not there, or after saying,
+// naming it, that it is there and did not open (a read that failed, or its header damaged).
+bool OpenSource(r_open& in, const ParameterSourceFile& file) {
+    const int opened = in.Open(file.Name, file.Folder, kAccessRead);
+    if (opened > 0) return true;
+    if (opened != -ENOENT) ShowFileOpenFault(JoinPath(file.Name, file.Folder), opened);
+    return false;
+}
+
+}  // namespace
+
+SourceHolds SourceHoldsItems(const ParameterSourceFile& file) {
     r_open in;
-    return in.Open(file.Name, file.Folder, kAccessRead) > 0 && in.RecordCount() > 0;
+    const int opened = in.Open(file.Name, file.Folder, kAccessRead);
+    if (opened > 0) return in.RecordCount() > 0 ? SourceHolds::Items : SourceHolds::Nothing;
+    if (opened == -ENOENT) return SourceHolds::Nothing;
+    ShowFileOpenFault(JoinPath(file.Name, file.Folder), opened);
+    return SourceHolds::Unread;
 }
 
 std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) {
     r_open in;
-    if (in.Open(file.Name, file.Folder, kAccessRead) <= 0 || in.RecordCount() <= 0) return std::nullopt;
+    if (!OpenSource(in, file) || in.RecordCount() <= 0) return std::nullopt;
     SourceItems items;
     items.ItemKind = file.ItemKind;
     items.RecordLength = in.RecordLength();
@@ -197,7 +215,12 @@ std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) {
     }
     for (std::int32_t k = 1; k <= in.RecordCount(); ++k) {
         std::vector<std::uint8_t> record(static_cast<std::size_t>(items.RecordLength));
-        if (in.ReadRecord(k, record.data()) != items.RecordLength) return damaged();
+        if (in.ReadRecord(k, record.data()) != items.RecordLength) {
+            // A record the file holds that did not read is a read that failed, not damage.
+            if (!in.HoldsItsRecords()) return damaged();
+            ShowFileReadFault(JoinPath(file.Name, file.Folder));
+            return std::nullopt;
+        }
         items.Records.push_back(std::move(record));
     }
     return items;

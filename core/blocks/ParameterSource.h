@@ -50,12 +50,16 @@ struct SourceItems {
     std::vector<std::vector<std::uint8_t>> Records;
 };
 
-// Whether the source opens and holds at least one record (what it holds is not checked).
-bool SourceHoldsItems(const ParameterSourceFile& file);
+// Whether the source opens and holds at least one record (what it holds is not checked):
+// Nothing when it is missing or empty, Unread after saying, naming it, that it is there and did
+// not open (a read that failed, or its header damaged).
+enum class SourceHolds { Items, Nothing, Unread };
+SourceHolds SourceHoldsItems(const ParameterSourceFile& file);
 
-// Reads the source whole. nullopt, silently, when it is missing, unreadable or empty; nullopt
-// with "(%s)文件的结构不对" when its records are shorter than its item kind's, a block's text
-// position lies outside its record, or a record cannot be read.
+// Reads the source whole. nullopt, silently, when it is missing or empty; nullopt after saying,
+// naming it, that it did not open or a record it holds did not read; nullopt with "文件已损坏"
+// when its records are shorter than its item kind's, a block's text position lies outside its
+// record, or it is cut short of its records.
 std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file);
 
 // How a copy writes: the caller's kinds and the choice that shape the cells.

@@ -70,9 +70,10 @@ int TDataSour::CopyFromSource(int callerKind, int target, bool toGrid, TKvlStrin
     if (!okFlag_) return 0;
 
     const std::optional<ParameterSourceFile> file = ChosenFile();
-    if (!file || !SourceHoldsItems(*file)) {
+    const SourceHolds holds = file ? SourceHoldsItems(*file) : SourceHolds::Nothing;
+    if (holds != SourceHolds::Items) {
         // Only a browsed block gets here empty: the list's choices were looked at by 确定.
-        SayNothingToCopy();
+        if (holds == SourceHolds::Nothing) SayNothingToCopy();
         return 0;
     }
     const std::optional<SourceItems> items = ReadSourceItems(*file);
@@ -113,8 +114,10 @@ void TDataSour::SayNothingToCopy() {
 
 void TDataSour::OKClick() {
     const std::optional<ParameterSourceFile> file = ChosenFile();
-    if (!file || !SourceHoldsItems(*file)) {
-        SayNothingToCopy();
+    const SourceHolds holds = file ? SourceHoldsItems(*file) : SourceHolds::Nothing;
+    if (holds != SourceHolds::Items) {
+        // A source that did not open is said as such, not as one with nothing in it.
+        if (holds == SourceHolds::Nothing) SayNothingToCopy();
         XZBB->setFocus();
         return;
     }

@@ -132,9 +132,16 @@ int PackParameters(const std::string& folder, const ParameterCarriers& carriers)
 
 std::vector<ParameterPackage> ListParameterPackages(const std::string& folder, const ParameterCarriers& carriers) {
     std::vector<ParameterPackage> packages;
-    for (const FileFindRecord& file : ListFiles(JoinPath("*" + std::string(carriers.PackageExtension), folder), kNoLimit)) {
+    const FileListing listing = ListFileRecords(JoinPath("*" + std::string(carriers.PackageExtension), folder), kNoLimit);
+    // A folder that did not list is said, not shown as one without packages.
+    if (listing.Failed()) Say(FileReadFaultText(folder));
+    for (const FileFindRecord& file : listing.files) {
         ParameterPackage package{file.name, {}};
-        if (CheckPackage(file.name, folder, package.Task) != 0) packages.push_back(std::move(package));
+        if (CheckPackage(file.name, folder, package.Task) != 0) {
+            packages.push_back(std::move(package));
+        } else {
+            Say("(" + file.name + ")" + Gb("参数包已损坏,不能装入"));
+        }
     }
     return packages;
 }

@@ -59,7 +59,7 @@ int LoadParameters(int drive, bool overwrite, Progress& progress,
 int PackParameters(const std::string& folder, const ParameterCarriers& carriers = UnitParameterCarriers());
 
 // The packages of a folder (the carriers' extension only) that pass the package check, with the
-// task each carries.
+// task each carries. A folder that did not list and each package that did not pass are said.
 struct ParameterPackage {
     std::string Name;  // "T.FPR"
     TaskRecord Task;   // record 1

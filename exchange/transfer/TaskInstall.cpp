@@ -138,8 +138,13 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
         NoProgress quiet;
         if (!made.Made()) {
             Say(Gb("任务目录不能建立,任务没有装入"));
-        } else if (CopyToFolder(items, made.Para(), quiet).Outcome != FloppyOutcome::Done) {
-            Say(Gb("参数没有装全,任务没有装入"));
+        } else if (const TransferResult copied = CopyToFolder(items, made.Para(), quiet);
+                   copied.Outcome != FloppyOutcome::Done) {
+            // The member that did not go in is named: its unpacked copy that did not read, or
+            // the task's file that did not write.
+            Say((copied.SourceUnread ? FileReadFaultText(copied.FailedSource)
+                                     : FileWriteFaultText(JoinPath(copied.FailedName, made.Para()))) +
+                "\n" + Gb("参数没有装全,任务没有装入"));
         } else if (AddTask(task, which)) {
             installed = 1;
         }

@@ -29,6 +29,7 @@
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/TableEditorFrame.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -399,8 +400,8 @@ int TDB_BJ::FitResultFile(std::string_view name) {
     const std::string path = files::JoinWindowsPath(Context().SingFolder, std::string(name));
     switch (FitSingleResultFile(Context().SingFolder, name, layout_)) {
         case SingleFitOutcome::Unchanged:
-        case SingleFitOutcome::Created:
         case SingleFitOutcome::Converted: return 1;
+        case SingleFitOutcome::Created: return 2;
         case SingleFitOutcome::NoLayout: ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("横表头错").c_str()); break;
         case SingleFitOutcome::Unread: ShowFileReadFault(path); break;
         case SingleFitOutcome::Damaged: ShowFileStructureFault(path); break;
@@ -417,11 +418,15 @@ int TDB_BJ::Decimals(std::size_t field, std::size_t valueRow) const {
 }
 
 bool TDB_BJ::LoadResult() {
-    if (FitResultFile(resultName_) == 0) return false;
+    const int fitted = FitResultFile(resultName_);
+    if (fitted == 0) return false;
     SingleResultRecords records;
     if (!ReadSingleResultRecords(Context().SingFolder, resultName_, layout_, records)) {
         // Fitted a moment ago, it has the layout: what did not come is a read that failed.
-        ShowFileReadFault(files::JoinWindowsPath(Context().SingFolder, resultName_));
+        const std::string path = files::JoinWindowsPath(Context().SingFolder, resultName_);
+        ShowFileReadFault(path);
+        // A new result made for this opening, never shown, is not left behind.
+        if (fitted == 2) (void)files::RemoveFile(path);
         return false;
     }
     TKvlAutoStringGrid& grid = ShownGrid();

@@ -45,8 +45,8 @@ public:
     // Whether table `table`'s record and headers are complete; false after saying which header
     // did not read, or "(n)表报表参数不全,不能编辑".
     bool TableComplete(int table, const TableParamRecord& record);
-    // Brings result `name` to the current layout: 1, or 0 when it cannot be (said, naming the
-    // result as not read, damaged or not written) and nothing changed.
+    // Brings result `name` to the current layout: 1, 2 when it was made new, or 0 when it cannot
+    // be (said, naming the result as not read, damaged or not written) and nothing changed.
     int FitResultFile(std::string_view name);
     // Fits and shows the current result; false when it could not be fitted or read.
     [[nodiscard]] bool LoadResult();

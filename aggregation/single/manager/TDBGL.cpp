@@ -198,9 +198,10 @@ void TDBGL::ShowResultList(int table) {
     XZDBJG->SetCells(1, 0, Gb("文件名"));
     XZDBJG->SetCells(2, 0, Gb("文件大小"));
     XZDBJG->SetCells(3, 0, Gb("日期"));
-    // A SING that did not list is said, and offers no result.
-    const std::vector<FileFindRecord> files =
-        ListSingleResultFiles(Context().SingFolder, table).value_or(std::vector<FileFindRecord>{});
+    // A SING that did not list is said, and offers no result, nor a new one that might take the
+    // name of one it holds.
+    const std::optional<std::vector<FileFindRecord>> listed = ListSingleResultFiles(Context().SingFolder, table);
+    const std::vector<FileFindRecord> files = listed.value_or(std::vector<FileFindRecord>{});
     std::vector<std::vector<std::string>> rows;
     for (const FileFindRecord& file : files) {
         if (static_cast<int>(names_.size()) >= dbgl_detail::kDbglMostResults) break;
@@ -212,7 +213,7 @@ void TDBGL::ShowResultList(int table) {
                         FormatText("%02d-%02d-%02d", (file.dosDate >> 5) & 0x0F, file.dosDate & 0x1F,
                                    (1980 + (file.dosDate >> 9)) % 100)});
     }
-    if (CurrentTab() == kEditTab) rows.push_back({Gb("编辑新结果"), "", ""});
+    if (CurrentTab() == kEditTab && listed) rows.push_back({Gb("编辑新结果"), "", ""});
     XZDBJG->SetAvRow(static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         XZDBJG->SetCells(0, static_cast<int>(i) + 1, "");
@@ -301,6 +302,7 @@ void TDBGL::StartClick() {
 }
 
 void TDBGL::EditResult(int table) {
+    if (XZDBJG->AvRow() <= 0) return;  // nothing offered: SING did not list
     const int row = std::clamp(XZDBJG->Row(), 1, std::max(1, XZDBJG->AvRow()));
     const bool newResult = row > static_cast<int>(names_.size());
     std::string name;
@@ -349,31 +351,37 @@ void TDBGL::DefineTable(int table) {
     XZDB->GridINI(XZDB->Row());
 }
 
-void TDBGL::MergeResults(int table) {
+bool TDBGL::MergeResults(int table) {
     std::vector<std::string> sources;
     for (int i = 0; i < XZDBJG->AvRow() && i < static_cast<int>(names_.size()); ++i) {
         if (XZDBJG->GetXzMark(i) != 0) sources.push_back(names_[static_cast<std::size_t>(i)]);
     }
-    if (sources.empty()) return;
+    if (sources.empty()) return false;
     const std::string stem = dbgl_detail::DbglResultStem(AskBlankFreeText(Gb("单表结果合并"), Gb("请输入文件名"), 8));
-    if (stem.empty()) return;
+    if (stem.empty()) return false;
     const std::string target = stem + "." + dbgl_detail::DbglExtension(table);
     const std::string& sing = Context().SingFolder;
-    if (files::FileExists(files::JoinWindowsPath(sing, target)) &&
+    const files::PathLookup there = files::LookUpPath(files::JoinWindowsPath(sing, target));
+    // A target that could not be looked up may be a result: said, and nothing made over it.
+    if (there.Failed()) {
+        ShowFileReadFault(files::JoinWindowsPath(sing, target));
+        return false;
+    }
+    if (there.IsFile() &&
         ShowPrompt(kPromptPlain, kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), target.c_str()) != 'Y') {
-        return;
+        return false;
     }
     const std::optional<std::vector<TableParamRecord>> records = dbgl_detail::DbglTables();
-    if (!records) return;
+    if (!records) return false;
     const TableParamRecord record = dbgl_detail::DbglRecord(*records, table);
     const SingleResultLayout layout = ReadSingleResultLayout(sing, table, record, dbgl_detail::kDbglMergeLine);
     if (layout.Unread) {
         ShowFileReadFault(files::JoinWindowsPath(sing, SingleFileName(SingleFile::HorizontalHeader, table)));
-        return;
+        return false;
     }
     if (!layout.Usable()) {
         dbgl_detail::DbglStop(Gb("没有横表头"));
-        return;
+        return false;
     }
     const SingleMergeOutcome outcome = MergeSingleResults(sing, layout, sources, target);
     if (!outcome.Unreadable.empty()) {
@@ -381,6 +389,7 @@ void TDBGL::MergeResults(int table) {
     } else if (!outcome.Written) {
         ShowFileWriteFault(files::JoinWindowsPath(sing, target));
     }
+    return outcome.Unreadable.empty() && outcome.Written;
 }
 
 void TDBGL::ExitClick() { Close(); }

@@ -23,7 +23,8 @@ public:
     void ShowSingleTableManager();
     void ShowResultList(int table);
     void ShowPageList();
-    void MergeResults(int table);
+    // Merges the marked results of `table` into one named at the prompt; true when it was written.
+    bool MergeResults(int table);
 
     void DbGlTabChanging(bool& allowChange);
     void DbGlTabChange();

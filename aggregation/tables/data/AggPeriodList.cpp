@@ -16,10 +16,15 @@ AggPeriodList ListAggPeriods() {
     list.entries.push_back(FormatText(" %02d%s", context.CurrentPeriod, word.c_str()) + Gb("报表"));
     list.results.emplace_back();
     for (std::string& name : StatisticsResultFile::List(context.DataFolder)) {
-        list.entries.push_back(" " + name + word + Gb("统计结果"));
+        list.entries.push_back(AggResultEntry(name));
         list.results.push_back(std::move(name));
     }
     return list;
+}
+
+std::string AggResultEntry(std::string_view name) {
+    const std::string word = Gb(Context().CurrentTask.PeriodKind == kPeriodMonthly ? "月份" : "季度");
+    return " " + std::string(name) + word + Gb("统计结果");
 }
 
 }  // namespace qv

@@ -17,5 +17,7 @@ struct AggPeriodList {
 
 // The entries of the current task; none for an annual task or without a current task.
 AggPeriodList ListAggPeriods();
+// The entry of the current task's result `name` ("01-03"), as ListAggPeriods gives it.
+std::string AggResultEntry(std::string_view name);
 
 }  // namespace qv

@@ -305,7 +305,14 @@ void THZBGL::EditCurrent() {
     if (!records) return;  // said
     const TableParamRecord record =
         table <= static_cast<int>(records->size()) ? (*records)[static_cast<std::size_t>(table - 1)] : TableParamRecord{};
-    if (!record.IsDefined() || CheckAggTableParameters(kAggTableKind, table, record) != 1) {
+    std::string unread;
+    const int complete = record.IsDefined() ? CheckAggTableParameters(kAggTableKind, table, record, &unread) : 0;
+    // A header that did not read is named, not taken for parameters missing.
+    if (!unread.empty()) {
+        ShowFileReadFault(unread);
+        return;
+    }
+    if (complete != 1) {
         HzbglStop("报表参数不全");
         return;
     }

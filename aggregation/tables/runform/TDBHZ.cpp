@@ -1,5 +1,8 @@
 #include "aggregation/tables/runform/TDBHZ.h"
 
+#include <algorithm>
+#include <strings.h>
+
 #include <cerrno>
 
 #include <QtCore/QSignalBlocker>
@@ -10,6 +13,7 @@
 #include "aggregation/core/unitforms/TPICK_DW.h"
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/tables/data/AggPeriodList.h"
+#include "aggregation/tables/data/StatisticsResultFile.h"
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/runform/RangePickers.h"
 #include "controls/lists/TMyStringGrid.h"
@@ -219,16 +223,34 @@ void TDBHZ::StartClick() {
 void TDBHZ::NdhzClick() {
     int first = 0;
     int last = 0;
+    lastOutcome_ = AggRunOutcome::Failed;
     const bool picked = Context().CurrentTask.PeriodKind == kPeriodMonthly ? ui::NewForm<TTJYF>()->PickMonthRange(first, last)
                                                                           : ui::NewForm<TTJJD>()->PickQuarterRange(first, last);
     if (!picked) return;
     {
         auto step = ui::NewForm<TSTEP>();
-        RunAccumulation(first, last, unitCount_, *step);
+        lastOutcome_ = RunAccumulation(first, last, unitCount_, *step);
     }
-    // The entry kept by its place names the result that place now shows.
-    FillPeriodList(YFXZ->currentIndex());
+    // The new result joins the list where its name sorts, DATA not listed again: a listing that
+    // failed would drop it, and every other result, without a word.
+    if (lastOutcome_ == AggRunOutcome::Done) AddResultEntry(StatisticsResultFile::ResultName(first, last));
     TakeResultName();
+}
+
+void TDBHZ::AddResultEntry(const std::string& name) {
+    if (periodResults_.empty() || std::find(periodResults_.begin(), periodResults_.end(), name) != periodResults_.end()) {
+        return;
+    }
+    // After the current period's entry, in the list's order (case-blind).
+    auto at = periodResults_.begin() + 1;
+    while (at != periodResults_.end() && ::strcasecmp(at->c_str(), name.c_str()) < 0) ++at;
+    const int index = static_cast<int>(at - periodResults_.begin());
+    periodResults_.insert(at, name);
+    const QSignalBlocker quiet(YFXZ);
+    // The entry kept by its place names the result that place now shows.
+    const int current = YFXZ->currentIndex();
+    YFXZ->insertItem(index, ui::ToQString(AggResultEntry(name)));
+    YFXZ->setCurrentIndex(current);
 }
 
 void RegisterAggRunForms() {

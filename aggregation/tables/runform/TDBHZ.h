@@ -36,7 +36,8 @@ public:
     void XZDWDblClick();
     void ExitClick();
 
-    // How the last 开始 ended: Failed too when it ran nothing (no mark, no target).
+    // How the last 开始 or 累计 ended: Failed too when it ran nothing (no mark, no target, no
+    // range).
     AggRunOutcome LastOutcome() const { return lastOutcome_; }
     // The result the fixed tables go into: empty for the current period, else "aa-bb".
     const std::string& ResultName() const { return resultName_; }
@@ -54,6 +55,8 @@ protected:
 
 private:
     void FillPeriodList(int select);
+    // Adds the entry of result `name` to the period list, unless it is there.
+    void AddResultEntry(const std::string& name);
     // The result name of the period entry shown.
     void TakeResultName();
     std::vector<int> Marked(TMyStringGrid& grid, const std::vector<int>& numbers) const;

@@ -211,9 +211,9 @@ TEST_F(BlockFileTest, AFailedWriteToTheFloppyKeepsTheOldBlockWhole) {
                     break;
                 }
                 ASSERT_EQ(messages.Shown().size(), 1u);
-                // The work block that did not read is named; it is no disk full.
+                // The work block that did not read is named, and so is the block that did not write.
                 EXPECT_EQ(messages.Shown()[0].Trimmed(), op == FileOp::Read ? std::string(kTempFolder) + std::string(kWorkBlockName) + Gb("读文件错!")
-                                                                          : Gb("硬盘错误/硬盘没有空间"));
+                                                                          : "A:\\H1.BLK" + Gb("写文件错!"));
                 EXPECT_EQ(machine.ReadFile("A:\\H1.BLK"), old);
                 ASSERT_LT(n, 100);
             }

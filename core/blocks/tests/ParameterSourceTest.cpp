@@ -299,11 +299,15 @@ TEST_F(ParameterSourceTest, DamagedSourcesAreRefusedAndMissingOnesAreQuiet) {
         EXPECT_EQ(messages.Shown()[0].Trimmed(), "(" + std::string(d.folder) + d.name + Gb(")文件已损坏"));
     }
     messages.Clear();
-    machine.WriteFile("C:\\QV3\\TEMP\\JUNK.BLK", std::string(10, 'j'));
-    for (const char* name : {"FHBHBT.04A", "NONE.BLK", "JUNK.BLK"}) {
+    for (const char* name : {"FHBHBT.04A", "NONE.BLK"}) {
         EXPECT_FALSE(ReadSourceItems({name, std::string(name[0] == 'F' ? kAbcPara : kTemp), kItemColumns, false}));
     }
     EXPECT_TRUE(messages.Shown().empty());
+    // A file that is no record file at all is there and damaged, not missing.
+    machine.WriteFile("C:\\QV3\\TEMP\\JUNK.BLK", std::string(10, 'j'));
+    EXPECT_FALSE(ReadSourceItems({"JUNK.BLK", std::string(kTemp), kItemColumns, false}));
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), "(" + std::string(kTemp) + Gb("JUNK.BLK)文件已损坏"));
     // A block of an unknown kind reads with its texts only.
     test::WriteRecords(std::string(kTemp), "ODD.BLK", 40, {std::string("abc\0\0\0\0\0\0", 9) + Gb("文本")}, 99, 10);
     const SourceItems odd = Read("ODD.BLK", kTemp, kItemNone, true);

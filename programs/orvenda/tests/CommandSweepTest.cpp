@@ -113,16 +113,18 @@ protected:
             {{machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger1},
              // ... and the period, which over a period said damaged is fitted to the task's kind.
              {machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger2, true}},
-            CodeFolderWrites());
+            MadeFiles());
     }
 
-    // The libraries that the code library commands replace or make, and the work files of a merge
-    // (its units, their sorted codes, the sort's own).
-    std::vector<std::filesystem::path> CodeFolderWrites() const {
+    // The libraries that the code library commands replace or make, the work files of a merge
+    // (its units, their sorted codes, the sort's own), and the block the printed-header editor
+    // writes at its prompt.
+    std::vector<std::filesystem::path> MadeFiles() const {
         std::vector<std::filesystem::path> files;
         for (const char* name : {"QY.04C", "QZ.04C", "HB.04C", "U0001.04C", "U0002.04C", "NEW", "INX", "MFIL.002"}) {
             files.push_back(machine.Host(Context().CodeFolder + name));
         }
+        files.push_back(machine.Host("C:\\QV3\\TEMP\\HBT.BLK"));
         return files;
     }
 

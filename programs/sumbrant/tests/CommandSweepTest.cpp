@@ -1,10 +1,13 @@
 // Every command of Sumbrant's main window, started from its menu on a small aggregation task (a
-// fixed and a floating table, three running units, one month's figures), with each file call
-// failing in turn and each file damaged: it says which file did not read, or shows what a clean
-// run shows. The catalogue of commands is held to the window's command table.
+// fixed and a floating table, three running units, one month's figures, a single table, and for
+// 装入新任务's 确定 an in/out folder with a package of another task), with each file call failing in
+// turn and each file damaged: it says which file did not read, or shows what a clean run shows.
+// The catalogue of commands is held to the window's command table.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,12 @@
 
 #include "aggregation/shell/MainCommands.h"
 #include "aggregation/shell/tests/SumbrantFixture.h"
+#include "aggregation/single/SingleTableDirectoryFile.h"
+#include "aggregation/single/tests/SingleTableFixture.h"
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
+#include "core/archive/PackedFileArchive.h"
+#include "core/inout/InOutPaths.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "platform/text/Gb2312.h"
@@ -27,6 +34,8 @@ namespace {
 
 using test::CatalogueCommand;
 using test::CatalogueProgram;
+
+constexpr std::string_view kOutFolder = "C:\\HZOUT\\";
 
 TEST(SumbrantCommandCatalogueTest, HoldsEveryCommandOfTheMainWindowAndNoOther) {
     std::vector<test::WindowCommand> table;
@@ -76,6 +85,41 @@ protected:
         const int subtotal = floatingFile.AppendSubtotal(1, Gb("一组"));
         floatingFile.SetValue(subtotal, 0, 7);
         ASSERT_TRUE(floatingFile.Write(FloatingTableFile::Name('F', 1, 3, 'B'), data));
+        // A single table with no result yet: 单表管理 offers a new one, named at a prompt.
+        const std::string sing = Context().SingFolder;
+        TableParamRecord single = test::SingleRecord("收支单表", 2, 3, 'Y');
+        single.ReportNumber = "D01";
+        ASSERT_TRUE(WriteSingleTable(sing, 1, single));
+        test::WriteItems(sing, "DBBHBT.001", kHeaderColumnItemLength,
+                         std::vector<HeaderColumnItem>{test::SingleColumn("项目", 'W', 20), test::SingleColumn("行次", 'L', 4),
+                                                       test::SingleColumn("金额", 'F', 12, 2), test::SingleColumn("数量", 'F', 10),
+                                                       test::SingleColumn("备注", 'C', 8)});
+        test::WriteItems(sing, "DBBZBT.001", kHeaderRowItemLength,
+                         std::vector<HeaderRowItem>{test::SingleRow("收入", "1", 2), test::SingleRow("支出", "2")});
+        // For 装入新任务's 确定 (the other forms keep offering no target): an in/out folder
+        // holding a package of another task, which it installs.
+        std::filesystem::create_directories(machine.Host(kOutFolder));
+        std::vector<std::string> members;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.Host(para))) {
+            members.push_back(entry.path().filename().string());
+        }
+        std::sort(members.begin(), members.end());
+        if (GetParam()->path == "装入与卸出/装入新任务/确定") {
+            ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
+            ASSERT_EQ(PackFiles(members, para, "PK1.HPR", kOutFolder,
+                                test::MakeTask("包任务", 'C', "PK1", kPeriodMonthly, "2004")),
+                      1);
+        }
+        // The files the buttons make: a new single result and its print's work file, the blocks
+        // written at a prompt, and the installed task's parameters, unpacked in TEMP first.
+        const std::string temp = Context().InstallRoot + "TEMP\\";
+        const std::string installed = Context().InstallRoot + Gb("汇总任务") + "\\PK1.QH3\\";
+        made = {machine.Host(sing + "DBJG03.001"), machine.Host(sing + "MMM.PRN"), machine.Host(temp + "MXB.BLK"),
+                machine.Host(temp + "DW.BLK"), machine.Host(installed + "CONFIG.OLD")};
+        for (const std::string& member : members) {
+            made.push_back(machine.Host(temp + "PK1.$$$\\" + member));
+            made.push_back(machine.Host(installed + "PARA\\" + member));
+        }
         ::sumbrant::RegisterSumbrantForms();
     }
 
@@ -84,7 +128,7 @@ protected:
         const std::string install = Context().InstallRoot;
         const auto sweep = command.button.empty() ? &test::RunCommandSweep : &test::RunFormButtonSweep;
         sweep(
-            command, {machine.Host("C:\\QV3\\"), machine.Host(AggFolder(Context().CurrentTask))},
+            command, {machine.Host("C:\\QV3\\"), machine.Host(AggFolder(Context().CurrentTask)), machine.Host(kOutFolder)},
             [&]() -> QWidget* {
                 Context() = TaskContext{};
                 Context().InstallRoot = install;
@@ -101,8 +145,10 @@ protected:
             {{machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger1},
              // ... and the period, which over a period said damaged is fitted to the task's kind.
              {machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger2, true}},
-            {});
+            made);
     }
+
+    std::vector<std::filesystem::path> made;
 };
 
 TEST_P(SumbrantCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }

@@ -1,8 +1,9 @@
 // The single-table manager through Sumbrant's 单表管理 entry, as a person uses it: a new result
 // named, typed in the editor, saved and reopened (also after the header changed); results
 // merged (a fixed table summed row by row, floating rows in list order, an existing target
-// overwritten only after Yes, the name stored upper case); the definition form opened per page
-// and on a task without single tables; an incomplete table refused.
+// overwritten only after Yes, the name stored upper case, and under the read-fault sweep); the
+// definition form opened per page and on a task without single tables; an incomplete table
+// refused.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "platform/files/FileIo.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -206,6 +208,42 @@ TEST_F(TDBGLTest, MergedResultsAddFixedRowsAndAppendFloatingRowsInListOrder) {
     });
     EXPECT_EQ(Stored(4, "SUM.004"), (std::vector<std::string>{"11.00", "22.00", "3.00"}));
     EXPECT_EQ(Stored(2, "ALL.002"), (std::vector<std::string>{"1", "X1", "1.50"}));
+}
+
+// 结果合并 of table 4's two results into a new one, with each read failing in turn and each file
+// of the tables' folder damaged: it names what did not read and writes no result, or writes what
+// the clean run writes.
+TEST_F(TDBGLTest, MergingSaysWhatDidNotReadOrWritesWhatACleanRunWrites) {
+    test::WriteResult("A.004", {test::ResultField(kFieldDouble, 8, 1, 2)}, {{{"", 1}}, {{"", 2}}, {{"", 3}}}, 3, 1);
+    test::WriteResult("B.004", {test::ResultField(kFieldDouble, 8, 1, 2)}, {{{"", 10}}, {{"", 20}}}, 2, 1);
+    const std::filesystem::path folder = machine.Host(kSingFolder);
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {folder});
+    sweep.run = [] {
+        test::ScriptedDialogs run;
+        run.CloseEveryUnansweredBox();
+        test::SweepOutcome outcome{true, {}, ""};  // a manager that did not open merged nothing
+        run.OnFormIfShown("TDBGL", [&](ui::TForm& form) {
+            auto& f = dynamic_cast<TDBGL&>(form);
+            ChooseTab(f, TDBGL::kMergeTab);
+            ChooseTable(f, 4);
+            for (int i = 0; i < f.Results().AvRow(); ++i) f.Results().SetXzMark(i, i + 1);
+            // Told that the results did not list, a person merges nothing.
+            if (run.Messages().empty()) {
+                run.OnFormIfShown("TGET_FILE_NAME", [](ui::TForm& d) {
+                    test::SetText(d, "Edit", "SUM");
+                    test::Click(d, "OK");
+                });
+                outcome.failed = !f.MergeResults(4);
+            }
+            f.Close();
+        });
+        Forms().SingleTableManager();
+        outcome.messages = test::MessageTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {folder / "SUM.004"};
+    test::RunReadFaultSweep(sweep);
 }
 
 // A table keeps its one name in the list after a definition was saved, its report number aside.

@@ -4,6 +4,7 @@
 // 开始 without marks or without a target doing nothing.
 
 #include "aggregation/tables/runform/TDBHZ.h"
+#include "aggregation/tables/runform/RangePickers.h"
 
 #include <filesystem>
 
@@ -16,6 +17,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/text/FormatText.h"
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
 #include "testing/ReadFaultSweep.h"
@@ -160,6 +162,49 @@ TEST_F(TDBHZTest, OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults) {
     sweep.written = {task / "DATA" / "HZBDATA.02A", task / "DATA" / "HZBDATA.02C"};
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
+}
+
+// 季度累计 from the form over quarters 1 and 2, marked in the range picker, with each read failing
+// in turn and each file of the task damaged: it names what did not read and leaves every result
+// as it was, or adds the quarters as the clean run does and the period list offers the result.
+TEST_F(TDBHZTest, TheAccumulationFromTheFormSaysWhatDidNotReadOrAddsAsWithoutFaults) {
+    RegisterAggRunForms();
+    for (const char letter : {'A', 'C'}) {
+        for (int quarter = 1; quarter <= 2; ++quarter) {
+            const std::string name = FormatText("HZBDATA.%02d%c", quarter, letter);
+            ASSERT_EQ(AggValueFile::Fit(1, 1, 2, name, kRunFormData), 1);
+            AggValueFile values;
+            ASSERT_EQ(values.Open(name, kRunFormData, true), AggValueFile::State::Open);
+            for (int n = 1; n <= 2; ++n) ASSERT_TRUE(values.WriteUnit(n, std::vector<double>{n * 10.0 + quarter}));
+            ASSERT_TRUE(values.Close());
+        }
+    }
+    const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {task / "PARA", task / "DATA"});
+    sweep.run = [] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessageGoingOn();
+        test::SweepOutcome outcome{true, {}, ""};
+        run.OnFormIfShown("TDBHZ", [&](ui::TForm& f) {
+            auto& d = dynamic_cast<TDBHZ&>(f);
+            run.OnFormIfShown("TTJJD", [](ui::TForm& p) {
+                auto& range = dynamic_cast<TTJJD&>(p);
+                range.XZYF->SetXzMark(0, 1);
+                range.XZYF->SetXzMark(1, 2);
+                Click(p, "OK");
+            });
+            Click(d, "Ndhz");
+            outcome.failed = d.LastOutcome() != AggRunOutcome::Done;
+            for (int i = 0; i < d.YFXZ->count(); ++i) outcome.result += ui::FromQString(d.YFXZ->itemText(i)) + ";";
+            Click(d, "Exit");
+        });
+        Forms().AggregationRun();
+        outcome.messages = test::MessageTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {task / "DATA" / "01-02.HZA", task / "DATA" / "01-02.HZC"};
+    EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 
 TEST_F(TDBHZTest, AnAnnualTaskHasNoPeriodEntryAndNoAccumulation) {
