@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -39,6 +40,14 @@ void CloseForm(ui::TForm& form) {
     form.Close();
     // A form that asks before it closes was answered Cancel: it goes without saving anything.
     if (alive && alive->isVisible()) static_cast<QDialog*>(alive.data())->done(ui::mrCancel);
+    // One that asks again (a change not saved, Cancel keeps it open) is left as a person leaves
+    // it who does not save: nothing is written.
+    if (alive && alive->isVisible()) alive->QDialog::done(ui::mrCancel);
+}
+
+std::set<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), {}};
 }
 
 // How a run answers its file and print dialogs (CatalogueCommand::dialogs).
@@ -173,7 +182,20 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
         }
         const bool failed = messages != **clean;
         // One that said what did not read prints nothing from it: only what the clean run printed.
-        if (failed && didPrint) EXPECT_EQ(printed, *cleanPrint) << "a print made from what did not read";
+        // (A part of it is no fault: what did read, after what did not was said.)
+        std::string novel;
+        if (failed && didPrint) {
+            const std::set<std::string> clean = Words(*cleanPrint);
+            for (const std::string& word : Words(printed)) {
+                if (!clean.contains(word)) novel += " " + word;
+            }
+        }
+        if (!novel.empty()) {
+            std::string said;
+            for (const std::string& m : messages) said += "\n  " + text::ToUtf8(m);
+            ADD_FAILURE() << "a print made from what did not read, with" << novel << ", which the clean run never printed; it said:"
+                          << said << "\n  it printed:\n" << printed << "\n  the clean run printed:\n" << *cleanPrint;
+        }
         return SweepOutcome{failed, messages, shown};
     };
 }

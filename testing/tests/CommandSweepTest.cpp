@@ -35,8 +35,8 @@ namespace {
 enum class Habit {
     Sound,             // says it, naming the file, and shows and prints nothing from it
     ShowsFailedEmpty,  // the file chosen in the open dialog shows empty when its read failed
-    PrintsFailedEmpty, // the print behind the print dialog prints an empty page, saying nothing
-    SaysButPrints,     // says the print's read failed, naming the file, and prints the page all the same
+    PrintsFailedEmpty, // the print behind the print dialog prints zeros, saying nothing
+    SaysButPrints,     // says the print's read failed, naming the file, and prints zeros all the same
 };
 
 constexpr std::string_view kPrinted = "C:\\QV3\\P.TXT";
@@ -88,6 +88,8 @@ void ShowReadingForm(Habit habit) {
             habit == Habit::Sound) {
             return;
         }
+        // A read that failed taken for zeros, as a fault would take it.
+        if (bytes.empty()) bytes = "printed 0.";
         print::PrintFile file(printer);
         QPainter painter;
         if (!file.Ready() || !painter.begin(&printer)) {

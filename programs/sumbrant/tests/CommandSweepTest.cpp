@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QtGui/QAction>
 
 #include "aggregation/shell/MainCommands.h"
+#include "aggregation/core/units/RunningUnitRules.h"
 #include "aggregation/shell/tests/SumbrantFixture.h"
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
@@ -76,6 +79,16 @@ protected:
         const int subtotal = floatingFile.AppendSubtotal(1, Gb("一组"));
         floatingFile.SetValue(subtotal, 0, 7);
         ASSERT_TRUE(floatingFile.Write(FloatingTableFile::Name('F', 1, 3, 'B'), data));
+        // The files the dialogs of 读文件 and 浏览文件 choose, in folders where the sweep damages
+        // them too; only where a dialog chooses them, so that no other sweep damages them for
+        // nothing.
+        if (GetParam()->dialogs.find("YXDW.BLK") != std::string_view::npos) {
+            ASSERT_TRUE(WriteRunningUnitWorkBlock("C:\\QV3\\", {{Gb("外单位甲"), "W1", 0}, {Gb("外单位乙"), "W2", 0}}));
+            std::filesystem::rename(machine.Host("C:\\QV3\\LSWJ"), machine.Host("C:\\QV3\\YXDW.BLK"));
+        }
+        if (GetParam()->dialogs.find("SEND.03A") != std::string_view::npos) {
+            ASSERT_EQ(AggValueFile::Fit(2, 2, 3, "SEND.03A", AggFolder(Context().CurrentTask)), 1);
+        }
         ::sumbrant::RegisterSumbrantForms();
     }
 
