@@ -16,6 +16,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/store/RecordFileCheck.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
@@ -170,9 +171,31 @@ bool SourceHoldsItems(const ParameterSourceFile& file) {
     return in.Open(file.Name, file.Folder, kAccessRead) > 0 && in.RecordCount() > 0;
 }
 
-std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) {
+namespace {
+
+// A source that did not open or counts no records: named when it is there but damaged or did not
+// open (a second look opens it whole: the first open failed); a missing or empty one is not.
+void SayUnopened(const std::string& path, bool opened) {
+    switch (CheckRecordFile(path)) {
+    case RecordFileState::Missing: break;
+    case RecordFileState::Damaged: ShowFileStructureFault(path); break;
+    case RecordFileState::Unread: ShowFileReadFault(path); break;
+    case RecordFileState::Whole:
+        if (!opened) ShowFileReadFault(path);
+        break;
+    }
+}
+
+std::optional<SourceItems> ReadItems(const ParameterSourceFile& file, bool sayUnopened) {
     r_open in;
-    if (in.Open(file.Name, file.Folder, kAccessRead) <= 0 || in.RecordCount() <= 0) return std::nullopt;
+    const bool opened = in.Open(file.Name, file.Folder, kAccessRead) > 0;
+    if (!opened || in.RecordCount() <= 0) {
+        if (sayUnopened) {
+            (void)in.Close();
+            SayUnopened(JoinPath(file.Name, file.Folder), opened);
+        }
+        return std::nullopt;
+    }
     SourceItems items;
     items.ItemKind = file.ItemKind;
     items.RecordLength = in.RecordLength();
@@ -202,6 +225,12 @@ std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) {
     }
     return items;
 }
+
+}  // namespace
+
+std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) { return ReadItems(file, false); }
+
+std::optional<SourceItems> ReadSourceItemsOrSay(const ParameterSourceFile& file) { return ReadItems(file, true); }
 
 std::string ItemText(const SourceItems& items, std::size_t k, int target) {
     const std::uint8_t* record = items.Records[k].data();

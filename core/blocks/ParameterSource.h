@@ -57,6 +57,9 @@ bool SourceHoldsItems(const ParameterSourceFile& file);
 // with "(%s)文件的结构不对" when its records are shorter than its item kind's, a block's text
 // position lies outside its record, or a record cannot be read.
 std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file);
+// The same, and a source that is there but did not open or is damaged so that it counts no
+// records is named ("读文件错", "文件的结构不对"); a missing or empty one is not.
+std::optional<SourceItems> ReadSourceItemsOrSay(const ParameterSourceFile& file);
 
 // How a copy writes: the caller's kinds and the choice that shape the cells.
 struct CopyShape {
