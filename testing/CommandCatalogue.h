@@ -44,6 +44,11 @@ struct CatalogueCommand {
     // For a button that stores a choice the person makes in a file's header: why. Its program's
     // command sweep then holds the fields it stores (RewrittenField) to the clean run's file.
     std::string_view rewrites;
+    // How the file and print dialogs its run meets are answered (CommandSweepRun), in turn,
+    // separated by blanks: a DOS path ("C:\\QV3\\X.TXT") is the file chosen in the next open or
+    // save dialog; "print" confirms every print, whose pages its program's command sweep then
+    // holds to the clean run's. Empty: every one is cancelled.
+    std::string_view dialogs;
 };
 
 std::span<const CatalogueCommand> CommandCatalogue();

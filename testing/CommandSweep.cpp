@@ -1,6 +1,8 @@
 #include "testing/CommandSweep.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -18,11 +20,15 @@
 #include <QtWidgets/QTabBar>
 
 #include "controls/small/TCEOTabControl.h"
-#include "platform/text/Gb2312.h"
 #include "core/prompt/TGET_FILE_NAME.h"
+#include "platform/files/DriveTable.h"
+#include "platform/print/PrintTarget.h"
+#include "platform/print/SharedPrinter.h"
+#include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/FormText.h"
+#include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
 
 namespace qv::test {
@@ -59,13 +65,54 @@ void CloseForm(ScriptedDialogs& run, ui::TForm& form) {
         static_cast<QDialog*>(alive.data())->done(ui::mrCancel);
         run.AnswerEveryMessage(ui::mrNone);
     }
+    // One that still stays (Cancel keeps a change open) is left as a person leaves it who does
+    // not save: nothing is written.
+    if (alive && alive->isVisible()) alive->QDialog::done(ui::mrCancel);
+}
+
+std::set<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), {}};
+}
+
+// How a run answers its file and print dialogs (CatalogueCommand::dialogs).
+struct DialogAnswers {
+    std::vector<std::string> files;  // GB2312 DOS paths, in turn
+    bool print = false;
+};
+
+DialogAnswers ParseDialogAnswers(std::string_view dialogs) {
+    DialogAnswers answers;
+    std::istringstream words{std::string(dialogs)};
+    std::string word;
+    while (words >> word) {
+        if (word == "print") {
+            answers.print = true;
+        } else {
+            answers.files.push_back(Gb(word));
+        }
+    }
+    return answers;
+}
+
+// Where a run that confirms its prints has them printed; outside every folder the sweep restores.
+std::filesystem::path SweepPrintFile() {
+    return files::DriveTable::Instance().MachineRoot() / "command-sweep-print.pdf";
+}
+
+std::size_t FileDialogsShown(const ScriptedDialogs& run) {
+    return static_cast<std::size_t>(std::count_if(run.Dialogs().begin(), run.Dialogs().end(), [](const ShownDialog& d) {
+        return d.kind == DialogKind::Open || d.kind == DialogKind::Save;
+    }));
 }
 
 }  // namespace
 
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view pressForm,
-                                              std::string_view pressButton) {
+                                              std::string_view pressButton, std::string_view dialogs) {
     auto clean = std::make_shared<std::optional<std::vector<std::string>>>();
+    auto cleanPrint = std::make_shared<std::string>();
+    const DialogAnswers answers = ParseDialogAnswers(dialogs);
     // The presses in turn: "TDBGL TDB_BJ" and "Start PRN" press Start once TDBGL shows, then PRN
     // in the TDB_BJ that opens; "Edit=NAME" types NAME into the form's edit of that name.
     std::vector<std::pair<std::string, std::string>> steps;
@@ -75,12 +122,21 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
         std::string form, button;
         while (forms >> form && buttons >> button) steps.emplace_back(form, button);
     }
-    return [start = std::move(start), clean, steps] {
+    return [start = std::move(start), clean, cleanPrint, steps, answers] {
         std::string shown;
         std::vector<std::string> messages;
+        std::size_t filesAsked = 0;
+        const std::filesystem::path pdf = SweepPrintFile();
+        if (answers.print) {
+            std::error_code gone;
+            std::filesystem::remove(pdf, gone);
+            print::PrintIntoFile(print::SharedPrinter(), pdf);
+        }
         {
             ScriptedDialogs run;
             run.CloseEveryUnansweredBox();
+            for (const std::string& file : answers.files) run.AnswerFileIfAsked(file);
+            if (answers.print) run.AcceptEveryPrint();
             std::set<std::string> pickersTaken;
             std::size_t step = 0;
             bool goingOn = false;  // a "?" step's questions are answered Yes
@@ -143,9 +199,25 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             start();
             QApplication::processEvents();
             messages = MessageTexts(run.Messages());
+            filesAsked = FileDialogsShown(run);
+        }
+        // What was printed is part of what the run showed: a run that went on printed what the
+        // clean run printed.
+        std::string printed;
+        bool didPrint = false;
+        if (answers.print) {
+            std::error_code error;
+            didPrint = std::filesystem::exists(pdf, error);
+            if (didPrint) printed = PdfText(pdf);
+            print::PrintIntoFile(print::SharedPrinter(), {});
+            std::filesystem::remove(pdf, error);
+            shown += didPrint ? "[printed]\n" + printed : std::string("[nothing printed]\n");
         }
         if (!*clean) {
             *clean = messages;
+            *cleanPrint = printed;
+            EXPECT_GE(filesAsked, answers.files.size()) << "the clean run did not ask for every file it was to be given";
+            EXPECT_TRUE(!answers.print || didPrint) << "the clean run printed nothing; it showed:\n" << shown;
             EXPECT_FALSE(shown.empty() && messages.empty()) << "the clean run of the command showed nothing";
             for (const auto& [form, button] : steps) {
                 const bool typed = button.find('=') != std::string::npos;
@@ -153,7 +225,23 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                     << "the clean run did not press " << button << " of " << form << "; it showed:\n" << shown;
             }
         }
-        return SweepOutcome{messages != **clean, messages, shown};
+        const bool failed = messages != **clean;
+        // One that said what did not read prints nothing from it: only what the clean run printed.
+        // (A part of it is no fault: what did read, after what did not was said.)
+        std::string novel;
+        if (failed && didPrint) {
+            const std::set<std::string> clean = Words(*cleanPrint);
+            for (const std::string& word : Words(printed)) {
+                if (!clean.contains(word)) novel += " " + word;
+            }
+        }
+        if (!novel.empty()) {
+            std::string said;
+            for (const std::string& m : messages) said += "\n  " + text::ToUtf8(m);
+            ADD_FAILURE() << "a print made from what did not read, with" << novel << ", which the clean run never printed; it said:"
+                          << said << "\n  it printed:\n" << printed << "\n  the clean run printed:\n" << *cleanPrint;
+        }
+        return SweepOutcome{failed, messages, shown};
     };
 }
 
@@ -197,7 +285,7 @@ void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand&
             action->trigger();
         }
         dropWindow();
-    }, pressed.form, pressed.button);
+    }, pressed.form, pressed.button, pressed.dialogs);
     sweep.stillFinds = pressed.stillFinds;
     (void)RunReadFaultSweep(sweep);
 }

@@ -3,7 +3,8 @@
 // without a script of its own: every form it shows is read as a person sees it (FormText) and
 // closed, a picker (a form class "TPICK...") first takes the choice it offers (its OK pressed)
 // so that the command reaches the form it opens, and is left when it shows again; every question is closed as Esc closes it and
-// every file, font or print dialog cancelled, so the run never confirms what it asks.
+// every file, font or print dialog cancelled, so the run never confirms what it asks, unless the
+// run is told how to answer its file and print dialogs (`dialogs`, as CatalogueCommand::dialogs).
 //
 // The first run is the clean one. A later run failed when it showed a message the clean run did
 // not; its result is what its forms showed, which must then be the clean run's.
@@ -29,8 +30,13 @@ namespace qv::test {
 // turn (CatalogueCommand::button); besides a button's name, a step may be "#2" (tab 2 chosen),
 // "?OK" (OK pressed, and the questions asked from then until the next form shows answered Yes),
 // "Edit=HB" (HB typed in the control Edit) or "SzTable>Shift+Home" (the keys pressed in it).
+// `dialogs`: the DOS paths the open and save dialogs choose, in turn, and "print" to confirm
+// every print: the pages go to a PDF file outside the swept folders, whose text is part of what
+// the run showed (so a run that went on printed what the clean run printed), and a run that said
+// something failed may have printed only words the clean run printed. The clean run must ask for
+// every file given and print.
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view form = {},
-                                              std::string_view button = {});
+                                              std::string_view button = {}, std::string_view dialogs = {});
 
 // As SweepFolders (ReadFaultSweep.h), every file put back with one fixed time, since the file
 // lists a command shows give each file's date and time; and every file is one the run must leave

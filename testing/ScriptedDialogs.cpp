@@ -2,6 +2,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -59,7 +60,9 @@ ScriptedDialogs::~ScriptedDialogs() {
         if (n != 0) ADD_FAILURE() << n << " " << what << " answer(s) left unused";
     };
     left(messageAnswers_.size(), "message");
-    left(fileAnswers_.size(), "file dialog");
+    left(static_cast<std::size_t>(std::count_if(fileAnswers_.begin(), fileAnswers_.end(),
+                                                [](const FileAnswer& a) { return !a.mayGoUnused; })),
+         "file dialog");
     left(fontAnswers_.size(), "font dialog");
     left(printAnswers_.size(), "print dialog");
     left(printerSetupAnswers_.size(), "printer setup");
@@ -93,7 +96,10 @@ void ScriptedDialogs::AnswerKey(int qtKey, Qt::KeyboardModifiers modifiers) {
 }
 
 void ScriptedDialogs::AnswerFile(std::optional<std::string> gbPath, bool readOnly) {
-    fileAnswers_.push_back({std::move(gbPath), readOnly});
+    fileAnswers_.push_back({std::move(gbPath), readOnly, false});
+}
+void ScriptedDialogs::AnswerFileIfAsked(std::optional<std::string> gbPath) {
+    fileAnswers_.push_back({std::move(gbPath), false, true});
 }
 void ScriptedDialogs::AnswerFont(std::optional<ui::TFont> font) { fontAnswers_.push_back(std::move(font)); }
 void ScriptedDialogs::AnswerPrint(std::optional<ui::PrintRange> range) { printAnswers_.push_back(range); }
@@ -219,7 +225,12 @@ bool ScriptedDialogs::RunFontDialog(ui::TFont& font) {
 
 bool ScriptedDialogs::RunPrintDialog(QPrinter& printer, ui::PrintRange& range) {
     std::optional<ui::PrintRange> answer;
-    if (!Take(printAnswers_, answer, DialogKind::Print, {}) || !answer) return false;
+    if (printAnswers_.empty() && acceptEveryPrint_) {
+        dialogs_.push_back({DialogKind::Print, {}, {}, {}, {}});
+        answer = ui::PrintRange{range.minPage, range.maxPage, 0, 0, 1};
+    } else if (!Take(printAnswers_, answer, DialogKind::Print, {}) || !answer) {
+        return false;
+    }
     range.fromPage = answer->fromPage;
     range.toPage = answer->toPage;
     range.copies = answer->copies;

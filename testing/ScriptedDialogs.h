@@ -92,10 +92,16 @@ public:
     // The next open or save dialog chooses `gbPath` (nullopt: cancel), an open dialog with its
     // read-only box ticked when `readOnly` (a dialog that offers none fails the test).
     void AnswerFile(std::optional<std::string> gbPath, bool readOnly = false);
+    // The same for a dialog that may not be shown (a run with a read failing may stop before it):
+    // an answer never taken is no failure.
+    void AnswerFileIfAsked(std::optional<std::string> gbPath);
     // The next font dialog chooses `font` (nullopt: cancel).
     void AnswerFont(std::optional<ui::TFont> font);
     // The next print dialog confirms with these pages and copies (nullopt: cancel).
     void AnswerPrint(std::optional<ui::PrintRange> range);
+    // Every print dialog shown while no answer is queued confirms all pages, one copy (for runs
+    // that go through whatever a command prints, as the command sweep does).
+    void AcceptEveryPrint() { acceptEveryPrint_ = true; }
     // The next printer set-up dialog: with `ok`, `change` (when given) first changes the printer
     // as a person does in the dialog (orientation, paper, output file).
     void AnswerPrinterSetup(bool ok, std::function<void(QPrinter&)> change = {});
@@ -141,10 +147,12 @@ private:
     struct FileAnswer {
         std::optional<std::string> path;
         bool readOnly = false;
+        bool mayGoUnused = false;
     };
     std::deque<FileAnswer> fileAnswers_;
     std::deque<std::optional<ui::TFont>> fontAnswers_;
     std::deque<std::optional<ui::PrintRange>> printAnswers_;
+    bool acceptEveryPrint_ = false;
     struct PrinterSetupAnswer {
         bool ok = false;
         std::function<void(QPrinter&)> change;

@@ -12,9 +12,12 @@
 #include "core/defpages/PageCellText.h"
 #include "core/defpageui/GridCells.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace orvenda {
@@ -80,6 +83,13 @@ int TFHB_DMDY::LoadFormat(int page) {
     qv::PrintLayoutList list = format.file.Read();
     std::vector<qv::PrintLayoutItem>& items = FormatItems(page);
     items = std::move(list.Items);
+    // A file that is there but did not read is no empty format: named, nothing of it shown.
+    if (const std::string path = qv::files::JoinWindowsPath(qv::Context().ParaFolder, format.fileName);
+        list.State == qv::CodeFileState::Missing && qv::files::FileExists(path)) {
+        items.clear();
+        qv::ShowFileReadFault(path);
+        return 0;
+    }
     if (list.State == qv::CodeFileState::Refused) {
         bool more = false;
         items = FirstItems(format, more);

@@ -18,7 +18,8 @@ struct UnitSourceFile {
     bool Block = false;  // false: a task's unit list
 };
 
-// The units of the source. nullopt, silently, when it is missing, unreadable or empty; nullopt
+// The units of the source. nullopt, silently, when it is missing or empty; nullopt naming it
+// when it is there but did not read or its header is refused ("文件的结构不对"); nullopt
 // with "(%s)文件的结构不对" when it is damaged, and with the limit's message when it holds more
 // than 1000 records.
 std::optional<std::vector<RunningUnitRecord>> ReadUnitSource(const UnitSourceFile& source);

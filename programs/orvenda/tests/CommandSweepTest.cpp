@@ -61,6 +61,12 @@ protected:
         // whose names are in another order than the codes, so that a sort by them moves units.
         test::WriteCodeLibrary(Context().CodeFolder, "QZ.04C", CodeLibraryLayout::OfCurrentTask(),
                                {{"U0001", Gb("乙1")}, {"U0002", Gb("丙2")}, {"U0003", Gb("单位3")}});
+        // The file 浏览文件 chooses, in the task folder, where the sweep damages it too; only
+        // where a dialog chooses it, so that no other sweep damages it for nothing.
+        if (GetParam()->dialogs.find("SEND.04C") != std::string_view::npos) {
+            test::WriteCodeLibrary("C:\\T.QF3\\", "SEND.04C", CodeLibraryLayout::OfCurrentTask(),
+                                   {{"U0003", Gb("单位3")}});
+        }
         // A code print format, so that the code tables print (a blank one too) in the clean run.
         ASSERT_TRUE(CodePrintFormatFile().Write({test::LayoutItem("企业代码表", 0, 'T', 0),
                                                  test::LayoutItem("代码", 1, 'C', 6, "Z1")}));

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QtGui/QAction>
 
 #include "aggregation/shell/MainCommands.h"
+#include "aggregation/core/units/RunningUnitRules.h"
 #include "aggregation/shell/tests/SumbrantFixture.h"
 #include "aggregation/single/SingleTableDirectoryFile.h"
 #include "aggregation/single/tests/SingleTableFixture.h"
@@ -119,6 +121,16 @@ protected:
         for (const std::string& member : members) {
             made.push_back(machine.Host(temp + "PK1.$$$\\" + member));
             made.push_back(machine.Host(installed + "PARA\\" + member));
+        }
+        // The files the dialogs of 读文件 and 浏览文件 choose, in folders where the sweep damages
+        // them too; only where a dialog chooses them, so that no other sweep damages them for
+        // nothing.
+        if (GetParam()->dialogs.find("YXDW.BLK") != std::string_view::npos) {
+            ASSERT_TRUE(WriteRunningUnitWorkBlock("C:\\QV3\\", {{Gb("外单位甲"), "W1", 0}, {Gb("外单位乙"), "W2", 0}}));
+            std::filesystem::rename(machine.Host("C:\\QV3\\LSWJ"), machine.Host("C:\\QV3\\YXDW.BLK"));
+        }
+        if (GetParam()->dialogs.find("SEND.03A") != std::string_view::npos) {
+            ASSERT_EQ(AggValueFile::Fit(2, 2, 3, "SEND.03A", AggFolder(Context().CurrentTask)), 1);
         }
         ::sumbrant::RegisterSumbrantForms();
     }

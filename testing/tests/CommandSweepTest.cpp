@@ -1,0 +1,163 @@
+// The command sweep's answers to the dialogs a command meets: a file chosen in an open dialog
+// and a print confirmed reach the reads behind them, and what was printed is held to the clean
+// run's, so a fault planted behind a dialog is caught.
+
+#include "testing/CommandSweep.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QtGui/QPainter>
+#include <QtPrintSupport/QPrinter>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+
+#include "platform/files/WholeFile.h"
+#include "platform/messagebox/MessageBox.h"
+#include "platform/print/PrintFile.h"
+#include "platform/print/PrintTarget.h"
+#include "platform/print/SharedPrinter.h"
+#include "platform/text/Gb2312.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/TForm.h"
+#include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ScriptedDialogs.h"
+
+namespace qv::test {
+namespace {
+
+// How the reading form takes a read that failed.
+enum class Habit {
+    Sound,             // says it, naming the file, and shows and prints nothing from it
+    ShowsFailedEmpty,  // the file chosen in the open dialog shows empty when its read failed
+    PrintsFailedEmpty, // the print behind the print dialog prints zeros, saying nothing
+    SaysButPrints,     // says the print's read failed, naming the file, and prints zeros all the same
+};
+
+constexpr std::string_view kPrinted = "C:\\QV3\\P.TXT";
+
+// Reads `winPath` whole, a file whole when it ends in '.'; a failed read is said naming the file,
+// unless `silent`, a damaged file always. False when either.
+bool ReadNamed(const std::string& winPath, std::string& bytes, bool silent) {
+    const auto say = [&](const char* what) {
+        ui::MessageBox(winPath + Gb(what), "", ui::MessageButtons::Ok, ui::MessageIcon::Stop);
+        return false;
+    };
+    if (!files::ReadWholeFile(winPath, bytes)) {
+        bytes.clear();
+        if (!silent) say("读文件错!");
+        return false;
+    }
+    if (bytes.empty() || bytes.back() != '.') {
+        bytes.clear();
+        return say("已损坏!");
+    }
+    return true;
+}
+
+// A form with 读文件 (a file chosen in an open dialog, shown) and 打印 (after the print dialog,
+// P.TXT printed), as the programs' forms put reads behind their dialogs.
+void ShowReadingForm(Habit habit) {
+    auto form = ui::NewForm<ui::TForm>();
+    auto* shown = new QLabel(form.get());
+    shown->setObjectName("Shown");
+    auto* read = new QPushButton("Read", form.get());
+    read->setObjectName("Read");
+    QObject::connect(read, &QPushButton::clicked, [habit, shown] {
+        ui::FileDialogSpec spec;
+        spec.folder = "C:\\QV3";
+        const std::optional<std::string> chosen = ui::OpenDialog(spec);
+        if (!chosen) return;
+        std::string bytes;
+        if (!ReadNamed(*chosen, bytes, habit == Habit::ShowsFailedEmpty) && habit != Habit::ShowsFailedEmpty) return;
+        shown->setText(ui::ToQString(bytes));
+    });
+    auto* print = new QPushButton("Print", form.get());
+    print->setObjectName("Print");
+    QObject::connect(print, &QPushButton::clicked, [habit] {
+        QPrinter& printer = print::SharedPrinter();
+        ui::PrintRange range;
+        if (!ui::PrintDialog(printer, range) || !print::EnsurePrintTarget(printer)) return;
+        std::string bytes;
+        if (!ReadNamed(std::string(kPrinted), bytes, habit == Habit::PrintsFailedEmpty) &&
+            habit == Habit::Sound) {
+            return;
+        }
+        // A read that failed taken for zeros, as a fault would take it.
+        if (bytes.empty()) bytes = "printed 0.";
+        print::PrintFile file(printer);
+        QPainter painter;
+        if (!file.Ready() || !painter.begin(&printer)) {
+            file.Commit(false);
+            print::ShowPrintFailed(&printer);
+            return;
+        }
+        painter.drawText(200, 200, ui::ToQString(bytes));
+        if (!file.Commit(painter.end())) print::ShowPrintFailed(&printer);
+    });
+    form->ShowModal();
+}
+
+class CommandSweepTest : public MachineRootTest {
+protected:
+    // The failures the sweep of the form reports, one text: Read and Print pressed, the dialogs
+    // answered as `dialogs` says.
+    std::string Caught(Habit habit, std::string_view dialogs) {
+        machine.WriteFile("C:\\QV3\\X.TXT", "chosen 1234.");
+        machine.WriteFile(kPrinted, "printed 5678.");
+        const std::vector<std::string> failures = CaptureFailures([&] {
+            ReadFaultSweep sweep;
+            SweepCommandFolders(sweep, {machine.Host("C:\\QV3\\")});
+            sweep.run = CommandSweepRun([habit] { ShowReadingForm(habit); }, "TForm TForm", "Read Print", dialogs);
+            RunReadFaultSweep(sweep);
+        });
+        std::string all;
+        for (const std::string& failure : failures) all += failure + "\n";
+        return all;
+    }
+};
+
+TEST_F(CommandSweepTest, AFaultBehindAnAnsweredDialogIsCaughtAndASoundFormPasses) {
+    struct Case {
+        Habit habit;
+        std::string_view dialogs;
+        std::string_view caught;  // empty: the sweep passes
+    };
+    const Case cases[] = {
+        {Habit::Sound, "C:\\QV3\\X.TXT print", ""},
+        // Cancelled, the open dialog hides the fault from the sweep; answered, it is caught.
+        {Habit::ShowsFailedEmpty, "C:\\QV3\\X.TXT print", "went on as if nothing failed"},
+        {Habit::PrintsFailedEmpty, "C:\\QV3\\X.TXT print", "went on as if nothing failed"},
+        {Habit::SaysButPrints, "C:\\QV3\\X.TXT print", "a print made from what did not read"},
+        // Answers the clean run never used are no sweep of what they were for.
+        {Habit::Sound, "C:\\QV3\\X.TXT C:\\QV3\\Y.TXT print", "did not ask for every file"},
+    };
+    for (const Case& c : cases) {
+        const std::string caught = Caught(c.habit, c.dialogs);
+        if (c.caught.empty()) {
+            EXPECT_EQ(caught, "") << static_cast<int>(c.habit) << " " << c.dialogs;
+        } else {
+            EXPECT_NE(caught.find(c.caught), std::string::npos) << static_cast<int>(c.habit) << " " << c.dialogs << ":\n" << caught;
+        }
+    }
+}
+
+TEST_F(CommandSweepTest, WithoutAPrintAnsweredNothingIsPrinted) {
+    // The default cancels the print dialog: the read behind it never comes, and no page either.
+    machine.WriteFile(kPrinted, "printed 5678.");
+    machine.WriteFile("C:\\QV3\\X.TXT", "chosen 1234.");
+    const auto run = CommandSweepRun([] { ShowReadingForm(Habit::Sound); }, "TForm TForm", "Read Print",
+                                     "C:\\QV3\\X.TXT");
+    const SweepOutcome outcome = run();
+    EXPECT_FALSE(outcome.failed);
+    EXPECT_NE(outcome.result.find("chosen 1234."), std::string::npos) << outcome.result;
+    EXPECT_EQ(outcome.result.find("printed"), std::string::npos) << outcome.result;
+}
+
+}  // namespace
+}  // namespace qv::test
