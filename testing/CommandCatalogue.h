@@ -37,7 +37,8 @@ struct CatalogueCommand {
     // name, pressed by its program's command sweep once the command of the path's first two
     // parts shows the form (RunFormButtonSweep). Several, separated by blanks, are pressed in
     // turn, each in the form of the same place (a button that opens the next form first); "#n"
-    // for a button chooses the form's tab n instead.
+    // for a button chooses the form's tab n instead, and "Edit=T" types T into the control Edit
+    // (a prompt's answer).
     std::string_view form;
     std::string_view button;
     // For a button that stores a choice the person makes in a file's header: why. Its program's

@@ -17,6 +17,7 @@
 #include <QtWidgets/QTabBar>
 
 #include "controls/small/TCEOTabControl.h"
+#include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/FormText.h"
@@ -64,6 +65,12 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                 while (alive && step < steps.size() && form.ClassName() == steps[step].first) {
                     const std::string& name = steps[step].second;
                     ++step;
+                    if (const std::size_t typed = name.find('='); typed != std::string::npos) {
+                        // "Edit=T": the text typed into the control, as a person answers a prompt.
+                        SetText(form, name.substr(0, typed), qv::Gb(name.substr(typed + 1)));
+                        shown += "[" + name + " typed]\n";
+                        continue;
+                    }
                     if (name.starts_with("#")) {
                         // The tab control is found by its class, which has no meta-object of its own.
                         TCEOTabControl* tabs = nullptr;
@@ -103,7 +110,8 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             *clean = messages;
             EXPECT_FALSE(shown.empty() && messages.empty()) << "the clean run of the command showed nothing";
             for (const auto& [form, button] : steps) {
-                EXPECT_NE(shown.find("[" + button + " pressed]"), std::string::npos)
+                const bool typed = button.find('=') != std::string::npos;
+                EXPECT_NE(shown.find("[" + button + (typed ? " typed]" : " pressed]")), std::string::npos)
                     << "the clean run did not press " << button << " of " << form << "; it showed:\n" << shown;
             }
         }
@@ -133,9 +141,10 @@ namespace {
 void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand& pressed,
                         const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
                         const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
-                        const std::vector<StoredHeader>& stored) {
+                        const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& made) {
     ReadFaultSweep sweep;
     SweepCommandFolders(sweep, folders);
+    sweep.written.insert(sweep.written.end(), made.begin(), made.end());
     for (const LegitimateHeader& header : legitimate) DeclareLegitimate(sweep, header.path, header.value);
     if (!pressed.rewrites.empty()) {
         for (const StoredHeader& header : stored) DeclareRewritten(sweep, header.path, {header.field, pressed.rewrites});
@@ -159,19 +168,21 @@ void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand&
 
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                     const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored) {
-    SweepWindowCommand(command, command, folders, makeWindow, dropWindow, legitimate, stored);
+                     const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored,
+                     const std::vector<std::filesystem::path>& made) {
+    SweepWindowCommand(command, command, folders, makeWindow, dropWindow, legitimate, stored, made);
 }
 
 void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
                         const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                        const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored) {
+                        const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored,
+                        const std::vector<std::filesystem::path>& made) {
     const CatalogueCommand* command = CommandOfButton(button);
     if (command == nullptr) {
         ADD_FAILURE() << button.path << ": no main-window command opens its form";
         return;
     }
-    SweepWindowCommand(*command, button, folders, makeWindow, dropWindow, legitimate, stored);
+    SweepWindowCommand(*command, button, folders, makeWindow, dropWindow, legitimate, stored, made);
 }
 
 }  // namespace qv::test

@@ -25,7 +25,8 @@ class QWidget;
 namespace qv::test {
 
 // `form` and `button` (object names): once a form of that class shows, the button is pressed
-// (when enabled) before the form is read and closed, the first time only.
+// (when enabled) before the form is read and closed, the first time only. Several in turn as the
+// catalogue gives them (CatalogueCommand::button), "#n" a tab, "Edit=T" a text typed.
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view form = {},
                                               std::string_view button = {});
 
@@ -51,13 +52,18 @@ struct StoredHeader {
     std::filesystem::path path;
     HeaderField field;
 };
+// `made`: host paths of files the command writes that are no input (its work files, the files it
+// makes or writes in folders the sweep does not damage), held as written files: a run that failed
+// leaves each as it was before it, one that went on as the clean run left it.
 void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::filesystem::path>& folders,
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                     const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {});
+                     const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {},
+                     const std::vector<std::filesystem::path>& made = {});
 // A form's button of the catalogue (CatalogueCommand::button) the same way: the command that
 // opens its form is triggered, and the button pressed once the form shows.
 void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
                         const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                        const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {});
+                        const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {},
+                        const std::vector<std::filesystem::path>& made = {});
 
 }  // namespace qv::test
