@@ -98,7 +98,7 @@ protected:
             {{machine.Host("C:\\QV3\\CONFIG.QVH"),
               {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}},
             // The current task, where the task manager stores the person's choice.
-            {{machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger1}});
+            {{machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger1}}, {});
     }
 };
 
