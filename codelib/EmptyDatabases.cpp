@@ -12,7 +12,10 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/helpers/TypedFileName.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskPaths.h"
@@ -110,9 +113,14 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
     const std::int32_t units = library.RecordCount();
     const FieldDescriptor mainCode = fields[0];
     std::vector<Output> outputs;
-    PartOutputs parts([](const std::string& part) { return TargetOf(part); }, MayReplaceDatabase);
+    // A part whose database could not be looked up ends the run (said), as a refused name does:
+    // the other parts are not written without it.
+    bool lookUpFailed = false;
+    PartOutputs parts([](const std::string& part) { return TargetOf(part); },
+                      [&lookUpFailed](const std::string& target) { return MayReplaceDatabase(target, &lookUpFailed); });
     bool stopped = false;
     bool ok = true;
+    bool unread = false;  // a unit of the library did not read: said as such, not as a failed write
     if (mode != kBuildByDigits) outputs.push_back({TargetOf(typed), nullptr});
     const std::vector<std::int32_t> order =
         mode == kBuildByDigits ? PrefixOrder(library, mainCode, digits) : std::vector<std::int32_t>{};
@@ -132,6 +140,7 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
             record = unit;
         }
         if (record.empty()) {
+            unread = true;
             ok = false;
             break;
         }
@@ -140,7 +149,7 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
         if (mode == kBuildChosen && (static_cast<std::size_t>(i - 1) >= marks.size() || marks[i - 1] == 0)) continue;
         if (mode == kBuildByDigits) {
             const PartOutputs::Turn turn = parts.Next(text::CutAt(code, digits));
-            if (turn == PartOutputs::Turn::Refused || (turn == PartOutputs::Turn::Skip && parts.FirstPart())) {
+            if (turn == PartOutputs::Turn::Refused || lookUpFailed || (turn == PartOutputs::Turn::Skip && parts.FirstPart())) {
                 return 0;  // the writers go, and their work files with them
             }
             if (turn == PartOutputs::Turn::Skip) continue;
@@ -167,14 +176,26 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
         if (ok && output.Writer) ok = output.Writer->Finish();
     }
     if (!ok) {
-        SayError("(" + (outputs.empty() ? std::string() : outputs.back().Target) + Gb(")数据库写盘失败,数据库未改变"));
+        if (unread) {
+            ShowFileReadFault(library.Path());
+        } else {
+            SayError("(" + (outputs.empty() ? std::string() : outputs.back().Target) + Gb(")数据库写盘失败,数据库未改变"));
+        }
         return 0;
     }
+    // Every output goes in place together, or none: a failed move puts back those moved before it.
+    WorkCopies copies;
     for (Output& output : outputs) {
         if (!output.Writer || output.Writer->Written() == 0) continue;
-        if (!output.Writer->Commit()) {
+        if (!output.Writer->HandTo(copies.Fresh(JoinPath(output.Target, Context().DataFolder)))) {
             SayError("(" + output.Target + Gb(")数据库写盘失败,数据库未改变"));
+            return 0;
         }
+    }
+    if (!copies.Commit()) {
+        const std::string& failed = copies.FailedTarget();
+        SayError("(" + failed.substr(failed.rfind('\\') + 1) + Gb(")数据库写盘失败,数据库未改变"));
+        return 0;
     }
     return 1;
 }

@@ -11,6 +11,12 @@ namespace {
 
 using enum CatalogueProgram;
 
+// What the merge's saves still find: no fault of the save, a step the sweep cannot tell from it.
+constexpr std::string_view kAfterTheMergeSave =
+    "after a save the merge form and the manager read their lists again (the work file's page, the "
+    "period's databases): a read or listing that fails there is said once the outputs are written, "
+    "which the sweep takes for the save's failure";
+
 // Main-window commands first, in their menus' order; a form's buttons follow the command that
 // opens the form.
 constexpr CatalogueCommand kCatalogue[] = {
@@ -32,6 +38,8 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码/打印", "", "", "", "TDB_SJ TDHDM TPreForm", "XGDM Dydm OK", "", "print"},
     {Orvenda, 0, 0, "数据库管理/数据收集/改企业代码/存盘", "", "", "", "TDB_SJ TDHDM", "XGDM OK"},
     {Orvenda, 0, 0, "数据库管理/数据收集/删除企业", "", "", "", "TDB_SJ", "DEL"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/读企业数据/确定", "", "", "", "TDB_SJ TRQYSJ", "DBF OK"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/保护", "", "", "", "TDB_SJ TDB_SJ TGET_FILE_NAME TGET_FILE_NAME", "#3 OK Edit=T OK"},
     {Orvenda, 0, 0, "数据库管理/数据收集/多库审核", "", "", "", "TDB_SJ", "DK"},
     {Orvenda, 0, 0, "数据库管理/数据收集/打单户企业代码", "", "", "", "TDB_SJ", "Dhdy"},
     {Orvenda, 1, 2, "数据库管理/数据库管理", "", ""},
@@ -39,7 +47,19 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据库管理/数据库管理/修改主代码", "TDB_GLTest.MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/导出", "DatabaseTextTest.AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/代码替换", "TDB_GLTest.CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "数据库管理/数据库管理/剔除重户", "", "", "", "TDB_GL TDB_GL TDB_HB TDB_HB", "AllChiose OK AllChiose DelCH"},
+    {Orvenda, 0, 0, "数据库管理/数据库管理/下一重户企业", "", "", "", "TDB_GL TDB_GL TDB_HB", "AllChiose OK sbtnNext"},
+    {Orvenda, 0, 0, "数据库管理/数据库管理/上一重户企业", "", "", "", "TDB_GL TDB_GL TDB_HB TDB_HB", "AllChiose OK sbtnNext sbtnBefore"},
+    {Orvenda, 0, 0, "数据库管理/数据库管理/挑选存盘", "", "", kAfterTheMergeSave,
+     "TDB_GL TDB_GL TDB_HB TDB_HB TDB_HB TGET_FILE_NAME TGET_FILE_NAME", "AllChiose OK AllChiose DelCH Txjk Edit=HB OK"},
+    {Orvenda, 0, 0, "数据库管理/数据库管理/按位存盘", "", "", kAfterTheMergeSave,
+     "TDB_GL TDB_GL TDB_HB TGET_FILE_NAME TGET_FILE_NAME", "AllChiose OK Awjk Edit=5 OK"},
+    {Orvenda, 0, 0, "数据库管理/数据库管理/导入", "", "", "", "TDB_GL TDB_GL", "#4 OK"},
     {Orvenda, 1, 3, "数据库管理/建空数据库", "", ""},
+    {Orvenda, 0, 0, "数据库管理/建空数据库/匹配建库", "", "", "", "TDB_JK TGET_FILE_NAME TGET_FILE_NAME", "Ppjk Edit=U OK"},
+    {Orvenda, 0, 0, "数据库管理/建空数据库/挑选建库", "", "", "", "TDB_JK TDB_JK TGET_FILE_NAME TGET_FILE_NAME",
+     "AllChiose Txjk Edit=V OK"},
+    {Orvenda, 0, 0, "数据库管理/建空数据库/按位建库", "", "", "", "TDB_JK TGET_FILE_NAME TGET_FILE_NAME", "Awjk Edit=5 OK"},
     {Orvenda, 1, 4, "数据库管理/增减项目指标", "", ""},
     {Orvenda, 0, 0, "数据库管理/增减项目指标/根据运算公式调整数据", "", "", "", "TDB_CJ", "Tzbz"},
     {Orvenda, 0, 0, "数据库管理/增减项目指标/裁减", "", "", "", "TDB_CJ", "CJ"},
@@ -78,6 +98,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据查询/查询", "", "", "", "TDB_CX", "OK"},
     {Orvenda, 0, 0, "数据应用/数据查询/打印", "", "", "", "TDB_CX", "PRN"},
     {Orvenda, 0, 0, "数据应用/数据查询/求合计", "", "", "", "TDB_CX", "QHJ"},
+    {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标", "", "", "", "TDB_CX", "XZcxzb"},
     {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/合并", "", "", "", "TCSBGL TCSBGL", "#2 Start"},

@@ -75,7 +75,8 @@ void TDB_JK::Execute(const std::string& library) {
     SzTable->GridINI(0);
     listedTop_ = -1;
     ShowPage();
-    ShowModal();
+    // A first page that did not read offers no list to build from (said by ShowPage).
+    if (!pageUnread_) ShowModal();
     library_.Close();
 }
 
@@ -84,17 +85,22 @@ void TDB_JK::ShowPage() {
     listedTop_ = top;
     const std::int32_t count = library_.IsOpen() ? library_.RecordCount() : 0;
     std::vector<std::uint8_t> record(library_.IsOpen() ? library_.RecordLength() : 0);
+    pageUnread_ = false;
     for (int r = top; r < top + kListRows && r <= count; ++r) {
         std::string code;
         std::string name;
         if (library_.ReadRecord(r, record.data()) == static_cast<int>(record.size())) {
             if (fields_.size() >= 1) code = qv::FieldTextView(fields_[0], record);
             if (fields_.size() >= 2) name = qv::FieldTextView(fields_[1], record);
+        } else {
+            pageUnread_ = true;
         }
         SzTable->SetCells(1, r, code);
         SzTable->SetCells(2, r, name);
     }
     SzTable->DisplayMark();
+    // Rows that did not read show blank: said, not shown as units without codes.
+    if (pageUnread_) qv::ShowFileReadFault(library_.Path());
 }
 
 int TDB_JK::BuildDatabases(int mode) {

@@ -42,6 +42,7 @@ private:
     qv::r_open library_;
     std::string libraryName_;
     std::vector<qv::FieldDescriptor> fields_;  // the open library's
+    bool pageUnread_ = false;                  // a row of the page shown last did not read
 
     QPushButton* Ppjk;
     QPushButton* Txjk;

@@ -6,6 +6,8 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -99,8 +101,17 @@ bool DatabaseWriter::HandTo(files::ReplaceFile& work) {
     return from && to && files::RenameFile(from.path, to.path) == 0;
 }
 
-bool MayReplaceDatabase(const std::string& target) {
-    if (!FileExistsIn(target, Context().DataFolder)) return true;
+bool MayReplaceDatabase(const std::string& target, bool* unread) {
+    // A look-up that failed tells neither: the database is not taken for none (written over
+    // unasked) nor asked about as if it were there.
+    const std::string path = JoinPath(target, Context().DataFolder);
+    const files::PathLookup found = files::LookUpPath(path);
+    if (found.Failed()) {
+        ShowFileReadFault(path);
+        if (unread != nullptr) *unread = true;
+        return false;
+    }
+    if (found.Missing()) return true;
     {
         r_open old(target, Context().DataFolder, kAccessRead);
         if (old.IsOpen() && old.GetUserInt(kDatabaseProtectedUserInt) != 0) {

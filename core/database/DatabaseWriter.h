@@ -73,7 +73,9 @@ private:
 };
 
 // Whether an existing database `target` of DATA may be replaced: true when there is none or the
-// person answers "(%s)数据库已存在,覆盖吗?" with Yes; a protected one is refused with a message.
-bool MayReplaceDatabase(const std::string& target);
+// person answers "(%s)数据库已存在,覆盖吗?" with Yes; a protected one is refused with a message,
+// and so is one whose look-up failed (named as not read; `unread`, when given, is then set, for
+// a run of several outputs that then writes none).
+bool MayReplaceDatabase(const std::string& target, bool* unread = nullptr);
 
 }  // namespace qv

@@ -33,7 +33,11 @@ int CompareMainCodes(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-std::int32_t NumberDuplicateRuns(r_open& file, const FieldDescriptor& code, std::size_t groupAt) {
+std::int32_t NumberDuplicateRuns(r_open& file, const FieldDescriptor& code, std::size_t groupAt, bool* unread) {
+    const auto readFailed = [unread] {
+        if (unread != nullptr) *unread = true;
+        return -1;
+    };
     const std::int32_t count = file.RecordCount();
     if (groupAt + 4 > file.RecordLength()) return -1;
     // The numbers are found in one pass and stored in a second: a run's first record lies behind
@@ -45,7 +49,7 @@ std::int32_t NumberDuplicateRuns(r_open& file, const FieldDescriptor& code, std:
         std::string previous;
         for (std::int32_t n = 1; n <= count; ++n) {
             const std::span<std::uint8_t> record = stream.Record(n);
-            if (record.empty()) return -1;
+            if (record.empty()) return readFailed();
             std::string current(FieldTextView(code, record));
             if (n > 1 && SameMainCode(current, previous)) {
                 if (groups[static_cast<std::size_t>(n) - 1] == 0) groups[static_cast<std::size_t>(n) - 1] = ++runs;
@@ -59,7 +63,7 @@ std::int32_t NumberDuplicateRuns(r_open& file, const FieldDescriptor& code, std:
     for (std::int32_t n = 1; n <= count; ++n) {
         if (groups[static_cast<std::size_t>(n)] == 0) continue;
         const std::span<std::uint8_t> record = stream.Record(n);
-        if (record.empty()) return -1;
+        if (record.empty()) return readFailed();
         le::PutInt32(record.data() + groupAt, groups[static_cast<std::size_t>(n)]);
         stream.Changed();
     }

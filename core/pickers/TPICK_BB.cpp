@@ -4,6 +4,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 
@@ -107,11 +108,23 @@ int PickReportingUnitFile(std::string_view folder, std::string& name, int initia
         return 0;
     }
     std::vector<std::string> entries;
+    std::vector<std::string> names;
     entries.reserve(files.size());
-    for (const FileFindRecord& file : files) entries.push_back(UploadFileEntry(folder, file.name));
+    for (const FileFindRecord& file : files) {
+        bool unread = false;
+        std::string entry = UploadFileEntry(folder, file.name, &unread);
+        // Said and not offered: a header that did not read is no unit's code and name.
+        if (unread) {
+            ShowFileReadFault(files::JoinWindowsPath(folder, file.name));
+            continue;
+        }
+        entries.push_back(std::move(entry));
+        names.push_back(file.name);
+    }
+    if (entries.empty()) return 0;
     const std::vector<int> chosen = Run(std::move(entries), initialRow, true, caption, Gb("仅能选择一个报入单位"), "报入单位");
     if (chosen.empty()) return 0;
-    name = files[static_cast<std::size_t>(chosen.front() - 1)].name;
+    name = names[static_cast<std::size_t>(chosen.front() - 1)];
     return chosen.front();
 }
 

@@ -14,6 +14,7 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
@@ -160,7 +161,11 @@ UploadHeaderRead ReadUploadHeader(std::string_view folder, std::string_view name
     code.clear();
     unit.clear();
     r_fopen file;
-    if (!file.Open(name, folder, "rb")) return UploadHeaderRead::None;
+    if (!file.Open(name, folder, "rb")) {
+        // One that is there and did not open is no upload without a code: it did not read.
+        return files::LookUpPath(files::JoinWindowsPath(folder, name)).Missing() ? UploadHeaderRead::None
+                                                                                 : UploadHeaderRead::Unread;
+    }
     UploadHeaderRead state = UploadHeaderRead::Read;
     code = UploadLine(file, kUnitCodeLength, state);
     if (state != UploadHeaderRead::Unread) unit = UploadLine(file, kUnitNameLength, state);
@@ -172,10 +177,12 @@ UploadHeaderRead ReadUploadHeader(std::string_view folder, std::string_view name
     return state == UploadHeaderRead::Read || !code.empty() ? UploadHeaderRead::Read : UploadHeaderRead::None;
 }
 
-std::string UploadFileEntry(std::string_view folder, const std::string& name) {
+std::string UploadFileEntry(std::string_view folder, const std::string& name, bool* unread) {
     std::string code;
     std::string unit;
-    if (ReadUploadHeader(folder, name, code, unit) != UploadHeaderRead::Read) return name;
+    const UploadHeaderRead read = ReadUploadHeader(folder, name, code, unit);
+    if (unread != nullptr) *unread = read == UploadHeaderRead::Unread;
+    if (read != UploadHeaderRead::Read) return name;
     return code + " " + unit;
 }
 

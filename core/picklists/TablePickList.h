@@ -67,10 +67,11 @@ int ReadPickedTable(int kind, int table, TableParamRecord& record, std::string* 
 std::optional<std::vector<FileFindRecord>> ListUploadFiles(std::string_view folder);
 // The entry of an upload file: its first line (the unit's code) and second line (its name),
 // each without blanks, joined by one blank; the file's name when it cannot be opened or read.
-std::string UploadFileEntry(std::string_view folder, const std::string& name);
+// `unread`, when given, tells that it is there and did not read (ReadUploadHeader's Unread).
+std::string UploadFileEntry(std::string_view folder, const std::string& name, bool* unread = nullptr);
 // The unit's code and name from the first two lines of an upload file, blanks removed: None
-// when the file cannot be opened or is empty, Unread (code and name empty) when a read of it
-// failed.
+// when the file is not there or is empty, Unread (code and name empty) when it is there and did
+// not open or a read of it failed.
 enum class UploadHeaderRead { Read, None, Unread };
 [[nodiscard]] UploadHeaderRead ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit);
 

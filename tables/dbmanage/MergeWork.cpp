@@ -12,6 +12,7 @@
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TypedFileName.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -165,10 +166,14 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     if (sorted == kSortUnread) unread = Context().DataFolder + std::string(kMergeWorkFile);
     if (ok && !stopped) {
         r_open file(kMergeWorkFile, Context().DataFolder, kAccessUpdate);
+        bool groupsUnread = !file.IsOpen();
         work.Count = file.RecordCount();
-        work.Groups = NumberDuplicateRuns(file, work.Code, work.Length + kMergeSourceNameBytes + 4);
+        work.Groups = groupsUnread ? -1 : NumberDuplicateRuns(file, work.Code, work.Length + kMergeSourceNameBytes + 4,
+                                                              &groupsUnread);
         ok = file.Close() == 0 && work.Groups >= 0;
         work.Groups = std::max(0, work.Groups);
+        // The work file as it was made did not read back: no failed write.
+        if (groupsUnread) unread = Context().DataFolder + std::string(kMergeWorkFile);
     }
     progress.End();
     if (stopped || !ok) {
@@ -203,18 +208,21 @@ std::vector<MergeRow> ReadMergeRows(r_open& file, const MergeWork& work, std::in
     return out;
 }
 
-bool FindTakenDuplicate(r_open& file, const MergeWork& work, std::span<const std::int32_t> taken, std::string& code) {
+TakenDuplicate FindTakenDuplicate(r_open& file, const MergeWork& work, std::span<const std::int32_t> taken,
+                                  std::string& code) {
     std::string previous;
     for (const std::int32_t n : taken) {
         const std::vector<MergeRow> rows = ReadMergeRows(file, work, n, 1);
-        const std::string current = rows.empty() ? std::string() : rows[0].Code;
+        // A record that did not read is no empty code: taken as one, it hid a duplicate or made one.
+        if (rows.empty() || !rows[0].Read) return TakenDuplicate::Unread;
+        const std::string& current = rows[0].Code;
         if (SameMainCode(current, previous)) {
             code = current;
-            return true;
+            return TakenDuplicate::Found;
         }
         previous = current;
     }
-    return false;
+    return TakenDuplicate::None;
 }
 
 namespace {
@@ -275,7 +283,9 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
             prefix = stem;
             const std::string target = targetFor(stem);
             if (!OutputNameAllowed(target)) return 0;
-            skipping = !MayReplaceDatabase(target);
+            bool lookUpFailed = false;
+            skipping = !MayReplaceDatabase(target, &lookUpFailed);
+            if (lookUpFailed) return 0;  // said: no part is written without it
             if (skipping && mode == kSaveChosen) return 0;
             if (!skipping) outputs.push_back({target, nullptr});
         }
@@ -318,14 +328,21 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
         }
         return 0;
     }
+    // Every output goes in place together, or none: a failed move puts back those moved before it.
+    WorkCopies copies;
     int produced = 0;
     for (Output& output : outputs) {
         if (!output.Writer || output.Writer->Written() == 0) continue;
-        if (!output.Writer->Commit()) {
+        if (!output.Writer->HandTo(copies.Fresh(JoinPath(output.Target, Context().DataFolder)))) {
             SayWriteFailed(output.Target);
-            continue;
+            return 0;
         }
         ++produced;
+    }
+    if (!copies.Commit()) {
+        const std::string& failed = copies.FailedTarget();
+        SayWriteFailed(failed.substr(failed.rfind('\\') + 1));
+        return 0;
     }
     return produced > 0 ? 1 : 0;
 }

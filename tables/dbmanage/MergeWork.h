@@ -62,9 +62,12 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
 // Work records top .. top+rows-1 (fewer at the end).
 std::vector<MergeRow> ReadMergeRows(r_open& file, const MergeWork& work, std::int32_t top, int rows);
 
-// The main code of the first taken record that equals the one taken before it without regard to
-// case (the first compared with the empty code), or nothing.
-bool FindTakenDuplicate(r_open& file, const MergeWork& work, std::span<const std::int32_t> taken, std::string& code);
+// Finds the first taken record whose main code equals the one taken before it without regard to
+// case (the first compared with the empty code): Found with its code in `code`. Unread when a
+// taken record did not read: its code is none to compare, and the caller names the work file.
+enum class [[nodiscard]] TakenDuplicate { None, Found, Unread };
+TakenDuplicate FindTakenDuplicate(r_open& file, const MergeWork& work, std::span<const std::int32_t> taken,
+                                  std::string& code);
 
 // Writes the taken work records (record numbers in row order): mode kSaveChosen into
 // <typed>.<yy><p>, mode kSaveByDigits (typed = the digit count d) into one database per first d

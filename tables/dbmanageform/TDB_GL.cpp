@@ -102,7 +102,8 @@ void TDB_GL::FormKeyPress(char& key) {
 void TDB_GL::ShowManager() {
     EnsureCreated();
     FillFileList(kDatabases);
-    ShowModal();
+    // The period's databases did not list (said): no manager over a list that is not there.
+    if (!listFailed_) ShowModal();
 }
 
 int TDB_GL::CurrentTab() const { return DbglTab->TabIndex(); }
@@ -113,7 +114,8 @@ int TDB_GL::FillFileList(int kind) {
         kind == kDatabases ? folder + "*." + qv::CurrentYearDigits() + qv::PeriodLetter() : folder + "*.ASI";
     const qv::FileListing listed = qv::ListFileRecords(pattern, kMaxFiles);
     // A folder that does not list is said, not offered as one without files.
-    if (listed.Failed()) qv::ShowFileReadFault(folder);
+    listFailed_ = listed.Failed();
+    if (listFailed_) qv::ShowFileReadFault(folder);
     const std::vector<qv::FileFindRecord>& files = listed.files;
     names_.clear();
     XZDB->SetAvRow(static_cast<int>(files.size()));

@@ -50,6 +50,7 @@ protected:
 private:
     void ChangeMainCodes(const std::string& name);
 
+    bool listFailed_ = false;  // the last FillFileList's folder did not list
     int savedRow_ = 1;
     int savedTop_ = 1;
     int listedTab_ = kMergeTab;

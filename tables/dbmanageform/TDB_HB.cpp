@@ -67,7 +67,8 @@ void TDB_HB::MergeAndShow(const std::vector<std::string>& names) {
     listedTop_ = 0;
     ShowPage();
     for (QPushButton* b : {DelCH, sbtnBefore, sbtnNext}) b->setEnabled(work_.Groups > 0);
-    ShowModal();
+    // A first page that did not read offers no list to save from (said by ShowPage).
+    if (!pageUnread_) ShowModal();
     file_.Close();
     qv::DeleteFiles(qv::kMergeWorkFile, qv::Context().DataFolder);
 }
@@ -78,9 +79,8 @@ void TDB_HB::ShowPage() {
     const std::vector<qv::MergeRow> rows =
         qv::ReadMergeRows(file_, work_, top - SzTable->FixedRows() + 1, kListRows);
     // Rows that did not read show blank: said, not shown as units without codes.
-    if (std::any_of(rows.begin(), rows.end(), [](const qv::MergeRow& r) { return !r.Read; })) {
-        qv::ShowFileReadFault(qv::Context().DataFolder + std::string(qv::kMergeWorkFile));
-    }
+    pageUnread_ = std::any_of(rows.begin(), rows.end(), [](const qv::MergeRow& r) { return !r.Read; });
+    if (pageUnread_) qv::ShowFileReadFault(qv::Context().DataFolder + std::string(qv::kMergeWorkFile));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = top + static_cast<int>(i);
         const qv::MergeRow& r = rows[i];
@@ -95,7 +95,16 @@ void TDB_HB::ShowPage() {
 
 qv::MergeRow TDB_HB::RowRecord(int i) {
     std::vector<qv::MergeRow> rows = qv::ReadMergeRows(file_, work_, i + 1, 1);
-    return rows.empty() ? qv::MergeRow{} : rows[0];
+    if (!rows.empty()) return rows[0];
+    qv::MergeRow none;
+    none.Read = false;
+    return none;
+}
+
+bool TDB_HB::SayUnread(const qv::MergeRow& row) {
+    if (row.Read) return false;
+    qv::ShowFileReadFault(qv::Context().DataFolder + std::string(qv::kMergeWorkFile));
+    return true;
 }
 
 void TDB_HB::DelCHClick() {
@@ -131,21 +140,27 @@ void TDB_HB::GoToGroup(int first, int last) {
     SzTable->setFocus();
 }
 
+// The searches stop at a row that did not read (said): its code and group are none to compare,
+// and the list stays where it was.
 void TDB_HB::sbtnNextClick() {
     const int count = SzTable->AvRow();
     int i = SzTable->Row() - SzTable->FixedRows();
     if (i < 0 || i >= count) return;
     // Past the records that share the current one's code, then to the next group.
-    const std::string code = RowRecord(i).Code;
-    while (i < count && qv::SameMainCode(RowRecord(i).Code, code)) ++i;
-    while (i < count && RowRecord(i).Group == 0) ++i;
+    qv::MergeRow row = RowRecord(i);
+    if (SayUnread(row)) return;
+    const std::string code = row.Code;
+    while (i < count && (row = RowRecord(i)).Read && qv::SameMainCode(row.Code, code)) ++i;
+    while (i < count && row.Read && (row = RowRecord(i)).Read && row.Group == 0) ++i;
+    if (i < count && SayUnread(row)) return;
     if (i >= count) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", Gb("重户查找完毕,下面已经没有重户！").c_str());
         return;
     }
-    const int group = RowRecord(i).Group;
+    const int group = row.Group;
     int last = i;
-    while (last + 1 < count && RowRecord(last + 1).Group == group) ++last;
+    while (last + 1 < count && (row = RowRecord(last + 1)).Read && row.Group == group) ++last;
+    if (SayUnread(row)) return;
     GoToGroup(i, last);
 }
 
@@ -153,16 +168,20 @@ void TDB_HB::sbtnBeforeClick() {
     const int count = SzTable->AvRow();
     int i = SzTable->Row() - SzTable->FixedRows();
     if (i < 0 || i >= count) return;
-    const std::string code = RowRecord(i).Code;
-    while (i >= 0 && qv::SameMainCode(RowRecord(i).Code, code)) --i;
-    while (i >= 0 && RowRecord(i).Group == 0) --i;
+    qv::MergeRow row = RowRecord(i);
+    if (SayUnread(row)) return;
+    const std::string code = row.Code;
+    while (i >= 0 && (row = RowRecord(i)).Read && qv::SameMainCode(row.Code, code)) --i;
+    while (i >= 0 && row.Read && (row = RowRecord(i)).Read && row.Group == 0) --i;
+    if (i >= 0 && SayUnread(row)) return;
     if (i < 0) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", Gb("重户查找完毕,上面已经没有重户！").c_str());
         return;
     }
-    const int group = RowRecord(i).Group;
+    const int group = row.Group;
     int first = i;
-    while (first > 0 && RowRecord(first - 1).Group == group) --first;
+    while (first > 0 && (row = RowRecord(first - 1)).Read && row.Group == group) --first;
+    if (SayUnread(row)) return;
     GoToGroup(first, i);
 }
 
@@ -176,9 +195,15 @@ int TDB_HB::SaveRecords(int mode) {
         return 0;
     }
     std::string duplicate;
-    if (qv::FindTakenDuplicate(file_, work_, taken, duplicate)) {
-        qv::ShowCodedMessage(qv::kMsgDuplicateCodes, qv::kMessageError, "%s", duplicate.c_str());
-        return 0;
+    switch (qv::FindTakenDuplicate(file_, work_, taken, duplicate)) {
+        case qv::TakenDuplicate::None:
+            break;
+        case qv::TakenDuplicate::Found:
+            qv::ShowCodedMessage(qv::kMsgDuplicateCodes, qv::kMessageError, "%s", duplicate.c_str());
+            return 0;
+        case qv::TakenDuplicate::Unread:
+            qv::ShowFileReadFault(qv::Context().DataFolder + std::string(qv::kMergeWorkFile));
+            return 0;
     }
     const std::string typed = qv::AskBlankFreeText(Gb(mode == qv::kSaveChosen ? "挑选存盘" : "按位存盘"),
                                                    Gb(mode == qv::kSaveChosen ? "请输入文件名：" : "请输入位数："),

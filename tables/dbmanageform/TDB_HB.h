@@ -42,10 +42,13 @@ protected:
 private:
     // The work record behind a data row (from 0) and its group.
     qv::MergeRow RowRecord(int i);
+    // True after naming the work file when `row` did not read.
+    bool SayUnread(const qv::MergeRow& row);
     void GoToGroup(int first, int last);
 
     qv::r_open file_;
     qv::MergeWork work_;
+    bool pageUnread_ = false;  // a row of the page shown last did not read
 
     QPushButton* DelCH;
     QPushButton* sbtnBefore;

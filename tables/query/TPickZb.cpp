@@ -50,18 +50,12 @@ bool LoadTableSizes(qv::cffx& cx, int n) {
     return true;
 }
 
-// The items of a header file of PARA; nullopt when it is missing or holds other records.
-template <typename Item>
-std::optional<std::vector<Item>> ReadItems(const std::string& name, int length) {
-    qv::r_open file(name, qv::Context().ParaFolder, qv::kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != length) return std::nullopt;
-    std::vector<Item> items;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    for (std::int32_t n = 1; n <= file.RecordCount(); ++n) {
-        if (file.ReadRecord(n, bytes.data()) != length) return std::nullopt;
-        items.push_back(Item::Decode(bytes.data()));
-    }
-    return items;
+// A header file of PARA that is there and did not read whole is named: it is no table without
+// that header. False then.
+bool SayHeaderUnread(qv::HeaderRead read, const std::string& name) {
+    if (read != qv::HeaderRead::Unread) return false;
+    qv::ShowFileReadFault(qv::Context().ParaFolder + name);
+    return true;
 }
 
 // A header text without its leading '@' or '#'.
@@ -258,17 +252,16 @@ int TPickZb::FillColumns() {
     columnDecimals_.clear();
     columnNames_.clear();
     const char letter = qv::BaseTableLetter(current_);
-    const auto items = ReadItems<qv::HeaderColumnItem>(qv::BaseColumnHeaderName(qv::CurrentYearDigits(), letter),
-                                                       qv::kHeaderColumnItemLength);
+    const std::string name = qv::BaseColumnHeaderName(qv::CurrentYearDigits(), letter);
+    std::vector<qv::HeaderColumnItem> items;
+    if (SayHeaderUnread(qv::ReadHeaderColumnItems(name, qv::Context().ParaFolder, items), name)) return 0;
     const int columns = tables_[static_cast<std::size_t>(current_ - 1)].Columns;
-    if (items) {
-        for (const qv::HeaderColumnItem& item : *items) {
-            if (!item.IsValueColumn()) continue;
-            if (static_cast<int>(columnDecimals_.size()) >= columns) break;
-            columnDecimals_.push_back(item.Decimals());
-            columnNames_.push_back(NoBlanks(WithoutMark(item.Caption)));
-            HbtList->addItem(ToQString(columnNames_.back()));
-        }
+    for (const qv::HeaderColumnItem& item : items) {
+        if (!item.IsValueColumn()) continue;
+        if (static_cast<int>(columnDecimals_.size()) >= columns) break;
+        columnDecimals_.push_back(item.Decimals());
+        columnNames_.push_back(NoBlanks(WithoutMark(item.Caption)));
+        HbtList->addItem(ToQString(columnNames_.back()));
     }
     if (columnDecimals_.empty()) {
         qv::ShowCodedMessage(qv::kMsgNoHorizontalHeader, qv::kMessageError);
@@ -282,14 +275,13 @@ int TPickZb::FillRows() {
     rowDecimals_.clear();
     rowTexts_.clear();
     const char letter = qv::BaseTableLetter(current_);
-    const auto items = ReadItems<qv::HeaderRowItem>(qv::BaseRowHeaderName(qv::CurrentYearDigits(), letter),
-                                                    qv::kHeaderRowItemLength);
-    if (items) {
-        for (const qv::HeaderRowItem& item : *items) {
-            if (item.IsCaptionRow()) continue;
-            rowDecimals_.push_back(item.Dec);
-            rowTexts_.push_back(WithoutMark(item.Caption));
-        }
+    const std::string name = qv::BaseRowHeaderName(qv::CurrentYearDigits(), letter);
+    std::vector<qv::HeaderRowItem> items;
+    if (SayHeaderUnread(qv::ReadHeaderRowItems(name, qv::Context().ParaFolder, items), name)) return 0;
+    for (const qv::HeaderRowItem& item : items) {
+        if (item.IsCaptionRow()) continue;
+        rowDecimals_.push_back(item.Dec);
+        rowTexts_.push_back(WithoutMark(item.Caption));
     }
     if (rowDecimals_.empty()) {
         qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError);

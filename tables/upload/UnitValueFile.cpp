@@ -1,5 +1,6 @@
 #include "tables/upload/UnitValueFile.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 
@@ -19,9 +20,12 @@ std::string UnitValueFileName(std::string_view uploadName, int table) {
 }
 
 ValueFileState ReadUnitValueFile(std::string_view name, std::string_view folder, UnitValues& values) {
-    r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen()) {
-        return ValueFileState::Missing;
+    r_open file;
+    // Only a file that is not there leaves its table as it was: one there that did not open did
+    // not read, and one whose header is refused is damaged.
+    if (const int opened = file.Open(name, folder, kAccessRead); !file.IsOpen()) {
+        if (opened == -ENOENT) return ValueFileState::Missing;
+        return opened == 0 ? ValueFileState::Refused : ValueFileState::Unread;
     }
     const std::int64_t rows = file.GetUserInt(kValueRowsUserInt);
     const std::int64_t columns = file.GetUserInt(kValueColumnsUserInt);
@@ -36,7 +40,7 @@ ValueFileState ReadUnitValueFile(std::string_view name, std::string_view folder,
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(recordsNeeded * length));
     if (recordsNeeded > 0 &&
         file.ReadRecords(1, bytes.data(), static_cast<std::int32_t>(recordsNeeded)) != recordsNeeded) {
-        return ValueFileState::Refused;
+        return file.HoldsItsRecords() ? ValueFileState::Unread : ValueFileState::Refused;
     }
     UnitValues read;
     read.Rows = static_cast<int>(rows);

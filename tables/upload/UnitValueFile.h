@@ -16,10 +16,11 @@ inline constexpr int kMaxUploadValues = 16000;
 std::string UnitValueFileName(std::string_view uploadName, int table);
 
 enum class [[nodiscard]] ValueFileState {
-    Missing,
+    Missing,  // not there
     Read,
-    Refused,  // R or K negative, R x K above kMaxUploadValues or beyond what the records hold,
-              // a value not finite, or a record that cannot be read
+    Refused,  // damaged: a header refused, R or K negative, R x K above kMaxUploadValues or beyond
+              // what the records hold, records cut short, or a value not finite
+    Unread,   // there, and it did not open or its records did not read
 };
 
 struct UnitValues {

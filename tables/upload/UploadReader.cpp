@@ -89,6 +89,12 @@ UploadRead ReadUploadIntoRecord(std::string_view folder, std::string_view upload
         const std::string name = UnitValueFileName(uploadName, n);
         UnitValues values;
         const ValueFileState state = ReadUnitValueFile(name, folder, values);
+        if (state == ValueFileState::Unread) {
+            progress.End();
+            read.Result = UploadReadResult::ValuesUnread;
+            read.BadFile = name;
+            return read;
+        }
         if (state == ValueFileState::Missing) {
             read.MissingFiles.push_back(name);
             progress.Step(std::max<int>(table.Rows, 0) * std::max<int>(table.Columns, 0));

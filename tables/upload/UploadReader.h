@@ -20,6 +20,7 @@ enum class UploadReadResult {
     DirectoryDamaged,  // BT.FHB is there but damaged (BadFile names it)
     DirectoryUnread,   // BT.FHB is there but did not read (BadFile names it)
     Refused,   // a value file (BadFile) failed its checks, or its values did not fit the record
+    ValuesUnread,  // a value file (BadFile) is there and did not read
 };
 
 struct [[nodiscard]] UploadRead {
@@ -32,8 +33,8 @@ struct [[nodiscard]] UploadRead {
 bool SameUnitCode(std::string_view uploadCode, std::string_view unitCode);
 
 // Reads the upload's own code (its first line, blanks removed) into `uploadCode`: Unit when it
-// names the unit whose main code is `unitCode`, Other when it does not or the file cannot be
-// opened, Unread when a read of it failed (the code is then empty).
+// names the unit whose main code is `unitCode`, Other when it does not or the file is not there,
+// Unread when it is there and did not open or a read of it failed (the code is then empty).
 enum class UploadSender { Unit, Other, Unread };
 [[nodiscard]] UploadSender UploadIsFromUnit(std::string_view folder, std::string_view uploadName, std::string_view unitCode,
                       std::string& uploadCode);

@@ -107,7 +107,10 @@ void TRQYSJ::FormShow() {
     for (const char letter : {'A', 'B'}) {
         if (drives.Kind(letter) != qv::files::DriveKind::Absent) sources.push_back(std::string(" ") + letter + ":\\");
     }
-    for (const std::string& path : qv::ReadInOutPaths().value_or(std::vector<std::string>{})) sources.push_back(" " + path);
+    // A folder list that did not read, or is damaged, is said and offers none of its folders.
+    const qv::InOutPathsRead read = qv::ReadInOutPathsSayingWhy();
+    if (!read.Paths) qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", read.Fault.c_str());
+    for (const std::string& path : read.Paths.value_or(std::vector<std::string>{})) sources.push_back(" " + path);
     From->SetItems(sources);
     From->SetItemIndex(0);
 }
@@ -194,6 +197,9 @@ int TRQYSJ::ReadUploadFiles(std::string_view folder) {
             return 0;
         case qv::UploadReadResult::DirectoryUnread:
             qv::ShowFileReadFault(read.BadFile);
+            return 0;
+        case qv::UploadReadResult::ValuesUnread:
+            qv::ShowFileReadFault(qv::files::JoinWindowsPath(folder, read.BadFile));
             return 0;
         case qv::UploadReadResult::Refused:
             Say(qv::kMessageError, "(" + read.BadFile + ")" + Gb("文件已损坏,数据没有读入"));

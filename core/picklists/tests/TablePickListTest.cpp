@@ -12,6 +12,7 @@
 #include "core/picklists/TablePickList.h"
 #include "core/picklists/tests/PickListFixture.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileIo.h"
 #include "testing/EachReadFailing.h"
 #include "testing/DamagedFiles.h"
 #include "testing/TaskListBuilder.h"
@@ -184,8 +185,16 @@ TEST_F(TablePickListTest, AnUploadHeaderThatDoesNotReadIsToldApart) {
         });
     EXPECT_GT(reads, 1) << "the fixture spans several reads";
     test::FailEachReadInTurn([&] { (void)UploadFileEntry("C:\\UP\\", "B.03Z"); },
-                             [&](int) { EXPECT_EQ(UploadFileEntry("C:\\UP\\", "B.03Z"), "B.03Z"); });
+                             [&](int) {
+                                 bool unread = false;
+                                 EXPECT_EQ(UploadFileEntry("C:\\UP\\", "B.03Z", &unread), "B.03Z");
+                                 EXPECT_TRUE(unread) << "told apart, for the picker to say";
+                             });
     EXPECT_EQ(ReadUploadHeader("C:\\UP\\", "GONE.03Z", code, unit), UploadHeaderRead::None);
+    // There and not opened: no upload without a code.
+    files::FaultInjector::FailNth(files::FileOp::Open, 1);
+    EXPECT_EQ(ReadUploadHeader("C:\\UP\\", "B.03Z", code, unit), UploadHeaderRead::Unread);
+    files::FaultInjector::Clear();
 }
 
 // lists-N-: N tables listed (what the file holds, never more than its count), each entry on a

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QtGui/QAction>
@@ -14,22 +17,29 @@
 #include "analysis/statistics/StatisticsTotalsFile.h"
 #include "codelib/tests/CodeLibraryFixture.h"
 #include "core/context/TaskContext.h"
+#include "core/inout/InOutPaths.h"
+#include "core/layout/HeaderItems.h"
+#include "core/layout/ValueFile.h"
 #include "core/layout/PrintLayoutItem.h"
 #include "codelib/CodeLibraryLayout.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/MainCommands.h"
 #include "core/shell/TQVF.h"
+#include "core/store/r_open.h"
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
+#include "platform/text/RecordBytes.h"
 #include "platform/ui/TForm.h"
 #include "programs/orvenda/OrvendaForms.h"
+#include "tables/dbmanage/MergeWork.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/TaskListBuilder.h"
+#include "testing/UnitDatabaseWithCodes.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv::orvenda {
@@ -83,6 +93,7 @@ protected:
             test::WriteCodeLibrary(Context().CodeFolder, "QY.03C", CodeLibraryLayout::OfCurrentTask(),
                                    {{"S00001", Gb("来源1")}, {"S00002", Gb("来源2")}});
         }
+        AddWhatTheButtonWorksOn(*GetParam());
         TaskList list;
         list.Tasks = {Context().CurrentTask, source};
         list.CurrentTaskNumber = 1;
@@ -94,6 +105,63 @@ protected:
         window.reset();
         QVF = nullptr;
         Forms() = FormEntries{};
+    }
+
+    // What a button's clean run needs beyond the task to do its work, for the buttons only, so
+    // that the other commands see the fixture they always saw.
+    void AddWhatTheButtonWorksOn(const CatalogueCommand& command) {
+        const auto presses = [&](std::string_view form) { return command.form.find(form) != std::string_view::npos; };
+        const auto pressed = [&](std::string_view button) { return command.button.find(button) != std::string_view::npos; };
+        // The databases a button makes, and the merge's work file: held as its files.
+        const auto databases = [&](std::initializer_list<const char*> stems) {
+            for (const char* stem : stems) {
+                made.push_back(machine.Host(Context().DataFolder + stem + "." + CurrentYearDigits() + PeriodLetter()));
+            }
+        };
+        if (presses("TDB_JK")) {
+            databases({"U", "V", "U0001", "U0002"});
+            // No code part checked against a meaning list, so that the library passes the audit
+            // the form makes before it builds.
+            test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}});
+        }
+        if (presses("TDB_GL") && pressed("#4")) databases({"QX"});
+        if (presses("TDB_HB")) {
+            made.push_back(machine.Host(Context().DataFolder + std::string(kMergeWorkFile)));
+            databases({"HB", "U0001", "U0002", "U0003", "U0004"});
+        }
+
+        if (presses("TDB_HB")) {
+            // A second database to merge: one that shares the unit U0002 with QY, which 剔除重户
+            // drops; 按位存盘 takes every unit and refuses a shared one, so it merges one that
+            // shares none.
+            const bool everyUnit = pressed("Awjk");
+            (void)test::WriteUnitDatabaseWithCodes("QZ", 2, [](int unit, int field) { return unit * 1000.0 + field; },
+                                                   everyUnit ? std::vector<std::string>{"U0003", "U0004"}
+                                                             : std::vector<std::string>{"U0002", "U0003"});
+        }
+        if (presses("TDB_GL") && pressed("#4")) {
+            // A text of TEMP for 数据转入, of a database not there yet.
+            machine.WriteFile("C:\\QV3\\TEMP\\QX.ASI", "U0007," + Gb("单位7") + ",5,6\r\nU0008," + Gb("单位8") + ",7,8\r\n");
+        }
+        if (presses("TRQYSJ")) {
+            // An in/out folder holding U0001's upload, with values for both tables.
+            ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
+            std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));
+            machine.WriteFile("C:\\QV3\\UP\\U0001.03Z", "U0001\r\n" + Gb("单位1") + "\r\n");
+            WriteUploadValues("U0001.03A", 3, 3);
+            WriteUploadValues("U0001.03B", 2, 2);
+        }
+    }
+    // An upload's value file of `rows` x `columns` values, none of them 0.
+    static void WriteUploadValues(std::string_view name, int rows, int columns) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rows * columns) * 8);
+        for (int i = 0; i < rows * columns; ++i) le::PutDouble(bytes.data() + 8 * i, 11.0 + i);
+        r_open file(name, kModeCreate, kRecordVersion, kTypePlain, 8, "C:\\QV3\\UP\\");
+        ASSERT_TRUE(file.IsOpen());
+        file.SetUserInt(kValueRowsUserInt, rows);
+        file.SetUserInt(kValueColumnsUserInt, columns);
+        ASSERT_EQ(file.WriteRecords(1, bytes.data(), rows * columns), rows * columns);
+        ASSERT_EQ(file.Close(), 0);
     }
 
     // Sweeps the catalogue's command, or the form's button, each run in a fresh main window.
@@ -131,10 +199,12 @@ protected:
             files.push_back(machine.Host(Context().CodeFolder + name));
         }
         files.push_back(machine.Host("C:\\QV3\\TEMP\\HBT.BLK"));
+        files.insert(files.end(), made.begin(), made.end());
         return files;
     }
 
     std::unique_ptr<TQVF> window;
+    std::vector<std::filesystem::path> made;
 };
 
 TEST_P(OrvendaCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }

@@ -11,6 +11,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
 #include "core/store/r_open.h"
 #include "tables/dbmanage/MergeWork.h"
 #include "tables/dbmanage/tests/TextFixture.h"
@@ -136,6 +137,31 @@ TEST_F(MergeWorkTest, AReadThatFailsWhileBuildingIsNamedAndBuildsNothing) {
             if (failed.empty()) break;
             ASSERT_LT(nth, 60);
         }
+    }
+}
+
+// The duplicate check over taken records, each read failing in turn: a record that did not read
+// is said to be so, never compared as an empty code (which made the first a duplicate and hid a
+// later one).
+TEST_F(MergeWorkTest, ATakenRecordThatDidNotReadIsNoCodeToCompare) {
+    Write("A.043", {"ab1", "AB1", "cd1"});
+    MergeWork work;
+    NoProgress none;
+    const std::vector<std::string> names = {"A.043"};
+    ASSERT_EQ(BuildMergeWork(names, none, work), MergeBuild::Built);
+    r_open file(kMergeWorkFile, Context().DataFolder, kAccessRead);
+    const std::vector<std::int32_t> taken = {1, 2, 3};
+    std::string code;
+    ASSERT_EQ(FindTakenDuplicate(file, work, taken, code), TakenDuplicate::Found);
+    EXPECT_EQ(text::UpperCase(code), "AB1");
+    for (int nth = 1; nth <= 2; ++nth) {
+        SCOPED_TRACE(nth);
+        code.clear();
+        files::FaultInjector::FailNth(files::FileOp::Read, nth);
+        const TakenDuplicate found = FindTakenDuplicate(file, work, taken, code);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(found, TakenDuplicate::Unread);
+        EXPECT_EQ(code, "");
     }
 }
 

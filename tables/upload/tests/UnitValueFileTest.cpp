@@ -1,7 +1,10 @@
 // Value files of an upload: names from the upload's name, and the checks of counts and values.
 
+#include <functional>
 #include <limits>
+#include <string>
 
+#include "platform/files/FileIo.h"
 #include "tables/upload/UnitValueFile.h"
 #include "tables/upload/tests/UploadFixture.h"
 
@@ -57,6 +60,39 @@ TEST_F(UnitValueFileTest, CountsAndValuesAreChecked) {
     }
     UnitValues values;
     EXPECT_EQ(ReadUnitValueFile("NONE.03A", kUpload, values), ValueFileState::Missing);
+}
+
+// Only a file that is not there is missing: one there that did not open or read did not read, and
+// one whose signature is overwritten is damaged; none gives values.
+TEST_F(UnitValueFileTest, AFileThereThatDidNotReadIsNoMissingOne) {
+    WriteValues("V.03A", 2, 2, {1, 2, 3, 4});
+    const std::string path = std::string(kUpload) + "V.03A";
+    const std::string whole = machine.ReadFile(path);
+    UnitValues clean;
+    files::FaultInjector::Clear();
+    ASSERT_EQ(ReadUnitValueFile("V.03A", kUpload, clean), ValueFileState::Read);
+    const int reads = files::FaultInjector::Count(files::FileOp::Read);  // the last one reads the values
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        ValueFileState state;
+    };
+    const Case cases[] = {
+        {"the open failing", [] { files::FaultInjector::FailNth(files::FileOp::Open, 1); }, ValueFileState::Unread},
+        {"the values' read failing", [&] { files::FaultInjector::FailNth(files::FileOp::Read, reads); },
+         ValueFileState::Unread},
+        {"its signature overwritten", [&] { machine.WriteFile(path, std::string(whole).replace(2, 6, "XXXXXX")); },
+         ValueFileState::Refused},
+    };
+    for (const Case& c : cases) {
+        machine.WriteFile(path, whole);
+        c.fault();
+        UnitValues values;
+        values.Rows = 99;
+        EXPECT_EQ(ReadUnitValueFile("V.03A", kUpload, values), c.state) << c.what;
+        files::FaultInjector::Clear();
+        EXPECT_EQ(values.Rows, 99) << c.what;
+    }
 }
 
 }  // namespace

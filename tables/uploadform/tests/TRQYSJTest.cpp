@@ -121,7 +121,7 @@ TEST_F(TRQYSJTest, AnUploadThatDoesNotReadIsSaid) {
     const std::filesystem::path upload = machine.Host(std::string(kUpload) + "ABC.03Z");
     std::filesystem::remove(upload);
     std::filesystem::create_symlink("/proc/self/mem", upload);
-    EXPECT_EQ(Read(0), 0);
+    EXPECT_EQ(Read(0, {}, false), 0) << "said as it is listed, and not offered";
     EXPECT_EQ(record, before);
     ASSERT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(messages.Shown()[0].Trimmed(), std::string(kUpload) + "ABC.03Z" + Gb("读文件错!"));
