@@ -11,12 +11,6 @@ namespace {
 
 using enum CatalogueProgram;
 
-// What the merge's saves still find: no fault of the save, a step the sweep cannot tell from it.
-constexpr std::string_view kAfterTheMergeSave =
-    "after a save the merge form and the manager read their lists again (the work file's page, the "
-    "period's databases): a read or listing that fails there is said once the outputs are written, "
-    "which the sweep takes for the save's failure";
-
 // Main-window commands first, in their menus' order; a form's buttons follow the command that
 // opens the form.
 constexpr CatalogueCommand kCatalogue[] = {
@@ -50,9 +44,9 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据库管理/数据库管理/剔除重户", "", "", "", "TDB_GL TDB_GL TDB_HB TDB_HB", "AllChiose OK AllChiose DelCH"},
     {Orvenda, 0, 0, "数据库管理/数据库管理/下一重户企业", "", "", "", "TDB_GL TDB_GL TDB_HB", "AllChiose OK sbtnNext"},
     {Orvenda, 0, 0, "数据库管理/数据库管理/上一重户企业", "", "", "", "TDB_GL TDB_GL TDB_HB TDB_HB", "AllChiose OK sbtnNext sbtnBefore"},
-    {Orvenda, 0, 0, "数据库管理/数据库管理/挑选存盘", "", "", kAfterTheMergeSave,
+    {Orvenda, 0, 0, "数据库管理/数据库管理/挑选存盘", "", "", "",
      "TDB_GL TDB_GL TDB_HB TDB_HB TDB_HB TGET_FILE_NAME TGET_FILE_NAME", "AllChiose OK AllChiose DelCH Txjk Edit=HB OK"},
-    {Orvenda, 0, 0, "数据库管理/数据库管理/按位存盘", "", "", kAfterTheMergeSave,
+    {Orvenda, 0, 0, "数据库管理/数据库管理/按位存盘", "", "", "",
      "TDB_GL TDB_GL TDB_HB TGET_FILE_NAME TGET_FILE_NAME", "AllChiose OK Awjk Edit=5 OK"},
     {Orvenda, 0, 0, "数据库管理/数据库管理/导入", "", "", "", "TDB_GL TDB_GL", "#4 OK"},
     {Orvenda, 1, 3, "数据库管理/建空数据库", "", ""},
@@ -162,8 +156,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "系统设置/基层表定义/打空白表/改横表头/读文件", "", "", "",
      "TFHBDY TPreForm TXGHBT TDataSour TXGHBT", "DKBB XG_hbt Getfile OK OK"},
     {Orvenda, 0, 0, "系统设置/基层表定义/打空白表/改横表头/写文件", "", "",
-     "a read or look-up that fails after the preview (the definition form closing, the table picker shown again) is "
-     "said, and the block written at the prompt before it stays",
+     "",
      "TFHBDY TPreForm TXGHBT TGET_FILE_NAME TGET_FILE_NAME", "DKBB XG_hbt WriteFile Edit=HBT OK"},
     {Orvenda, 0, 0, "系统设置/基层表定义/检查", "", "", "", "TFHBDY", "Check"},
     {Orvenda, 0, 0, "系统设置/基层表定义/存盘", "", "", "", "TFHBDY", "Save"},
@@ -224,8 +217,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 0, 0, "打印报表/打印明细表/人工调整栏宽/读文件", "", "", "",
      "TMPreForm TXGHBT TReadHZbt TXGHBT", "RCWidch Getfile OK OK"},
     {Sumbrant, 0, 0, "打印报表/打印明细表/人工调整栏宽/写文件", "", "",
-     "a read of BT.HZB that fails as the table picker shows again, after the preview, is said, and the block written at "
-     "the prompt before it stays",
+     "",
      "TMPreForm TXGHBT TGET_FILE_NAME TGET_FILE_NAME", "RCWidch WriteFile Edit=MXB OK"},
     {Sumbrant, 3, 3, "打印报表/设定组合顺序", "", ""},
     {Sumbrant, 0, 0, "打印报表/设定组合顺序/确定", "", "",
@@ -234,12 +226,10 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 0, 0, "单表与字处理/单表管理/合并", "", "", "", "TDBGL TDBGL", "#1 Start"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/合并/确定", "TDBGLTest.MergingSaysWhatDidNotReadOrWritesWhatACleanRunWrites", ""},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/编辑", "", "",
-     "a listing or look-up of SING that fails as the manager lists the results again, after the editor, is said, and the "
-     "new result the editor made, empty, as it opened stays",
+     "",
      "TDBGL TGET_FILE_NAME", "Start OK"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/编辑/打印", "", "",
-     "a read that fails after the editor opened the new result (the print's headers and work file, the result list "
-     "shown again) is said, and the new result the editor made, empty, as it opened stays",
+     "",
      "TDBGL TGET_FILE_NAME TDB_BJ", "Start OK PRN"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/审核 运算 提取",
      "TDB_BJTest.EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults "

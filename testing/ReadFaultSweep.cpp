@@ -382,8 +382,12 @@ struct Sweeper {
                 return;
             }
             std::string wrong = MessagesWrong(outcome.messages, file, writeSide, sweep.written);
+            // What it wrote must be undone, unless the failure it said came after its writes were
+            // whole: then every file is as the clean run left it (all changed or none).
             const std::string changed = FilesDiffer(sweep.written, before, after);
-            if (!changed.empty()) wrong += "\n  files written though it failed:" + changed;
+            if (!changed.empty() && !FilesDiffer(sweep.written, asClean, after).empty()) {
+                wrong += "\n  files written though it failed:" + changed;
+            }
             if (!wrong.empty()) ADD_FAILURE() << what << ": said it failed, but" << wrong << "\n  " << Render(outcome);
             return;
         }

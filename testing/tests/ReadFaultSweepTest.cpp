@@ -45,6 +45,7 @@ enum class Habit {
     StoresChoice,      // as Sound, then stores the person's choice (2) in user integer 1
     StoresBeside,      // as Sound, then stores a choice in user integer 2, keeping user integer 1
     FitsChoice,        // as StoresChoice, but stores 1 in place of a user integer 1 not 1 or 2
+    SaysAfterWriting,  // as Sound, then reads DATA.DAT's header again and says when that fails
 };
 
 class ReadFaultSweepTest : public MachineRootTest {
@@ -147,6 +148,15 @@ protected:
             (void)done({});
         }
         std::ofstream(machine.Host("C:\\SUM.TXT")) << sum;
+        if (habit == Habit::SaysAfterWriting) {
+            // A look at the file again once the sum is written whole, as a list shown anew.
+            const int fd = files::OpenShared(machine.Host("C:\\DATA.DAT"), files::Access::Read,
+                                             files::Disposition::OpenExisting, files::Share::DenyNone);
+            std::uint8_t bytes[kHeader] = {};
+            const bool read = fd >= 0 && files::ReadAt(fd, bytes, kHeader, 0) == static_cast<ssize_t>(kHeader);
+            if (fd >= 0) (void)files::CloseShared(fd);
+            if (!read) return fail(unread);
+        }
         return SweepOutcome{false, MessageTexts(messages.Shown()), std::to_string(sum)};
     }
 
@@ -278,6 +288,13 @@ TEST_F(ReadFaultSweepTest, AHeaderValueDeclaredLegitimateNeedsNoMessageButNothin
 // A header field declared one the operation writes anew (the person's choice stored there): a
 // run over its damage that stores the choice leaves the file as the clean run does, and passes;
 // one that writes the file keeping the damage, or the same run undeclared, is caught.
+TEST_F(ReadFaultSweepTest, AFailureSaidAfterTheWritesCameWholeLeavesEveryFileAsTheCleanRunLeftIt) {
+    // Said after SUM.TXT was written whole: the clean run's file, so no half of a run.
+    EXPECT_EQ(Caught(Habit::SaysAfterWriting), "");
+    // Said after part of it was written: caught.
+    EXPECT_NE(Caught(Habit::WritesFirst).find("files written though it failed:"), std::string::npos);
+}
+
 TEST_F(ReadFaultSweepTest, AFieldTheOperationWritesAnewMayReplaceItsDamage) {
     constexpr std::string_view why = "the choice the person makes is stored there";
     const struct {

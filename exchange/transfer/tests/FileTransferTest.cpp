@@ -23,7 +23,9 @@ protected:
     std::filesystem::path DataHost() const { return Host(Context().DataFolder); }
     std::vector<std::string> Names(const TransferMode& mode, const std::string& folder = {}) const {
         std::vector<std::string> names;
-        for (const FileFindRecord& file : ListTransferFiles(mode, folder).value()) names.push_back(file.name);
+        // Held while it is walked: a range over the temporary's value() would outlive it.
+        const auto listed = ListTransferFiles(mode, folder);
+        for (const FileFindRecord& file : listed.value()) names.push_back(file.name);
         return names;
     }
 };
