@@ -501,26 +501,29 @@ void FolderImage::Restore() const {
     }
 }
 
-void DeclareLegitimate(ReadFaultSweep& sweep, const fs::path& path, LegitimateValue value) {
-    if (value.reason.empty()) ADD_FAILURE() << path << ": a legitimate value declared without why";
+namespace {
+
+// The record-file input of the sweep at `path` that a declaration with `why` is of; nullptr, the
+// test failed, when there is none or no reason was given.
+SweepInput* DeclaredInput(ReadFaultSweep& sweep, const fs::path& path, std::string_view why, const char* what) {
+    if (why.empty()) ADD_FAILURE() << path << ": a " << what << " declared without why";
     for (SweepInput& input : sweep.inputs) {
         if (input.path != path) continue;
         if (!input.recordFile) ADD_FAILURE() << path << " is no record file: its header is not damaged";
-        input.legitimate.push_back(value);
-        return;
+        return &input;
     }
     ADD_FAILURE() << path << " is no input of the sweep";
+    return nullptr;
+}
+
+}  // namespace
+
+void DeclareLegitimate(ReadFaultSweep& sweep, const fs::path& path, LegitimateValue value) {
+    if (SweepInput* input = DeclaredInput(sweep, path, value.reason, "legitimate value")) input->legitimate.push_back(value);
 }
 
 void DeclareRewritten(ReadFaultSweep& sweep, const fs::path& path, RewrittenField field) {
-    if (field.reason.empty()) ADD_FAILURE() << path << ": a rewritten field declared without why";
-    for (SweepInput& input : sweep.inputs) {
-        if (input.path != path) continue;
-        if (!input.recordFile) ADD_FAILURE() << path << " is no record file: its header is not damaged";
-        input.rewritten.push_back(field);
-        return;
-    }
-    ADD_FAILURE() << path << " is no input of the sweep";
+    if (SweepInput* input = DeclaredInput(sweep, path, field.reason, "rewritten field")) input->rewritten.push_back(field);
 }
 
 void SweepFolders(ReadFaultSweep& sweep, const std::vector<fs::path>& folders) {
