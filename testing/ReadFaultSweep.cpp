@@ -462,6 +462,18 @@ SweepInput RecordFileInput(const fs::path& path) {
     return input;
 }
 
+namespace {
+
+// The file at `path` as an input: a record file by its format, any other cut in the middle.
+SweepInput InputOf(const fs::path& path) {
+    const std::optional<std::string> bytes = ReadHost(path);
+    const bool record = bytes && bytes->size() >= static_cast<std::size_t>(kRecordHeaderSize) &&
+                        bytes->compare(2, kRecordSignature.size(), kRecordSignature) == 0;
+    return record ? RecordFileInput(path) : SweepInput{path};
+}
+
+}  // namespace
+
 std::vector<SweepInput> InputsIn(const fs::path& folder) {
     std::vector<fs::path> paths;
     std::error_code ec;
@@ -470,12 +482,7 @@ std::vector<SweepInput> InputsIn(const fs::path& folder) {
     }
     std::sort(paths.begin(), paths.end());
     std::vector<SweepInput> inputs;
-    for (const fs::path& path : paths) {
-        const std::optional<std::string> bytes = ReadHost(path);
-        const bool record = bytes && bytes->size() >= static_cast<std::size_t>(kRecordHeaderSize) &&
-                            bytes->compare(2, kRecordSignature.size(), kRecordSignature) == 0;
-        inputs.push_back(record ? RecordFileInput(path) : SweepInput{path});
-    }
+    for (const fs::path& path : paths) inputs.push_back(InputOf(path));
     return inputs;
 }
 
@@ -532,6 +539,7 @@ void SweepFolders(ReadFaultSweep& sweep, const std::vector<fs::path>& folders) {
         images->emplace_back(folder);
         for (SweepInput& input : InputsIn(folder)) sweep.inputs.push_back(std::move(input));
     }
+    sweep.openedUnder = folders;
     sweep.reset = [images] {
         for (const FolderImage& image : *images) image.Restore();
     };
@@ -539,13 +547,43 @@ void SweepFolders(ReadFaultSweep& sweep, const std::vector<fs::path>& folders) {
 
 namespace {
 
-SweepSummary Sweep(const ReadFaultSweep& sweep) {
+// `path` lies under one of `folders`.
+bool Under(const fs::path& path, const std::vector<fs::path>& folders) {
+    const fs::path normal = path.lexically_normal();
+    return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+        const fs::path relative = normal.lexically_relative(folder.lexically_normal());
+        return !relative.empty() && *relative.begin() != ".." && relative != ".";
+    });
+}
+
+bool Listed(const std::vector<fs::path>& paths, const fs::path& path) {
+    return std::any_of(paths.begin(), paths.end(),
+                       [&](const fs::path& p) { return p.lexically_normal() == path.lexically_normal(); });
+}
+
+// The files the clean run opened under the sweep's `openedUnder` that it does not hold yet.
+std::vector<fs::path> OpenedFiles(const ReadFaultSweep& sweep, const std::vector<fs::path>& opened) {
+    std::vector<fs::path> files;
+    for (const fs::path& path : opened) {
+        std::error_code ec;
+        if (fs::is_directory(path, ec) || !Under(path, sweep.openedUnder) || Listed(sweep.written, path)) continue;
+        if (!Listed(files, path)) files.push_back(path);
+    }
+    return files;
+}
+
+SweepSummary Sweep(const ReadFaultSweep& given) {
+    ReadFaultSweep sweep = given;  // widened by the files the clean run opens
+    const std::vector<fs::path> writes = given.written;
     Sweeper s{sweep, {}, {}, {}, {}};
     sweep.reset();
     FaultInjector::Clear();
+    if (!sweep.openedUnder.empty()) FaultInjector::RecordOpens();
     s.clean = RunOnce(sweep, "the clean run");
     for (const Kind& kind : kKinds) s.summary.*kind.count = FaultInjector::Count(kind.op);
+    const std::vector<fs::path> opened = OpenedFiles(sweep, FaultInjector::Opened());
     FaultInjector::Clear();
+    sweep.written.insert(sweep.written.end(), opened.begin(), opened.end());
     s.cleanRaw = TakeRaw(sweep.written);
     s.cleanFiles = Unkeyed(s.cleanRaw);
     if (s.clean.failed) {
@@ -570,18 +608,28 @@ SweepSummary Sweep(const ReadFaultSweep& sweep) {
             const fs::path failed = FaultInjector::FailedFile();
             FaultInjector::Clear();
             const bool writeSide =
-                IsWorkFile(failed) || (kind.op == FileOp::Open && std::find(sweep.written.begin(), sweep.written.end(),
-                                                                            failed) != sweep.written.end());
+                IsWorkFile(failed) || (kind.op == FileOp::Open && std::find(writes.begin(), writes.end(), failed) != writes.end());
             s.Judge(failed.empty() ? what : what + " (of " + failed.filename().string() + ")", failed, before, outcome,
                     s.cleanFiles, {}, writeSide);
         }
     }
 
     sweep.reset();
+    for (const fs::path& path : opened) {
+        std::error_code ec;
+        const bool input = std::any_of(given.inputs.begin(), given.inputs.end(), [&](const SweepInput& in) {
+            return in.path.lexically_normal() == path.lexically_normal();
+        });
+        if (!input && fs::is_regular_file(path, ec)) sweep.inputs.push_back(InputOf(path));
+    }
     for (const Damage& damage : Damages(sweep.inputs)) {
         sweep.reset();
         const fs::path& path = sweep.inputs[damage.input].path;
+        // The damage keeps the file's time, so a list that shows it shows what the clean run's did.
+        std::error_code ec;
+        const fs::file_time_type when = fs::last_write_time(path, ec);
         Write(path, damage.bytes);
+        if (!ec) fs::last_write_time(path, when, ec);
         const Snapshot before = Take(sweep.written);
         FaultInjector::Clear();
         const SweepOutcome outcome = RunOnce(sweep, damage.what);

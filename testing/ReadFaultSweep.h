@@ -149,6 +149,10 @@ struct ReadFaultSweep {
     // Set, the runs go as always but their failures are counted, not reported, and the test fails
     // when there are none: mended, so the note goes.
     std::string_view stillFinds;
+    // Folders the reset puts back whole: every file under them that the clean run opens is an
+    // input too (damaged as above) and held like a written one (as before a run that failed, as
+    // the clean run leaves it after one that went on), wherever it lies below them.
+    std::vector<std::filesystem::path> openedUnder;
 };
 
 // How the runs ended.

@@ -38,6 +38,8 @@ struct Faults {
     int shortWriteAt = 0;  // the write count at which a write comes out short; 0 for none
     std::size_t shortKeep = 0;
     std::filesystem::path failedFile;
+    bool recordOpens = false;
+    std::vector<std::filesystem::path> opened;
 };
 
 Faults& State() {
@@ -95,6 +97,11 @@ std::size_t StoredBytes(std::size_t count) {
 
 int InjectedFault(FileOp op, const std::filesystem::path& host) {
     if (int fault = Inject(op)) return FailedAt(fault, host);
+    if (op == FileOp::Open) {
+        Faults& f = State();
+        std::lock_guard lock(f.mutex);
+        if (f.recordOpens && std::find(f.opened.begin(), f.opened.end(), host) == f.opened.end()) f.opened.push_back(host);
+    }
     return 0;
 }
 
@@ -218,6 +225,8 @@ void FaultInjector::Clear() {
     f.diskLimited = false;
     f.diskLeft = 0;
     f.failedFile.clear();
+    f.recordOpens = false;
+    f.opened.clear();
 }
 
 int FaultInjector::Count(FileOp op) {
@@ -230,6 +239,18 @@ std::filesystem::path FaultInjector::FailedFile() {
     Faults& f = State();
     std::lock_guard lock(f.mutex);
     return f.failedFile;
+}
+
+void FaultInjector::RecordOpens() {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    f.recordOpens = true;
+}
+
+std::vector<std::filesystem::path> FaultInjector::Opened() {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    return f.opened;
 }
 
 }  // namespace qv::files

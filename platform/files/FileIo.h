@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <vector>
 
 namespace qv::files {
 
@@ -59,6 +60,11 @@ public:
     // ask that the message names it: the file of a read or write, the path opened, listed or
     // looked up.
     [[nodiscard]] static std::filesystem::path FailedFile();
+    // From now until the next Clear, the paths opened are kept (a test learns which files an
+    // operation reads, to damage each in turn); production never turns it on.
+    static void RecordOpens();
+    // The distinct paths opened since RecordOpens, in the order first opened.
+    [[nodiscard]] static std::vector<std::filesystem::path> Opened();
 };
 
 }  // namespace qv::files
