@@ -131,8 +131,8 @@ void DeclareLegitimate(ReadFaultSweep& sweep, const std::filesystem::path& path,
 // (RewrittenField); the test fails as for DeclareLegitimate.
 void DeclareRewritten(ReadFaultSweep& sweep, const std::filesystem::path& path, RewrittenField field);
 
-// The usual fixture: `folders` as they are now, restored for each run (the reset), and every
-// file in them an input to damage.
+// The usual fixture: `folders` as they are now, restored for each run (the reset), every file in
+// them an input to damage, and every file the clean run opens below them too (openedUnder).
 void SweepFolders(ReadFaultSweep& sweep, const std::vector<std::filesystem::path>& folders);
 
 struct ReadFaultSweep {

@@ -14,6 +14,7 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ShareMode.h"
+#include "platform/files/WholeFile.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
@@ -351,6 +352,63 @@ TEST_F(ReadFaultSweepTest, ANoteOfWhatTheSweepStillFindsHoldsOnlyWhileItStillFin
         } else {
             ASSERT_EQ(failures.size(), 1);
             EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(c.reported), std::string::npos);
+        }
+    }
+}
+
+// A file the operation opens below the swept folder, though no input of the sweep, is damaged
+// too and held as a written one: taking its cut for whole, or changing it when the run said it
+// failed, is caught; sound handling passes.
+TEST_F(ReadFaultSweepTest, AFileOpenedBelowTheSweptFolderIsDamagedAndHeldToo) {
+    enum class Note { Sound, TakesCut, EmptiesOnFailure };
+    const auto sweepOf = [&](Note habit) {
+        const auto fixture = [&] {
+            machine.WriteFile("C:\\T\\TOP.TXT", "TOP\r\n");
+            machine.WriteFile("C:\\T\\SUB\\NOTE.TXT", "ALPHA\r\nOMEGA\r\n");
+        };
+        fixture();
+        ReadFaultSweep sweep;
+        SweepFolders(sweep, {machine.Host("C:\\T")});
+        sweep.run = [this, habit] {
+            messages.Clear();
+            std::string text;
+            const auto fail = [&](const char* said) {
+                if (habit == Note::EmptiesOnFailure) machine.WriteFile("C:\\T\\SUB\\NOTE.TXT", "");
+                ui::MessageBox(qv::Gb(said), "", ui::MessageButtons::Ok, ui::MessageIcon::Stop);
+                return SweepOutcome{true, MessageTexts(messages.Shown()), ""};
+            };
+            if (!files::ReadWholeFile("C:\\T\\SUB\\NOTE.TXT", text)) return fail("(C:\\T\\SUB\\NOTE.TXT)读文件错");
+            // Whole, the note ends with its last line.
+            if (habit != Note::TakesCut && (text.size() < 7 || text.compare(text.size() - 7, 7, "OMEGA\r\n") != 0)) {
+                return fail("(C:\\T\\SUB\\NOTE.TXT)文件已损坏");
+            }
+            return SweepOutcome{false, MessageTexts(messages.Shown()), text};
+        };
+        return sweep;
+    };
+    const struct {
+        Note habit;
+        std::string said;  // in the failures; empty: none
+    } cases[] = {
+        {Note::Sound, ""},
+        {Note::TakesCut, "NOTE.TXT cut to 7 of 14 bytes: went on as if nothing failed"},
+        {Note::EmptiesOnFailure, "said it failed, but\n  files written though it failed:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.habit));
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter capture(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            RunReadFaultSweep(sweepOf(c.habit));
+        }
+        std::string all;
+        for (int i = 0; i < failures.size(); ++i) all += std::string(failures.GetTestPartResult(i).message()) + "\n";
+        if (c.said.empty()) {
+            EXPECT_EQ(all, "");
+        } else {
+            EXPECT_NE(all.find(c.said), std::string::npos) << c.said << "\nin:\n" << all;
+            EXPECT_NE(all.find("NOTE.TXT"), std::string::npos) << all;
         }
     }
 }
