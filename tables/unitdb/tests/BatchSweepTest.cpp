@@ -39,6 +39,7 @@ protected:
         for (const std::filesystem::path& folder : {machine.Host(Context().ParaFolder), machine.Host(Context().DataFolder)}) {
             for (test::SweepInput& input : test::InputsIn(folder)) sweep.inputs.push_back(input);
         }
+        sweep.openedUnder = {root};
         return sweep;
     }
 

@@ -51,6 +51,7 @@ protected:
         };
         sweep.inputs = test::InputsIn(machine.Host(kRunPara));
         for (test::SweepInput& input : test::InputsIn(machine.Host(kRunData))) sweep.inputs.push_back(input);
+        sweep.openedUnder = {machine.Host("D:\\T1.QH3")};
         return sweep;
     }
 

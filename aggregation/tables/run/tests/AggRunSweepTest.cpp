@@ -74,6 +74,7 @@ protected:
             sweep.inputs.push_back(input);
         }
         for (const std::string& name : made) sweep.written.push_back(machine.Host(std::string(kRunData) + name));
+        sweep.openedUnder = {machine.Host("D:\\T1.QH3")};
         return sweep;
     }
 
