@@ -111,11 +111,16 @@ int PickReportingUnitFile(std::string_view folder, std::string& name, int initia
     std::vector<std::string> names;
     entries.reserve(files.size());
     for (const FileFindRecord& file : files) {
-        bool unread = false;
-        std::string entry = UploadFileEntry(folder, file.name, &unread);
-        // Said and not offered: a header that did not read is no unit's code and name.
-        if (unread) {
+        UploadHeaderRead state = UploadHeaderRead::Read;
+        std::string entry = UploadFileEntry(folder, file.name, &state);
+        // Said and not offered: a header that did not read, or is cut short, is no unit's code
+        // and name.
+        if (state == UploadHeaderRead::Unread) {
             ShowFileReadFault(files::JoinWindowsPath(folder, file.name));
+            continue;
+        }
+        if (state == UploadHeaderRead::Damaged) {
+            ShowFileStructureFault(files::JoinWindowsPath(folder, file.name));
             continue;
         }
         entries.push_back(std::move(entry));

@@ -39,7 +39,7 @@ int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTa
 // number; 0 after "没有报表" when there is no table, or when none was chosen.
 int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, int kind, std::string_view caption);
 // One upload file of `folder` for the current period, listed by unit code and name; one whose
-// header is there and did not read is said, naming it, and not offered. Returns the chosen row
+// header is there and did not read, or is damaged, is said, naming it, and not offered. Returns the chosen row
 // and the file's name in `name`; 0 after "没有上报文件" when there is none, when none was offered,
 // or when none was chosen.
 int PickReportingUnitFile(std::string_view folder, std::string& name, int initialRow, std::string_view caption);

@@ -169,19 +169,22 @@ UploadHeaderRead ReadUploadHeader(std::string_view folder, std::string_view name
     UploadHeaderRead state = UploadHeaderRead::Read;
     code = UploadLine(file, kUnitCodeLength, state);
     if (state != UploadHeaderRead::Unread) unit = UploadLine(file, kUnitNameLength, state);
-    if (state == UploadHeaderRead::Unread) {
+    // A code whose name line never begins: the file ends inside the two lines it is written
+    // with, cut short.
+    if (state == UploadHeaderRead::None && !code.empty()) state = UploadHeaderRead::Damaged;
+    if (state == UploadHeaderRead::Unread || state == UploadHeaderRead::Damaged) {
         code.clear();
         unit.clear();
         return state;
     }
-    return state == UploadHeaderRead::Read || !code.empty() ? UploadHeaderRead::Read : UploadHeaderRead::None;
+    return state == UploadHeaderRead::Read ? UploadHeaderRead::Read : UploadHeaderRead::None;
 }
 
-std::string UploadFileEntry(std::string_view folder, const std::string& name, bool* unread) {
+std::string UploadFileEntry(std::string_view folder, const std::string& name, UploadHeaderRead* state) {
     std::string code;
     std::string unit;
     const UploadHeaderRead read = ReadUploadHeader(folder, name, code, unit);
-    if (unread != nullptr) *unread = read == UploadHeaderRead::Unread;
+    if (state != nullptr) *state = read;
     if (read != UploadHeaderRead::Read) return name;
     return code + " " + unit;
 }

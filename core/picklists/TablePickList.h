@@ -65,14 +65,15 @@ int ReadPickedTable(int kind, int table, TableParamRecord& record, std::string* 
 // tasks; sorted by name. Nothing for an empty folder (or none given); nullopt, said naming the
 // folder, when it did not list.
 std::optional<std::vector<FileFindRecord>> ListUploadFiles(std::string_view folder);
-// The entry of an upload file: its first line (the unit's code) and second line (its name),
-// each without blanks, joined by one blank; the file's name when it cannot be opened or read.
-// `unread`, when given, tells that it is there and did not read (ReadUploadHeader's Unread).
-std::string UploadFileEntry(std::string_view folder, const std::string& name, bool* unread = nullptr);
 // The unit's code and name from the first two lines of an upload file, blanks removed: None
 // when the file is not there or is empty, Unread (code and name empty) when it is there and did
-// not open or a read of it failed.
-enum class UploadHeaderRead { Read, None, Unread };
+// not open or a read of it failed, Damaged (code and name empty) when it holds a code and ends
+// before its name line begins (cut short).
+enum class UploadHeaderRead { Read, None, Unread, Damaged };
+// The entry of an upload file: its first line (the unit's code) and second line (its name),
+// each without blanks, joined by one blank; the file's name when it cannot be opened or read or
+// is damaged. `state`, when given, is what ReadUploadHeader gave, for the picker to say.
+std::string UploadFileEntry(std::string_view folder, const std::string& name, UploadHeaderRead* state = nullptr);
 [[nodiscard]] UploadHeaderRead ReadUploadHeader(std::string_view folder, std::string_view name, std::string& code, std::string& unit);
 
 }  // namespace qv

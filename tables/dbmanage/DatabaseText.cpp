@@ -11,6 +11,7 @@
 
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/sort/RecordSort.h"
 #include "core/store/r_open.h"
@@ -121,6 +122,13 @@ std::string ErrorText(TextLineError error, int item) {
     case TextLineError::None: break;
     }
     return {};
+}
+
+// What is left of a last line that has no line end, once a CR and a DOS end-of-file mark are
+// dropped: the export ends every line, so anything left is a line cut short.
+std::string_view Unended(std::string_view tail) {
+    while (!tail.empty() && (tail.back() == '\r' || tail.back() == '\x1a')) tail.remove_suffix(1);
+    return tail;
 }
 
 }  // namespace
@@ -354,6 +362,7 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
     long lines = 0;            // line ends seen before `scanned`
     TextRun result = TextRun::Done;
     TextLineError error = TextLineError::None;
+    bool cut = false;  // the last line has no line end
     int item = 0;
     const auto take = [&](std::string_view text) {
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -410,7 +419,7 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
             if (quoted) {
                 error = TextLineError::UnclosedQuote;
             } else {
-                take(buffer.substr(start));
+                cut = !Unended(buffer.substr(start)).empty();
             }
             start = buffer.size();
         }
@@ -420,13 +429,20 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
         start = 0;
     }
     // The window stays up through the sort, whose stop button it keeps offering.
-    const bool sorting = result == TextRun::Done && error == TextLineError::None && writer.Written() > 1 &&
+    const bool sorting = result == TextRun::Done && error == TextLineError::None && !cut && writer.Written() > 1 &&
                          !fields.empty();
     if (!sorting) progress.End();
     if (result == TextRun::Stopped) return result;
     if (error != TextLineError::None) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)第%ld行有错: %s,没有转入").c_str(), name.c_str(), line,
                          ErrorText(error, item).c_str());
+        return TextRun::Failed;
+    }
+    if (cut) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                         (FileDamagedText(files::JoinWindowsPath(textFolder, textName)) +
+                          FormatText(Gb(": 第%ld行不完整,没有转入").c_str(), line))
+                             .c_str());
         return TextRun::Failed;
     }
     if (writer.Written() == 0) {

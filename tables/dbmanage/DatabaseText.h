@@ -7,11 +7,12 @@
 // back stores the same bytes. Fields of other types are not written.
 //
 // Reading takes the same form from a file that may come from anywhere: lines of any length, LF or
-// CR LF, a last line without its end; a text cut to its field on a character boundary; an empty
-// number item is 0; fewer items than fields leave the rest zero and items past the last field
-// are ignored. Anything else that does not fit (an unclosed quote, a value that is no number or
-// that its field cannot hold) stops the import with a message naming the line, and the target
-// is not replaced. No window code.
+// CR LF; a text cut to its field on a character boundary; an empty number item is 0; fewer items
+// than fields leave the rest zero and items past the last field are ignored. A last line without
+// its line end is a file cut short ("(<path>)文件已损坏: 第n行不完整"): nothing of it is taken.
+// Anything else that does not fit (an unclosed quote, a value that is no number or that its field
+// cannot hold) stops the import with a message naming the line, and the target is not replaced.
+// No window code.
 
 #include <cstdint>
 #include <span>

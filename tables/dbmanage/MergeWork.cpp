@@ -87,6 +87,7 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
     work.Length = first[1].Last;
     // Every database is checked before anything is read: all or none are merged.
     std::int64_t total = 0;
+    int codeFields = 0;
     for (const std::string& name : names) {
         r_open database;
         if (const int opened = database.Open(name, Context().DataFolder, kAccessRead); opened <= 0) {
@@ -98,7 +99,16 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
             ShowCodedMessage(kMsgNone, kMessageError, "%s%s", FileReadFaultText(name).c_str(), Gb(",没有合并").c_str());
             return MergeBuild::Failed;
         }
-        if (!SameLayout(*fields, first)) {
+        // The outputs take their header from a source: a number of code fields that cannot be one
+        // is damage, which is not passed on into them.
+        const int codes = DatabaseCodeFields(database);
+        if (codes < 0) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s%s", FileDamagedText(Context().DataFolder + name).c_str(),
+                             Gb(",没有合并").c_str());
+            return MergeBuild::Failed;
+        }
+        if (codeFields == 0) codeFields = codes;
+        if (!SameLayout(*fields, first) || codes != codeFields) {
             ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库结构与(%s)不同,没有合并").c_str(), name.c_str(),
                              names[0].c_str());
             return MergeBuild::Failed;
@@ -176,6 +186,7 @@ MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress
         if (groupsUnread) unread = Context().DataFolder + std::string(kMergeWorkFile);
     }
     progress.End();
+    work.CodeFields = codeFields;
     if (stopped || !ok) {
         DeleteFiles(kMergeWorkFile, Context().DataFolder);
         if (!ok && !unread.empty()) {
@@ -264,6 +275,7 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
     bool skipping = false;
     bool ok = true;
     std::string unread;  // the file a record of which did not read: said as such, not as a write
+    std::string damaged;  // a source whose header changed into damage since the work file was built
     progress.Start("", static_cast<int>(taken.size()), false);
     for (const std::int32_t n : taken) {
         progress.Step();
@@ -299,6 +311,11 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
             ok = false;
             break;
         }
+        if (DatabaseCodeFields(database) != work.CodeFields) {
+            damaged = Context().DataFolder + source;
+            ok = false;
+            break;
+        }
         Output& output = outputs.back();
         if (!output.Writer) {
             output.Writer = std::make_unique<DatabaseWriter>(Context().DataFolder, output.Target, database);
@@ -321,7 +338,9 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
         if (ok && output.Writer) ok = output.Writer->Finish();
     }
     if (!ok) {
-        if (!unread.empty()) {
+        if (!damaged.empty()) {
+            ShowFileStructureFault(damaged);
+        } else if (!unread.empty()) {
             ShowFileReadFault(unread);
         } else {
             SayWriteFailed(outputs.empty() ? std::string() : outputs.back().Target);

@@ -40,6 +40,7 @@ struct MergeWork {
     std::size_t Length = 0;  // L
     std::int32_t Count = 0;
     std::int32_t Groups = 0;
+    int CodeFields = 0;  // user integer 2 that every source holds, and the outputs with it
 };
 
 struct MergeRow {
@@ -55,8 +56,9 @@ enum class MergeBuild { Built, NotOpened, Stopped, Failed };
 
 // Builds, sorts and groups DATA\NEW from the databases `names` of the DATA folder. NotOpened
 // when the first does not open (said, naming it); Failed after a message (a database that does
-// not open or read, or whose layout differs from the first, a failed write); Stopped by the
-// person. Only Built leaves the work file.
+// not open or read, or is damaged (its number of code fields none, "(<path>)文件已损坏,没有合并"),
+// or whose layout or number of code fields differs from the first's, a failed write); Stopped
+// by the person. Only Built leaves the work file.
 MergeBuild BuildMergeWork(std::span<const std::string> names, Progress& progress, MergeWork& work);
 
 // Work records top .. top+rows-1 (fewer at the end).
@@ -72,8 +74,9 @@ TakenDuplicate FindTakenDuplicate(r_open& file, const MergeWork& work, std::span
 // Writes the taken work records (record numbers in row order): mode kSaveChosen into
 // <typed>.<yy><p>, mode kSaveByDigits (typed = the digit count d) into one database per first d
 // characters of the main code (a shorter code names its output whole). Asks before replacing
-// an existing database and refuses a protected one. 1 when databases were produced, else 0
-// after a message or a No (mode 1) or when a name fails the outside-name check.
+// an existing database and refuses a protected one. A source whose number of code fields is no
+// longer the work's is said damaged, and nothing is written. 1 when databases were produced,
+// else 0 after a message or a No (mode 1) or when a name fails the outside-name check.
 int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::int32_t> taken, int mode,
                      std::string_view typed, Progress& progress);
 

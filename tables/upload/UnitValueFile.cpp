@@ -31,12 +31,14 @@ ValueFileState ReadUnitValueFile(std::string_view name, std::string_view folder,
     const std::int64_t columns = file.GetUserInt(kValueColumnsUserInt);
     const std::int64_t length = file.RecordLength();
     const std::int64_t count = file.RecordCount();
-    if (rows < 0 || columns < 0 || rows * columns > kMaxUploadValues || length < 1 || count < 0 ||
-        rows * columns * 8 > length * count) {
+    if (rows < 0 || columns < 0 || rows * columns > kMaxUploadValues || length < 1 || count < 0) {
         return ValueFileState::Refused;
     }
+    // The records hold the R x K values and nothing more (the last one filled up): rows or
+    // columns that do not give what the records hold are a damaged header, not fewer cells.
     const std::int64_t bytesNeeded = rows * columns * 8;
     const std::int64_t recordsNeeded = (bytesNeeded + length - 1) / length;
+    if (recordsNeeded != count) return ValueFileState::Refused;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(recordsNeeded * length));
     if (recordsNeeded > 0 &&
         file.ReadRecords(1, bytes.data(), static_cast<std::int32_t>(recordsNeeded)) != recordsNeeded) {

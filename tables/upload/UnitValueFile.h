@@ -18,8 +18,9 @@ std::string UnitValueFileName(std::string_view uploadName, int table);
 enum class [[nodiscard]] ValueFileState {
     Missing,  // not there
     Read,
-    Refused,  // damaged: a header refused, R or K negative, R x K above kMaxUploadValues or beyond
-              // what the records hold, records cut short, or a value not finite
+    Refused,  // damaged: a header refused, R or K negative, R x K above kMaxUploadValues or not
+              // what the records hold (short of them or leaving records over), records cut
+              // short, or a value not finite
     Unread,   // there, and it did not open or its records did not read
 };
 

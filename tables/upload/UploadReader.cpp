@@ -50,6 +50,8 @@ UploadSender UploadIsFromUnit(std::string_view folder, std::string_view uploadNa
     switch (ReadUploadHeader(folder, uploadName, uploadCode, unit)) {
     case UploadHeaderRead::Unread:
         return UploadSender::Unread;
+    case UploadHeaderRead::Damaged:
+        return UploadSender::Damaged;
     case UploadHeaderRead::None:
         return UploadSender::Other;
     case UploadHeaderRead::Read:

@@ -34,8 +34,9 @@ bool SameUnitCode(std::string_view uploadCode, std::string_view unitCode);
 
 // Reads the upload's own code (its first line, blanks removed) into `uploadCode`: Unit when it
 // names the unit whose main code is `unitCode`, Other when it does not or the file is not there,
-// Unread when it is there and did not open or a read of it failed (the code is then empty).
-enum class UploadSender { Unit, Other, Unread };
+// Unread when it is there and did not open or a read of it failed, Damaged when it ends before
+// its name line (the code is empty for both).
+enum class UploadSender { Unit, Other, Unread, Damaged };
 [[nodiscard]] UploadSender UploadIsFromUnit(std::string_view folder, std::string_view uploadName, std::string_view unitCode,
                       std::string& uploadCode);
 

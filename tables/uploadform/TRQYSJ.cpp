@@ -172,6 +172,10 @@ int TRQYSJ::ReadUploadFiles(std::string_view folder) {
         qv::ShowFileReadFault(qv::files::JoinWindowsPath(folder, name));
         return 0;
     }
+    if (sender == qv::UploadSender::Damaged) {
+        qv::ShowFileStructureFault(qv::files::JoinWindowsPath(folder, name));
+        return 0;
+    }
     if (sender == qv::UploadSender::Other) {
         const std::string question = Gb("上报数据的单位代码: ") + uploadCode + "\n" + Gb("当前企业的单位代码: ") + unitCode +
                                      "\n\n" + Gb("两者不同,仍然读入吗?");

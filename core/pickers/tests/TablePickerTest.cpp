@@ -164,17 +164,20 @@ TEST_F(TablePickerTest, UploadFilesByUnitCodeAndName) {
         EXPECT_EQ(text::ToUtf8(form.Caption()), "读企业版数据--选择报入单位");
         EXPECT_EQ(text::ToUtf8(test::Text(form, "HintPanel")), "仅能选择一个报入单位");
         EXPECT_EQ(text::ToUtf8(test::Find<TMyStringGrid>(form, "XZBB").GetCells(1, 0)), "报入单位");
+        // B.03Z ends inside its first line: said damaged before the list shows, not offered.
+        EXPECT_THAT(Said(), ElementsAre("(C:\\UP\\B.03Z)文件已损坏"));
         const auto entries = Column(form, "XZBB", 1);
-        ASSERT_EQ(entries.size(), 3u);
+        ASSERT_EQ(entries.size(), 2u);
         EXPECT_EQ(entries[0], "001 甲厂");
-        EXPECT_EQ(entries[2], "C.03Z");
-        ClickRow(form, "XZBB", 2);
+        EXPECT_EQ(entries[1], "C.03Z");
+        ClickRow(form, "XZBB", 1);
         test::Click(form, "OK");
     });
     std::string name;
-    EXPECT_EQ(PickReportingUnitFile("C:\\UP\\", name, 1, Gb("读企业版数据--选择报入单位")), 3);
+    EXPECT_EQ(PickReportingUnitFile("C:\\UP\\", name, 1, Gb("读企业版数据--选择报入单位")), 2);
     EXPECT_EQ(name, "C.03Z");
 
+    messages.Clear();
     EXPECT_EQ(PickReportingUnitFile("C:\\NONE\\", name, 1, Gb("x")), 0);
     EXPECT_THAT(Said(), ElementsAre("没有上报文件"));
 }

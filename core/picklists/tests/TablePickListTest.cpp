@@ -186,9 +186,9 @@ TEST_F(TablePickListTest, AnUploadHeaderThatDoesNotReadIsToldApart) {
     EXPECT_GT(reads, 1) << "the fixture spans several reads";
     test::FailEachReadInTurn([&] { (void)UploadFileEntry("C:\\UP\\", "B.03Z"); },
                              [&](int) {
-                                 bool unread = false;
-                                 EXPECT_EQ(UploadFileEntry("C:\\UP\\", "B.03Z", &unread), "B.03Z");
-                                 EXPECT_TRUE(unread) << "told apart, for the picker to say";
+                                 UploadHeaderRead state = UploadHeaderRead::Read;
+                                 EXPECT_EQ(UploadFileEntry("C:\\UP\\", "B.03Z", &state), "B.03Z");
+                                 EXPECT_EQ(state, UploadHeaderRead::Unread) << "told apart, for the picker to say";
                              });
     EXPECT_EQ(ReadUploadHeader("C:\\UP\\", "GONE.03Z", code, unit), UploadHeaderRead::None);
     // There and not opened: no upload without a code.
@@ -232,29 +232,35 @@ TEST_F(TablePickListTest, DamagedDirectoriesOnDisk) {
 }
 
 // Every upload file gives an entry of at most a code and a name, on character boundaries; one
-// that cannot be read gives its file's name.
+// that cannot be read gives its file's name, and so does one that ends before its name line
+// begins: what is left of a cut file, told apart as damaged.
 TEST_F(TablePickListTest, DamagedUploadFilesOnDisk) {
     std::string twentyNine;
     for (int i = 0; i < 29; ++i) twentyNine += "甲";
-    const std::map<std::string, std::string> expected = {
-        {"valid.03Z", "12345 甲公司"},
-        {"lines-ending-in-lf.03Z", "123 甲公司"},
-        {"no-line-end.03Z", "123 "},
-        {"code-alone.03Z", "123 "},
-        {"empty.03Z", "U.03Z"},
-        {"code-of-5000-characters.03Z", std::string(49, 'A') + " 甲公司"},
-        {"name-of-5000-characters.03Z", "123 " + twentyNine},
-        {"both-of-5000-characters-without-line-ends.03Z", std::string(49, 'B') + " "},
-        {"zero-inside-the-code.03Z", "12 甲公司"},
-        {"half-character-at-the-limit.03Z", std::string(48, 'A') + " 乙"},
+    const std::map<std::string, std::pair<std::string, UploadHeaderRead>> expected = {
+        {"valid.03Z", {"12345 甲公司", UploadHeaderRead::Read}},
+        {"lines-ending-in-lf.03Z", {"123 甲公司", UploadHeaderRead::Read}},
+        {"no-line-end.03Z", {"U.03Z", UploadHeaderRead::Damaged}},
+        {"code-alone.03Z", {"U.03Z", UploadHeaderRead::Damaged}},
+        {"lone-cr-line-ends.03Z", {"U.03Z", UploadHeaderRead::Damaged}},
+        {"empty.03Z", {"U.03Z", UploadHeaderRead::None}},
+        {"code-of-5000-characters.03Z", {std::string(49, 'A') + " 甲公司", UploadHeaderRead::Read}},
+        {"name-of-5000-characters.03Z", {"123 " + twentyNine, UploadHeaderRead::Read}},
+        {"both-of-5000-characters-without-line-ends.03Z", {"U.03Z", UploadHeaderRead::Damaged}},
+        {"zero-inside-the-code.03Z", {"12 甲公司", UploadHeaderRead::Read}},
+        {"half-character-at-the-limit.03Z", {std::string(48, 'A') + " 乙", UploadHeaderRead::Read}},
     };
     for (const test::DamagedFile& file : test::DamagedFiles("upload-file")) {
         SCOPED_TRACE(file.name);
         machine.WriteFile("C:\\UP\\U.03Z", file.bytes);
-        const std::string entry = UploadFileEntry("C:\\UP\\", "U.03Z");
+        UploadHeaderRead state = UploadHeaderRead::Unread;
+        const std::string entry = UploadFileEntry("C:\\UP\\", "U.03Z", &state);
         EXPECT_LE(entry.size(), 49u + 1u + 59u);
         EXPECT_TRUE(text::IsCharBoundary(entry, entry.size()));
-        if (const auto it = expected.find(file.name); it != expected.end()) EXPECT_EQ(text::ToUtf8(entry), it->second);
+        if (const auto it = expected.find(file.name); it != expected.end()) {
+            EXPECT_EQ(text::ToUtf8(entry), it->second.first);
+            EXPECT_EQ(state, it->second.second);
+        }
     }
 }
 

@@ -140,8 +140,11 @@ protected:
                                                              : std::vector<std::string>{"U0002", "U0003"});
         }
         if (presses("TDB_GL") && pressed("#4")) {
-            // A text of TEMP for 数据转入, of a database not there yet.
-            machine.WriteFile("C:\\QV3\\TEMP\\QX.ASI", "U0007," + Gb("单位7") + ",5,6\r\nU0008," + Gb("单位8") + ",7,8\r\n");
+            // A text of TEMP for 数据转入, of a database not there yet. Three lines of a length, so
+            // that a cut in the middle falls inside a line: a text cut between two lines is a
+            // whole shorter text, which nothing can tell from one.
+            machine.WriteFile("C:\\QV3\\TEMP\\QX.ASI", "U0007," + Gb("单位7") + ",5,6\r\nU0008," + Gb("单位8") +
+                                                          ",7,8\r\nU0009," + Gb("单位9") + ",9,1\r\n");
         }
         if (presses("TRQYSJ")) {
             // An in/out folder holding U0001's upload, with values for both tables.

@@ -53,8 +53,8 @@ TEST(DatabaseTextFuzz, DamagedTextFiles) {
 
 // What an import of `text` should give, found the plain way: a byte at a time, a quote turns the
 // quoted state, a line end outside quotes ends a line (a CR before it dropped, empty lines
-// skipped), every line end counts. The records in the order read, or the number of the line at
-// fault.
+// skipped), every line end counts, a last line without its end is at fault. The records in the
+// order read, or the number of the line at fault.
 struct Expected {
     test::Records records;
     long faultLine = 0;
@@ -89,11 +89,10 @@ Expected ReadPlainly(const std::string& text, const std::vector<FieldDescriptor>
             line = lines + 1;
         }
     }
-    if (quoted) {
-        out.faultLine = line;
-    } else {
-        take(std::string_view(text).substr(start));
-    }
+    // A last line without its end is a cut file, refused at that line.
+    std::string_view rest = std::string_view(text).substr(start);
+    while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\x1a')) rest.remove_suffix(1);
+    if (quoted || !rest.empty()) out.faultLine = line;
     return out;
 }
 

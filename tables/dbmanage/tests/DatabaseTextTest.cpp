@@ -116,13 +116,13 @@ TEST_F(DatabaseTextTest, GeneratedDatabasesComeBackByteForByte) {
 
 TEST_F(DatabaseTextTest, ImportTakesSpreadsheetLinesAsTheyCome) {
     // LF alone, a short line, a long one, a number with blanks and a plus, texts longer than their
-    // field, the last line without its end; units come out in main-code order without regard
-    // to case.
+    // field, a DOS end-of-file mark after the last line; units come out in main-code order
+    // without regard to case.
     const std::string longName = Gb("一二三四五六七八九十");  // 20 bytes in a field of 21
     ASSERT_EQ(Import("b2,short\n"
                      "A1,\"" + longName + Gb("甲") + "\", +1.234 ,2.5,9,extra,items\r\n"
                      "a3,\"x\"\"y\",,-0.0005\n"
-                     "C0123456789XYZ,name,1,2,3"),
+                     "C0123456789XYZ,name,1,2,3\r\n\x1a"),
               TextRun::Done);
     const Records r = test::ReadDatabase("Q.043");
     ASSERT_EQ(r.size(), 4U);
@@ -138,7 +138,7 @@ TEST_F(DatabaseTextTest, ImportTakesSpreadsheetLinesAsTheyCome) {
     EXPECT_EQ(Text(r, 2, 1), "b2");
     EXPECT_DOUBLE_EQ(Value(r, 2, 5), 0) << "items missing at the end stay zero";
     EXPECT_EQ(Text(r, 3, 1), "C012345678") << "cut to the field";
-    EXPECT_DOUBLE_EQ(Value(r, 3, 5), 3) << "the last line without its end is kept";
+    EXPECT_DOUBLE_EQ(Value(r, 3, 5), 3);
 }
 
 TEST_F(DatabaseTextTest, TextsOfTypesTwoAndThreeStayTexts) {
@@ -165,6 +165,9 @@ TEST_F(DatabaseTextTest, ALineThatDoesNotFitStopsTheImportAndKeepsTheTarget) {
         {"A,a,1,1e400,3\r\n", "(Q.ASI)第1行有错: 第4项数值超出字段范围,没有转入"},
         {"A,a,1,2,nan\r\n", "(Q.ASI)第1行有错: 第5项数值超出字段范围,没有转入"},
         {"", "(Q.ASI)文件没有数据,没有转入"},
+        // Every line the export writes ends: one without its end is what is left of a cut file.
+        {"A,a,1,2,3\r\nB,b,1", "(" + text::ToUtf8(Context().TempFolder) + "Q.ASI)文件已损坏: 第2行不完整,没有转入"},
+        {"A,a,1,2,3", "(" + text::ToUtf8(Context().TempFolder) + "Q.ASI)文件已损坏: 第1行不完整,没有转入"},
     };
     for (const auto& c : cases) {
         test::MessageScript messages;

@@ -1,5 +1,5 @@
-// The merge work file and its outputs without windows: databases of another layout refused by
-// name, a stop while reading or sorting, prefixes compared without regard to case, a code
+// The merge work file and its outputs without windows: databases of another layout or with a
+// damaged number of code fields refused by name, a stop while reading or sorting, prefixes compared without regard to case, a code
 // shorter than the digit count naming its output whole, and a prefix that is no file name
 // stopping the save.
 
@@ -68,6 +68,72 @@ TEST_F(MergeWorkTest, ADatabaseOfAnotherLayoutIsRefusedByName) {
     EXPECT_EQ(BuildMergeWork(names, none, work), MergeBuild::Failed);
     EXPECT_THAT(messages.TextsUtf8(), ElementsAre(testing::StartsWith("(B.043)数据库结构与(A.043)不同,没有合并")));
     EXPECT_FALSE(Exists("NEW"));
+}
+
+// A source's number of code fields (user integer 2) is what the outputs' headers take from it:
+// one that cannot be a number of them is damage, said naming the database, and one that differs
+// from the first's is another layout. Nothing is built either way.
+TEST_F(MergeWorkTest, ASourceWhoseCodeFieldsAreDamagedOrDifferIsRefusedByName) {
+    const struct {
+        std::int32_t codeFields;
+        std::string said;
+    } cases[] = {
+        {0, "(" + text::ToUtf8(Context().DataFolder) + "B.043)文件已损坏,没有合并"},
+        {4, "(" + text::ToUtf8(Context().DataFolder) + "B.043)文件已损坏,没有合并"},
+        {65535, "(" + text::ToUtf8(Context().DataFolder) + "B.043)文件已损坏,没有合并"},
+        {-1, "(" + text::ToUtf8(Context().DataFolder) + "B.043)文件已损坏,没有合并"},
+        {1, "(B.043)数据库结构与(A.043)不同,没有合并"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codeFields);
+        Write("A.043", {"1"});
+        Write("B.043", {"2"});
+        {
+            r_open b("B.043", Context().DataFolder, kAccessUpdate);
+            ASSERT_GE(b.SetUserInt(kDatabaseCodeFieldsUserInt, c.codeFields), 0);
+        }
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        MergeWork work;
+        NoProgress none;
+        const std::vector<std::string> names = {"A.043", "B.043"};
+        EXPECT_EQ(BuildMergeWork(names, none, work), MergeBuild::Failed);
+        EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre(c.said));
+        EXPECT_FALSE(Exists("NEW"));
+    }
+}
+
+// The outputs hold the sources' number of code fields; a source damaged there after the work
+// file was built is said, naming it, and no output is written.
+TEST_F(MergeWorkTest, TheOutputsKeepTheSourcesCodeFieldsAndASourceDamagedSinceWritesNone) {
+    Write("A.043", {"ab1", "cd1"});
+    Write("B.043", {"ab2"});
+    MergeWork work;
+    NoProgress none;
+    const std::vector<std::string> names = {"A.043", "B.043"};
+    ASSERT_EQ(BuildMergeWork(names, none, work), MergeBuild::Built);
+    EXPECT_EQ(work.CodeFields, 2);
+    const std::vector<std::int32_t> all = {1, 2, 3};
+    {
+        r_open file(kMergeWorkFile, Context().DataFolder, kAccessRead);
+        ASSERT_EQ(SaveMergeRecords(file, work, all, kSaveByDigits, "2", none), 1);
+    }
+    for (const char* output : {"AB.043", "CD.043"}) {
+        r_open made(output, Context().DataFolder, kAccessRead);
+        EXPECT_EQ(made.GetUserInt(kDatabaseCodeFieldsUserInt), 2) << output;
+        made.Close();
+        std::filesystem::remove(machine.Host(Context().DataFolder + output));
+    }
+    {
+        r_open b("B.043", Context().DataFolder, kAccessUpdate);
+        ASSERT_GE(b.SetUserInt(kDatabaseCodeFieldsUserInt, 0), 0);
+    }
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    r_open file(kMergeWorkFile, Context().DataFolder, kAccessRead);
+    EXPECT_EQ(SaveMergeRecords(file, work, all, kSaveByDigits, "2", none), 0);
+    EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre("(" + text::ToUtf8(Context().DataFolder) + "B.043)文件已损坏"));
+    EXPECT_FALSE(Exists("AB.043") || Exists("CD.043"));
 }
 
 TEST_F(MergeWorkTest, AStopWhileReadingEndsTheMerge) {

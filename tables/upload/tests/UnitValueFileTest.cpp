@@ -38,6 +38,12 @@ TEST_F(UnitValueFileTest, CountsAndValuesAreChecked) {
         {"negative rows", -1, 2, {1, 2}, 8, ValueFileState::Refused},
         {"negative columns", 2, -3, {1, 2}, 8, ValueFileState::Refused},
         {"more values than the records hold", 3, 3, {1, 2, 3, 4}, 8, ValueFileState::Refused},
+        // Rows or columns that do not give the records held: the header is damaged, and taken
+        // as given they would put other figures in place (or zeros) without a word.
+        {"fewer values than the records hold", 1, 2, {1, 2, 3, 4}, 8, ValueFileState::Refused},
+        {"rows 0 over records of values", 0, 3, {1, 2, 3, 4, 5, 6}, 8, ValueFileState::Refused},
+        {"columns 0 over records of values", 2, 0, {1, 2, 3, 4, 5, 6}, 8, ValueFileState::Refused},
+        {"a record over the values in records of 12 bytes", 1, 2, {1, 2, 3, 4}, 12, ValueFileState::Refused},
         {"16001 values", 16001, 1, std::vector<double>(16001, 1.0), 8, ValueFileState::Refused},
         {"16000 values", 160, 100, std::vector<double>(16000, 1.0), 8, ValueFileState::Read},
         {"R x K overflowing 32 bits", 65536, 65536, {1}, 8, ValueFileState::Refused},

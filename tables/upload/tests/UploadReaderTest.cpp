@@ -62,6 +62,9 @@ TEST_F(UploadReaderTest, ARefusedFileLeavesTheRecordAsItWas) {
     const Case cases[] = {
         {"NaN", 1.0, 2, std::nan(""), "U.03C"},
         {"negative rows", 1.0, -2, 1.0, "U.03C"},
+        // 0 rows over four values held: a damaged header, not a table of zeros.
+        {"rows 0 over values", 1.0, 0, 1.0, "U.03C"},
+        {"one row over two rows of values", 1.0, 1, 1.0, "U.03C"},
         {"too large for a scaled field", 1e9, 2, 1.0, "U.03A"},
     };
     for (const Case& c : cases) {
@@ -112,19 +115,21 @@ TEST_F(UploadReaderTest, TheSenderIsComparedWithoutCaseOrBlanks) {
     struct Case {
         std::string text;
         std::string unitCode;
-        bool same;
+        UploadSender sender;
         std::string uploadCode;
     };
     const Case cases[] = {
-        {"1101 0501\r\n" + Gb("某厂") + "\r\n", "11010501", true, "11010501"},
-        {"ab12\n" + Gb("某厂") + "\n", " AB12 ", true, "ab12"},
-        {"11010502\r\n", "11010501", false, "11010502"},
-        {"", "11010501", false, ""},
+        {"1101 0501\r\n" + Gb("某厂") + "\r\n", "11010501", UploadSender::Unit, "11010501"},
+        {"ab12\n" + Gb("某厂") + "\n", " AB12 ", UploadSender::Unit, "ab12"},
+        {"11010502\r\n" + Gb("某厂") + "\r\n", "11010501", UploadSender::Other, "11010502"},
+        {"", "11010501", UploadSender::Other, ""},
+        // Cut short before its name line: no code to compare, of this unit or another.
+        {"11010501\r\n", "11010501", UploadSender::Damaged, ""},
     };
     for (const Case& c : cases) {
         machine.WriteFile("C:\\UP\\U.03Z", c.text);
         std::string code = "old";
-        EXPECT_EQ(UploadIsFromUnit(kUpload, "U.03Z", c.unitCode, code) == UploadSender::Unit, c.same) << c.text;
+        EXPECT_EQ(UploadIsFromUnit(kUpload, "U.03Z", c.unitCode, code), c.sender) << c.text;
         EXPECT_EQ(code, c.uploadCode) << c.text;
     }
     std::string code;
