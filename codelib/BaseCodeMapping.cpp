@@ -133,6 +133,12 @@ BaseCodeConversion ConvertBaseCodeLibrary(const TaskRecord& source, std::string_
         ShowFileReadFault(sourcePath);
         return BaseCodeConversion::Refused;
     }
+    // A file short of the records its header counts (cut, or its record length damaged) is
+    // damaged, whatever its layout.
+    if (!library.HoldsItsRecords()) {
+        ShowFileStructureFault(sourcePath);
+        return BaseCodeConversion::Refused;
+    }
     // Fields read from other places than the structure says would fill the new library with
     // pieces of neighbouring codes.
     if (!sourceLayout.Usable() || !currentLayout.Usable() || library.IsFlagged() || library.RecordLength() != sourceLayout.RecordLength ||

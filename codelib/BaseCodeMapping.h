@@ -72,8 +72,9 @@ enum class BaseCodeConversion {
 // folder laid out as `currentLayout`, by `mappings` (one per current field). The progress shows
 // "正在产生代码库:%s-->%s" over the unit count without a stop. Refused after a message: the
 // target's name fails the check for names ("(%s)指定错,没有存盘"), the source does not open
-// ("代码库[%s]不存在"), its records are not `sourceLayout` ("代码库与参数不符"), or a read or write
-// failed ("硬盘错误/硬盘没有空间"; any old target kept).
+// ("代码库[%s]不存在"), it is damaged (its header refused, or the file short of the records its
+// header counts: "(<path>)文件已损坏"), its records are not `sourceLayout` ("代码库与参数不符"),
+// or a read or write failed (the file named; any old target kept).
 BaseCodeConversion ConvertBaseCodeLibrary(const TaskRecord& source, std::string_view sourceName,
                                           const CodeLibraryLayout& sourceLayout,
                                           const CodeLibraryLayout& currentLayout, std::span<const int> mappings,

@@ -5,6 +5,7 @@
 #include "codelib/BaseCodeMapping.h"
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include <gmock/gmock.h>
@@ -205,6 +206,29 @@ TEST_F(BaseCodeLibraryTest, AFailedWriteKeepsTheOldLibrary) {
     EXPECT_THAT(Said(), ElementsAre(unwritten, unwritten, unwritten)) << "the library is named";
     for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().CodeFolder))) {
         EXPECT_EQ(entry.path().filename(), "QY.04C") << "no work file left behind";
+    }
+}
+
+TEST_F(BaseCodeLibraryTest, ASourceWhoseHeaderDisagreesWithItsRecordsIsNamedAsDamaged) {
+    Source("QY.03C", {{"410101", "N", "01"}, {"410102", "M", "02"}});
+    const std::string valid = machine.ReadFile(otherCode + "QY.03C");
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> spoil;
+    } cases[] = {
+        {"record length 65535", [](std::string& b) { b[17] = b[18] = '\xff'; }},
+        {"record length short of its fields", [](std::string& b) { b[17] = 20, b[18] = 0; }},
+        {"cut in its last record", [](std::string& b) { b.resize(b.size() - 5); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        std::string bytes = valid;
+        c.spoil(bytes);
+        machine.WriteFile(otherCode + "QY.03C", bytes);
+        EXPECT_EQ(Convert("QY.03C", {1, 2, 0, 3}), BaseCodeConversion::Refused);
+        EXPECT_THAT(Said(), ElementsAre("(" + otherCode + "QY.03C)文件已损坏"));
+        EXPECT_FALSE(Exists("QY.04C"));
     }
 }
 

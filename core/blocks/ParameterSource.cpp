@@ -196,6 +196,7 @@ std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) {
     items.RecordLength = in.RecordLength();
     if (file.Block) {
         const int blockKind = in.GetUserInt(kBlockKindUserInt);
+        items.BlockKind = blockKind;
         items.ItemKind = ItemKindOfBlock(blockKind);
         items.TextPosition = in.GetUserInt(kTextPositionUserInt);
         if (file.Program == kAggTaskList && !AggregationBlockKind(blockKind)) {

@@ -47,6 +47,7 @@ struct SourceItems {
     int ItemKind = -1;     // kItemNone for a block of an unknown kind
     int TextPosition = 1;  // 1-based byte of the item's text
     int RecordLength = 0;
+    int BlockKind = 0;  // a block's kind as its header gives it (user integer 1); 0 for a list
     std::vector<std::vector<std::uint8_t>> Records;
 };
 

@@ -8,15 +8,20 @@ namespace qv {
 
 RecordFileRead ReadWholeRecordFile(std::string_view name, std::string_view folder, int recordLength, int maximum) {
     RecordFileRead read;
-    r_open file(name, folder, kAccessRead);
-    if (!file.IsOpen()) {
+    r_open file;
+    const int opened = file.Open(name, folder, kAccessRead);
+    if (opened <= 0) {
+        read.Damaged = opened == 0;
         return read;
     }
     read.State = CodeFileState::Refused;
+    read.Damaged = true;
     const std::int32_t count = file.RecordCount();
     if (file.RecordLength() != recordLength || count < 0 || count > maximum) {
         return read;
     }
+    // From here a record that does not read is a failing read unless the file is cut.
+    read.Damaged = !file.HoldsItsRecords();
     read.RecordLength = recordLength;
     read.Bytes.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLength));
     // A plain file in one read; a flagged one record by record, each with its mark.

@@ -15,13 +15,17 @@ struct [[nodiscard]] RecordFileRead {
     CodeFileState State = CodeFileState::Missing;
     int RecordLength = 0;
     std::vector<std::uint8_t> Bytes;  // the records one after the other
+    // A file that is there and did not read: true for damage (its header refused or not what
+    // the caller reads, or the file cut short of its records), false for a read that failed.
+    bool Damaged = false;
 
     std::size_t Count() const { return RecordLength > 0 ? Bytes.size() / static_cast<std::size_t>(RecordLength) : 0; }
     const std::uint8_t* Record(std::size_t n) const { return Bytes.data() + n * static_cast<std::size_t>(RecordLength); }
 };
 
 // Reads every record of `name` in `folder` (read-only). Refused when the record length is not
-// `recordLength`, the file holds more than `maximum` records, or a record cannot be read.
+// `recordLength`, the file holds more than `maximum` records, or a record cannot be read. A file
+// whose header the store refuses answers Missing, Damaged.
 RecordFileRead ReadWholeRecordFile(std::string_view name, std::string_view folder, int recordLength, int maximum);
 
 // Creates the file anew (type code 10, "V1.0", no field descriptors) from `records`, a whole

@@ -76,10 +76,11 @@ int TSET_YXDW::DataRows() const { return SzTable->RowCount() - SzTable->FixedRow
 
 void TSET_YXDW::FormShow() {
     units_.clear();
+    unread_.clear();
     const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
     if (list.State == UnitFileState::Refused) {
-        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)文件的结构不对").c_str(),
-                   JoinPath(kRunningUnitFile, Context().ParaFolder).c_str());
+        unread_ = UnitListFaultText(list, JoinPath(kRunningUnitFile, Context().ParaFolder));
+        ShowPrompt(kPromptPlain, kMessageError, "%s", unread_.c_str());
     } else {
         units_ = list.Units;
     }
@@ -118,6 +119,10 @@ void TSET_YXDW::DropLastGridRow() {
 }
 
 int TSET_YXDW::SaveRunningUnits() {
+    if (!unread_.empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", unread_.c_str());
+        return kAnswerCancel;
+    }
     ReadGrid();
     const UnitSave save = SaveRunningUnitList(Context().ParaFolder, units_);
     if (save.DroppedLastRow) DropLastGridRow();

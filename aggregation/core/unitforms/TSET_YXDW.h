@@ -4,6 +4,7 @@
 // whole by 存盘; 读文件 takes units from another task or a block file, 写文件 writes them as a
 // block, 打印 previews them.
 
+#include <string>
 #include <vector>
 
 #include "core/blocks/ItemRecords.h"
@@ -43,7 +44,7 @@ public:
     // The grid's rows into the unit table.
     void ReadGrid();
     // 'Y' saved (or nothing to save); 'C' refused (twin codes, a code that cannot name a file,
-    // too many units) or not written.
+    // too many units, the list file not read when the form opened: said again) or not written.
     int SaveRunningUnits();
     // The units as the grid last gave them.
     const std::vector<RunningUnitRecord>& Units() const { return units_; }
@@ -59,6 +60,9 @@ private:
     void DropLastGridRow();
 
     std::vector<RunningUnitRecord> units_;
+    // The message of the list file when the form opened it and it did not read: the grid holds
+    // none of its units, and a save would replace or remove them.
+    std::string unread_;
 };
 
 }  // namespace qv::sumbrant

@@ -3,6 +3,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/RecordFileIo.h"
+#include "core/messages/PageMessages.h"
 #include "platform/files/FileInfo.h"
 
 namespace qv {
@@ -10,9 +11,10 @@ namespace qv {
 RunningUnitList ReadRunningUnitList(std::string_view name, std::string_view folder) {
     const RecordFileRead read = ReadWholeRecordFile(name, folder, kRunningUnitRecordLength, kMaxRunningUnits);
     RunningUnitList list;
+    list.Damaged = read.Damaged;
     if (read.State == CodeFileState::Missing) {
-        // A file that is there but does not open as a record file is damaged, not absent.
-        if (files::FileExists(JoinPath(name, folder))) list.State = UnitFileState::Refused;
+        // A file that is there but does not open is refused, not absent.
+        if (read.Damaged || files::FileExists(JoinPath(name, folder))) list.State = UnitFileState::Refused;
         return list;
     }
     if (read.State != CodeFileState::Read) {
@@ -23,6 +25,10 @@ RunningUnitList ReadRunningUnitList(std::string_view name, std::string_view fold
     list.Units.reserve(read.Count());
     for (std::size_t n = 0; n < read.Count(); ++n) list.Units.push_back(RunningUnitRecord::Decode(read.Record(n)));
     return list;
+}
+
+std::string UnitListFaultText(const RunningUnitList& list, std::string_view winPath) {
+    return list.Damaged ? FileDamagedText(winPath) : FileReadFaultText(winPath);
 }
 
 RunningUnitList ReadRunningUnitFile(std::string_view folder) { return ReadRunningUnitList(kRunningUnitFile, folder); }

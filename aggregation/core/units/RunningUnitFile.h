@@ -27,7 +27,12 @@ enum class [[nodiscard]] UnitFileState {
 struct [[nodiscard]] RunningUnitList {
     UnitFileState State = UnitFileState::Missing;
     std::vector<RunningUnitRecord> Units;
+    bool Damaged = false;  // Refused for damage, not for a read that failed
 };
+
+// What a list that was refused is, for its message: "(<path>)文件已损坏" when damaged,
+// "<path>读文件错!" for a read that failed.
+std::string UnitListFaultText(const RunningUnitList& list, std::string_view winPath);
 
 // Reads `folder`\YXDW.QVH whole (shared reading). Texts without a terminator end at their field.
 RunningUnitList ReadRunningUnitFile(std::string_view folder);

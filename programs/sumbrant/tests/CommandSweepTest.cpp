@@ -139,6 +139,14 @@ protected:
     void Sweep(const CatalogueCommand& command) {
         const std::string install = Context().InstallRoot;
         const auto sweep = command.button.empty() ? &test::RunCommandSweep : &test::RunFormButtonSweep;
+        std::vector<test::LegitimateHeader> legitimate = {
+            {machine.Host("C:\\QV3\\CONFIG.QVH"),
+             {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}};
+        if (command.dialogs.find("YXDW.BLK") != std::string_view::npos) {
+            legitimate.push_back({machine.Host("C:\\QV3\\YXDW.BLK"),
+                                  {test::HeaderField::UserInteger1, 0,
+                                   "a kindless block, as the header pages write them: its texts are taken as names"}});
+        }
         sweep(
             command, {machine.Host("C:\\QV3\\"), machine.Host(AggFolder(Context().CurrentTask)), machine.Host(kOutFolder)},
             [&]() -> QWidget* {
@@ -151,8 +159,7 @@ protected:
                 window.reset();
                 QVH = nullptr;
             },
-            {{machine.Host("C:\\QV3\\CONFIG.QVH"),
-              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}},
+            legitimate,
             // The current task, where the task manager stores the person's choice.
             {{machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger1},
              // ... and the period, which over a period said damaged is fitted to the task's kind.

@@ -1,9 +1,12 @@
 // The running-unit editor driven offscreen: what it opens with and its direction button, a save
 // that drops the empty last row and clears every order, twin codes refused with the old list
-// kept, the question on leaving, 写文件 through the block prompt, 打印 to a PDF, and a failing
-// disk that keeps the old list and the grid's changes.
+// kept, the question on leaving, 写文件 through the block prompt, 打印 to a PDF, a failing
+// disk that keeps the old list and the grid's changes, and a list that did not read kept from
+// every save.
 
 #include "aggregation/core/unitforms/TSET_YXDW.h"
+
+#include <functional>
 
 #include <QtWidgets/QToolButton>
 
@@ -13,6 +16,7 @@
 #include "core/blocks/BlockFile.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
 #include "testing/PdfText.h"
 
 namespace qv::sumbrant {
@@ -239,6 +243,44 @@ TEST_F(TSET_YXDWTest, AFailingDiskKeepsTheOldListAndTheGridsChanges) {
             EXPECT_THAT(SaidSince(shown), ElementsAre(para + "YXDW.QVH写文件错!"));
             EXPECT_EQ(FileBytes(list), old);
         }
+    }
+}
+
+TEST_F(TSET_YXDWTest, AListThatDidNotReadIsSaidAndNoSaveReplacesOrRemovesIt) {
+    const std::string damaged = "(" + list + ")文件已损坏";
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> spoil;  // the file's bytes
+        bool failOpen;
+        std::string said;
+    } cases[] = {
+        {"cut in its second record", [](std::string& b) { b.resize(kRecordHeaderSize + 52 + 26); }, false, damaged},
+        {"signature overwritten", [](std::string& b) { b[2] = static_cast<char>(~b[2]); }, false, damaged},
+        {"record length 65535", [](std::string& b) { b[17] = b[18] = '\xff'; }, false, damaged},
+        {"record count 65535", [](std::string& b) { b[13] = b[14] = '\xff'; }, false, damaged},
+        {"not a record file", [](std::string& b) { b = "V1.0"; }, false, damaged},
+        {"an open that fails", [](std::string&) {}, true, list + "读文件错!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreUnits(Numbered(2));
+        std::string bytes = FileBytes(list);
+        c.spoil(bytes);
+        machine.WriteFile(list, bytes);
+        const std::size_t shown = dialogs.Messages().size();
+        if (c.failOpen) files::FaultInjector::FailNth(files::FileOp::Open, 1, true);
+        Edit([&](TSET_YXDW& e) {
+            files::FaultInjector::Clear();
+            EXPECT_EQ(GridRows(*e.SzTable), (std::vector<std::vector<std::string>>{{"1", "", ""}}));
+            // The one empty row would remove the list; a typed one would replace it.
+            test::Click(e, "Save");
+            Type(e, 1, "甲", "A");
+            EXPECT_EQ(e.SaveRunningUnits(), kAnswerCancel);
+            EXPECT_TRUE(e.SzTable->MyModify());
+        });
+        files::FaultInjector::Clear();
+        EXPECT_THAT(SaidSince(shown), ElementsAre(c.said, c.said, c.said));
+        EXPECT_EQ(FileBytes(list), bytes);
     }
 }
 

@@ -1,5 +1,6 @@
 // The list file YXDW.QVH: written whole and read back, absent as no units, damaged files from the
-// corpus and from seeded damage read without harm, and a failing disk never costs the old list.
+// corpus and from seeded damage read without harm and told from a read that failed, and a failing
+// disk never costs the old list.
 
 #include "aggregation/core/units/RunningUnitFile.h"
 
@@ -9,6 +10,8 @@
 #include "aggregation/core/units/tests/UnitsFixture.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
 #include "testing/DamagedFiles.h"
 
 namespace qv {
@@ -59,6 +62,7 @@ TEST_F(RunningUnitFileTest, DamagedListsAreReadWithinTheirBoundsOrRefused) {
         if (file.name.starts_with("refused-")) {
             EXPECT_EQ(list.State, UnitFileState::Refused);
             EXPECT_TRUE(list.Units.empty());
+            EXPECT_TRUE(list.Damaged) << "said damaged, not a read that failed";
             continue;
         }
         const auto count = static_cast<std::size_t>(std::stoi(file.name.substr(std::string_view("builds-").size())));
@@ -72,6 +76,24 @@ TEST_F(RunningUnitFileTest, DamagedListsAreReadWithinTheirBoundsOrRefused) {
     // A list of 5000 units is beyond what the program keeps.
     ASSERT_TRUE(WriteRunningUnitFile(test::kUnitsPara, Numbered(5000)));
     EXPECT_EQ(ReadRunningUnitFile(test::kUnitsPara).State, UnitFileState::Refused);
+}
+
+TEST_F(RunningUnitFileTest, AListThatDidNotReadIsRefusedAsAFailedReadAndNamedSo) {
+    ASSERT_TRUE(WriteRunningUnitFile(test::kUnitsPara, Numbered(3)));
+    for (files::FileOp op : {files::FileOp::Open, files::FileOp::Read}) {
+        SCOPED_TRACE(static_cast<int>(op));
+        files::FaultInjector::FailNth(op, 1, true);
+        const RunningUnitList list = ReadRunningUnitFile(test::kUnitsPara);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(list.State, UnitFileState::Refused);
+        EXPECT_TRUE(list.Units.empty());
+        EXPECT_FALSE(list.Damaged);
+        EXPECT_EQ(UnitListFaultText(list, test::kUnitsList), std::string(test::kUnitsList) + Gb("读文件错!"));
+    }
+    machine.WriteFile(test::kUnitsList, machine.ReadFile(test::kUnitsList).substr(0, 96 + 52 + 10));
+    const RunningUnitList cut = ReadRunningUnitFile(test::kUnitsPara);
+    EXPECT_EQ(cut.State, UnitFileState::Refused);
+    EXPECT_EQ(UnitListFaultText(cut, test::kUnitsList), "(" + std::string(test::kUnitsList) + Gb(")文件已损坏"));
 }
 
 TEST_F(RunningUnitFileTest, SeededDamageNeverReadsPastTheFile) {

@@ -1,5 +1,6 @@
-// What 读文件 takes: names and codes from a task's list or a unit block, texts from any other
-// block at its text position cut to 40 bytes, and damaged, empty or oversized sources refused.
+// What 读文件 takes: names and codes from a task's list or a unit block, texts from a block of
+// another kind at its text position cut to 40 bytes, and damaged (a kind no block has among
+// them), empty or oversized sources refused.
 
 #include "aggregation/core/units/UnitSource.h"
 
@@ -41,15 +42,15 @@ TEST_F(UnitSourceTest, OtherBlocksGiveTheTextAtTheirPositionCutTo40Bytes) {
     test::WriteItems(temp, "M.BLK", kCodeMeaningLength,
                      std::vector<CodeMeaningRecord>{{"01", Gb("农业")}, {"02", Gb("工业")}}, kBlockCodeMeanings, 10);
     EXPECT_THAT(Taken({"M.BLK", temp, true}), ElementsAre(Unit("农业", ""), Unit("工业", "")));
-    // A text of 50 bytes at byte 5 of a block of an unknown kind keeps its first 40 bytes.
+    // A text of 50 bytes at byte 5 of a kindless block keeps its first 40 bytes.
     const std::string longText = Gb("一二三四五六七八九十一二三四五六七八九十一二三四五");
-    test::WriteRecords(temp, "T.BLK", 80, {std::string(4, 'x') + longText}, 99, 5);
+    test::WriteRecords(temp, "T.BLK", 80, {std::string(4, 'x') + longText}, 0, 5);
     const std::vector<RunningUnitRecord> cut = Taken({"T.BLK", temp, true});
     ASSERT_EQ(cut.size(), 1u);
     EXPECT_EQ(cut[0].Name, longText.substr(0, 40));
     EXPECT_EQ(cut[0].Code, "");
     const std::string odd = "a" + longText;
-    test::WriteRecords(temp, "O.BLK", 80, {odd}, 99, 1);
+    test::WriteRecords(temp, "O.BLK", 80, {odd}, 5, 1);
     EXPECT_EQ(Taken({"O.BLK", temp, true}).at(0).Name, odd.substr(0, 39)) << "no half character";
     EXPECT_THAT(Said(), IsEmpty());
 }
@@ -67,6 +68,11 @@ TEST_F(UnitSourceTest, DamagedEmptyAndOversizedSourcesGiveNothing) {
         {"text position beyond the record", [&] { test::WriteRecords(temp, "S.BLK", 40, {"abc"}, 3, 41); },
          {"(C:\\QV3\\TEMP\\S.BLK)文件已损坏"}},
         {"unit block of short records", [&] { test::WriteRecords(temp, "S.BLK", 30, {"abc"}, 11, 1); },
+         {"(C:\\QV3\\TEMP\\S.BLK)文件已损坏"}},
+        // A kind no block of the system has is a damaged header, not a block of texts.
+        {"unit block of kind 65535", [&] { test::WriteItems(temp, "S.BLK", 52, std::vector{Unit("甲厂", "A")}, 65535, 1); },
+         {"(C:\\QV3\\TEMP\\S.BLK)文件已损坏"}},
+        {"block of kind 99", [&] { test::WriteRecords(temp, "S.BLK", 80, {"abc"}, 99, 1); },
          {"(C:\\QV3\\TEMP\\S.BLK)文件已损坏"}},
         {"1001 units", [&] { ASSERT_TRUE(WriteRunningUnitWorkBlock(temp, Numbered(1001))); std::filesystem::rename(machine.Host(temp + "LSWJ"), machine.Host(temp + "S.BLK")); },
          {"运行单位不能超过1000个"}},
