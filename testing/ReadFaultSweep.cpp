@@ -510,14 +510,33 @@ void FolderImage::Restore() const {
 
 namespace {
 
+// `path` lies under one of `folders`.
+bool Under(const fs::path& path, const std::vector<fs::path>& folders) {
+    const fs::path normal = path.lexically_normal();
+    return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+        const fs::path relative = normal.lexically_relative(folder.lexically_normal());
+        return !relative.empty() && *relative.begin() != ".." && relative != ".";
+    });
+}
+
 // The record-file input of the sweep at `path` that a declaration with `why` is of; nullptr, the
-// test failed, when there is none or no reason was given.
+// test failed, when there is none or no reason was given. A file below the folders whose opened
+// files are inputs (`openedUnder`) is made one that the sweep keeps only when the clean run opens
+// it, so that the declaration holds then.
 SweepInput* DeclaredInput(ReadFaultSweep& sweep, const fs::path& path, std::string_view why, const char* what) {
     if (why.empty()) ADD_FAILURE() << path << ": a " << what << " declared without why";
-    for (SweepInput& input : sweep.inputs) {
-        if (input.path != path) continue;
+    const auto declared = [&](SweepInput& input) {
         if (!input.recordFile) ADD_FAILURE() << path << " is no record file: its header is not damaged";
         return &input;
+    };
+    for (SweepInput& input : sweep.inputs) {
+        if (input.path == path) return declared(input);
+    }
+    std::error_code ec;
+    if (Under(path, sweep.openedUnder) && fs::is_regular_file(path, ec)) {
+        sweep.inputs.push_back(InputOf(path));
+        sweep.inputs.back().ifOpened = true;
+        return declared(sweep.inputs.back());
     }
     ADD_FAILURE() << path << " is no input of the sweep";
     return nullptr;
@@ -547,15 +566,6 @@ void SweepFolders(ReadFaultSweep& sweep, const std::vector<fs::path>& folders) {
 
 namespace {
 
-// `path` lies under one of `folders`.
-bool Under(const fs::path& path, const std::vector<fs::path>& folders) {
-    const fs::path normal = path.lexically_normal();
-    return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
-        const fs::path relative = normal.lexically_relative(folder.lexically_normal());
-        return !relative.empty() && *relative.begin() != ".." && relative != ".";
-    });
-}
-
 bool Listed(const std::vector<fs::path>& paths, const fs::path& path) {
     return std::any_of(paths.begin(), paths.end(),
                        [&](const fs::path& p) { return p.lexically_normal() == path.lexically_normal(); });
@@ -582,6 +592,8 @@ SweepSummary Sweep(const ReadFaultSweep& given) {
     s.clean = RunOnce(sweep, "the clean run");
     for (const Kind& kind : kKinds) s.summary.*kind.count = FaultInjector::Count(kind.op);
     const std::vector<fs::path> opened = OpenedFiles(sweep, FaultInjector::Opened());
+    std::erase_if(sweep.inputs,
+                  [&](const SweepInput& in) { return in.ifOpened && !Listed(FaultInjector::Opened(), in.path); });
     FaultInjector::Clear();
     sweep.written.insert(sweep.written.end(), opened.begin(), opened.end());
     s.cleanRaw = TakeRaw(sweep.written);

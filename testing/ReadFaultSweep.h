@@ -86,6 +86,8 @@ struct SweepInput {
     bool recordFile = false;  // the store's format: its header is damaged field by field too
     std::vector<LegitimateValue> legitimate;  // header values that are no damage of this file
     std::vector<RewrittenField> rewritten;    // header fields the operation writes anew
+    // Declared below the sweep's `openedUnder` folders: an input only when the clean run opens it.
+    bool ifOpened = false;
 };
 
 // A record file (the store's format) as an input: its records after the field descriptors, its
@@ -123,8 +125,9 @@ private:
 
 struct ReadFaultSweep;
 // Declares `value` of the record file `path`'s header a legitimate state (LegitimateValue). The
-// test fails when the sweep has no such record file among its inputs, when the reason is empty,
-// or when the sweep never sets that value.
+// test fails when the sweep has no such record file among its inputs (a file below its
+// `openedUnder` folders is one when the clean run opens it), when the reason is empty, or when
+// the sweep never sets that value.
 void DeclareLegitimate(ReadFaultSweep& sweep, const std::filesystem::path& path, LegitimateValue value);
 
 // Declares `field` of the record file `path`'s header one the operation writes anew

@@ -174,6 +174,8 @@ StatisticsOutcome SumStatisticsResults(std::span<const std::string> files, std::
 UnitTransferStatus WriteTotalsIntoUnit(const StatisticsRead& result, r_open& database, std::int32_t unit) {
     if (result.Status != StatisticsReadStatus::Ok) return UnitTransferStatus::ResultUnreadable;
     const UnitDatabaseLayout layout = ReadUnitDatabaseLayout(database);
+    if (!layout.Read) return UnitTransferStatus::UnitUnreadable;
+    if (!layout.CodeFieldsSound()) return UnitTransferStatus::DatabaseDamaged;
     const int n = ValueFieldCount(layout);
     if (n < 1 || result.Totals.Values.size() != static_cast<std::size_t>(n)) return UnitTransferStatus::ValuesDiffer;
     if (result.Totals.CodeFields != layout.CodeFields) return UnitTransferStatus::CodeFieldsDiffer;

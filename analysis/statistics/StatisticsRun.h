@@ -64,7 +64,8 @@ enum class UnitTransferStatus {
     ResultUnreadable,  // the result cannot be read or is damaged
     ValuesDiffer,      // the result's values are not the database's value fields
     CodeFieldsDiffer,
-    UnitUnreadable,
+    UnitUnreadable,   // the unit's record, or the database's field descriptors, did not read
+    DatabaseDamaged,  // the database's code-field count cannot be one: nothing compared or written
     WriteFailed,
 };
 // Sets every value field of record `unit` of the open `database` to the result's value of the

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <array>
+#include <limits>
 #include <string_view>
 
 #include "platform/text/RecordBytes.h"
@@ -47,10 +48,15 @@ StatisticsRead ReadStatisticsTotals(std::string_view file, std::string_view fold
     }
     read.Status = StatisticsReadStatus::Damaged;
     const std::size_t length = result.RecordLength();
-    if (length < 8 || length % 8 != 0 || result.RecordCount() < 1) return read;
+    // A count its file does not hold is a cut result, even when its first record is whole.
+    if (length < 8 || length % 8 != 0 || result.RecordCount() < 1 || !result.HoldsItsRecords()) return read;
     const std::int32_t units = result.GetUserInt(kStatisticsUnitsUserInt);
     const std::int32_t codeFields = result.GetUserInt(kStatisticsCodeFieldsUserInt);
-    if (units < 1 || codeFields < 0) return read;
+    // The code fields are those of the databases summed: at least the main code, and with the
+    // values no more fields than a database's 16-bit field count holds. Any number of units can
+    // have been counted.
+    const std::int64_t fields = std::int64_t{codeFields} + static_cast<std::int64_t>(length / 8);
+    if (units < 1 || codeFields < 1 || fields > std::numeric_limits<std::int16_t>::max()) return read;
     std::vector<std::uint8_t> record(length);
     if (result.ReadRecord(1, record.data()) != static_cast<int>(length)) {
         if (result.HoldsItsRecords()) read.Status = StatisticsReadStatus::Unreadable;

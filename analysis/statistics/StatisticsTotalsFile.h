@@ -6,10 +6,12 @@
 // A record file ("V1.0", type code 10) of exactly one record of n doubles, n = the value fields
 // of the source databases (their fields less the code fields), in field order:
 //   record length  8 x n (at most kMostStatisticsValues values: the record length is 16-bit)
-//   user int 2     the code fields of the source databases
-//   user int 5     the units counted
+//   user int 2     the code fields of the source databases (at least 1; with the n values no
+//                  more than a database's 16-bit field count)
+//   user int 5     the units counted (any number from 1)
 //   key            a new key as a database gets, so the record is stored scrambled like one
-// Files arrive from floppy sets: the reader checks the length, the record and both counts.
+// Files arrive from floppy sets: the reader checks the length, the record (the file holding its
+// count) and both counts.
 
 #include <cstdint>
 #include <optional>

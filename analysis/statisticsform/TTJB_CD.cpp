@@ -178,6 +178,11 @@ bool TTJB_CD::WriteResultIntoUnit() {
         qv::ShowFileReadFault(DatabasePath());
         return false;
     }
+    // A code-field count the database cannot have is its own damage, not a result of another layout.
+    if (!layout.CodeFieldsSound()) {
+        qv::ShowFileStructureFault(DatabasePath());
+        return false;
+    }
     const std::size_t values = layout.Fields.size() > static_cast<std::size_t>(std::max(layout.CodeFields, 0))
                                    ? layout.Fields.size() - static_cast<std::size_t>(layout.CodeFields)
                                    : 0;
@@ -198,6 +203,9 @@ bool TTJB_CD::WriteResultIntoUnit() {
             return true;
         case qv::UnitTransferStatus::WriteFailed:
             qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", code.c_str(), Gb("数据库写入失败,没有传递").c_str());
+            return false;
+        case qv::UnitTransferStatus::DatabaseDamaged:
+            qv::ShowFileStructureFault(DatabasePath());
             return false;
         default:
             qv::ShowCodedMessage(0, qv::kMessageError, "%s(%s)%s", DatabasePath().c_str(), code.c_str(),

@@ -13,6 +13,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/database/WholeDatabase.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
@@ -143,7 +144,9 @@ void TDB_CX::OpenDatabase(std::string_view database) {
 
 bool TDB_CX::Open(std::string_view name) {
     CloseDatabase();
-    if (const int opened = database_.Open(name, qv::Context().DataFolder, qv::kAccessRead); opened <= 0) {
+    // A database cut short is refused: its list and a unit's tables would show as if whole.
+    if (const int opened = qv::OpenWholeDatabase(database_, name, qv::Context().DataFolder, qv::kAccessRead);
+        opened <= 0) {
         qv::ShowFileOpenFault(name, opened);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
+#include "core/database/WholeDatabase.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/HeaderItems.h"
@@ -115,8 +116,9 @@ void TFHBBJ::EditUnitTables(int table, bool editable, std::string_view database,
     // A view holds the database read-only (still denying others the reading, as an edit does), so
     // that looking at it can never write it.
     auto open = [this] {
-        const int opened =
-            database_.Open(databaseName_, qv::Context().DataFolder, editable_ ? qv::kAccessUpdate : qv::kAccessReadExclusive);
+        // A view refuses a database cut short as an edit does: its unit would show as if whole.
+        const int opened = qv::OpenWholeDatabase(database_, databaseName_, qv::Context().DataFolder,
+                                                 editable_ ? qv::kAccessUpdate : qv::kAccessReadExclusive);
         if (opened <= 0) qv::ShowFileOpenFault(databaseName_, opened);
         return opened > 0;
     };

@@ -286,6 +286,40 @@ TEST_F(ReadFaultSweepTest, AHeaderValueDeclaredLegitimateNeedsNoMessageButNothin
     }
 }
 
+// A file below the folders whose opened files the sweep damages is declared before the clean run
+// opens it: held to the declaration once opened; a declared file the run never opens is no input.
+TEST_F(ReadFaultSweepTest, ADeclarationMayNameAFileBelowTheSweptFoldersThatTheCleanRunOpens) {
+    constexpr std::string_view why = "0 columns: none chosen yet";
+    const auto caught = [&](std::string_view declared, int& runs) {
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter capture(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            ReadFaultSweep sweep = Sweep(Habit::ZeroIsNone);
+            // A record file beside DATA.DAT that the operation never opens.
+            machine.WriteFile("C:\\OTHER.REC", machine.ReadFile("C:\\DATA.DAT"));
+            sweep.inputs.clear();
+            sweep.openedUnder = {machine.Host("C:\\")};
+            if (!declared.empty()) {
+                DeclareLegitimate(sweep, machine.Host(std::string(declared)), {HeaderField::UserInteger1, 0, why});
+            }
+            runs = RunReadFaultSweep(sweep).runs;
+        }
+        std::string all;
+        for (int i = 0; i < failures.size(); ++i) all += std::string(failures.GetTestPartResult(i).message()) + "\n";
+        return all;
+    };
+    int undeclaredRuns = 0;
+    const std::string undeclared = caught("", undeclaredRuns);
+    EXPECT_NE(undeclared.find("DATA.DAT with its user integer 1 0: went on as if nothing failed"), std::string::npos)
+        << undeclared;
+    int runs = 0;
+    EXPECT_EQ(caught("C:\\DATA.DAT", runs), "");
+    EXPECT_EQ(runs, undeclaredRuns);
+    EXPECT_EQ(caught("C:\\OTHER.REC", runs), undeclared);
+    EXPECT_EQ(runs, undeclaredRuns) << "OTHER.REC, never opened, is not damaged";
+}
+
 // A header field declared one the operation writes anew (the person's choice stored there): a
 // run over its damage that stores the choice leaves the file as the clean run does, and passes;
 // one that writes the file keeping the damage, or the same run undeclared, is caught.

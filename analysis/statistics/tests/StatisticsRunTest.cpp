@@ -306,6 +306,15 @@ TEST_F(StatisticsRunTest, AResultThatDoesNotFitTheDatabaseIsNotTransferred) {
         EXPECT_EQ(WriteTotalsIntoUnit(*c.result, db, c.unit), c.status);
         EXPECT_EQ(db.RecordCount(), 10);
     }
+    // A code-field count the database cannot have is its own damage, not a result that misfits.
+    for (const std::int32_t codeFields : {0, 65535}) {
+        SCOPED_TRACE(codeFields);
+        r_open db(first_, Context().DataFolder, kAccessUpdate);
+        const std::int32_t kept = db.GetUserInt(kDatabaseCodeFieldsUserInt);
+        ASSERT_NE(db.SetUserInt(kDatabaseCodeFieldsUserInt, codeFields), 0);
+        EXPECT_EQ(WriteTotalsIntoUnit(good, db, 2), UnitTransferStatus::DatabaseDamaged);
+        ASSERT_NE(db.SetUserInt(kDatabaseCodeFieldsUserInt, kept), 0);
+    }
     EXPECT_EQ(ReadUnit(first_, 2).bytes, before.bytes);
 }
 

@@ -148,6 +148,11 @@ TEST_F(StatisticsTotalsFileTest, DamagedResultsAreRefused) {
         {"huge units", 16, 1, std::numeric_limits<std::int32_t>::max(), 2, StatisticsReadStatus::Ok},
         {"no units (a run that counts none writes none)", 16, 1, 0, 2, StatisticsReadStatus::Damaged},
         {"two records", 16, 2, 3, 2, StatisticsReadStatus::Ok},
+        // Every database has its main code; the code fields and the values are a database's fields.
+        {"no code field", 16, 1, 3, 0, StatisticsReadStatus::Damaged},
+        {"the most code fields beside two values", 16, 1, 3, 32765, StatisticsReadStatus::Ok},
+        {"more fields than a database holds", 16, 1, 3, 32766, StatisticsReadStatus::Damaged},
+        {"code fields past 16 bits", 16, 1, 3, 65535, StatisticsReadStatus::Damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,6 +162,15 @@ TEST_F(StatisticsTotalsFileTest, DamagedResultsAreRefused) {
         if (read.Status == StatisticsReadStatus::Ok) EXPECT_EQ(read.Totals.Values.size(), static_cast<std::size_t>(c.length / 8));
     }
     EXPECT_EQ(ReadStatisticsTotals("NONE.TJB", Context().JstjFolder).Status, StatisticsReadStatus::Missing);
+}
+
+// Its one record whole, but its header counting records the file does not hold: cut short.
+TEST_F(StatisticsTotalsFileTest, AResultShortOfItsCountIsDamaged) {
+    ASSERT_TRUE(WriteStatisticsTotals("CUT.TJB", Jstj(), Sample()));
+    std::string bytes = machine.ReadFile(Jstj() + "CUT.TJB");
+    le::PutInt32(reinterpret_cast<std::uint8_t*>(bytes.data()) + 13, 2);
+    machine.WriteFile(Jstj() + "CUT.TJB", bytes);
+    EXPECT_EQ(ReadStatisticsTotals("CUT.TJB", Jstj()).Status, StatisticsReadStatus::Damaged);
 }
 
 TEST_F(StatisticsTotalsFileTest, RandomDamageNeverReadsOutside) {

@@ -171,6 +171,15 @@ protected:
     void Sweep(const CatalogueCommand& command) {
         const std::string install = Context().InstallRoot;
         const auto sweep = command.button.empty() ? &test::RunCommandSweep : &test::RunFormButtonSweep;
+        std::vector<test::LegitimateHeader> legitimate = {
+            {machine.Host("C:\\QV3\\CONFIG.QVF"),
+             {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}};
+        // The statistics commands read the result; its count of units may be any number from 1.
+        if (command.path.starts_with("数据应用/数据统计")) {
+            legitimate.push_back({machine.Host(Context().JstjFolder + "TJJG03.TJB"),
+                                  {test::HeaderField::UserInteger5, 65535,
+                                   "the units a result counted: any number from 1, checked against nothing it holds"}});
+        }
         sweep(
             command, {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\"), machine.Host("C:\\S.QF3\\")},
             [&]() -> QWidget* {
@@ -184,8 +193,7 @@ protected:
                 window.reset();
                 QVF = nullptr;
             },
-            {{machine.Host("C:\\QV3\\CONFIG.QVF"),
-              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}},
+            legitimate,
             // The current task, where the task manager stores the person's choice.
             {{machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger1},
              // ... and the period, which over a period said damaged is fitted to the task's kind.

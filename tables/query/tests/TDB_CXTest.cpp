@@ -312,6 +312,29 @@ TEST_F(TDB_CXTest, TheChangeTabIsRefusedAndABrokenDatabaseKeepsTheOpenOne) {
     EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "(AAA.043)文件已损坏");
 }
 
+// A database cut inside its last record still holds every unit's code and name: the query names
+// it damaged, whether opened or chosen in the list, and lists nothing from it.
+TEST_F(TDB_CXTest, ADatabaseCutShortOfItsCountIsSaidDamagedAndNotListed) {
+    const std::filesystem::path file = machine.Host(qv::Context().DataFolder + database);
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 8);
+    dialogs.Answer(qv::ui::mrOk);
+    {
+        auto form = qv::ui::NewForm<TDB_CX>();
+        form->OpenDatabase(database);
+    }
+    EXPECT_TRUE(dialogs.Forms().empty());
+    dialogs.Answer(qv::ui::mrOk);
+    Run(other, [&](TDB_CX& f) {
+        auto& list = Find<QComboBox>(f, "DbList");
+        list.setCurrentIndex(list.findText(QString::fromStdString(database)));
+        EXPECT_EQ(f.DatabaseName(), other);
+        EXPECT_EQ(Caption(f), "数据查寻--当前数据库(" + other + " 2户)");
+        EXPECT_EQ(Grid(f).GetCells(1, 1), "U0001");
+    });
+    ASSERT_EQ(dialogs.Messages().size(), 2U);
+    for (const auto& message : dialogs.Messages()) EXPECT_EQ(Utf8(message.Trimmed()), "(" + database + ")文件已损坏");
+}
+
 TEST_F(TDB_CXTest, NoDatabaseInTheFolderIsSaid) {
     std::filesystem::remove_all(machine.Host(qv::Context().DataFolder));
     std::filesystem::create_directories(machine.Host(qv::Context().DataFolder));

@@ -562,6 +562,22 @@ TEST_F(TFHBBJTest, ChoosingATableWithADamagedHeaderNamesIt) {
     EXPECT_EQ(dialogs.Messages()[0].Trimmed(), qv::FileDamagedText(rows));
 }
 
+// A database cut inside its last record, the unit asked for whole: viewed as edited, it is said
+// damaged by name and no form shows the unit as if the database were whole.
+TEST_F(TFHBBJTest, ADatabaseCutShortOfItsCountShowsNoForm) {
+    const std::filesystem::path file = machine.Host(qv::Context().DataFolder + database);
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 8);
+    for (const bool editable : {false, true}) {
+        SCOPED_TRACE(editable ? "edited" : "viewed");
+        dialogs.Answer(qv::ui::mrOk);
+        form->EditUnitTables(1, editable, database, 1);
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), "(" + database + ")" + Gb("文件已损坏"));
+    }
+    EXPECT_EQ(dialogs.Messages().size(), 2U);
+    EXPECT_TRUE(dialogs.Forms().empty());
+}
+
 TEST_F(TFHBBJTest, ADatabaseThatDoesNotOpenShowsNoForm) {
     database = "NONE.04C";
     dialogs.Answer(qv::ui::mrOk);
