@@ -192,22 +192,23 @@ CodeMergeBuild BuildCodeMerge(std::span<const std::string> names, Progress& prog
     }
     if (sorted == kSortStopped) stopped = true;
     if (sorted != kSortDone && sorted != kSortStopped) ok = false;
-    // NEW read back: numbered in place, it is read and written at once.
+    // NEW read back: numbered in place, it is read and written at once; a read that failed is
+    // said as one, not as a failed write.
     bool numbered = true;
+    bool numberUnread = false;
     if (ok && !stopped) {
         r_open file(kCodeMergeWorkFile, Folder(), kAccessUpdate);
-        merge.Groups = file.IsOpen() ? NumberDuplicateRuns(file, merge.Field(1), merge.LibraryLength) : -1;
+        numberUnread = !file.IsOpen();
+        merge.Groups = numberUnread ? -1 : NumberDuplicateRuns(file, merge.Field(1), merge.LibraryLength, &numberUnread);
         numbered = file.Close() == 0 && merge.Groups >= 0;
         merge.Groups = std::max(0, merge.Groups);
     }
     progress.End();
     if (stopped || !ok || !numbered) {
         DeleteFiles(kCodeMergeWorkFile, Folder());
-        if (sorted == kSortUnread) {
+        if (sorted == kSortUnread || numberUnread) {
             SayUnread(kCodeMergeWorkFile);
-        } else if (!numbered) {
-            Say("(" + std::string(kCodeMergeWorkFile) + Gb(")代码库读写错误,没有合并"));
-        } else if (!ok) {
+        } else if (!ok || !numbered) {
             SayWriteFailed(kCodeMergeWorkFile);
         }
         return stopped ? CodeMergeBuild::Stopped : CodeMergeBuild::Failed;

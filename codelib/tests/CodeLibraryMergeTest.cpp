@@ -144,6 +144,39 @@ TEST_F(CodeLibraryMergeTest, AStopWhileReadingOrSortingLeavesNoWorkLibrary) {
     EXPECT_THAT(CodeFolderFiles(), ElementsAre("A.04C")) << "no work file of the sort is left";
 }
 
+// NEW is numbered in place after its sort: a read that fails there is said as a read, naming NEW,
+// and a write as a write; no work library is left either way.
+TEST_F(CodeLibraryMergeTest, TheNumberingSaysAReadAsAReadAndAWriteAsAWrite) {
+    test::WriteCodeLibrary("A.04C", kWidths, {{"B1", "b"}, {"a01", "x"}});
+    test::WriteCodeLibrary("B.04C", kWidths, {{"A01", "z"}, {"b1", "w"}});
+    const std::vector<std::string> names = {"A.04C", "B.04C"};
+    messages.AcceptNotices();
+    const struct {
+        files::FileOp op;
+        std::string said;
+    } cases[] = {
+        {files::FileOp::Read, text::ToUtf8(Context().CodeFolder) + std::string(kCodeMergeWorkFile) + "读文件错!"},
+        {files::FileOp::Write, "(" + std::string(kCodeMergeWorkFile) + ")代码库写盘失败,代码库未改变"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        files::FaultInjector::Clear();
+        ASSERT_EQ(BuildCodeMerge(names, progress, merge), CodeMergeBuild::Built);
+        // The numbering is the last to read and write NEW: from its last operation of the kind on.
+        const int last = files::FaultInjector::Count(c.op);
+        fs::remove(machine.Host(Context().CodeFolder + std::string(kCodeMergeWorkFile)));
+        files::FaultInjector::Clear();
+        files::FaultInjector::FailNth(c.op, last, true);
+        EXPECT_EQ(BuildCodeMerge(names, progress, merge), CodeMergeBuild::Failed);
+        const fs::path failed = files::FaultInjector::FailedFile();
+        files::FaultInjector::Clear();
+        EXPECT_EQ(failed.filename().string(), kCodeMergeWorkFile);
+        ASSERT_FALSE(Said().empty());
+        EXPECT_EQ(Said().back(), c.said);
+        EXPECT_FALSE(Exists(kCodeMergeWorkFile));
+    }
+}
+
 TEST_F(CodeLibraryMergeTest, RunsAreFoundUpAndDownInAnyOrder) {
     test::WriteCodeLibrary("A.04C", kWidths, {{"A"}, {"a"}, {"B"}, {"C"}, {"c"}, {"C"}, {"D"}});
     ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);

@@ -1,6 +1,7 @@
 #include "core/database/DatabaseWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
@@ -112,14 +113,24 @@ bool MayReplaceDatabase(const std::string& target, bool* unread) {
         return false;
     }
     if (found.Missing()) return true;
-    {
-        r_open old(target, Context().DataFolder, kAccessRead);
-        if (old.IsOpen() && old.GetUserInt(kDatabaseProtectedUserInt) != 0) {
-            ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库已保护,不能覆盖").c_str(), target.c_str());
-            return false;
-        }
-    }
+    const std::string refusal = "(" + target + Gb(")数据库已保护,不能覆盖");
+    if (RefusedAsProtected(target, Context().DataFolder, refusal, unread)) return false;
     return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)数据库已存在,覆盖吗?").c_str(), target.c_str()) == kAnswerYes;
+}
+
+bool RefusedAsProtected(std::string_view name, std::string_view folder, std::string_view gbRefusal, bool* unread) {
+    r_open old;
+    const int opened = old.Open(name, folder, kAccessRead);
+    // Gone since it was found: nothing is written over.
+    if (opened == -ENOENT) return false;
+    if (opened <= 0) {
+        ShowFileOpenFault(files::JoinWindowsPath(folder, name), opened);
+        if (unread != nullptr) *unread = true;
+        return true;
+    }
+    if (old.GetUserInt(kDatabaseProtectedUserInt) == 0) return false;
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", std::string(gbRefusal).c_str());
+    return true;
 }
 
 }  // namespace qv

@@ -74,8 +74,15 @@ private:
 
 // Whether an existing database `target` of DATA may be replaced: true when there is none or the
 // person answers "(%s)数据库已存在,覆盖吗?" with Yes; a protected one is refused with a message,
-// and so is one whose look-up failed (named as not read; `unread`, when given, is then set, for
-// a run of several outputs that then writes none).
+// and so is one whose look-up or open failed (named as not read; `unread`, when given, is then
+// set, for a run of several outputs that then writes none).
 bool MayReplaceDatabase(const std::string& target, bool* unread = nullptr);
+
+// The protected flag of the database `name` of `folder` that is about to be written over: true
+// after saying `gbRefusal` when it is protected, or after naming it as not read (or damaged) when
+// it is there and does not open: its flag is not known, so it is not taken for a free one.
+// `unread`, when given, is set in that case.
+bool RefusedAsProtected(std::string_view name, std::string_view folder, std::string_view gbRefusal,
+                        bool* unread = nullptr);
 
 }  // namespace qv

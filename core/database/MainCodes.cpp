@@ -39,7 +39,8 @@ std::int32_t NumberDuplicateRuns(r_open& file, const FieldDescriptor& code, std:
         return -1;
     };
     const std::int32_t count = file.RecordCount();
-    if (groupAt + 4 > file.RecordLength()) return -1;
+    // Records without room for the number are not the file as it was made: it did not read back.
+    if (groupAt + 4 > file.RecordLength()) return readFailed();
     // The numbers are found in one pass and stored in a second: a run's first record lies behind
     // the stream once its second is read.
     std::vector<std::int32_t> groups(static_cast<std::size_t>(std::max(0, count)) + 1, 0);

@@ -23,7 +23,8 @@ inline bool SameMainCode(std::string_view a, std::string_view b) { return Compar
 // Numbers the runs of neighbouring records of the open `file` whose main codes (the text of
 // `code`) are equal: every record of the k-th run gets k as an int32 at byte `groupAt` (from 0)
 // of the record, rewritten in place; other records are left as they are. The number of runs, or
-// -1 when a read or write failed; `unread`, when given, is set when it was a read.
+// -1 when a read or write failed; `unread`, when given, is set when it was a read (or the records
+// have no room for the number), and left as it was after a failed write.
 std::int32_t NumberDuplicateRuns(r_open& file, const FieldDescriptor& code, std::size_t groupAt, bool* unread = nullptr);
 
 }  // namespace qv

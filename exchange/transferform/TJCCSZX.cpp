@@ -5,6 +5,7 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "core/messages/PageMessages.h"
+#include "core/pickers/TPICK_BB.h"
 #include "core/picklists/TablePickList.h"
 #include "exchange/transferform/TransferTargets.h"
 #include "platform/text/Gb2312.h"
@@ -70,11 +71,7 @@ int TJCCSZX::ListTables(int source) {
         const qv::TableList tables = qv::ListTables(profile_.tableKind, false);
         // Tables of a directory that did not read are not offered for unloading.
         tableCount_ = tables.unread ? 0 : tables.tableCount;
-        if (tables.unread) {
-            qv::ShowFileOpenFault(tables.directory, tables.opened);
-        } else {
-            rows = tables.entries;
-        }
+        if (!qv::orvenda::SayTableListRefused(tables)) rows = tables.entries;
         packages_.clear();
     } else {
         packages_ = qv::ListParameterPackages(checked_, profile_.carriers);

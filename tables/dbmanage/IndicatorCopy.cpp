@@ -197,12 +197,8 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
         if (!scope.PointAt(copy.TargetTask)) return IndicatorCopyResult::Failed;
         target = source.substr(0, source.find('.')) + "." + CurrentYearDigits() + PeriodLetter();
         if (FileExistsIn(target, Context().DataFolder)) {
-            {
-                r_open old(target, Context().DataFolder, kAccessRead);
-                if (old.IsOpen() && old.GetUserInt(kDatabaseProtectedUserInt) != 0) {
-                    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库已保护,不能覆盖").c_str(), target.c_str());
-                    return IndicatorCopyResult::Refused;
-                }
+            if (RefusedAsProtected(target, Context().DataFolder, "(" + target + Gb(")数据库已保护,不能覆盖"))) {
+                return IndicatorCopyResult::Refused;
             }
             if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)数据库已存在,覆盖吗?").c_str(), target.c_str()) !=
                 kAnswerYes) {

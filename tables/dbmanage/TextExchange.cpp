@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/context/TaskContext.h"
+#include "core/database/DatabaseWriter.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
@@ -60,11 +61,7 @@ TextRun ImportTextToDatabase(std::string_view textName, Progress& progress) {
         if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("数据库(%s)已存在,覆盖吗?").c_str(), target.c_str()) != kAnswerYes) {
             return TextRun::Empty;
         }
-        r_open old(target, Context().DataFolder, kAccessRead);
-        if (old.IsOpen() && old.GetUserInt(kDatabaseProtectedUserInt) != 0) {
-            ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("数据库已保护,不能转入").c_str());
-            return TextRun::Failed;
-        }
+        if (RefusedAsProtected(target, Context().DataFolder, Gb("数据库已保护,不能转入"))) return TextRun::Failed;
     }
     const int codeFields = CountDatabaseFields(kLayoutCodeFieldsOnly, "");
     const int total = codeFields > 0 ? CountDatabaseFields(kLayoutWhole, "") : 0;

@@ -11,6 +11,7 @@
 
 #include "controls/lists/TKvlAutoStringGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/database/DatabaseWriter.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/layout/DatabaseLayout.h"
@@ -257,13 +258,7 @@ bool TDB_GZDM::SaveIfModified(const std::string& database) {
         return false;
     }
     const std::string& folder = qv::Context().DataFolder;
-    {
-        qv::r_open target(database, folder, qv::kAccessRead);
-        if (target.IsOpen() && target.GetUserInt(qv::kDatabaseProtectedUserInt) != 0) {
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("数据库已保护,不能修改主代码").c_str());
-            return false;
-        }
-    }
+    if (qv::RefusedAsProtected(database, folder, Gb("数据库已保护,不能修改主代码"))) return false;
     work_.Close();
     // The copy is written beside the database and takes its place only when whole.
     const std::string copy = folder + std::string(qv::kMainCodeWorkCopy);

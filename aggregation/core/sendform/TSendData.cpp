@@ -78,10 +78,12 @@ void TSendData::SetUpLists() {
 }
 
 bool TSendData::FillLists() {
-    // Lists that did not read (said) are not offered as no tables or no units.
+    // Lists that did not read (said) are not offered as no tables, units or results.
     if (!FillTables() || !FillUnits()) return false;
     resultName_.clear();
-    results_ = FillPeriodEntries(*YFXZ);
+    std::optional<std::vector<std::string>> results = FillPeriodEntries(*YFXZ);
+    if (!results) return false;
+    results_ = std::move(*results);
     return true;
 }
 

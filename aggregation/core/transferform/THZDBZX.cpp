@@ -5,6 +5,7 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "core/messages/PageMessages.h"
+#include "core/pickers/TPICK_BB.h"
 #include "core/picklists/TablePickList.h"
 #include "exchange/transfer/AggDataTransfer.h"
 #include "exchange/transferform/TransferTargets.h"
@@ -67,10 +68,7 @@ int THZDBZX::CheckTarget(int) {
 
 int THZDBZX::ListRows(int) {
     TableList tables = ListTables(kPickAggTables, false);
-    if (tables.unread) {
-        ShowFileOpenFault(tables.directory, tables.opened);
-        tables.entries.clear();
-    }
+    if (orvenda::SayTableListRefused(tables)) tables.entries.clear();
     const int rows = static_cast<int>(tables.entries.size());
     Grid->SetAvRow(rows);
     if (rows == 0) Grid->SetRowCount(2);

@@ -149,7 +149,10 @@ void TGZBGL::ShowWorksheetPrint() {
     }
     FillIndicators();
 
-    YFXZ->SetPeriods(ListAggPeriods());
+    // Results that did not list (said) are not offered as none.
+    std::optional<AggPeriodList> periods = ListAggPeriods();
+    if (!periods) return;
+    YFXZ->SetPeriods(std::move(*periods));
     ShowModal();
 }
 

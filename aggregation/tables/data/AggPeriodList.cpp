@@ -2,20 +2,26 @@
 
 #include "aggregation/tables/data/StatisticsResultFile.h"
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 
-AggPeriodList ListAggPeriods() {
+std::optional<AggPeriodList> ListAggPeriods() {
     AggPeriodList list;
     const TaskContext& context = Context();
     const char kind = context.CurrentTask.PeriodKind;
     if (context.CurrentTaskNumber == 0 || (kind != kPeriodMonthly && kind != kPeriodQuarterly)) return list;
+    std::optional<std::vector<std::string>> names = StatisticsResultFile::List(context.DataFolder);
+    if (!names) {
+        ShowFileReadFault(context.DataFolder);
+        return std::nullopt;
+    }
     const std::string word = Gb(kind == kPeriodMonthly ? "月份" : "季度");
     list.entries.push_back(FormatText(" %02d%s", context.CurrentPeriod, word.c_str()) + Gb("报表"));
     list.results.emplace_back();
-    for (std::string& name : StatisticsResultFile::List(context.DataFolder)) {
+    for (std::string& name : *names) {
         list.entries.push_back(AggResultEntry(name));
         list.results.push_back(std::move(name));
     }

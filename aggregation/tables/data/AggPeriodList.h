@@ -2,6 +2,7 @@
 // The period entries that the aggregation forms offer beside a table: the current period's data,
 // then one entry per period result of the task. No window code.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ struct AggPeriodList {
     std::vector<std::string> results;
 };
 
-// The entries of the current task; none for an annual task or without a current task.
-AggPeriodList ListAggPeriods();
+// The entries of the current task; none for an annual task or without a current task. Nullopt,
+// said naming the folder, when the task's DATA did not list: its results are not offered as none.
+std::optional<AggPeriodList> ListAggPeriods();
 // The entry of the current task's result `name` ("01-03"), as ListAggPeriods gives it.
 std::string AggResultEntry(std::string_view name);
 

@@ -21,9 +21,11 @@ bool StatisticsResultFile::IsResultName(std::string_view name) {
     return name.size() == 5 && digit(name[0]) && digit(name[1]) && name[2] == '-' && digit(name[3]) && digit(name[4]);
 }
 
-std::vector<std::string> StatisticsResultFile::List(std::string_view dataFolder) {
+std::optional<std::vector<std::string>> StatisticsResultFile::List(std::string_view dataFolder) {
+    const files::DirListing listing = files::ListDirectory(files::JoinWindowsPath(dataFolder, "*.HZA"));
+    if (listing.Failed()) return std::nullopt;
     std::vector<std::string> names;
-    for (const files::DirEntry& entry : files::SearchDirectory(files::JoinWindowsPath(dataFolder, "*.HZA"))) {
+    for (const files::DirEntry& entry : listing.entries) {
         const std::size_t dot = entry.name.rfind('.');
         if (entry.isDirectory || dot == std::string::npos || !files::IsSafeOutsideName(entry.name)) continue;
         // Only names the accumulation writes: any other file would name results of other tables

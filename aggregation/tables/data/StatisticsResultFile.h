@@ -4,6 +4,7 @@
 // result's name; a task's results are the names of its DATA\*.HZA (the files of table A), and a
 // name so found serves every fixed table.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +23,9 @@ public:
     // Whether `name` is a result name as ResultName makes it: "nn-nn".
     static bool IsResultName(std::string_view name);
     // The result names in `dataFolder` (the names "nn-nn" before ".HZA"; other files are no
-    // results), sorted without regard to case, the first kMostListed.
-    static std::vector<std::string> List(std::string_view dataFolder);
+    // results), sorted without regard to case, the first kMostListed; nullopt when the folder did
+    // not list (its results are not known, which is not none).
+    static std::optional<std::vector<std::string>> List(std::string_view dataFolder);
 };
 
 }  // namespace qv

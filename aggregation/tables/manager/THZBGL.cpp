@@ -188,9 +188,15 @@ void THZBGL::ShowAggTableManager() {
     const TaskContext& context = Context();
     const bool periods = context.CurrentTask.PeriodKind != kPeriodAnnual && context.CurrentPeriod > 0;
     if (periods) {
+        // Results that did not list are said, not offered as none.
+        const std::optional<std::vector<std::string>> results = StatisticsResultFile::List(context.DataFolder);
+        if (!results) {
+            ShowFileReadFault(context.DataFolder);
+            return;
+        }
         const std::string kind = context.CurrentTask.PeriodKind == kPeriodMonthly ? Gb("月份") : Gb("季度");
         YFXZ->addItem(ui::ToQString(FormatText(" %02d%s%s", context.CurrentPeriod, kind.c_str(), Gb("报表").c_str())));
-        for (const std::string& name : StatisticsResultFile::List(context.DataFolder)) {
+        for (const std::string& name : *results) {
             YFXZ->addItem(ui::ToQString(FormatText(" %s%s%s", name.c_str(), kind.c_str(), Gb("统计结果").c_str())));
         }
         YFXZ->setCurrentIndex(0);

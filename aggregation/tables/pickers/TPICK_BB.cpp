@@ -64,12 +64,14 @@ int PickAggReportAndPeriod(int initialRow, TableParamRecord& record, std::string
     if (orvenda::SayTableListRefused(list)) return 0;
     if (list.entries.empty()) return 0;
     resultName.clear();
-    AggPeriodList periods = ListAggPeriods();
-    const bool withPeriods = !periods.entries.empty();
+    // Results that did not list (said) are not offered as none.
+    std::optional<AggPeriodList> periods = ListAggPeriods();
+    if (!periods) return 0;
+    const bool withPeriods = !periods->entries.empty();
     auto form = ui::NewForm<TPICK_BB>();
     form->SetCaption(caption);
     form->SetEntries(list.entries, initialRow);
-    form->SetPeriods(std::move(periods), periodItem - 1);
+    form->SetPeriods(std::move(*periods), periodItem - 1);
     form->ShowModal();
     const int row = form->ChosenRow();
     if (row == 0) return 0;

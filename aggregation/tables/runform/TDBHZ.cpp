@@ -109,7 +109,7 @@ void TDBHZ::ShowAggregationRun() {
     EnsureCreated();
     if (!FillUnitList() || !FillTableList()) return;
     resultName_.clear();
-    FillPeriodList(0);
+    if (!FillPeriodList(0)) return;
     const bool periods = dbhz_detail::RunHasPeriods();
     YFXZ->setVisible(periods);
     Ndhz->setVisible(periods);
@@ -169,13 +169,16 @@ bool TDBHZ::FillTableList() {
     return true;
 }
 
-void TDBHZ::FillPeriodList(int select) {
+bool TDBHZ::FillPeriodList(int select) {
     const QSignalBlocker quiet(YFXZ);
     YFXZ->clear();
-    const AggPeriodList periods = ListAggPeriods();
-    periodResults_ = periods.results;
-    for (const std::string& entry : periods.entries) YFXZ->addItem(ui::ToQString(entry));
+    periodResults_.clear();
+    std::optional<AggPeriodList> periods = ListAggPeriods();
+    if (!periods) return false;
+    periodResults_ = std::move(periods->results);
+    for (const std::string& entry : periods->entries) YFXZ->addItem(ui::ToQString(entry));
     YFXZ->setCurrentIndex(select >= 0 && select < YFXZ->count() ? select : 0);
+    return true;
 }
 
 void TDBHZ::TakeResultName() {

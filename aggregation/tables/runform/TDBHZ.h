@@ -54,7 +54,8 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    void FillPeriodList(int select);
+    // False after a DATA that did not list is said: its results are not offered as none.
+    bool FillPeriodList(int select);
     // Adds the entry of result `name` to the period list, unless it is there.
     void AddResultEntry(const std::string& name);
     // The result name of the period entry shown.

@@ -115,7 +115,10 @@ void TDBSB::ShowUploadFiles() {
     FillTargetList();
     if (!FillTableList() || !FillUnitList()) return;
     resultName_.clear();
-    results_ = FillPeriodEntries(*YFXZ);
+    // Results that did not list (said) are not offered as none.
+    std::optional<std::vector<std::string>> results = FillPeriodEntries(*YFXZ);
+    if (!results) return;
+    results_ = std::move(*results);
     ShowModal();
 }
 

@@ -17,6 +17,7 @@
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/PageMessages.h"
+#include "core/pickers/TPICK_BB.h"
 #include "core/picklists/TablePickList.h"
 #include "core/progress/TSTEP.h"
 #include "core/taskmgr/TaskListGrids.h"
@@ -135,10 +136,7 @@ bool TDBZH::FillTableList() {
     std::vector<std::vector<std::string>> rows;
     tables_.clear();
     // A table whose record did not read is never left out of the list unsaid.
-    if (list.unread) {
-        ShowFileReadFault(directory);
-        return false;
-    }
+    if (orvenda::SayTableListRefused(list)) return false;
     for (std::size_t i = 0; i < list.tables.size() && tables_.size() < kMaxConversionTables; ++i) {
         TableParamRecord record;
         if (ReadPickedTable(kPickAggTables, list.tables[i], record) != 1) {

@@ -9,6 +9,7 @@
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/PageMessages.h"
+#include "core/pickers/TPICK_BB.h"
 #include "core/picklists/TablePickList.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "platform/files/HostPath.h"
@@ -45,9 +46,8 @@ bool FillUploadUnits(TMyStringGrid& grid, std::vector<UploadUnit>& units) {
 bool FillUploadTables(TMyStringGrid& grid, std::vector<int>& tables) {
     tables.clear();
     const TableList list = ListTables(kPickAggTables, false);
-    if (list.unread) {
+    if (orvenda::SayTableListRefused(list)) {
         FillUploadRows(grid, {});
-        ShowFileReadFault(files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory));
         return false;
     }
     FillUploadRows(grid, list.entries);
@@ -55,15 +55,16 @@ bool FillUploadTables(TMyStringGrid& grid, std::vector<int>& tables) {
     return true;
 }
 
-std::vector<std::string> FillPeriodEntries(QComboBox& box) {
-    const AggPeriodList periods = ListAggPeriods();
+std::optional<std::vector<std::string>> FillPeriodEntries(QComboBox& box) {
+    std::optional<AggPeriodList> periods = ListAggPeriods();
+    if (!periods) return std::nullopt;
     box.blockSignals(true);
     box.clear();
-    for (const std::string& entry : periods.entries) box.addItem(ui::ToQString(entry));
-    box.setCurrentIndex(periods.entries.empty() ? -1 : 0);
+    for (const std::string& entry : periods->entries) box.addItem(ui::ToQString(entry));
+    box.setCurrentIndex(periods->entries.empty() ? -1 : 0);
     box.blockSignals(false);
-    box.setVisible(!periods.entries.empty());
-    return periods.results;
+    box.setVisible(!periods->entries.empty());
+    return std::move(periods->results);
 }
 
 template <class T>

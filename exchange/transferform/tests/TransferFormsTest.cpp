@@ -16,6 +16,7 @@
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
 #include "core/inout/InOutPaths.h"
+#include "core/layout/TableParamRecord.h"
 #include "core/shell/FormEntries.h"
 #include "core/tasks/TaskList.h"
 #include "exchange/transfer/ParameterTransfer.h"
@@ -95,6 +96,24 @@ TEST_F(TransferFormsTest, ParametersToAFloppySetAndAsAPackageOnB) {
     const Folder b = qv::test::ReadFolder(machine.Drive('B'));
     EXPECT_EQ(b.size(), 1u);
     EXPECT_TRUE(b.contains("T.FPR"));
+}
+
+// A table directory cut short of its count is named as damaged, in the words every reader of it
+// uses (not as one that did not read), and offers no table to unload.
+TEST_F(TransferFormsTest, ADirectoryCutShortOfItsCountIsNamedAsDamaged) {
+    const std::string path = qv::Context().ParaFolder + std::string(qv::kBaseTableDirectory);
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    std::vector<std::string> rows = {"not shown"};
+    dialogs.OnForm("TJCCSZX", [&](TForm& f) {
+        rows = Column(f, "XZBB", 1);
+        f.Close();
+    });
+    qv::orvenda::Forms().MoveBaseParameters();
+    EXPECT_TRUE(rows.empty());
+    ASSERT_FALSE(dialogs.Messages().empty());
+    for (const auto& m : dialogs.Messages()) EXPECT_EQ(Utf8(m.Trimmed()), "(" + Utf8(path) + ")文件已损坏");
 }
 
 TEST_F(TransferFormsTest, PackageOfAFolderIsLoadedAndDeleteMovesToTheLoadTab) {

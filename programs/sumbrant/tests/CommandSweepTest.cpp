@@ -83,6 +83,9 @@ protected:
             ASSERT_TRUE(file.WriteUnit(n, cells));
         }
         ASSERT_TRUE(file.Close());
+        // A statistics result of months 1 to 3: the forms that offer the period results list it,
+        // so that a DATA that did not list shows as what it is.
+        std::filesystem::copy_file(machine.Host(data + "HZBDATA.03A"), machine.Host(data + "01-03.HZA"));
         FloatingTableFile floatingFile('F', 2);
         const int subtotal = floatingFile.AppendSubtotal(1, Gb("一组"));
         floatingFile.SetValue(subtotal, 0, 7);

@@ -108,6 +108,14 @@ protected:
         return texts;
     }
 
+    // Overwrites the signature of the file at `winPath`, whose open then refuses it; its bytes.
+    std::string Damaged(const std::string& winPath) {
+        std::string bytes = machine.ReadFile(winPath);
+        bytes.replace(2, 10, "XXXXXXXXXX");
+        machine.WriteFile(winPath, bytes);
+        return bytes;
+    }
+
     std::vector<qv::FieldDescriptor> fields;
     int codeFields = 0;
 };
@@ -252,6 +260,29 @@ TEST_F(TDB_GLTest, SplitByTwoDigitsWritesOneDatabasePerPrefix) {
     EXPECT_THAT(Said(), ElementsAre("位数错", "(12.043)数据库已保护,不能覆盖"));
     EXPECT_THAT(Codes("11.043"), ElementsAre("11001", "11002"));
     EXPECT_THAT(Codes("12.043"), ElementsAre("OLD"));
+}
+
+// A target that does not open is named, not taken for an unprotected one and written over; no
+// part of the split is written without it.
+TEST_F(TDB_GLTest, SplitIntoATargetThatDoesNotOpenWritesNothing) {
+    WriteUnits("S.043", {{"11001", "甲"}, {"12001", "丙"}});
+    WriteUnits("12.043", {{"OLD", "旧"}}, 1);
+    const std::string target = qv::Context().DataFolder + "12.043";
+    const std::string damaged = Damaged(target);
+    dialogs.OnForm("TDB_HB", [&](TForm& f) {
+        TypeName("2");
+        dialogs.AnswerEveryMessageGoingOn();
+        Click(f, "Awjk");
+        f.Close();
+    });
+    Run([&](TDB_GL& f) {
+        Choose(f, "S.043");
+        List(f).SetXzMark(List(f).Row() - 1, 1);
+        Click(f, "OK");
+    });
+    EXPECT_THAT(Said(), ElementsAre("(" + Utf8(target) + ")文件已损坏"));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().DataFolder + "11.043")));
+    EXPECT_EQ(machine.ReadFile(target), damaged);
 }
 
 TEST_F(TDB_GLTest, MainCodesOfAProtectedDatabaseAreNotChanged) {
@@ -463,6 +494,27 @@ TEST_F(TDB_GLTest, ExportThenImportGivesTheDatabaseBack) {
     });
     EXPECT_THAT(Said(), ElementsAre("数据库(T.043)已存在,覆盖吗?"));
     EXPECT_EQ(qv::test::ReadDatabase("T.043"), before);
+}
+
+
+// 数据转入 over a database that does not open, answered Yes: it is named, not taken for an
+// unprotected one and written over.
+TEST_F(TDB_GLTest, ImportOverADatabaseThatDoesNotOpenIsRefused) {
+    WriteUnits("T.043", {{"B2", "乙"}});
+    const std::string target = qv::Context().DataFolder + "T.043";
+    std::string damaged;
+    Run([&](TDB_GL& f) {
+        ChooseTab(f, TDB_GL::kExportTab);
+        Choose(f, "T.043");
+        Click(f, "OK");
+        damaged = Damaged(target);
+        ChooseTab(f, TDB_GL::kImportTab);
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "OK");
+    });
+    EXPECT_THAT(Said(), ElementsAre("数据库(T.043)已存在,覆盖吗?", "(" + Utf8(target) + ")文件已损坏"));
+    EXPECT_EQ(machine.ReadFile(target), damaged);
 }
 
 }  // namespace

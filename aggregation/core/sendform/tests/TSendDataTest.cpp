@@ -27,6 +27,7 @@
 #include "platform/comm/PppPeer.h"
 #include "platform/comm/TDialUp.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/ui/CommonDialogs.h"
 #include "testing/ModemSimulator.h"
 #include "testing/PppdStandIn.h"
@@ -135,6 +136,19 @@ TEST_F(AggSendDataTest, TheListsShowTheUnitsTablesAndPeriodsAndNothingIsSentWith
         test::Click(f, "Exit");
     });
     EXPECT_EQ(Said(), (std::vector<std::string>{"没有进行网络设置,不能使用电子信箱", "上报文件没有数据"}));
+}
+
+// A DATA that does not list is named and the form does not open: its results would be offered as
+// none.
+TEST_F(AggSendDataTest, ADataFolderThatDoesNotListIsNamed) {
+    machine.WriteFile(Context().DataFolder + "01-03.HZA", "");
+    MakeLogon(std::nullopt);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    files::FaultInjector::FailNth(files::FileOp::List, 1, true);
+    Forms().SendData(0);
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(dialogs.Forms().empty());
+    EXPECT_EQ(Said(), std::vector<std::string>{Utf8(Context().DataFolder) + "读文件错!"});
 }
 
 // Unlike the per-unit dialog, 浏览文件 asks for a file on the mail tab too, from the root of C:

@@ -11,6 +11,7 @@
 #include "aggregation/core/transferform/tests/AggTransferFormFixture.h"
 #include "controls/small/TCEOTabControl.h"
 #include "exchange/transferform/tests/TransferFormScript.h"
+#include "core/layout/AggregationFiles.h"
 #include "platform/files/DriveSpace.h"
 #include "testing/SentRecordFile.h"
 
@@ -42,6 +43,24 @@ TEST_F(THZDBZXTest, AnEmptyDataFolderOpensAndKeepsTheLoadTab) {
     });
     Forms().MoveAggData();
     EXPECT_TRUE(dialogs.Messages().empty());
+}
+
+// A table directory cut short of its count is named as damaged, in the words every reader of it
+// uses (not as one that did not read), and lists no table.
+TEST_F(THZDBZXTest, ADirectoryCutShortOfItsCountIsNamedAsDamaged) {
+    const std::string path = Context().ParaFolder + std::string(kAggregationTableDirectory);
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    std::vector<std::string> rows = {"not shown"};
+    dialogs.OnForm("THZDBZX", [&](TForm& form) {
+        rows = Column(form, "XZBB", 1);
+        form.Close();
+    });
+    Forms().MoveAggData();
+    EXPECT_TRUE(rows.empty());
+    ASSERT_FALSE(dialogs.Messages().empty());
+    for (const auto& m : dialogs.Messages()) EXPECT_EQ(Utf8(m.Trimmed()), "(" + Utf8(path) + ")文件已损坏");
 }
 
 TEST_F(THZDBZXTest, DataUnloadedDeletedAndLoadedBack) {

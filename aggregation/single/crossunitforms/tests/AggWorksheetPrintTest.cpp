@@ -127,6 +127,21 @@ TEST_F(AggWorksheetPrintTest, ThePeriodChosenPrintsItsOwnValueFile) {
     EXPECT_EQ(std::find(words.begin(), words.end(), "100.00"), words.end());
 }
 
+// A DATA that does not list is named and the chooser stays shut: its results would be offered as
+// none.
+TEST_F(AggWorksheetPrintTest, ADataFolderThatDoesNotListIsNamed) {
+    Context().CurrentTask.PeriodKind = kPeriodMonthly;
+    WriteUnits(3);
+    WriteValues(2, 3, 3);
+    WriteValues(2, 3, 3, "01-03.HZA", 5000);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    files::FaultInjector::FailNth(files::FileOp::List, 1, true);
+    Forms().WorksheetPrint();
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(dialogs.Forms().empty());
+    EXPECT_EQ(Said(), std::vector<std::string>{text::ToUtf8(Context().DataFolder) + "读文件错!"});
+}
+
 TEST_F(AggWorksheetPrintTest, OneIndicatorOfAOneColumnTableIsHeadedByTheUnitsAlone) {
     table.Columns = 1;
     WriteTables({table});

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "aggregation/tables/data/StatisticsResultFile.h"
@@ -248,10 +249,14 @@ TEST(StatisticsResultFileTest, ResultsAreNamedByTheirPeriodsAndListedByTableA) {
         machine.WriteFile(std::string(kAggData) + name, "x");
     }
     EXPECT_EQ(StatisticsResultFile::List(kAggData), (std::vector<std::string>{"01-03", "02-02", "04-06"}));
+    // A folder that did not list holds results not known, which is not none.
+    files::FaultInjector::FailNth(files::FileOp::List, 1);
+    EXPECT_EQ(StatisticsResultFile::List(kAggData), std::nullopt);
+    files::FaultInjector::Clear();
     for (int i = 0; i < 205; ++i) {
         machine.WriteFile(std::string(kAggData) + StatisticsResultFile::Name(10 + i / 20, i % 20, 'A'), "x");
     }
-    const std::vector<std::string> many = StatisticsResultFile::List(kAggData);
+    const std::vector<std::string> many = StatisticsResultFile::List(kAggData).value_or(std::vector<std::string>{});
     ASSERT_EQ(many.size(), 200u);
     EXPECT_EQ(many.front(), "01-03");
     EXPECT_EQ(many.back(), "19-16");

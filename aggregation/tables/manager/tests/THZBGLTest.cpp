@@ -272,6 +272,19 @@ TEST_F(THZBGLTest, TheEditTabNamesATableDirectoryThatDidNotReadAndOpensNoEditor)
     EXPECT_EQ(opened, 1) << "the same click without the fault opens it";
 }
 
+// A DATA that does not list is named and the manager does not open: its results would be offered
+// as none.
+TEST_F(THZBGLTest, ADataFolderThatDoesNotListIsNamed) {
+    WriteTables({{'X', 1, 1}});
+    WriteUnitCount(1);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    files::FaultInjector::FailNth(files::FileOp::List, 1, true);
+    Forms().AggTableManager();
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(dialogs.Forms().empty());
+    EXPECT_EQ(Said(), std::vector<std::string>{text::ToUtf8(Context().DataFolder) + "读文件错!"});
+}
+
 TEST_F(THZBGLTest, NothingMarkedIsSaidAndTheAuditOfUnitsThreeAndSevenIsShownThenDeleted) {
     WriteTables({{'F', 1, 2}});
     WriteUnitCount(8);

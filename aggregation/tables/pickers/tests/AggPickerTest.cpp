@@ -19,6 +19,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
+#include "platform/files/FileIo.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -255,6 +256,23 @@ TEST_F(AggPeriodPickerTest, AnAnnualTaskShowsTheHintAndKeepsThePeriodEntry) {
     result = "01-03";
     EXPECT_EQ(PickAggReportAndPeriod(1, record, result, item, Gb("x")), 0);
     EXPECT_EQ(result, "");
+}
+
+// A DATA that does not list is named and no list opens: its results would be offered as none.
+TEST_F(AggPeriodPickerTest, ADataFolderThatDoesNotListIsNamedAndOffersNothing) {
+    WriteAggTables(2);
+    Results({"01-03.HZA"});
+    Context().CurrentTask.PeriodKind = kPeriodMonthly;
+    Context().CurrentPeriod = 3;
+    std::string result = "01-03";
+    int item = 2;
+    TableParamRecord record;
+    files::FaultInjector::FailNth(files::FileOp::List, 1, true);
+    EXPECT_EQ(PickAggReportAndPeriod(1, record, result, item, Gb("三维表编辑--选择报表")), 0);
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(dialogs.Forms().empty());
+    EXPECT_THAT(Said(), ElementsAre(text::ToUtf8(Context().DataFolder) + "读文件错!"));
+    EXPECT_EQ(item, 2);
 }
 
 // A damaged directory (its count refused, beyond its records, or its records cut) is named and no

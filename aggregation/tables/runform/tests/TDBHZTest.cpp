@@ -18,6 +18,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
 #include "testing/ReadFaultSweep.h"
@@ -140,6 +141,18 @@ TEST_F(TDBHZTest, ATableDirectoryWhoseSignatureIsOverwrittenIsNamed) {
     EXPECT_TRUE(dialogs.Forms().empty()) << "the form does not open on a list that is not the directory's";
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), "(" + path + ")文件已损坏");
+}
+
+// A DATA that does not list is named as the form opens, and the form does not open: its results
+// would be offered as none.
+TEST_F(TDBHZTest, ADataFolderThatDoesNotListIsNamed) {
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    files::FaultInjector::FailNth(files::FileOp::List, 1, true);
+    ui::NewForm<TDBHZ>()->ShowAggregationRun();
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(dialogs.Forms().empty());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), std::string(kRunFormData) + "读文件错!");
 }
 
 // Opening 数据汇总 and summing every unit into unit 1, with each read failing in turn and each

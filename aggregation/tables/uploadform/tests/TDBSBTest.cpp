@@ -18,6 +18,7 @@
 #include "controls/small/TCEOTabControl.h"
 #include "core/pickers/TPICKFILE.h"
 #include "platform/files/DriveSpace.h"
+#include "platform/files/FileIo.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
@@ -91,6 +92,18 @@ TEST_F(TDBSBTest, TheListsShowUnitsWithTheirCodesTablesAndPeriods) {
         EXPECT_FALSE(d.ProMark->isEnabled());
         EXPECT_EQ(d.HelpContext(), 22220);
     });
+}
+
+// A DATA that does not list is named and the form does not open: its results would be offered as
+// none.
+TEST_F(TDBSBTest, ADataFolderThatDoesNotListIsNamed) {
+    machine.WriteFile(Context().DataFolder + "01-03.HZA", "");
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    files::FaultInjector::FailNth(files::FileOp::List, 1, true);
+    Forms().UploadFiles();
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(dialogs.Forms().empty());
+    EXPECT_EQ(Said(), std::vector<std::string>{Utf8(Context().DataFolder) + "读文件错!"});
 }
 
 TEST_F(TDBSBTest, UploadFilesGoOntoTheFloppyAndIntoASecondTask) {

@@ -58,6 +58,29 @@ TEST_F(TDBZHTest, AUnitsFixedTableGoesToTextAndComesBack) {
     EXPECT_EQ(UnitValues(1), Cells(1));
 }
 
+// A table directory whose signature is overwritten is named as damaged, in the words every reader
+// of it uses, and neither form opens on a list that is not the directory's.
+TEST_F(TDBZHTest, TheUploadFormsNameADamagedTableDirectoryAsDamaged) {
+    const std::string path = Context().ParaFolder + std::string(kAggregationTableDirectory);
+    std::string bytes = machine.ReadFile(path);
+    bytes.replace(2, 10, "XXXXXXXXXX");
+    machine.WriteFile(path, bytes);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    const struct {
+        const char* form;
+        std::function<void()> open;
+    } cases[] = {{"TDBZH", Forms().FormatConversion}, {"TDBSB", Forms().UploadFiles}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        const std::size_t said = Said().size();
+        c.open();
+        ASSERT_EQ(Said().size(), said + 1);
+        EXPECT_EQ(Said().back(), "(" + Utf8(path) + ")文件已损坏");
+    }
+    EXPECT_TRUE(dialogs.Forms().empty());
+    EXPECT_EQ(machine.ReadFile(path), bytes);
+}
+
 // Both directions over two fixed tables of unit 1, as the person starts them, with each read
 // failing in turn and each file of the task damaged: a table that did not read is named and no
 // table converted (neither text nor value file written), or every table converts as in the clean
