@@ -213,13 +213,10 @@ void TJBBBJ::ShowTitlePanels() {
 
 bool TJBBBJ::FillTableList() {
     const qv::TaskContext& context = qv::Context();
-    bool unread = false;
-    const std::vector<qv::TableParamRecord> records =
-        qv::ReadTableDirectory(qv::kSimpleTableDirectory, context.JstjFolder, &unread);
-    if (unread) {
-        qv::ShowFileReadFault(context.JstjFolder + std::string(qv::kSimpleTableDirectory));
-        return false;
-    }
+    const std::optional<std::vector<qv::TableParamRecord>> read =
+        qv::ReadTableDirectoryOrSay(qv::kSimpleTableDirectory, context.JstjFolder);
+    if (!read) return false;
+    const std::vector<qv::TableParamRecord>& records = *read;
     const QSignalBlocker block(BBList);
     BBList->clear();
     for (std::size_t i = 0; i < records.size(); ++i) {

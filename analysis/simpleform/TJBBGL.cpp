@@ -1,6 +1,7 @@
 #include "analysis/simpleform/TJBBGL.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -114,9 +115,13 @@ void TJBBGL::ClearList(qv::TMyStringGrid& grid) {
     grid.GridINI(1);
 }
 
-void TJBBGL::FillTableList(bool withSlot) {
+bool TJBBGL::FillTableList(bool withSlot) {
     const qv::TaskContext& context = qv::Context();
-    const std::vector<qv::TableParamRecord> records = qv::ReadTableDirectory(qv::kSimpleTableDirectory, context.JstjFolder);
+    // A directory that did not read lists no table.
+    const std::optional<std::vector<qv::TableParamRecord>> read =
+        qv::ReadTableDirectoryOrSay(qv::kSimpleTableDirectory, context.JstjFolder);
+    if (!read) return false;
+    const std::vector<qv::TableParamRecord>& records = *read;
     listFlag_ = !records.empty();
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -128,11 +133,12 @@ void TJBBGL::FillTableList(bool withSlot) {
         XZJB->SetCells(0, static_cast<int>(i) + 1, "");
         XZJB->SetCells(1, static_cast<int>(i) + 1, lines[i]);
     }
+    return true;
 }
 
 void TJBBGL::ShowTableList() {
     EnsureCreated();
-    FillTableList(false);
+    if (!FillTableList(false)) return;
     ShowModal();
 }
 
@@ -205,7 +211,10 @@ void TJBBGL::JbGlTabChanging(bool& allowChange) {
 
 void TJBBGL::JbGlTabChange() {
     const int tab = CurrentTab();
-    if (tab == kDefineTab) FillTableList(true);
+    if (tab == kDefineTab && !FillTableList(true)) {
+        Close();
+        return;
+    }
     ShowTab(tab);
     XZJB->setFocus();
 }
@@ -305,7 +314,10 @@ void TJBBGL::StartClick() {
         const int part = std::clamp(XZHZB->Row(), 1, 5);
         if (qv::ui::NewForm<TJBBDY>()->Execute(n, record, part)) {
             const int row = XZJB->Row();
-            FillTableList(true);
+            if (!FillTableList(true)) {
+                Close();
+                return;
+            }
             XZJB->SetRow(std::clamp(row, 1, XZJB->AvRow()));
             XZJB->GridINI(XZJB->Row());
         }
