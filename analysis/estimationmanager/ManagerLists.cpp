@@ -64,6 +64,14 @@ TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder,
     return record;
 }
 
+std::optional<TableParamRecord> ReadTableRecordOrSay(std::string_view name, std::string_view folder, int n) {
+    bool unread = false;
+    TableParamRecord record = ReadTableRecord(name, folder, n, &unread);
+    if (!unread) return record;
+    ShowFileReadFault(std::string(folder) + std::string(name));
+    return std::nullopt;
+}
+
 std::string EstimationTableLine(int n, const TableParamRecord& record, std::string_view yearText, int period) {
     if (!record.IsDefined()) return FormatText(" %03d.", n);
     std::string subtitle = record.Subtitle;

@@ -291,7 +291,10 @@ void TJBBGL::StartClick() {
     case kEditTab: {
         if (names.empty()) break;
         const int n = CurrentTable();
-        const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+        const std::optional<qv::TableParamRecord> read =
+            qv::ReadTableRecordOrSay(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+        if (!read) break;
+        const qv::TableParamRecord& record = *read;
         if (const int complete = qv::TableHeadersCompleteOrSay(qv::kTableKindSimple, n, record); complete != 1) {
             if (complete == 0) {
                 qv::ShowCodedMessage(qv::kMsgTableParamsIncomplete, qv::kMessageError, "(%03d)%s", n, Gb("表").c_str());
@@ -310,7 +313,11 @@ void TJBBGL::StartClick() {
     }
     case kDefineTab: {
         const int n = CurrentTable();
-        qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+        // A definition shown blank over a record that did not read would be saved over the table.
+        std::optional<qv::TableParamRecord> read =
+            qv::ReadTableRecordOrSay(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+        if (!read) break;
+        qv::TableParamRecord& record = *read;
         const int part = std::clamp(XZHZB->Row(), 1, 5);
         if (qv::ui::NewForm<TJBBDY>()->Execute(n, record, part)) {
             const int row = XZJB->Row();

@@ -12,7 +12,6 @@
 #include "core/defpages/HeaderFiles.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
-#include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
@@ -38,14 +37,13 @@ void TJBBGL::PrintSimpleTables(const std::vector<int>& tables, const std::vector
     if (batch) job.emplace();
     const std::string& jstj = qv::Context().JstjFolder;
     for (const int table : tables) {
-        bool unread = false;
-        const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, jstj, table, &unread);
-        if (unread) {
-            // A table whose record did not read would be left out of the run unseen.
-            qv::ShowFileReadFault(jstj + std::string(qv::kSimpleTableDirectory));
+        // A table whose record did not read would be left out of the run unseen.
+        const std::optional<qv::TableParamRecord> read = qv::ReadTableRecordOrSay(qv::kSimpleTableDirectory, jstj, table);
+        if (!read) {
             if (job) job->Abandon();
             return;
         }
+        const qv::TableParamRecord& record = *read;
         if (!record.IsDefined()) continue;
         for (const std::string& chosen : names) {
             const std::string name = qv::SimpleTableFileName(chosen.substr(0, chosen.find('.')), table);

@@ -188,6 +188,37 @@ TEST_F(TJBBGLTest, TheDefinitionTabOverADirectoryThatDidNotReadNamesItAndCloses)
     }
 }
 
+// 编辑 and 简表定义 of a table whose directory record does not read: the directory is named and
+// nothing opens (not "报表参数不全" for a table that is whole, nor a blank definition that would
+// be saved over it).
+TEST_F(TJBBGLTest, EditingOrDefiningATableWhoseRecordDidNotReadNamesTheDirectory) {
+    WriteTables({SimpleRecord("甲")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 2)});
+    for (const int tab : {TJBBGL::kEditTab, TJBBGL::kDefineTab}) {
+        SCOPED_TRACE(tab);
+        const std::size_t before = dialogs.Messages().size();
+        bool opened = false;
+        for (const char* form : {"TJBBBJ", "TJBBDY"}) {
+            dialogs.OnFormIfShown(form, [&](qv::ui::TForm& e) {
+                opened = true;
+                e.Close();
+            });
+        }
+        Run([&](TJBBGL& f) {
+            ChooseTab(f, tab);
+            ASSERT_EQ(f.CurrentTab(), tab);
+            if (tab == TJBBGL::kEditTab) ASSERT_THAT(Column(f.Files(), 1), ElementsAre("QY       001"));
+            const qv::test::ReadsFailing failing(true);
+            Click(f, "Start");
+        });
+        EXPECT_FALSE(opened);
+        const std::vector<std::string> said = Said();
+        ASSERT_EQ(said.size(), before + 1);
+        EXPECT_NE(said.back().find("BT.JBB"), std::string::npos) << said.back();
+    }
+}
+
 TEST_F(TJBBGLTest, TwoTablesOfTwoDatabasesPrintAsOneJobNumberedOn) {
     WriteTables({SimpleRecord("甲表"), SimpleRecord("乙表")});
     WriteTable(1);
