@@ -36,6 +36,9 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据库管理/数据收集/保护", "", "", "", "TDB_SJ TDB_SJ TGET_FILE_NAME TGET_FILE_NAME", "#3 OK Edit=T OK"},
     {Orvenda, 0, 0, "数据库管理/数据收集/多库审核", "", "", "", "TDB_SJ", "DK"},
     {Orvenda, 0, 0, "数据库管理/数据收集/打单户企业代码", "", "", "", "TDB_SJ", "Dhdy"},
+    // Every unit marked on the print tab, their code sheets printed in one run.
+    {Orvenda, 0, 0, "数据库管理/数据收集/全选/打单户企业代码", "", "", "", "TDB_SJ TDB_SJ TDB_SJ TDYJCHJ2",
+     "#4 AllChiose Dhdy OK", "", "print"},
     {Orvenda, 1, 2, "数据库管理/数据库管理", "", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/确定", "", "", "", "TDB_GL", "OK"},
     {Orvenda, 0, 0, "数据库管理/数据库管理/修改主代码", "TDB_GLTest.MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults", ""},
@@ -93,6 +96,11 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据查询/打印", "", "", "", "TDB_CX", "PRN"},
     {Orvenda, 0, 0, "数据应用/数据查询/求合计", "", "", "", "TDB_CX", "QHJ"},
     {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标", "", "", "", "TDB_CX", "XZcxzb"},
+    // Two indicators typed in the picker, a unit's tables opened from the list that shows them,
+    // then the list printed with its codes.
+    {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标/查询/打印", "", "", "",
+     "TDB_CX TPickZb TPickZb TPickZb TPickZb TPickZb TDB_CX TDB_CX TPreForm",
+     "XZcxzb Dqzb=A(1,1) Dqadd Dqzb=B(2,2) Dqadd OK OK ?PRN OK", "", "print"},
     {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/合并", "", "", "", "TCSBGL TCSBGL", "#2 Start"},
@@ -106,6 +114,9 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/测算表管理/测算结果传递", "TCSJGCDTest.ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses ResultTransferTest.AFailureLeavesEveryFileAsItWasOrPassesEveryPair", ""},
     {Orvenda, 3, 5, "数据应用/简表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/简表管理/打印", "", "", "", "TJBBGL TJBBGL", "#2 Start"},
+    // The table and its result marked, previewed and printed.
+    {Orvenda, 0, 0, "数据应用/简表管理/打印/全选", "", "", "", "TJBBGL TJBBGL TJBBGL TJBBGL TPreForm",
+     "#2 AllChiose1 AllChiose2 Start OK", "", "print"},
     {Orvenda, 0, 0, "数据应用/简表管理/产生", "SimpleGenerationTest.GenerationUnderTheReadFaultSweep SimpleRunTest.ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone", ""},
     {Orvenda, 0, 0, "数据应用/简表管理/编辑",
      "TJBBBJSweepTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
@@ -114,6 +125,11 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 3, 6, "数据应用/数据统计", "", ""},
     {Orvenda, 0, 0, "数据应用/数据统计/合并", "", "", "", "TTJBGL TTJBGL", "#2 OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/打印", "", "", "", "TTJBGL TTJBGL", "#3 OK"},
+    // Both tables of the result printed in one run.
+    {Orvenda, 0, 0, "数据应用/数据统计/打印/全部报表", "", "",
+     "a result whose unit count (TJJG03.TJB's user integer 5) is damaged to 65535 prints that count as the units "
+     "counted, and nothing said",
+     "TTJBGL TTJBGL TPICK_BB TDYJCHJ2", "#3 OK AllChiose OK", "", "print"},
     {Orvenda, 0, 0, "数据应用/数据统计/传输", "", "", "", "TTJBGL TTJBGL", "#4 OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/传输/确定", "", "", "", "TTJBGL TTJBGL TTJB_CD", "#4 OK ?OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/确定", "", "", "", "TTJBGL", "OK"},

@@ -6,6 +6,7 @@
 #include "analysis/estimation/EstimationTables.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messages/PageMessages.h"
 #include "core/layout/TitleMacros.h"
 #include "core/picklists/FilePickList.h"
 #include "core/store/r_open.h"
@@ -44,6 +45,14 @@ std::vector<TableParamRecord> ReadTableDirectory(std::string_view name, std::str
     return records;
 }
 
+std::optional<std::vector<TableParamRecord>> ReadTableDirectoryOrSay(std::string_view name, std::string_view folder) {
+    bool unread = false;
+    std::vector<TableParamRecord> records = ReadTableDirectory(name, folder, &unread);
+    if (!unread) return records;
+    ShowFileReadFault(std::string(folder) + std::string(name));
+    return std::nullopt;
+}
+
 TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder, int n, bool* unread) {
     TableParamRecord record;
     r_open directory;
@@ -53,6 +62,14 @@ TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder,
         return {};
     }
     return record;
+}
+
+std::optional<TableParamRecord> ReadTableRecordOrSay(std::string_view name, std::string_view folder, int n) {
+    bool unread = false;
+    TableParamRecord record = ReadTableRecord(name, folder, n, &unread);
+    if (!unread) return record;
+    ShowFileReadFault(std::string(folder) + std::string(name));
+    return std::nullopt;
 }
 
 std::string EstimationTableLine(int n, const TableParamRecord& record, std::string_view yearText, int period) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
@@ -213,13 +214,10 @@ void TJBBBJ::ShowTitlePanels() {
 
 bool TJBBBJ::FillTableList() {
     const qv::TaskContext& context = qv::Context();
-    bool unread = false;
-    const std::vector<qv::TableParamRecord> records =
-        qv::ReadTableDirectory(qv::kSimpleTableDirectory, context.JstjFolder, &unread);
-    if (unread) {
-        qv::ShowFileReadFault(context.JstjFolder + std::string(qv::kSimpleTableDirectory));
-        return false;
-    }
+    const std::optional<std::vector<qv::TableParamRecord>> read =
+        qv::ReadTableDirectoryOrSay(qv::kSimpleTableDirectory, context.JstjFolder);
+    if (!read) return false;
+    const std::vector<qv::TableParamRecord>& records = *read;
     const QSignalBlocker block(BBList);
     BBList->clear();
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -264,12 +262,10 @@ bool TJBBBJ::FillResultList() {
 }
 
 bool TJBBBJ::LayoutGrid(int n) {
-    bool unread = false;
-    record_ = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n, &unread);
-    if (unread) {
-        qv::ShowFileReadFault(qv::Context().JstjFolder + std::string(qv::kSimpleTableDirectory));
-        return false;
-    }
+    std::optional<qv::TableParamRecord> found =
+        qv::ReadTableRecordOrSay(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+    if (!found) return false;
+    record_ = std::move(*found);
     ShowTitlePanels();
     int read = 1;
     std::vector<qv::HeaderColumnItem> header = qv::ReadHeaderItems<qv::HeaderColumnItem>(
@@ -401,7 +397,13 @@ void TJBBBJ::BBListChange() {
         BBList->setCurrentIndex(tableIndex_);
     };
     if (n == table_) return;
-    const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+    const std::optional<qv::TableParamRecord> found =
+        qv::ReadTableRecordOrSay(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+    if (!found) {
+        restoreTable();
+        return;
+    }
+    const qv::TableParamRecord& record = *found;
     // A header file that did not read or is damaged is said by name, not as parameters missing.
     if (const int complete = qv::TableHeadersCompleteOrSay(qv::kTableKindSimple, n, record); complete != 1) {
         if (complete == 0) {

@@ -1,6 +1,7 @@
 #include "analysis/simpleform/TJBBGL.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -114,9 +115,13 @@ void TJBBGL::ClearList(qv::TMyStringGrid& grid) {
     grid.GridINI(1);
 }
 
-void TJBBGL::FillTableList(bool withSlot) {
+bool TJBBGL::FillTableList(bool withSlot) {
     const qv::TaskContext& context = qv::Context();
-    const std::vector<qv::TableParamRecord> records = qv::ReadTableDirectory(qv::kSimpleTableDirectory, context.JstjFolder);
+    // A directory that did not read lists no table.
+    const std::optional<std::vector<qv::TableParamRecord>> read =
+        qv::ReadTableDirectoryOrSay(qv::kSimpleTableDirectory, context.JstjFolder);
+    if (!read) return false;
+    const std::vector<qv::TableParamRecord>& records = *read;
     listFlag_ = !records.empty();
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -128,11 +133,12 @@ void TJBBGL::FillTableList(bool withSlot) {
         XZJB->SetCells(0, static_cast<int>(i) + 1, "");
         XZJB->SetCells(1, static_cast<int>(i) + 1, lines[i]);
     }
+    return true;
 }
 
 void TJBBGL::ShowTableList() {
     EnsureCreated();
-    FillTableList(false);
+    if (!FillTableList(false)) return;
     ShowModal();
 }
 
@@ -205,7 +211,10 @@ void TJBBGL::JbGlTabChanging(bool& allowChange) {
 
 void TJBBGL::JbGlTabChange() {
     const int tab = CurrentTab();
-    if (tab == kDefineTab) FillTableList(true);
+    if (tab == kDefineTab && !FillTableList(true)) {
+        Close();
+        return;
+    }
     ShowTab(tab);
     XZJB->setFocus();
 }
@@ -282,7 +291,10 @@ void TJBBGL::StartClick() {
     case kEditTab: {
         if (names.empty()) break;
         const int n = CurrentTable();
-        const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+        const std::optional<qv::TableParamRecord> read =
+            qv::ReadTableRecordOrSay(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+        if (!read) break;
+        const qv::TableParamRecord& record = *read;
         if (const int complete = qv::TableHeadersCompleteOrSay(qv::kTableKindSimple, n, record); complete != 1) {
             if (complete == 0) {
                 qv::ShowCodedMessage(qv::kMsgTableParamsIncomplete, qv::kMessageError, "(%03d)%s", n, Gb("表").c_str());
@@ -301,11 +313,18 @@ void TJBBGL::StartClick() {
     }
     case kDefineTab: {
         const int n = CurrentTable();
-        qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+        // A definition shown blank over a record that did not read would be saved over the table.
+        std::optional<qv::TableParamRecord> read =
+            qv::ReadTableRecordOrSay(qv::kSimpleTableDirectory, qv::Context().JstjFolder, n);
+        if (!read) break;
+        qv::TableParamRecord& record = *read;
         const int part = std::clamp(XZHZB->Row(), 1, 5);
         if (qv::ui::NewForm<TJBBDY>()->Execute(n, record, part)) {
             const int row = XZJB->Row();
-            FillTableList(true);
+            if (!FillTableList(true)) {
+                Close();
+                return;
+            }
             XZJB->SetRow(std::clamp(row, 1, XZJB->AvRow()));
             XZJB->GridINI(XZJB->Row());
         }

@@ -41,8 +41,10 @@ public:
     void ListDatabases();
     void PrintSimpleTables(const std::vector<int>& tables, const std::vector<std::string>& names);
     void GenerateSimpleTables(const std::vector<int>& tables, const std::vector<std::string>& databases);
-    // One result of table n, previewed or printed with the settings applied; the pages printed.
-    int PrintSimpleTable(int table, const std::string& name, bool preview, const qv::PrintSettings* settings);
+    // One result of table n (its directory record `record`), previewed or printed with the
+    // settings applied; the pages printed, -1 when the table cannot print (said).
+    int PrintSimpleTable(int table, const qv::TableParamRecord& record, const std::string& name, bool preview,
+                         const qv::PrintSettings* settings);
     // Tests run generation against their own progress instead of the window.
     void SetProgress(qv::Progress* progress) { progress_ = progress; }
 
@@ -63,7 +65,8 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    void FillTableList(bool withSlot);
+    // False after naming the table directory that did not read.
+    bool FillTableList(bool withSlot);
     void ShowTab(int tab);
     void ShowDefinitionParts();
     qv::TMyStringGrid& RightList();

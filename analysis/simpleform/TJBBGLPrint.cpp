@@ -35,12 +35,19 @@ void TJBBGL::PrintSimpleTables(const std::vector<int>& tables, const std::vector
     }
     std::optional<qv::print::PrintRun> job;
     if (batch) job.emplace();
+    const std::string& jstj = qv::Context().JstjFolder;
     for (const int table : tables) {
-        const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, qv::Context().JstjFolder, table);
+        // A table whose record did not read would be left out of the run unseen.
+        const std::optional<qv::TableParamRecord> read = qv::ReadTableRecordOrSay(qv::kSimpleTableDirectory, jstj, table);
+        if (!read) {
+            if (job) job->Abandon();
+            return;
+        }
+        const qv::TableParamRecord& record = *read;
         if (!record.IsDefined()) continue;
         for (const std::string& chosen : names) {
             const std::string name = qv::SimpleTableFileName(chosen.substr(0, chosen.find('.')), table);
-            const int pages = PrintSimpleTable(table, name, !batch, batch ? &settings : nullptr);
+            const int pages = PrintSimpleTable(table, record, name, !batch, batch ? &settings : nullptr);
             if (pages < 0) break;  // the table cannot print: on to the next one
             if (continuous) settings.pageNumbering += pages;
         }
@@ -48,9 +55,9 @@ void TJBBGL::PrintSimpleTables(const std::vector<int>& tables, const std::vector
     if (job && !job->Finish() && !job->Left()) qv::print::ShowPrintFailed(&job->Printer());
 }
 
-int TJBBGL::PrintSimpleTable(int table, const std::string& name, bool preview, const qv::PrintSettings* settings) {
+int TJBBGL::PrintSimpleTable(int table, const qv::TableParamRecord& record, const std::string& name, bool preview,
+                             const qv::PrintSettings* settings) {
     const std::string& jstj = qv::Context().JstjFolder;
-    const qv::TableParamRecord record = qv::ReadTableRecord(qv::kSimpleTableDirectory, jstj, table);
     int read = 1;
     std::vector<qv::HeaderColumnItem> items = qv::ReadHeaderItems<qv::HeaderColumnItem>(
         qv::SimpleTableFileName(qv::kSimpleHeaderStem, table), jstj, qv::kHeaderColumnItemLength, qv::kMaxHeaderItems,

@@ -234,14 +234,19 @@ void TDB_CX::SetCurrentRow(std::int32_t n) {
 }
 
 void TDB_CX::ShowRows() {
-    listedTop_ = qv::FillUnitListPage(*SzTable, database_, listBytes_, [this](int row, bool filled) {
+    bool listUnread = false;    // said by the page
+    bool valuesUnread = false;  // a row's figures left blank
+    listedTop_ = qv::FillUnitListPage(*SzTable, database_, listBytes_, [this, &valuesUnread](int row, bool filled) {
         // The row's record is read once for all its columns.
         const bool read = filled && !columns_.empty() && database_.ReadRecord(row, record_.data()) > 0;
+        if (filled && !columns_.empty() && !read) valuesUnread = true;
         for (int j = 0; j < static_cast<int>(columns_.size()); ++j) {
             double value = 0;
             SzTable->SetCells(kFixedColumns + j, row, read ? EvaluateOnRecord(j, value) : std::string());
         }
-    });
+    }, &listUnread);
+    // Blank figures would pass for a unit without any.
+    if (valuesUnread && !listUnread) qv::ShowFileReadFault(database_.Path());
 }
 
 std::string TDB_CX::EvaluateColumn(std::int32_t record, int column, double& value) {

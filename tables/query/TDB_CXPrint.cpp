@@ -9,6 +9,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
 #include "platform/text/RecordBytes.h"
 #include "core/text/TextHelpers.h"
@@ -85,6 +86,7 @@ bool TDB_CX::PrintQuery(bool withCodes) {
 
     std::vector<int> longest(columns_.size(), 0);
     bool written = true;
+    bool unread = false;  // a unit that did not read: said, naming the database, and nothing printed
     {
         qv::r_open file(kPrintFile, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, length, data);
         written = file.IsOpen() && file.WriteFields(static_cast<int>(layout.size()), layout.data()) > 0;
@@ -96,7 +98,7 @@ bool TDB_CX::PrintQuery(bool withCodes) {
             std::fill(out.begin(), out.end(), 0);
             qv::SetFieldValue(1, d, layout, out);
             if (database_.ReadRecord(d, record_.data()) <= 0) {
-                written = false;
+                unread = true;
                 break;
             }
             auto copyText = [&](const qv::FieldDescriptor& from, int to) {
@@ -108,7 +110,8 @@ bool TDB_CX::PrintQuery(bool withCodes) {
             copyText(name, withCodes ? 3 : 2);
             for (std::size_t j = 0; j < columns_.size(); ++j) {
                 double value = 0;
-                std::string text = EvaluateColumn(d, static_cast<int>(j), value);
+                // The unit's record is the one just read.
+                std::string text = EvaluateOnRecord(static_cast<int>(j), value);
                 if (text.empty()) text = "0";
                 qv::InsertThousandsSeparators(text);
                 longest[j] = std::max(longest[j], static_cast<int>(text.size()));
@@ -118,6 +121,10 @@ bool TDB_CX::PrintQuery(bool withCodes) {
         }
         progress->End();
         if (file.Close() != 0) written = false;
+    }
+    if (unread) {
+        qv::ShowFileReadFault(database_.Path());
+        return false;
     }
     if (!written) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", (data + std::string(kPrintFile) + Gb("写文件错!")).c_str());

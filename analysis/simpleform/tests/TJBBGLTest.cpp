@@ -19,6 +19,7 @@
 #include "core/shell/FormEntries.h"
 #include "printing/preview/TPreForm.h"
 #include "testing/PdfText.h"
+#include "testing/RefusedFiles.h"
 
 namespace orvenda {
 namespace {
@@ -146,6 +147,75 @@ TEST_F(TJBBGLTest, EditingATableWhoseHeaderIsDamagedOrUnreadNamesIt) {
         EXPECT_NE(said.back().find(header), std::string::npos) << said.back();
         EXPECT_EQ(said.back().find("参数不全"), std::string::npos) << said.back();
         WriteTable(1);
+    }
+}
+
+// 简表定义 over a table directory that is there but refused when the tab lists it anew: it is
+// named and the manager closes, rather than offering the slots of what did not read (defining in
+// one would write over a table that is there).
+TEST_F(TJBBGLTest, TheDefinitionTabOverADirectoryThatDidNotReadNamesItAndCloses) {
+    WriteTables({SimpleRecord("甲"), SimpleRecord("乙")});
+    WriteTable(1);
+    WriteTable(2);
+    const std::string directory = qv::Context().JstjFolder + "BT.JBB";
+    const std::string whole = machine.ReadFile(directory);
+    for (const qv::test::RefusedFileCase& refused : qv::test::RefusedFileCases(whole, qv::kTableParamLength)) {
+        SCOPED_TRACE(refused.what);
+        const std::size_t before = dialogs.Messages().size();
+        bool definitionShown = false;
+        dialogs.OnFormIfShown("TJBBDY", [&](qv::ui::TForm& d) {
+            definitionShown = true;
+            d.Close();
+        });
+        bool stayed = true;
+        Run([&](TJBBGL& f) {
+            ASSERT_EQ(f.CurrentTab(), TJBBGL::kEditTab);
+            machine.WriteFile(directory, refused.bytes);
+            {
+                const qv::test::ReadsFailing failing(refused.failReads);
+                ChooseTab(f, TJBBGL::kDefineTab);
+            }
+            stayed = f.isVisible();
+            if (stayed) Click(f, "Start");
+        });
+        EXPECT_FALSE(stayed);
+        EXPECT_FALSE(definitionShown);
+        const std::vector<std::string> said = Said();
+        ASSERT_EQ(said.size(), before + 1);
+        EXPECT_NE(said.back().find("BT.JBB"), std::string::npos) << said.back();
+        EXPECT_EQ(machine.ReadFile(directory), refused.bytes) << "nothing written over it";
+        machine.WriteFile(directory, whole);
+    }
+}
+
+// 编辑 and 简表定义 of a table whose directory record does not read: the directory is named and
+// nothing opens (not "报表参数不全" for a table that is whole, nor a blank definition that would
+// be saved over it).
+TEST_F(TJBBGLTest, EditingOrDefiningATableWhoseRecordDidNotReadNamesTheDirectory) {
+    WriteTables({SimpleRecord("甲")});
+    WriteTable(1);
+    Generate({1}, {WriteDatabase("QY", 2)});
+    for (const int tab : {TJBBGL::kEditTab, TJBBGL::kDefineTab}) {
+        SCOPED_TRACE(tab);
+        const std::size_t before = dialogs.Messages().size();
+        bool opened = false;
+        for (const char* form : {"TJBBBJ", "TJBBDY"}) {
+            dialogs.OnFormIfShown(form, [&](qv::ui::TForm& e) {
+                opened = true;
+                e.Close();
+            });
+        }
+        Run([&](TJBBGL& f) {
+            ChooseTab(f, tab);
+            ASSERT_EQ(f.CurrentTab(), tab);
+            if (tab == TJBBGL::kEditTab) ASSERT_THAT(Column(f.Files(), 1), ElementsAre("QY       001"));
+            const qv::test::ReadsFailing failing(true);
+            Click(f, "Start");
+        });
+        EXPECT_FALSE(opened);
+        const std::vector<std::string> said = Said();
+        ASSERT_EQ(said.size(), before + 1);
+        EXPECT_NE(said.back().find("BT.JBB"), std::string::npos) << said.back();
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <QtGui/QAction>
 
+#include "analysis/simple/SimpleTableFiles.h"
+#include "analysis/simple/SimpleTableRun.h"
 #include "analysis/statistics/StatisticsTotalsFile.h"
 #include "codelib/tests/CodeLibraryFixture.h"
 #include "core/context/TaskContext.h"
@@ -21,6 +23,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/ValueFile.h"
 #include "core/layout/PrintLayoutItem.h"
+#include "core/layout/TableParamRecord.h"
 #include "codelib/CodeLibraryLayout.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/MainCommands.h"
@@ -38,6 +41,7 @@
 #include "testing/CommandSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/RecordingProgress.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/UnitDatabaseWithCodes.h"
 #include "testing/UnitTaskBuilder.h"
@@ -146,6 +150,9 @@ protected:
             machine.WriteFile("C:\\QV3\\TEMP\\QX.ASI", "U0007," + Gb("单位7") + ",5,6\r\nU0008," + Gb("单位8") +
                                                           ",7,8\r\nU0009," + Gb("单位9") + ",9,1\r\n");
         }
+        // The query's print file, made and removed by 打印.
+        if (presses("TDB_CX") && pressed("PRN")) made.push_back(machine.Host(Context().DataFolder + "NEW"));
+        if (presses("TJBBGL") && pressed("AllChiose")) WriteSimpleTableOfQY();
         if (presses("TRQYSJ")) {
             // An in/out folder holding U0001's upload, with values for both tables.
             ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
@@ -154,6 +161,20 @@ protected:
             WriteUploadValues("U0001.03A", 3, 3);
             WriteUploadValues("U0001.03B", 2, 2);
         }
+    }
+    // A simple table of each unit's name and first two values, and its result of QY, which
+    // 简表管理 prints.
+    void WriteSimpleTableOfQY() {
+        const std::string& jstj = Context().JstjFolder;
+        test::WriteItemFile(jstj, "BT.JBB", kTableParamLength, std::vector{test::BaseTable("简表", 0, 3, 'Y')});
+        test::WriteItemFile(jstj, SimpleTableFileName(kSimpleHeaderStem, 1), kHeaderColumnItemLength,
+                            std::vector{test::ColumnItem("名称", 1, 'W', 10), test::ColumnItem("序号", 1, 'L', 4),
+                                        test::ColumnItem("收入", 1, 'F', 12, 2), test::ColumnItem("户数", 1, 'N', 8, 0)});
+        machine.WriteFile(jstj + SimpleTableFileName(kSimpleCompiledStem, 1), "[Z2]\r\n[#001]\r\n[#002]\r\n");
+        SimpleTableRun run;
+        test::RecordingProgress progress;
+        run.GenerateSimpleTables({1}, {"QY." + CurrentYearDigits() + PeriodLetter()}, progress);
+        ASSERT_TRUE(std::filesystem::exists(machine.Host(jstj + SimpleTableFileName("QY", 1))));
     }
     // An upload's value file of `rows` x `columns` values, none of them 0.
     static void WriteUploadValues(std::string_view name, int rows, int columns) {
