@@ -126,9 +126,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据统计/合并", "", "", "", "TTJBGL TTJBGL", "#2 OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/打印", "", "", "", "TTJBGL TTJBGL", "#3 OK"},
     // Both tables of the result printed in one run.
-    {Orvenda, 0, 0, "数据应用/数据统计/打印/全部报表", "", "",
-     "a result whose unit count (TJJG03.TJB's user integer 5) is damaged to 65535 prints that count as the units "
-     "counted, and nothing said",
+    {Orvenda, 0, 0, "数据应用/数据统计/打印/全部报表", "", "", "",
      "TTJBGL TTJBGL TPICK_BB TDYJCHJ2", "#3 OK AllChiose OK", "", "print"},
     {Orvenda, 0, 0, "数据应用/数据统计/传输", "", "", "", "TTJBGL TTJBGL", "#4 OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/传输/确定", "", "", "", "TTJBGL TTJBGL TTJB_CD", "#4 OK ?OK"},
