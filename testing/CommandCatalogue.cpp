@@ -251,13 +251,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      ""},
     {Sumbrant, 4, 2, "单表与字处理/字处理", "", "never enabled: the word processor is not offered"},
     {Sumbrant, 5, 1, "装入与卸出/装入新任务", "", ""},
-    {Sumbrant, 0, 0, "装入与卸出/装入新任务/确定", "", "",
-     "a BRBULJ.QV3 that did not read is taken for no in/out folder (the form then offers no source); a start that did "
-     "not read CONFIG.QVH is said and the install then adds the task to the list it reads anew; the "
-     "unpack's copies in its own folder inside TEMP\\PK1.$$$ that did not open are said as writes, and this sweep ties no "
-     "file of that randomly named folder to its target; a look-up of the new task's folder or of the in/out folder that "
-     "fails is said as a folder not made or not named; CONFIG.OLD not written is said after the task was registered",
-     "TXRWZR", "OK"},
+    {Sumbrant, 0, 0, "装入与卸出/装入新任务/确定", "", "", "", "TXRWZR", "OK"},
     {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", ""},
     {Sumbrant, 0, 0, "装入与卸出/汇总参数装卸/开始卸出", "", "", "", "THZBBZX", "OK"},
     {Sumbrant, 5, 3, "装入与卸出/汇总数据装卸", "", ""},

@@ -93,6 +93,7 @@ int TCSBZX::SetModeAndShow(int mode) {
     SetCaption(Gb(texts.caption));
     for (int tab = 0; tab < 3; ++tab) ZxCtrl->TabBar()->setTabText(tab, ToQString(Gb(texts.tabs[tab])));
     SetHelpContext(texts.help[kUnloadTab]);
+    if (!ReadTargets()) return 0;  // said: the folder list did not read
     FillTargets();
     SelectFirstTarget();
     ListTables();

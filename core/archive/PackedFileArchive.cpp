@@ -1,7 +1,5 @@
 #include "core/archive/PackedFileArchive.h"
 
-#include <stdlib.h>
-
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -32,7 +30,7 @@ constexpr int kMemberName = 0;
 constexpr int kMemberOffset = 40;
 constexpr int kMemberSize = 44;
 constexpr std::int64_t kMaxArchiveBytes = std::numeric_limits<std::int32_t>::max();
-constexpr std::string_view kWorkFolderPattern = ".qv-unpack-XXXXXX";
+constexpr std::string_view kWorkFolderName = "UNPACK.$$$";
 
 // A member name as UnpackFiles accepts it; `seen` holds the upper-cased names met so far.
 bool AcceptableName(const std::string& name, std::set<std::string>& seen) {
@@ -83,25 +81,19 @@ bool ReadArchive(std::string_view archiveName, std::string_view archiveFolder, T
 }
 
 // A fresh folder inside the target for the members being unpacked; removed with what it holds.
+// Its name is fixed (what an earlier unpack left there is removed first), so that a copy in it
+// that fails is known as the unpack's own.
 class WorkFolder {
 public:
-    explicit WorkFolder(std::string_view targetFolder) {
-        const files::HostPath target = files::ToHostPath(targetFolder);
-        if (!target) {
+    explicit WorkFolder(std::string_view targetFolder) : win_(files::JoinWindowsPath(targetFolder, kWorkFolderName)) {
+        const files::HostPath host = files::ToHostPath(win_);
+        if (!host || files::RemoveTree(host.path) != 0 || !files::MakeFolder(win_)) {
             return;
         }
-        std::string pattern = (target.path / kWorkFolderPattern).string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            return;
-        }
-        host_ = pattern;
-        win_ = files::JoinWindowsPath(targetFolder, host_.filename().string());
+        host_ = host.path;
     }
     ~WorkFolder() {
-        if (!host_.empty()) {
-            std::error_code ec;
-            fs::remove_all(host_, ec);
-        }
+        if (!host_.empty()) (void)files::RemoveTree(host_);  // what cannot go is removed by the next unpack
     }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
@@ -115,9 +107,11 @@ private:
 };
 
 // Writes every member into the work folder, each checked to be whole; `unwritten` the member
-// whose copy did not write (the archive read whole up to it).
+// whose copy did not write (the archive read whole up to it), `unlooked` the copy (its path)
+// whose look-up failed once written.
 bool WriteMembers(std::string_view archiveName, std::string_view archiveFolder,
-                  const std::vector<ArchiveMember>& members, const WorkFolder& work, std::string& unwritten) {
+                  const std::vector<ArchiveMember>& members, const WorkFolder& work, std::string& unwritten,
+                  std::string& unlooked) {
     for (const ArchiveMember& member : members) {
         const std::string target = files::JoinWindowsPath(work.WinPath(), member.Name);
         const CopyOutcome copied = CopyFilePartWhole(files::JoinWindowsPath(archiveFolder, archiveName), target, member.Offset, member.Size);
@@ -125,8 +119,13 @@ bool WriteMembers(std::string_view archiveName, std::string_view archiveFolder,
             if (copied == CopyOutcome::NotWritten) unwritten = member.Name;
             return false;
         }
-        const auto written = files::GetFileInfo(target);
-        if (!written || written->size != static_cast<std::uint64_t>(member.Size)) {
+        const files::PathLookup written = files::LookUpPath(target);
+        if (written.Failed()) {
+            unwritten = member.Name;
+            unlooked = target;
+            return false;
+        }
+        if (!written.Found() || written.info.size != static_cast<std::uint64_t>(member.Size)) {
             unwritten = member.Name;
             return false;
         }
@@ -232,7 +231,7 @@ int PackFiles(std::span<const std::string> names, std::string_view sourceFolder,
 }
 
 int UnpackFiles(std::string_view archiveName, std::string_view archiveFolder, std::vector<std::string>& names,
-                std::string_view targetFolder, std::string* unwritten) {
+                std::string_view targetFolder, std::string* unwritten, std::string* unlooked) {
     names.clear();
     TaskRecord task;
     std::vector<ArchiveMember> members;
@@ -240,13 +239,15 @@ int UnpackFiles(std::string_view archiveName, std::string_view archiveFolder, st
         return 0;
     }
     std::string failed;
+    std::string notLooked;
     const WorkFolder work(targetFolder);
-    const bool whole = work.IsReady() && WriteMembers(archiveName, archiveFolder, members, work, failed) &&
+    const bool whole = work.IsReady() && WriteMembers(archiveName, archiveFolder, members, work, failed, notLooked) &&
                        MoveMembers(members, work, targetFolder, failed);
     if (!whole) {
         // A work folder not made stops the first member from being written.
         if (!work.IsReady()) failed = members.front().Name;
         if (unwritten != nullptr) *unwritten = failed;
+        if (unlooked != nullptr) *unlooked = notLooked;
         return 0;
     }
     for (const ArchiveMember& member : members) {

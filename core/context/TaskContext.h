@@ -25,6 +25,10 @@ struct TaskContext {
     std::string JstjFolder = "C:\\QV3\\JSTJ\\";
     std::string AnalFolder = "C:\\QV3\\ANAL\\";
     std::string SingFolder = "C:\\QV3\\SING\\";  // an aggregation task's single tables
+    // The last load of the program's task list said a fault (the list, the current task's record
+    // or folder, or its set did not read or is damaged): what the program knows of its tasks is
+    // not whole, and no task is added to the list until a load reads it.
+    bool TaskListFault = false;
 
     // The main window's caption (GB2312) as last set by LoadCurrentTask. The main window shows
     // it: it reads MainCaption once it exists and sets CaptionChanged to hear of every change.

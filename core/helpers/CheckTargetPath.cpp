@@ -2,6 +2,7 @@
 
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileInfo.h"
@@ -16,6 +17,13 @@ constexpr char kLastDrive = 'U';
 
 int Refuse(const char* utf8Message) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb(utf8Message).c_str());
+    return 0;
+}
+
+// A folder whose look-up failed may well be there: said as not read, naming it, never as one
+// missing or wrong.
+int RefuseUnlooked(const std::string& folder) {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", FileReadFaultText(folder).c_str());
     return 0;
 }
 
@@ -41,8 +49,10 @@ bool IsFolder(std::string path) { return GetPathKind(path, true) == kPathFolder;
 
 // A host folder outside the drive table.
 int CheckHostFolder(std::string& path, int mode) {
-    if (mode != kTargetSyntax && !files::FolderExists(path)) {
-        return Refuse("路径不存在");
+    if (mode != kTargetSyntax) {
+        const files::PathLookup found = files::LookUpPath(path);
+        if (found.Failed()) return RefuseUnlooked(path);
+        if (!found.IsFolder()) return Refuse("路径不存在");
     }
     if (path.back() != '/') {
         path += '/';
@@ -124,8 +134,16 @@ int CheckTargetPath(std::string& path, int mode) {
     if (mode == kTargetSetting && kind == files::DriveKind::CdRom) {
         return Refuse("路径不能建在该盘");
     }
-    std::string probe = folder;
-    const int found = GetPathKind(probe, true);
+    int found = kPathMissing;
+    if (HasWildcards(folder)) {
+        std::string probe = folder;
+        found = GetPathKind(probe, true);
+    } else {
+        // One look-up: a folder that could not be looked up is not taken for a missing one.
+        const files::PathLookup looked = files::LookUpPath(folder);
+        if (looked.Failed()) return RefuseUnlooked(folder);
+        found = looked.Missing() ? kPathMissing : looked.IsFolder() ? kPathFolder : kPathNormal;
+    }
     if (found == kPathMissing) {
         if (mode == kTargetSource || (mode == kTargetUnload && kind == files::DriveKind::Remote)) {
             return Refuse("路径不存在");
@@ -134,7 +152,10 @@ int CheckTargetPath(std::string& path, int mode) {
             return Refuse("不能在卸出到该盘!");
         }
         // One level only: a mistyped parent is not created behind the user's back.
-        if (!files::FolderExists(FolderPart(folder)) || !files::MakeFolder(folder)) {
+        const std::string parent = FolderPart(folder);
+        const files::PathLookup above = files::LookUpPath(parent);
+        if (above.Failed()) return RefuseUnlooked(parent);
+        if (!above.IsFolder() || !files::MakeFolder(folder)) {
             return Refuse("路径错");
         }
     } else if (found != kPathFolder) {

@@ -30,10 +30,14 @@ InOutPathsRead ReadInOutPathsSayingWhy() {
         return read;
     };
     std::vector<std::string> paths;
-    if (!files::FileExists(Target()) && !files::FolderExists(Target())) {
+    // One look-up: only a file that is surely not there is no list; one that could not be
+    // looked up may be there, and is said as not read.
+    const files::PathLookup found = files::LookUpPath(Target());
+    if (found.Missing()) {
         read.Paths = std::move(paths);
         return read;
     }
+    if (found.Failed()) return fail(false);
     r_open file;
     if (const int opened = file.Open(kInOutPathFile, Context().InstallRoot, kAccessRead); opened <= 0) {
         return fail(opened == 0);

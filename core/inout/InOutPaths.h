@@ -15,7 +15,8 @@ inline constexpr int kInOutPathLength = 80;
 inline constexpr int kMaxInOutPaths = 10;
 
 // The stored folders, at most ten; none when the file is missing. nullopt when the file is
-// there but is no folder list (another record length, or it cannot be read).
+// there but is no folder list (another record length, or it cannot be read), or when it could
+// not be looked up.
 std::optional<std::vector<std::string>> ReadInOutPaths();
 // The same, and with nullopt why, naming the file: it did not read (it may be sound), or it is
 // damaged.

@@ -5,6 +5,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/taskops/DesktopTrash.h"
 #include "core/taskops/TaskFolderMove.h"
 #include "core/taskops/TaskMessages.h"
@@ -95,21 +96,42 @@ bool AddTask(const TaskRecord& task, int which) {
         return false;
     }
     const std::string folder = TaskFolderOf(task, which);
-    const bool existed = files::FolderExists(folder);
+    // A folder that could not be looked up is said as such: never taken for one to make, nor
+    // for one not made (nor removed as made here).
+    const auto unlooked = [&] {
+        ReportTaskError(FileReadFaultText(folder) + "\n" + Gb("任务没有增加"));
+        return false;
+    };
+    const files::PathLookup before = files::LookUpPath(folder);
+    if (before.Failed()) return unlooked();
+    const bool existed = before.IsFolder();
+    // Made for this task only: one left behind is taken as the task's folder when the task is
+    // added again.
+    const auto undo = [&] {
+        if (!existed && !folder.empty()) (void)files::RemoveTree(files::ToHostPath(folder).path);
+    };
     CreateTaskFolders(which, task);
-    if (folder.empty() || !files::FolderExists(folder)) {
+    const files::PathLookup after = files::LookUpPath(folder);
+    if (!folder.empty() && after.Failed()) {
+        undo();
+        return unlooked();
+    }
+    if (folder.empty() || !after.IsFolder()) {
         ReportTaskError(Gb("任务目录") + folder + Gb("不能建立,任务没有增加"));
+        return false;
+    }
+    // CONFIG.OLD first: a task is registered only with the copy that finds it again.
+    if (!WriteTaskCopy(task, folder, true)) {
+        ReportTaskError(Gb("任务目录") + folder + Gb("中的") + std::string(kTaskCopyName) + Gb("不能写入,任务没有增加"));
+        undo();
         return false;
     }
     list->Tasks.push_back(task);
     if (!WriteTaskList(which, *list)) {
         ReportTaskListNotWritten(which);
-        // Made for this task only, and empty: one left behind is taken as the task's folder
-        // when the task is added again.
-        if (!existed) (void)files::RemoveTree(files::ToHostPath(folder).path);
+        undo();
         return false;
     }
-    WriteTaskCopyReported(task, which);
     return true;
 }
 

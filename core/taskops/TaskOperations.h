@@ -35,7 +35,8 @@ std::optional<TaskList> ReadTaskListForUpdate(int which = kUnitTaskList);
 
 // Adds `task` at the end of CONFIG.QVF with its folder tree and its CONFIG.OLD. Refused with a
 // message when its identifier is taken ("任务已存在,不能增加"), its folder cannot be made, or
-// the list cannot be written (a folder made for it is removed again).
+// its CONFIG.OLD (written first) or the list cannot be written (a folder made for it is removed
+// again).
 bool AddTask(const TaskRecord& task, int which = kUnitTaskList);
 
 // After a task was added while set entry `entry` was selected (`rowsShown`: the entry listed at

@@ -21,6 +21,12 @@ namespace {
 // The caption's program title of each list's program, UTF-8.
 std::string_view ProgramTitle(int which) { return which == kAggTaskList ? "汇总报表管理系统" : "zozurazo"; }
 
+// A fault of the load, said: the program's view of its tasks is not whole until a load reads.
+void SayListFault(int which) {
+    Context().TaskListFault = true;
+    ReportDamagedTaskList(which);
+}
+
 // Reads task `number` of the open list into `task` when it is a usable current task: inside
 // the list, passing the record check, and its folder there.
 bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& task) {
@@ -28,15 +34,16 @@ bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& t
     // Choosing stores only the number of a record it read, and deleting or rebuilding stores 0:
     // a number outside the list is damage, said, not taken for no task chosen.
     if (number < 1 || number > list.RecordCount()) {
-        ReportDamagedTaskList(which);
+        SayListFault(which);
         return false;
     }
     if (list.ReadRecord(number, bytes.data()) != kTaskRecordLength) {
-        ReportDamagedTaskList(which);
+        SayListFault(which);
         return false;
     }
     task = TaskRecord::Decode(bytes.data());
     if (!IsValidTaskRecord(task)) {
+        Context().TaskListFault = true;
         ShowCodedMessage(kMsgNone, kMessageError, "%s", BadTaskRecordsText(TaskListName(which), 1).c_str());
         return false;
     }
@@ -47,7 +54,10 @@ bool ReadCurrentTask(int which, r_open& list, std::int32_t number, TaskRecord& t
     }
     // A task folder that could not be looked up is said, not passed over as no task.
     const files::PathLookup found = files::LookUpPath(folder);
-    if (found.Failed()) ShowFileReadFault(folder);
+    if (found.Failed()) {
+        Context().TaskListFault = true;
+        ShowFileReadFault(folder);
+    }
     return found.IsFolder();
 }
 
@@ -56,6 +66,7 @@ TaskSetRecord FindTaskSet(int which, const std::string& setId) {
     r_open sets;
     const int opened = sets.Open(TaskSetListName(which), Context().InstallRoot, kAccessRead);
     const auto unread = [&] {
+        Context().TaskListFault = true;
         ShowFileReadFault(Context().InstallRoot + std::string(TaskSetListName(which)));
         return TaskSetRecord{};
     };
@@ -67,6 +78,7 @@ TaskSetRecord FindTaskSet(int which, const std::string& setId) {
     }
     // Sets have had one record length only: another is damage, not a list without sets.
     if (sets.RecordLength() != kTaskSetRecordLength) {
+        Context().TaskListFault = true;
         ShowFileStructureFault(Context().InstallRoot + std::string(TaskSetListName(which)));
         return {};
     }
@@ -120,6 +132,7 @@ int LoadCurrentTask(int which) {
     TaskContext& context = Context();
     context.CurrentTaskNumber = 0;
     context.CurrentPeriod = 0;
+    context.TaskListFault = false;
     {
         const std::string_view name = TaskListName(which);
         r_open list;
@@ -127,7 +140,8 @@ int LoadCurrentTask(int which) {
         if (!list.IsOpen() || list.RecordLength() != kTaskRecordLength || list.RecordCount() <= 0) {
             // A list that is there but does not read is said: the tasks are not gone.
             // (Records of another length are said by the conversion.)
-            if (!name.empty() && !list.IsOpen() && opened != -ENOENT) ReportDamagedTaskList(which);
+            if (!name.empty() && !list.IsOpen() && opened != -ENOENT) SayListFault(which);
+            if (list.IsOpen() && list.RecordLength() != kTaskRecordLength) context.TaskListFault = true;
             SetMainCaption(Gb(ProgramTitle(which)) + Gb("[没有任务,请设置]"));
             return 0;
         }
@@ -135,7 +149,7 @@ int LoadCurrentTask(int which) {
         context.CurrentPeriod = list.GetUserInt(kCurrentPeriodUserInt);
         // A period no task has is a damaged list: said, not shown as the period of the task.
         const bool beyond = context.CurrentPeriod < 0 || context.CurrentPeriod > 12;
-        if (beyond) ReportDamagedTaskList(which);
+        if (beyond) SayListFault(which);
         TaskRecord task;
         bool chosen = false;
         if (!beyond && context.CurrentTaskNumber != 0 &&
@@ -143,7 +157,7 @@ int LoadCurrentTask(int which) {
             // Choosing and the period menu store a month or quarter of a monthly or quarterly
             // task, never another period.
             chosen = PeriodOfKind(task.PeriodKind, context.CurrentPeriod);
-            if (!chosen) ReportDamagedTaskList(which);
+            if (!chosen) SayListFault(which);
         }
         if (chosen) {
             context.CurrentTask = task;

@@ -15,7 +15,8 @@ namespace qv {
 // damaged, that lies outside the list, or whose period its kind cannot have (each said as a
 // damaged list), or whose folder is not there is treated as not chosen; the list itself is not
 // changed. A set list of records of another length is said damaged. The folders of the list's kind are filled (per-unit PARA, DATA,
-// CODE, JSTJ, ANAL; aggregation PARA, DATA, SING), the others emptied.
+// CODE, JSTJ, ANAL; aggregation PARA, DATA, SING), the others emptied. TaskContext::TaskListFault tells
+// whether it said any of these faults.
 int LoadCurrentTask(int which = kUnitTaskList);
 
 // The caption for the current context (GB2312), with the program's title T of list `which`

@@ -138,8 +138,8 @@ bool ReadTaskRecords(r_open& file, std::int32_t count, std::vector<TaskRecord>& 
     return true;
 }
 
-bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder) {
-    if (!files::FolderExists(taskFolder)) {
+bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder, bool folderFound) {
+    if (!folderFound && !files::FolderExists(taskFolder)) {
         return false;
     }
     return WriteTaskRecords(files::JoinWindowsPath(taskFolder, kTaskCopyName), std::span(&task, 1), 0, 0);

@@ -77,8 +77,10 @@ bool WriteTaskList(int which, const TaskList& list);
 [[nodiscard]] bool ReadTaskRecords(r_open& file, std::int32_t count, std::vector<TaskRecord>& tasks);
 
 // Writes CONFIG.OLD (record 1 = the task's record) into `taskFolder`, replacing the old one
-// whole. False when the folder is missing or a write failed.
-bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder);
+// whole. False when the folder is missing or a write failed. `folderFound`: the caller has just
+// found the folder, which is then not looked up again (a look-up that failed would be told as
+// a write).
+bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder, bool folderFound = false);
 
 // Creates the record file `winPath` ("V1.0", type code 10, one TaskRecord a record) holding
 // `tasks`, its header's user integers 1, 2, ... set from `userInts`. Writes in place: callers

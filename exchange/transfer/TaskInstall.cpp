@@ -29,8 +29,13 @@ namespace {
 void Say(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
 
 
-// Refused with the message when the list cannot be read or already has the folder id.
+// Refused with the message when the list cannot be read or already has the folder id, or when
+// the program's last load of it said a fault: a task is added only to a list the program read.
 bool IdIsFree(const std::string& folderId, int which) {
+    if (Context().TaskListFault) {
+        Say("(" + Context().InstallRoot + std::string(TaskListName(which)) + ")" + Gb("没有读入,任务没有装入"));
+        return false;
+    }
     const std::optional<TaskList> list = ReadTaskListForUpdate(which);
     if (!list) return false;
     if (TaskIdInUse(*list, folderId)) {
@@ -41,17 +46,34 @@ bool IdIsFree(const std::string& folderId, int which) {
 }
 
 // The task's folders, made now; remembers whether they were there before, so that a failed
-// install removes only what it made.
+// install removes only what it made. A folder whose look-up failed is not taken for one to make
+// nor for one not made: it is said, naming it.
 class NewTaskFolder {
 public:
     NewTaskFolder(const TaskRecord& task, int which) {
         TaskFolderPaths(which, task, folder_, kTaskFolderPath);
         TaskFolderPaths(which, task, para_, kParaPath);
-        existed_ = files::FolderExists(folder_);
+        const files::PathLookup before = files::LookUpPath(folder_);
+        if (before.Failed()) {
+            unlooked_ = folder_;
+            return;
+        }
+        existed_ = before.IsFolder();
         CreateTaskFolders(which, task);
+        const files::PathLookup made = files::LookUpPath(para_);
+        if (made.Failed()) unlooked_ = para_;
+        made_ = !folder_.empty() && made.IsFolder();
     }
     const std::string& Para() const { return para_; }
-    bool Made() const { return !folder_.empty() && files::FolderExists(para_); }
+    // True when the folders are there; else says why.
+    bool Made() const {
+        if (!unlooked_.empty()) {
+            Say(FileReadFaultText(unlooked_) + "\n" + Gb("任务没有装入"));
+        } else if (!made_) {
+            Say(Gb("任务目录不能建立,任务没有装入"));
+        }
+        return made_;
+    }
     void RemoveIfNew() const {
         if (existed_ || folder_.empty()) return;
         RemoveWorkFolder(folder_);
@@ -60,7 +82,9 @@ public:
 private:
     std::string folder_;
     std::string para_;
-    bool existed_ = false;
+    std::string unlooked_;
+    bool existed_ = true;  // until known otherwise: nothing is removed
+    bool made_ = false;
 };
 
 }  // namespace
@@ -92,7 +116,6 @@ int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Prog
         if (!IdIsFree(task.FolderId, which)) return false;
         folder.emplace(task, which);
         if (!folder->Made()) {
-            Say(Gb("任务目录不能建立,任务没有装入"));
             folder->RemoveIfNew();
             return false;
         }
@@ -127,19 +150,19 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
     std::vector<std::string> names;
     int installed = 0;
     std::string unwritten;
-    if (UnpackFiles(name, folder, names, work, &unwritten) == 0) {
-        // The package checked whole: a member that did not write into TEMP is named there.
-        Say(unwritten.empty() ? "(" + name + ")" + Gb("参数包已损坏,不能装入")
-                              : FileWriteFaultText(JoinPath(unwritten, work)) + "\n" + Gb("任务没有装入"));
-    } else {
-        const NewTaskFolder made(task, which);
+    std::string unlooked;
+    if (UnpackFiles(name, folder, names, work, &unwritten, &unlooked) == 0) {
+        // The package checked whole: it did not read this time, or a member did not write into
+        // TEMP (named there), or a copy there could not be looked up once written (by its path).
+        Say((!unlooked.empty()   ? FileReadFaultText(unlooked)
+             : unwritten.empty() ? FileReadFaultText(JoinPath(name, folder))
+                                 : FileWriteFaultText(JoinPath(unwritten, work))) +
+            "\n" + Gb("任务没有装入"));
+    } else if (const NewTaskFolder made(task, which); made.Made()) {
         std::vector<TransferItem> items;
         for (const std::string& member : names) items.push_back({JoinPath(member, work), member, false});
         NoProgress quiet;
-        if (!made.Made()) {
-            Say(Gb("任务目录不能建立,任务没有装入"));
-        } else if (const TransferResult copied = CopyToFolder(items, made.Para(), quiet);
-                   copied.Outcome != FloppyOutcome::Done) {
+        if (const TransferResult copied = CopyToFolder(items, made.Para(), quiet); copied.Outcome != FloppyOutcome::Done) {
             // The member that did not go in is named: its unpacked copy that did not read, or
             // the task's file that did not write.
             Say((copied.SourceUnread ? FileReadFaultText(copied.FailedSource)
@@ -149,6 +172,8 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
             installed = 1;
         }
         if (installed == 0) made.RemoveIfNew();
+    } else {
+        made.RemoveIfNew();
     }
     RemoveWorkFolder(work);
     return installed;

@@ -56,6 +56,7 @@ TJCCSZX::~TJCCSZX() = default;
 
 int TJCCSZX::PrepareAndShow() {
     EnsureCreated();
+    if (!ReadTargets()) return 0;  // said: the folder list did not read
     FillTargets();
     SelectFirstTarget();
     ListTables(0);

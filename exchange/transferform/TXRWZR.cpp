@@ -62,12 +62,20 @@ TXRWZR::~TXRWZR() = default;
 
 void TXRWZR::FormCreate() { ScaleGrid(*XZBB, {"选择", "任务名称--报入报出路径"}); }
 
+int TXRWZR::PrepareAndShow() {
+    const std::optional<std::vector<std::string>> sources = TransferTargets(true);
+    if (!sources) return 0;
+    sources_ = *sources;
+    ShowModal();
+    return 1;
+}
+
 void TXRWZR::FormShow() {
     result_ = 0;
     {
         const QSignalBlocker quiet(From);
         From->clear();
-        for (const std::string& source : TransferTargets(true)) From->addItem(ToQString(source));
+        for (const std::string& source : sources_) From->addItem(ToQString(source));
         From->setCurrentIndex(From->count() > 0 ? 0 : -1);
     }
     drives_ = qv::InstallDrives();

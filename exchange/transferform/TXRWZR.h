@@ -25,6 +25,10 @@ public:
     explicit TXRWZR(QWidget* parent = nullptr);
     ~TXRWZR() override;
 
+    // Reads the sources (TransferTargets) and shows the form; 0, the form not shown, when the
+    // in/out folder list did not read (said, naming it).
+    int PrepareAndShow();
+
     // The source checked in `mode` (0 a change, 1 on OK): 0 refused, 1 drive A:, 2 a folder.
     int CheckSource(int mode);
     int ListPackages();
@@ -49,6 +53,7 @@ private:
     char TargetDrive() const;
 
     int taskList_;
+    std::vector<std::string> sources_;
     std::string checked_;
     std::string drives_;
     std::vector<qv::ParameterPackage> packages_;

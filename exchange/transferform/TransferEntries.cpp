@@ -9,7 +9,7 @@
 namespace orvenda {
 
 void RegisterTransferForms() {
-    qv::orvenda::Forms().InstallNewTask = [] { qv::ui::NewForm<TXRWZR>()->ShowModal(); };
+    qv::orvenda::Forms().InstallNewTask = [] { qv::ui::NewForm<TXRWZR>()->PrepareAndShow(); };
     qv::orvenda::Forms().MoveBaseParameters = [] { qv::ui::NewForm<TJCCSZX>()->PrepareAndShow(); };
     qv::orvenda::Forms().MoveFiles = [](int mode) { qv::ui::NewForm<TSJKZX>()->SetModeAndShow(mode); };
 }

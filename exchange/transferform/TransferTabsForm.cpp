@@ -116,10 +116,16 @@ void TransferTabsForm::ShowTab(int tab) {
     ZxCtrlChange();
 }
 
+bool TransferTabsForm::ReadTargets() {
+    const std::optional<std::vector<std::string>> targets = TransferTargets(inOutPaths_);
+    targets_ = targets.value_or(std::vector<std::string>{});
+    return targets.has_value();
+}
+
 void TransferTabsForm::FillTargets() {
     const QSignalBlocker quiet(Target);
     Target->clear();
-    for (const std::string& target : TransferTargets(inOutPaths_)) Target->addItem(ToQString(target));
+    for (const std::string& target : targets_) Target->addItem(ToQString(target));
 }
 
 void TransferTabsForm::SelectFirstTarget() {

@@ -66,7 +66,11 @@ class TransferTabsForm : public TransferDialog {
 public:
     enum Tab : int { kUnloadTab = 0, kLoadTab = 1, kDeleteTab = 2 };
 
-    // "A:\", "B:\" when present, then the in/out folders when the form offers them.
+    // Reads the targets: "A:\", "B:\" when present, then the in/out folders when the form
+    // offers them. False, after saying so and naming it, when the in/out folder list did not
+    // read: the form is then not shown.
+    bool ReadTargets();
+    // The targets last read, into the list.
     void FillTargets();
     // The target checked in `mode` (0 a change, 1 before a load, 2 before an unload): 0 refused,
     // 1 the floppy set on A:, 2 a folder. A form whose every target is a floppy drive says 1.
@@ -116,6 +120,7 @@ protected:
     bool HasNoTarget() const;
 
     bool inOutPaths_ = true;
+    std::vector<std::string> targets_;
     std::string checked_;
     int checkedKind_ = 0;
 

@@ -2,19 +2,25 @@
 
 #include "core/helpers/CheckTargetPath.h"
 #include "core/inout/InOutPaths.h"
+#include "core/messages/CodedMessage.h"
 #include "platform/files/DriveTable.h"
 #include "platform/text/Gb2312.h"
 
 namespace orvenda {
 
-std::vector<std::string> TransferTargets(bool inOutPaths) {
+std::optional<std::vector<std::string>> TransferTargets(bool inOutPaths) {
     std::vector<std::string> targets;
     const qv::files::DriveTable& drives = qv::files::DriveTable::Instance();
     for (const char letter : {'A', 'B'}) {
         if (drives.Kind(letter) != qv::files::DriveKind::Absent) targets.push_back(std::string(1, letter) + ":\\");
     }
     if (inOutPaths) {
-        for (const std::string& path : qv::ReadInOutPaths().value_or(std::vector<std::string>{})) targets.push_back(path);
+        const qv::InOutPathsRead read = qv::ReadInOutPathsSayingWhy();
+        if (!read.Paths) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", read.Fault.c_str());
+            return std::nullopt;
+        }
+        targets.insert(targets.end(), read.Paths->begin(), read.Paths->end());
     }
     return targets;
 }

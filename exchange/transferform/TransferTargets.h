@@ -3,6 +3,7 @@
 // chosen one is taken: "A:\" and "B:\" when those drives are present, then the in/out folders;
 // only drive A: carries a floppy set, everything else a package or a folder.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@ inline constexpr int kTargetRefused = 0;
 inline constexpr int kTargetFloppySet = 1;
 inline constexpr int kTargetFolder = 2;
 
-// "A:\", "B:\" (when present) and, with `inOutPaths`, every path of BRBULJ.QV3.
-std::vector<std::string> TransferTargets(bool inOutPaths);
+// "A:\", "B:\" (when present) and, with `inOutPaths`, every path of BRBULJ.QV3 (none when it
+// is not there). nullopt, after saying so and naming it, when BRBULJ.QV3 may be there but did
+// not read (its look-up, open or a read failed) or is damaged: a form then offers nothing and
+// is not shown, so nothing goes to or comes from a folder guessed without the list.
+std::optional<std::vector<std::string>> TransferTargets(bool inOutPaths);
 
 // `text` checked by CheckTargetPath in `mode` (0 a change of choice, 1 before a load, 2 before
 // an unload), into `checked`: kTargetRefused after its message, kTargetFloppySet for drive A:,

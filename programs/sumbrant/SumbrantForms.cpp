@@ -27,7 +27,7 @@ void RegisterSumbrantForms() {
     // The aggregation tables, single tables, exchange and running-unit forms fill their entries
     // here as they come.
     qv::sumbrant::Forms().NetworkSettings = [] { qv::ui::NewForm<qv::exchange::TQVNetWork>()->Execute(); };
-    qv::sumbrant::Forms().InstallNewTask = [] { qv::ui::NewForm<qv::sumbrant::TXRWZR>()->ShowModal(); };
+    qv::sumbrant::Forms().InstallNewTask = [] { qv::ui::NewForm<qv::sumbrant::TXRWZR>()->PrepareAndShow(); };
     qv::sumbrant::RegisterRunningUnitForms();
     qv::sumbrant::RegisterAggTransferForms();
     qv::sumbrant::RegisterSingleTableMoveForm();

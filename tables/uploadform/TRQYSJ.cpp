@@ -92,6 +92,19 @@ std::string TRQYSJ::CodeText(int k) const {
 int TRQYSJ::ShowForUnit(std::vector<std::uint8_t>& record, const std::vector<qv::FieldDescriptor>& fields) {
     EnsureCreated();
     result_ = 0;
+    sources_.clear();
+    const qv::files::DriveTable& drives = qv::files::DriveTable::Instance();
+    for (const char letter : {'A', 'B'}) {
+        if (drives.Kind(letter) != qv::files::DriveKind::Absent) sources_.push_back(std::string(" ") + letter + ":\\");
+    }
+    // A folder list that did not read, or is damaged, is said: the form is not shown, so that
+    // nothing is read from a source chosen without it.
+    const qv::InOutPathsRead read = qv::ReadInOutPathsSayingWhy();
+    if (!read.Paths) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", read.Fault.c_str());
+        return 0;
+    }
+    for (const std::string& path : *read.Paths) sources_.push_back(" " + path);
     record_ = &record;
     fields_ = &fields;
     Qymc->setText(ToQString(CodeText(2)));
@@ -102,16 +115,7 @@ int TRQYSJ::ShowForUnit(std::vector<std::uint8_t>& record, const std::vector<qv:
 }
 
 void TRQYSJ::FormShow() {
-    std::vector<std::string> sources;
-    const qv::files::DriveTable& drives = qv::files::DriveTable::Instance();
-    for (const char letter : {'A', 'B'}) {
-        if (drives.Kind(letter) != qv::files::DriveKind::Absent) sources.push_back(std::string(" ") + letter + ":\\");
-    }
-    // A folder list that did not read, or is damaged, is said and offers none of its folders.
-    const qv::InOutPathsRead read = qv::ReadInOutPathsSayingWhy();
-    if (!read.Paths) qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", read.Fault.c_str());
-    for (const std::string& path : read.Paths.value_or(std::vector<std::string>{})) sources.push_back(" " + path);
-    From->SetItems(sources);
+    From->SetItems(sources_);
     From->SetItemIndex(0);
 }
 

@@ -28,7 +28,8 @@ public:
     ~TRQYSJ() override;
 
     // Shows the form for the unit of `record` (laid out by `fields`, code fields first) and
-    // returns non-zero when `record` now holds the upload's values.
+    // returns non-zero when `record` now holds the upload's values. Not shown (0) when the in/out
+    // folder list did not read or is damaged: said, naming it.
     int ShowForUnit(std::vector<std::uint8_t>& record, const std::vector<qv::FieldDescriptor>& fields);
 
     // Asks for the upload disk in drive 1 (A:) or 2 (B:) until one is readable: 1, or 0 when
@@ -48,6 +49,7 @@ private:
     std::string CodeText(int k) const;
 
     int result_ = 0;
+    std::vector<std::string> sources_;  // as the list shows them, read before the form shows
     std::vector<std::uint8_t>* record_ = nullptr;
     const std::vector<qv::FieldDescriptor>* fields_ = nullptr;
 

@@ -48,6 +48,7 @@ THZDBZX::~THZDBZX() = default;
 int THZDBZX::PrepareAndShow() {
     EnsureCreated();
     CountDataFiles();
+    if (!ReadTargets()) return 0;  // said: the folder list did not read
     FillTargets();
     SelectFirstTarget();
     ListRows(0);

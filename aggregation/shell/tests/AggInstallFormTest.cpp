@@ -55,7 +55,7 @@ TEST_F(AggInstallFormTest, APackageOnBIsInstalledOnTheSecondFixedDisk) {
         test::Find<QRadioButton>(form, "TO1").setChecked(true);
         test::Click(form, "OK");
     });
-    NewForm<TXRWZR>()->ShowModal();
+    NewForm<TXRWZR>()->PrepareAndShow();
     EXPECT_EQ(rows, std::vector<std::string>{" 包任务"});
     EXPECT_EQ(secondTarget, "装入到硬盘(E)");
     const TaskList stored = StoredAggList();
@@ -78,7 +78,7 @@ TEST_F(AggInstallFormTest, AFloppyDriveWithAFolderIsRefusedAndTheFormStays) {
         open = form.isVisible();
         test::Click(form, "Exit");
     });
-    NewForm<TXRWZR>()->ShowModal();
+    NewForm<TXRWZR>()->PrepareAndShow();
     EXPECT_TRUE(open);
     EXPECT_EQ(Said(), std::vector<std::string>{"软盘不能包含路径"});
     EXPECT_FALSE(fs::exists(Host("C:\\QV3\\CONFIG.QVH")));

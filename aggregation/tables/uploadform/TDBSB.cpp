@@ -112,8 +112,7 @@ void TDBSB::FormCreate() {
 
 void TDBSB::ShowUploadFiles() {
     EnsureCreated();
-    FillTargetList();
-    if (!FillTableList() || !FillUnitList()) return;
+    if (!FillTargetList() || !FillTableList() || !FillUnitList()) return;
     resultName_.clear();
     // Results that did not list (said) are not offered as none.
     std::optional<std::vector<std::string>> results = FillPeriodEntries(*YFXZ);
@@ -130,10 +129,13 @@ void TDBSB::FormShow() {
     XZDW->setFocus();
 }
 
-void TDBSB::FillTargetList() {
+bool TDBSB::FillTargetList() {
     TO->clear();
-    for (const std::string& target : ::orvenda::TransferTargets(true)) TO->addItem(ui::ToQString(target));
+    const std::optional<std::vector<std::string>> targets = ::orvenda::TransferTargets(true);
+    if (!targets) return false;  // said: the in/out folder list did not read
+    for (const std::string& target : *targets) TO->addItem(ui::ToQString(target));
     TO->setCurrentIndex(TO->count() > 0 ? 0 : -1);
+    return true;
 }
 
 bool TDBSB::FillTableList() { return FillUploadTables(*XZBB, tables_); }

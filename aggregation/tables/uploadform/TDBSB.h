@@ -32,10 +32,11 @@ public:
     QToolButton* Exit;
 
     // Fills the places, the tables, the units and the periods and shows the form modally; not
-    // shown after the tables or the units did not read (said).
+    // shown after the in/out folder list, the tables or the units did not read (said).
     void ShowUploadFiles();
 
-    void FillTargetList();
+    // False when the in/out folder list did not read (said, naming it): the form is not shown.
+    bool FillTargetList();
     bool FillTableList();
     bool FillUnitList();
 

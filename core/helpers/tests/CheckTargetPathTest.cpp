@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/ScriptedDialogs.h"
@@ -104,6 +105,30 @@ TEST_F(CheckTargetPathTest, FoldersByModeAndDriveKind) {
     Expect("e:\\x", kTargetSetting, 0, "E:\\X\\", "路径不能建在该盘");
     Expect("e:\\x", kTargetUnload, 0, "E:\\X\\", "不能在卸出到该盘!");
     Expect("e:\\", kTargetSetting, 5, "E:\\", nullptr);
+}
+
+// A folder, or the parent of one to make, whose look-up fails may well be there: it is said as
+// not read, naming it, never as missing or wrong, and nothing is made.
+TEST_F(CheckTargetPathTest, AFolderThatCouldNotBeLookedUpIsSaidAsNotRead) {
+    const struct {
+        const char* typed;
+        int mode;
+        int nth;  // the look-up that fails
+        const char* rewritten;
+        const char* said;
+    } cases[] = {
+        {"d:\\data", kTargetSource, 1, "D:\\DATA\\", "D:\\DATA读文件错!"},
+        {"c:\\new", kTargetUnload, 1, "C:\\NEW\\", "C:\\NEW读文件错!"},
+        {"c:\\qv3\\new", kTargetUnload, 2, "C:\\QV3\\NEW\\", "C:\\QV3\\读文件错!"},
+    };
+    for (const auto& c : cases) {
+        files::FaultInjector::Clear();
+        files::FaultInjector::FailNth(files::FileOp::Info, c.nth);
+        Expect(c.typed, c.mode, 0, c.rewritten, c.said);
+        files::FaultInjector::Clear();
+    }
+    EXPECT_FALSE(fs::exists(machine.Drive('C') / "NEW"));
+    EXPECT_FALSE(fs::exists(machine.Drive('C') / "QV3" / "NEW"));
 }
 
 TEST_F(CheckTargetPathTest, HostPaths) {

@@ -106,6 +106,29 @@ TEST_F(InOutPathsTest, RefusesWhatDoesNotFitARecord) {
     EXPECT_FALSE(Stored());
 }
 
+// With the list there and with none, each look-up, open and read failing in turn: a list that
+// is not surely absent is never taken for none, and what did not read is named.
+TEST_F(InOutPathsTest, ACallThatFailsIsSaidNeverTakenForNoList) {
+    for (const bool there : {false, true}) {
+        if (there) ASSERT_TRUE(WriteInOutPaths({"D:\\OUT\\"}));
+        for (const files::FileOp op : {files::FileOp::Info, files::FileOp::Open, files::FileOp::Read}) {
+            for (int nth = 1;; ++nth) {
+                files::FaultInjector::Clear();
+                files::FaultInjector::FailNth(op, nth);
+                const InOutPathsRead read = ReadInOutPathsSayingWhy();
+                const bool fired = files::FaultInjector::Count(op) >= nth;
+                files::FaultInjector::Clear();
+                if (!fired) break;
+                SCOPED_TRACE(testing::Message() << "list there " << there << ", op " << static_cast<int>(op) << " #" << nth);
+                EXPECT_EQ(read.Paths, std::nullopt);
+                EXPECT_FALSE(read.Damaged);
+                EXPECT_NE(read.Fault.find("C:\\QV3\\BRBULJ.QV3"), std::string::npos);
+            }
+        }
+        EXPECT_THAT(ReadInOutPaths(), Optional(there ? std::vector<std::string>{"D:\\OUT\\"} : std::vector<std::string>{}));
+    }
+}
+
 TEST_F(InOutPathsTest, AFailingDiskLeavesTheOldListWhole) {
     ASSERT_TRUE(WriteInOutPaths({"D:\\OUT\\"}));
     const std::vector<std::string> next{"E:\\IN\\", "F:\\X\\", "G:\\Y\\"};

@@ -88,6 +88,38 @@ TEST_F(TaskOperationsTest, AddThatCannotWriteTheListRemovesOnlyTheFolderItMade) 
     EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), before);
 }
 
+// Each write, flush and rename of an add failing in turn: the task is in the list with its
+// CONFIG.OLD, or neither is there (nor its folder) and the list is as before. All or none.
+TEST_F(TaskOperationsTest, AnAddRegistersTheTaskWithItsCopyOrLeavesNothing) {
+    const TaskRecord added = MakeTask("新", 'C', "NEW", 'N', "2004");
+    int refused = 0;
+    for (const FileOp op : {FileOp::Write, FileOp::Sync, FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            MakeTasks({MakeTask("甲", 'C', "OLD", 'N', "2002")});
+            const std::string before = FileBytes("C:\\QV3\\CONFIG.QVF");
+            fs::remove_all(machine.Root() / "C" / "NEW.QF3");
+            messages.Clear();
+            FaultInjector::Clear();
+            FaultInjector::FailNth(op, nth);
+            const bool ok = AddTask(added);
+            const bool fired = FaultInjector::Count(op) >= nth;
+            FaultInjector::Clear();
+            if (ok) {
+                EXPECT_EQ(StoredIds(), (std::vector<std::string>{"OLD", "NEW"}));
+                EXPECT_EQ(StoredCopy(added), added);
+            } else {
+                ++refused;
+                EXPECT_TRUE(SaidOnly("不能写入"));
+                EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), before);
+                EXPECT_FALSE(fs::exists(machine.Root() / "C" / "NEW.QF3"));
+            }
+            if (!fired) break;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST_F(TaskOperationsTest, AListThatCannotBeReadIsNeverReplaced) {
     // A CONFIG.QVF of another record length: not a list these dialogs may overwrite.
     {

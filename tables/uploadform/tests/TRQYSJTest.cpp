@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/context/TaskContext.h"
 #include "core/inout/InOutPaths.h"
 #include "core/sources/RadioGroup.h"
 #include "platform/files/DriveTable.h"
@@ -125,6 +126,25 @@ TEST_F(TRQYSJTest, AnUploadThatDoesNotReadIsSaid) {
     EXPECT_EQ(record, before);
     ASSERT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(messages.Shown()[0].Trimmed(), std::string(kUpload) + "ABC.03Z" + Gb("读文件错!"));
+}
+
+// The in/out folder list there but not read (a folder of its name does not open): said by
+// name, and the form does not show, so nothing is read from a source chosen without it.
+TEST_F(TRQYSJTest, AnInOutListThatDoesNotReadIsSaidAndTheFormDoesNotShow) {
+    WriteUpload("11010501");
+    const std::string list = qv::Context().InstallRoot + "BRBULJ.QV3";
+    std::filesystem::remove(machine.Host(list));
+    std::filesystem::create_directories(machine.Host(list));
+    bool shown = false;
+    dialogs.OnFormIfShown("TRQYSJ", [&](qv::ui::TForm& f) {
+        shown = true;
+        qv::test::Click(f, "Exit");
+    });
+    EXPECT_EQ(form->ShowForUnit(record, fields), 0);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(record, before);
+    ASSERT_EQ(messages.Shown().size(), 1U);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), list + Gb("读文件错!"));
 }
 
 TEST_F(TRQYSJTest, AMissingValueFileIsNamedAndItsTableKept) {

@@ -16,10 +16,12 @@
 #include "aggregation/tables/uploadform/UploadPickFile.h"
 #include "aggregation/tables/uploadform/tests/UploadFormsFixture.h"
 #include "controls/small/TCEOTabControl.h"
+#include "core/messages/PageMessages.h"
 #include "core/pickers/TPICKFILE.h"
 #include "platform/files/DriveSpace.h"
 #include "platform/files/FileIo.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/TaskListBuilder.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -219,6 +221,42 @@ TEST_F(TDBSBTest, NoTargetSaysWhereOneIsSet) {
     EXPECT_EQ(Said(), (std::vector<std::string>{said, said}));
     EXPECT_FALSE(StagingThere());
     EXPECT_EQ(UnitValues(1), Cells(1));
+}
+
+// The in/out folder list BRBULJ.QV3 there but not read (a folder of its name does not open) or
+// damaged: it is said by name and the form does not show, floppy drive or not, so nothing is
+// produced to or read from a target chosen without it. With no list at all the floppy drives
+// are offered (the tests above).
+TEST_F(TDBSBTest, AnInOutListThatDoesNotReadIsSaidAndTheFormDoesNotShow) {
+    test::FloppyDisks floppy(machine);
+    const std::string list = Context().InstallRoot + "BRBULJ.QV3";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::string said;
+    } cases[] = {
+        {"a folder of its name", [&] { std::filesystem::create_directories(machine.Host(list)); }, FileReadFaultText(list)},
+        {"records of another length", [&] { test::WriteRecords(Context().InstallRoot, "BRBULJ.QV3", 60, {"A:\\"}); },
+         FileDamagedText(list)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(machine.Host(list));
+        c.make();
+        const std::size_t before = dialogs.Messages().size();
+        bool shown = false;
+        dialogs.OnFormIfShown("TDBSB", [&](ui::TForm& f) {
+            shown = true;
+            test::Click(f, "Exit");
+        });
+        dialogs.Answer(ui::mrOk);
+        Forms().UploadFiles();
+        EXPECT_FALSE(shown);
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), c.said);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(floppy.DriveA()));
+    EXPECT_FALSE(StagingThere());
 }
 
 TEST_F(TDBSBTest, TheViewerListsTheChosenFolderAndDeletesMarkedFiles) {
