@@ -129,17 +129,32 @@ std::string ShownName(const fs::path& file) {
 // replace leaves as it was or never makes.
 bool IsWorkFile(const fs::path& file) { return file.filename().string().find("$$$") != std::string::npos; }
 
+// The names by which a message may name `file` (GB2312): its own, and that of the file it becomes
+// (ReadFaultSweep::becomes).
+std::vector<std::string> NamesOf(const fs::path& file, const Becomes& becomes) {
+    std::vector<std::string> names{ShownName(file)};
+    for (const auto& [made, target] : becomes) {
+        if (made == file) names.push_back(ShownName(target));
+    }
+    return names;
+}
+
+bool NamesOneOf(const std::string& message, const std::vector<std::string>& names) {
+    return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return ContainsCaseBlind(message, n); });
+}
+
 // `message` names `file`; a work file by a file of its target's extension, or (with none) by a
 // file the operation writes beside it.
-bool NamesFile(const std::string& message, const fs::path& file, const std::vector<fs::path>& written) {
-    if (ContainsCaseBlind(message, ShownName(file))) return true;
+bool NamesFile(const std::string& message, const fs::path& file, const std::vector<fs::path>& written,
+               const Becomes& becomes) {
+    if (NamesOneOf(message, NamesOf(file, becomes))) return true;
     const std::string own = file.filename().string();
     if (!IsWorkFile(file) || own.empty() || own[0] != '~') return false;
     std::string extension = own.substr(own.find("$$$") + 3);
     if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
     if (!extension.empty()) return ContainsCaseBlind(message, extension);
     return std::any_of(written.begin(), written.end(), [&](const fs::path& target) {
-        return target.parent_path() == file.parent_path() && ContainsCaseBlind(message, ShownName(target));
+        return target.parent_path() == file.parent_path() && NamesOneOf(message, NamesOf(target, becomes));
     });
 }
 
@@ -151,9 +166,9 @@ bool HoldsOneOf(const std::string& message, const std::vector<std::string>& word
 // when they tell the user of it. `written` the file is one the operation writes (its work file
 // or a target), whose failure may be told as a failed write.
 std::string MessagesWrong(const std::vector<std::string>& messages, const fs::path& file, bool written,
-                          const std::vector<fs::path>& writes) {
+                          const std::vector<fs::path>& writes, const Becomes& becomes) {
     std::string wrong;
-    const auto names = [&](const std::string& m) { return NamesFile(m, file, writes); };
+    const auto names = [&](const std::string& m) { return NamesFile(m, file, writes, becomes); };
     const bool told = std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
         return names(m) && (HoldsOneOf(m, ReadFailureWords()) || (written && HoldsOneOf(m, WriteFailureWords())));
     });
@@ -381,7 +396,7 @@ struct Sweeper {
                 ADD_FAILURE() << what << ": said it failed though nothing failed\n  " << Render(outcome);
                 return;
             }
-            std::string wrong = MessagesWrong(outcome.messages, file, writeSide, sweep.written);
+            std::string wrong = MessagesWrong(outcome.messages, file, writeSide, sweep.written, sweep.becomes);
             // What it wrote must be undone, unless the failure it said came after its writes were
             // whole: then every file is as the clean run left it (all changed or none).
             const std::string changed = FilesDiffer(sweep.written, before, after);
@@ -584,6 +599,9 @@ std::vector<fs::path> OpenedFiles(const ReadFaultSweep& sweep, const std::vector
 
 SweepSummary Sweep(const ReadFaultSweep& given) {
     ReadFaultSweep sweep = given;  // widened by the files the clean run opens
+    for (const auto& [made, target] : given.becomes) {
+        if (!Listed(sweep.written, made)) sweep.written.push_back(made);
+    }
     const std::vector<fs::path> writes = given.written;
     Sweeper s{sweep, {}, {}, {}, {}};
     sweep.reset();
@@ -619,8 +637,10 @@ SweepSummary Sweep(const ReadFaultSweep& given) {
             const SweepOutcome outcome = RunOnce(sweep, what);
             const fs::path failed = FaultInjector::FailedFile();
             FaultInjector::Clear();
-            const bool writeSide =
-                IsWorkFile(failed) || (kind.op == FileOp::Open && std::find(writes.begin(), writes.end(), failed) != writes.end());
+            const bool made = std::any_of(sweep.becomes.begin(), sweep.becomes.end(),
+                                          [&](const auto& b) { return b.first == failed; });
+            const bool writeSide = IsWorkFile(failed) || made ||
+                                   (kind.op == FileOp::Open && std::find(writes.begin(), writes.end(), failed) != writes.end());
             s.Judge(failed.empty() ? what : what + " (of " + failed.filename().string() + ")", failed, before, outcome,
                     s.cleanFiles, {}, writeSide);
         }

@@ -138,6 +138,10 @@ void DeclareRewritten(ReadFaultSweep& sweep, const std::filesystem::path& path, 
 // them an input to damage, and every file the clean run opens below them too (openedUnder).
 void SweepFolders(ReadFaultSweep& sweep, const std::vector<std::filesystem::path>& folders);
 
+// Files an operation makes on its way and the file each becomes (a member unpacked into its work
+// folder, and the task's file it is put in place as).
+using Becomes = std::vector<std::pair<std::filesystem::path, std::filesystem::path>>;
+
 struct ReadFaultSweep {
     // Puts the fixture back into its initial state (fresh files in the machine root), the same
     // bytes every time (a store that makes a file gives it a new key: restore a FolderImage
@@ -156,6 +160,9 @@ struct ReadFaultSweep {
     // input too (damaged as above) and held like a written one (as before a run that failed, as
     // the clean run leaves it after one that went on), wherever it lies below them.
     std::vector<std::filesystem::path> openedUnder;
+    // Files the operation makes on its way, each with the file it becomes: held like written
+    // ones, a failure on one is one of writing, and a message may name it by what it becomes.
+    Becomes becomes;
 };
 
 // How the runs ended.

@@ -447,6 +447,45 @@ TEST_F(ReadFaultSweepTest, AFileOpenedBelowTheSweptFolderIsDamagedAndHeldToo) {
     }
 }
 
+// A file made on the way (a member unpacked into a work folder by its name in the package) may
+// be named by the file it becomes; its failure is one of writing. Undeclared, the same run is
+// caught as naming the wrong file.
+TEST_F(ReadFaultSweepTest, AFileMadeOnTheWayMayBeNamedByWhatItBecomes) {
+    const auto caught = [&](bool declared) {
+        machine.WriteFile("C:\\T\\SRC.04A", "MEMBER;");
+        ReadFaultSweep sweep;
+        SweepFolders(sweep, {machine.Host("C:\\T")});
+        sweep.run = [this] {
+            messages.Clear();
+            std::string bytes;
+            const auto fail = [&](const char* said) {
+                ui::MessageBox(qv::Gb(said), "", ui::MessageButtons::Ok, ui::MessageIcon::Stop);
+                return SweepOutcome{true, MessageTexts(messages.Shown()), ""};
+            };
+            if (!files::ReadWholeFile("C:\\T\\SRC.04A", bytes)) return fail("(C:\\T\\SRC.04A)读文件错");
+            if (bytes.empty() || bytes.back() != ';') return fail("(C:\\T\\SRC.04A)文件已损坏");
+            std::filesystem::create_directories(machine.Host("C:\\T\\W.$$$"));
+            const int fd = files::OpenShared(machine.Host("C:\\T\\W.$$$\\SRC.04A"), files::Access::Write,
+                                             files::Disposition::CreateAlways, files::Share::DenyNone);
+            if (fd < 0) return fail("(C:\\T\\SRC.05A)写文件错");
+            (void)files::CloseShared(fd);
+            return SweepOutcome{false, MessageTexts(messages.Shown()), bytes};
+        };
+        if (declared) sweep.becomes = {{machine.Host("C:\\T\\W.$$$\\SRC.04A"), machine.Host("C:\\T\\SRC.05A")}};
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter capture(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            RunReadFaultSweep(sweep);
+        }
+        std::string all;
+        for (int i = 0; i < failures.size(); ++i) all += std::string(failures.GetTestPartResult(i).message()) + "\n";
+        return all;
+    };
+    EXPECT_EQ(caught(true), "");
+    EXPECT_NE(caught(false).find("open #2 of 2 failing (of SRC.04A): said it failed, but"), std::string::npos);
+}
+
 TEST_F(ReadFaultSweepTest, TheWordsOfAFailureAreTheSystemsOwn) {
     // The sweep's words must match what the system says of a file that did not read or is
     // damaged, and not pass the misleading texts.

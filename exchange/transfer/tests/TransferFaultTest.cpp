@@ -122,12 +122,12 @@ TEST_F(TransferFaultTest, PackageLoadReadFaultSweep) {
     const std::filesystem::path work = (para / "").parent_path().parent_path() / "PARA.$$$";
     for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A"}) sweep.written.push_back(work / name);
     sweep.written.push_back(para);  // flushed after the moves
+    // The members are unpacked into a folder of the work folder first, by their names in the
+    // package: a copy there is the task's file it becomes, named so.
+    for (const auto& [member, target] : {std::pair{"BT.FHB", "BT.FHB"}, {"FHBHBT.04A", "FHBHBT.05A"}, {"FHBGS.04A", "FHBGS.05A"}}) {
+        sweep.becomes.emplace_back(work / "UNPACK.$$$" / member, para / target);
+    }
     sweep.inputs = test::InputsIn(Host(std::string(kOut)));
-    sweep.stillFinds =
-        "a member's copy in the unpack's own folder inside PARA.$$$ (or its work file) that did "
-        "not open or look up is said as a write fault of the task's file, naming it by the "
-        "name it takes (FHBGS.04A as FHBGS.05A): this sweep takes such an open for a read, and "
-        "ties no file of the unpack's randomly named folder to its target";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 0);
     EXPECT_GT(summary.saidFailed, 0);
