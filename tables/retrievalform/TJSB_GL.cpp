@@ -10,6 +10,7 @@
 
 #include "controls/small/GbEditRule.h"
 #include "core/context/TaskContext.h"
+#include "core/database/DatabaseWriter.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
@@ -149,16 +150,8 @@ bool TJSB_GL::Accept() {
         return false;
     }
     if (found.Found()) {
-        qv::r_open existing;
-        const int opened = existing.Open(result, data, qv::kAccessRead);
-        if (opened < 0 && opened != -ENOENT) {
-            qv::ShowFileReadFault(path);
-            return false;
-        }
-        if (existing.IsOpen() && existing.GetUserInt(qv::kDatabaseProtectedUserInt) != 0) {
-            Say(qv::kMessageError, Gb("检索结果已存在,并且加了保护,不能重新产生"));
-            return false;
-        }
+        // A result whose header is damaged may be protected: not offered for overwriting either.
+        if (qv::RefusedAsProtected(result, data, Gb("检索结果已存在,并且加了保护,不能重新产生"))) return false;
         if (qv::ShowCodedMessage(0, qv::kMessageYesNo, Gb("(%s)检索结果已存在,是否覆盖?").c_str(), result.c_str()) !=
             qv::kAnswerYes) {
             return false;

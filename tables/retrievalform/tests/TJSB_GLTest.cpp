@@ -169,8 +169,20 @@ TEST_F(TJSB_GLTest, AnExistingResultIsReplacedOnlyWhenUnprotectedAndAllowed) {
     dialogs.Answer(qv::ui::mrOk);
     EXPECT_EQ(Run({first}, "r1", "", "", 0, "0"), 0);
     EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("检索结果已存在,并且加了保护,不能重新产生"));
-    qv::r_open result("R1.043", qv::Context().DataFolder, qv::kAccessRead);
-    EXPECT_EQ(result.RecordCount(), 1);
+    {
+        qv::r_open result("R1.043", qv::Context().DataFolder, qv::kAccessRead);
+        EXPECT_EQ(result.RecordCount(), 1);
+    }
+    // Its header damaged, whether it is protected cannot be told: refused too, naming it, and
+    // left as it is.
+    const std::string path = qv::Context().DataFolder + "R1.043";
+    std::string damaged = machine.ReadFile(path);
+    damaged[3] = static_cast<char>(~damaged[3]);
+    machine.WriteFile(path, damaged);
+    dialogs.Answer(qv::ui::mrOk);
+    EXPECT_EQ(Run({first}, "r1", "", "", 0, "0"), 0);
+    EXPECT_NE(dialogs.Messages().back().Trimmed().find(Gb("R1.043)文件已损坏")), std::string::npos);
+    EXPECT_EQ(machine.ReadFile(path), damaged);
 }
 
 TEST_F(TJSB_GLTest, SettingsWrittenToAConditionFileReadBack) {
