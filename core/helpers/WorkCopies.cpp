@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
@@ -62,6 +63,7 @@ files::ReplaceFile& WorkCopies::Fresh(const std::string& target) {
 
 bool WorkCopies::Commit() {
     failed_.clear();
+    if (work_.empty()) return true;
     for (auto& [target, work] : work_) {
         if (!work->Flush()) {
             failed_ = target;
@@ -69,45 +71,29 @@ bool WorkCopies::Commit() {
             return false;
         }
     }
-    // Each old file keeps a second name until every work file is in place, so a rename that
-    // fails puts back the files renamed before it.
-    struct Placed {
-        files::HostPath target;
-        std::filesystem::path kept;  // empty: there was no old file, or no second name was had
-        bool had = false;
-    };
-    std::vector<Placed> placed;
-    const auto keptName = [](const files::ReplaceFile& work) { return files::ToHostPath(work.WorkPath() + "K"); };
-    bool replaced = true;
-    std::map<std::string, std::string> folders;  // a target of each folder, by folder
+    // One commit for every file: a process ended part way through the renames leaves a record
+    // that the next touch finishes, so the files are never part old, part new.
+    files::FileCommit commit;
+    std::map<std::filesystem::path, std::string> byHost;  // target's host path -> target
     for (auto& [target, work] : work_) {
-        // A target that could not be looked up may be there: never removed as one the run made.
-        Placed place{files::ToHostPath(target), {}, !files::LookUpPath(target).Missing()};
-        if (const files::HostPath kept = keptName(*work); place.had && place.target && kept &&
-                                                            files::LinkFile(place.target.path, kept.path) == 0) {
-            place.kept = kept.path;
-        }
-        if (!work->Commit(false)) {
-            if (!place.kept.empty()) (void)files::RemovePath(place.kept);  // the target is as it was
+        const files::HostPath host = files::ToHostPath(target);
+        if (!host || !work->WorkHost()) {
             failed_ = target;
-            replaced = false;
-            break;
+            work_.clear();
+            return false;
         }
-        placed.push_back(std::move(place));
-        folders.emplace(target.substr(0, target.find_last_of("\\/") + 1), target);
+        commit.Replace(host.path, work->WorkHost().path);
+        byHost.emplace(host.path, target);
     }
-    for (auto at = placed.rbegin(); at != placed.rend(); ++at) {
-        if (replaced) {
-            if (!at->kept.empty()) (void)files::RemovePath(at->kept);  // a stray second name at worst
-        } else if (!at->kept.empty()) {
-            (void)files::RenameFile(at->kept, at->target.path);  // nothing more to try if this fails
-        } else if (!at->had && at->target) {
-            (void)files::RemovePath(at->target.path);
-        }
+    if (!commit.Run()) {
+        const auto named = byHost.find(commit.FailedTarget());
+        failed_ = named != byHost.end() ? named->second : work_.begin()->first;
+        work_.clear();
+        return false;
     }
-    for (const auto& entry : folders) files::FlushFolderOf(entry.second);
+    for (auto& entry : work_) entry.second->Placed();
     work_.clear();
-    return replaced;
+    return true;
 }
 
 }  // namespace qv

@@ -12,6 +12,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ShareMode.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -56,6 +57,7 @@ bool CopyTreeInto(const fs::path& from, const fs::path& to) {
     for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::file_status status = it->symlink_status(ec);
         if (ec) return false;
+        if (files::IsWorkFileName(it->path().filename().string())) continue;  // a cut run's, never data
         const fs::path target = to / it->path().filename();
         if (fs::is_directory(status)) {
             if (!CopyTreeInto(it->path(), target)) return false;

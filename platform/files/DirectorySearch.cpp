@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/files/CommitRecovery.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::files {
@@ -130,11 +132,13 @@ DirListing ListDirectory(std::string_view winPattern, bool includeDirectories) {
         named = folderNamed / utf8Name;
     }
     if (int fault = InjectedFault(FileOp::List, named)) return fail(fault);
+    TouchFolder(host.path);
 
     std::error_code ec;
     for (std::filesystem::directory_iterator it(host.path, ec), end; !ec && it != end; it.increment(ec)) {
         DirEntry entry;
-        if (!text::TryFromUtf8(it->path().filename().string(), entry.name) ||
+        // A work file is no data: never listed, whatever the pattern.
+        if (!text::TryFromUtf8(it->path().filename().string(), entry.name) || IsWorkFileName(entry.name) ||
             !MatchesDosPattern(entry.name, namePattern)) {
             continue;
         }

@@ -26,6 +26,7 @@ struct Rule {
     int at;  // the count (of `op`, or of all kinds for Any) at which it fires
     bool persistent;
     int error;
+    bool crash = false;
 };
 
 struct Faults {
@@ -56,6 +57,7 @@ int Inject(FileOp op, std::size_t bytes = 0) {
     for (const Rule& rule : f.rules) {
         if (rule.op != op && rule.op != FileOp::Any) continue;
         const int seen = rule.op == FileOp::Any ? f.total : count;
+        if (rule.crash && seen == rule.at) ::_exit(FaultInjector::kCrashed);
         if (seen == rule.at || (rule.persistent && seen > rule.at)) return -rule.error;
     }
     if (op == FileOp::Write && f.diskLimited) {
@@ -198,6 +200,13 @@ void FaultInjector::FailNth(FileOp op, int nth, bool persistent, int error) {
     std::lock_guard lock(f.mutex);
     const int base = op == FileOp::Any ? f.total : f.counts[static_cast<int>(op)];
     f.rules.push_back(Rule{op, base + nth, persistent, error});
+}
+
+void FaultInjector::CrashNth(FileOp op, int nth) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    const int base = op == FileOp::Any ? f.total : f.counts[static_cast<int>(op)];
+    f.rules.push_back(Rule{op, base + nth, false, 0, true});
 }
 
 void FaultInjector::DiskFullAfter(long long bytes) {

@@ -47,6 +47,11 @@ public:
     // The nth operation of kind `op` from now (1 = the next) fails with `error`; with
     // `persistent` every later one fails too.
     static void FailNth(FileOp op, int nth, bool persistent = false, int error = 5 /* EIO */);
+    // The process ends (exit status kCrashed, nothing flushed or undone) just before the nth
+    // operation of kind `op` from now, as a power cut or a kill would end it: for a test that
+    // runs the operation in a child process it forked.
+    static void CrashNth(FileOp op, int nth);
+    static constexpr int kCrashed = 86;
     // Writes succeed until `bytes` more bytes have been written; then they fail with ENOSPC
     // (a write that straddles the limit writes nothing).
     static void DiskFullAfter(long long bytes);

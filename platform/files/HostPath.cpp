@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/CommitRecovery.h"
 #include "platform/files/DriveTable.h"
 #include "platform/text/Gb2312.h"
 
@@ -128,7 +129,22 @@ FolderListingScope::~FolderListingScope() {
     }
 }
 
+namespace {
+
+HostPath Map(std::string_view winPath);
+
+}  // namespace
+
 HostPath ToHostPath(std::string_view winPath) {
+    HostPath host = Map(winPath);
+    // What a process ended part way left there is put right before the path is used.
+    if (host) TouchFolder(host.path.parent_path());
+    return host;
+}
+
+namespace {
+
+HostPath Map(std::string_view winPath) {
     if (winPath.empty()) return {{}, PathError::BadName};
     const DriveTable& drives = DriveTable::Instance();
 
@@ -160,6 +176,8 @@ HostPath ToHostPath(std::string_view winPath) {
     }
     return Resolve(*drives.DriveFolder(letter), rest);
 }
+
+}  // namespace
 
 std::optional<std::string> ToWindowsPath(const fs::path& host) {
     std::error_code ec;

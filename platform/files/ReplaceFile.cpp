@@ -7,9 +7,11 @@
 #include <random>
 #include <system_error>
 
+#include "platform/files/CommitRecovery.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/TaskSubfolder.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::files {
@@ -17,10 +19,6 @@ namespace qv::files {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kWorkPrefix = "~QV";
-constexpr std::string_view kWorkExtension = ".$$$";
-constexpr int kRandomChars = 5;  // "~QV" + 5 = an 8-character base
 
 // The folder part of a Windows path, with its separator ("C:\QV3\"), "X:" or empty.
 std::string_view FolderOf(std::string_view winPath) {
@@ -30,16 +28,6 @@ std::string_view FolderOf(std::string_view winPath) {
         if (c == '\\' || c == '/' || (c == ':' && i == 1)) end = i + 1;
     }
     return winPath.substr(0, end);
-}
-
-std::string RandomName() {
-    static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 engine{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
-    std::string name(kWorkPrefix);
-    for (int i = 0; i < kRandomChars; ++i) name += kChars[pick(engine)];
-    name += kWorkExtension;
-    return name;
 }
 
 bool PathExists(const fs::path& p) {
@@ -78,14 +66,16 @@ ReplaceFile::ReplaceFile(std::string winTarget, std::string_view workSuffix) : t
     const std::string_view folder = FolderOf(target_);
     // A name already taken is drawn again; with 36^5 names a clash is rare.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        work_ = std::string(folder) + RandomName() + std::string(workSuffix);
+        work_ = std::string(folder) + RandomWorkName() + std::string(workSuffix);
         workHost_ = ToHostPath(work_);
         if (!workHost_ || !PathExists(workHost_.path)) break;
     }
+    if (workHost_) NoteLiveWork(workHost_.path);
 }
 
 ReplaceFile::~ReplaceFile() {
     if (!committed_ && workHost_) ::unlink(workHost_.path.c_str());
+    if (workHost_) DropLiveWork(workHost_.path);
 }
 
 bool ReplaceFile::Flush() {

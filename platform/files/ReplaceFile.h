@@ -21,6 +21,8 @@ public:
     const std::string& Target() const { return target_; }
     // Windows path of the work file; the caller writes it whole (any way it likes) and closes it.
     const std::string& WorkPath() const { return work_; }
+    // The work file's host path (empty when the target's folder has none).
+    const HostPath& WorkHost() const { return workHost_; }
     // Creates the work file with `bytes` as its whole content (once) and starts writing it to
     // disk; false when it cannot be created or written.
     [[nodiscard]] bool WriteWork(std::string_view bytes);
@@ -39,6 +41,8 @@ public:
     // when the work file is missing or the rename failed. A caller replacing several files of a
     // folder may flush the folder once after the last (FlushFolderOf).
     [[nodiscard]] bool Commit(bool flushFolder = true);
+    // The work file went in place with others (FileCommit): nothing is left to remove.
+    void Placed() { committed_ = true; }
 
 private:
     std::string target_;

@@ -1,0 +1,52 @@
+#include "platform/files/WorkNames.h"
+
+#include <cctype>
+#include <random>
+#include <system_error>
+
+namespace qv::files {
+
+namespace {
+
+constexpr std::string_view kPrefix = "~QV";
+constexpr std::string_view kExtension = ".$$$";
+constexpr std::string_view kJoin = "~JOIN.$$$";
+constexpr std::size_t kRandomChars = 5;  // "~QV" + 5 = an 8-character base
+
+bool StartsWithNoCase(std::string_view name, std::string_view prefix) {
+    if (name.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string RandomWorkName(const std::filesystem::path& folder) {
+    static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 engine{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
+    std::string name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = std::string(kPrefix);
+        for (std::size_t i = 0; i < kRandomChars; ++i) name += kChars[pick(engine)];
+        name += kExtension;
+        std::error_code ec;
+        if (folder.empty() || std::filesystem::symlink_status(folder / name, ec).type() == std::filesystem::file_type::not_found) {
+            break;
+        }
+    }
+    return name;
+}
+
+bool IsWorkFileName(std::string_view name) {
+    if (StartsWithNoCase(name, kJoin)) return true;
+    if (name.size() < kPrefix.size() + kRandomChars + kExtension.size() || !StartsWithNoCase(name, kPrefix)) return false;
+    for (std::size_t i = kPrefix.size(); i < kPrefix.size() + kRandomChars; ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    }
+    return name.substr(kPrefix.size() + kRandomChars, kExtension.size()) == kExtension;
+}
+
+}  // namespace qv::files

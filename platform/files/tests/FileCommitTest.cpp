@@ -1,0 +1,184 @@
+#include "platform/files/FileCommit.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files/CommitRecovery.h"
+#include "platform/files/DirectorySearch.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/WorkNames.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
+#include "testing/MachineRoot.h"
+
+namespace qv::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kFolders = {"C:\\T\\DATA\\", "C:\\T\\PARA\\"};
+
+class FileCommitTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        FaultInjector::Clear();
+        Reset();
+    }
+    void TearDown() override { FaultInjector::Clear(); }
+
+    // Three old files in two folders; the run replaces two, adds one and removes one.
+    void Reset() const {
+        for (const std::string& folder : kFolders) (void)RemoveTree(machine.Host(folder));
+        machine.WriteFile("C:\\T\\DATA\\A.043", "old A");
+        machine.WriteFile("C:\\T\\DATA\\B.043", "old B");
+        machine.WriteFile("C:\\T\\PARA\\GONE.FHB", "to be removed");
+    }
+
+    // The run: every work file written, then one commit.
+    bool Run() const {
+        ReplaceFile a("C:\\T\\DATA\\A.043", ".043");
+        ReplaceFile b("C:\\T\\DATA\\B.043", ".043");
+        ReplaceFile c("C:\\T\\PARA\\NEW.FHB", ".FHB");
+        if (!a.WriteWork("new A") || !b.WriteWork("new B") || !c.WriteWork("made") || !a.Flush() || !b.Flush() ||
+            !c.Flush()) {
+            return false;
+        }
+        FileCommit commit;
+        commit.Replace(ToHostPath(a.Target()).path, a.WorkHost().path);
+        commit.Replace(ToHostPath(b.Target()).path, b.WorkHost().path);
+        commit.Replace(ToHostPath(c.Target()).path, c.WorkHost().path);
+        commit.Remove(ToHostPath("C:\\T\\PARA\\GONE.FHB").path);
+        if (!commit.Run()) return false;
+        a.Placed();
+        b.Placed();
+        c.Placed();
+        return true;
+    }
+
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> all;
+        for (const std::string& folder : kFolders) {
+            for (auto& [name, bytes] : test::FolderBytes(machine, folder)) all[folder + name] = bytes;
+        }
+        return all;
+    }
+
+    std::vector<std::string> Records() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(machine.Root() / ".commits", ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename() != "LIVE") names.push_back(it->path().filename().string());
+        }
+        return names;
+    }
+};
+
+TEST_F(FileCommitTest, PutsEveryFileInPlaceAndLeavesNoWorkFileOrRecord) {
+    ASSERT_TRUE(Run());
+    const std::map<std::string, std::string> want = {{"C:\\T\\DATA\\A.043", "new A"},
+                                                     {"C:\\T\\DATA\\B.043", "new B"},
+                                                     {"C:\\T\\PARA\\NEW.FHB", "made"}};
+    EXPECT_EQ(Files(), want);
+    EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(FileCommitTest, AFailedRenameOrSecondNameOrRecordPutsEveryOldFileBack) {
+    const std::map<std::string, std::string> before = Files();
+    for (const FileOp op : {FileOp::Write, FileOp::Sync, FileOp::Link, FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            Reset();
+            FaultInjector::Clear();
+            FaultInjector::FailNth(op, nth);
+            const bool done = Run();
+            const bool reached = FaultInjector::Count(op) >= nth;
+            FaultInjector::Clear();
+            if (!reached) break;
+            EXPECT_FALSE(done);
+            EXPECT_EQ(Files(), before);
+            EXPECT_TRUE(Records().empty());
+        }
+    }
+}
+
+TEST_F(FileCommitTest, ACutAtEveryStepLeavesEveryFileOldOrNew) {
+    test::CrashSweep sweep;
+    sweep.reset = [&] { Reset(); };
+    sweep.run = [&] { (void)Run(); };
+    sweep.files = [&] { return Files(); };
+    sweep.folders = kFolders;
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 8);
+    EXPECT_TRUE(Records().empty());
+}
+
+// A record the process left while it undid its commit: the next start finishes the undoing,
+// whatever step of it was done.
+TEST_F(FileCommitTest, AnUndoingLeftHalfDoneIsFinishedAtTheNextTouch) {
+    const fs::path a = machine.Host("C:\\T\\DATA\\A.043");
+    const fs::path b = machine.Host("C:\\T\\DATA\\B.043");
+    const fs::path workB = machine.Host("C:\\T\\DATA\\~QVBBBBB.$$$.043");
+    const fs::path keptA = machine.Host("C:\\T\\DATA\\~QVAAAAA.$$$.043K");
+    // A went in place and its old file kept its second name; B's work file is still there.
+    machine.WriteFile("C:\\T\\DATA\\~QVAAAAA.$$$.043K", "old A");
+    machine.WriteFile("C:\\T\\DATA\\A.043", "new A");
+    machine.WriteFile("C:\\T\\DATA\\~QVBBBBB.$$$.043", "new B");
+    const std::vector<CommitEntry> entries = {
+        {a, machine.Host("C:\\T\\DATA\\~QVAAAAA.$$$.043"), keptA, true},
+        {b, workB, fs::path(workB.string() + "K"), true},
+    };
+    fs::create_directories(machine.Root() / ".commits");
+    const std::string text = FormatCommitRecord(entries);
+    std::ofstream(machine.Root() / ".commits" / "ABCDE.QVU", std::ios::binary) << text;
+    ForgetTouchedFolders();
+    EXPECT_FALSE(ListDirectory("C:\\T\\DATA\\*.*").Failed());
+    EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\A.043"), "old A");
+    EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\B.043"), "old B");
+    EXPECT_EQ(test::FolderBytes(machine, "C:\\T\\DATA\\").size(), 2u);
+    EXPECT_TRUE(Records().empty());
+}
+
+TEST(CommitRecordTest, ARecordCutShortOrWithAFieldMissingIsNoRecord) {
+    const std::vector<CommitEntry> entries = {{"/m/C/T/A.043", "/m/C/T/~QVAAAAA.$$$.043", "/m/C/T/~QVAAAAA.$$$.043K", true},
+                                              {"/m/C/T/B.043", "", "/m/C/T/~QVBBBBB.$$$K", false}};
+    const std::string text = FormatCommitRecord(entries);
+    std::vector<CommitEntry> read;
+    ASSERT_TRUE(ParseCommitRecord(text, read));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].work, entries[0].work);
+    EXPECT_TRUE(read[0].had);
+    EXPECT_TRUE(read[1].work.empty());
+    for (std::size_t cut = 0; cut < text.size(); ++cut) {
+        EXPECT_FALSE(ParseCommitRecord(text.substr(0, cut), read)) << "cut at " << cut;
+    }
+    std::string noKept = text;
+    noKept.replace(noKept.find("/m/C/T/~QVAAAAA.$$$.043K"), 24, "");
+    EXPECT_FALSE(ParseCommitRecord(noKept, read));
+}
+
+TEST(WorkNamesTest, WorkFilesAreToldFromData) {
+    for (const char* name : {"~QVAB12C.$$$", "~qvab12c.$$$.043", "~QV00000.$$$.03AK", "~JOIN.$$$.04D"}) {
+        EXPECT_TRUE(IsWorkFileName(name)) << name;
+    }
+    for (const char* name : {"QY.043", "DAT.$$$", "~QVAB1.$$$", "~QVAB12C.$$", "~QV-B12C.$$$", "DATA.$$$", "~QVAB12CD.$$$"}) {
+        EXPECT_FALSE(IsWorkFileName(name)) << name;
+    }
+}
+
+TEST_F(FileCommitTest, AWorkFileIsNeverListed) {
+    machine.WriteFile("C:\\T\\DATA\\~QVAB12C.$$$.043", "half");
+    const DirListing listing = ListDirectory("C:\\T\\DATA\\*.043");
+    ASSERT_FALSE(listing.Failed());
+    std::vector<std::string> names;
+    for (const DirEntry& e : listing.entries) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A.043", "B.043"}));
+}
+
+}  // namespace
+}  // namespace qv::files
