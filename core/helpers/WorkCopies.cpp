@@ -13,16 +13,9 @@ namespace qv {
 
 namespace {
 
-// The extension of a Windows path with its dot ("" when the name has none).
-std::string_view ExtensionOf(std::string_view path) {
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.find_last_of("\\/:");
-    return dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ? std::string_view{}
-                                                                                              : path.substr(dot);
-}
-
+// The work file's name tells its target: its extension, or its name when it has none (LSWJ).
 std::unique_ptr<files::ReplaceFile> WorkFor(const std::string& target) {
-    return std::make_unique<files::ReplaceFile>(target, ExtensionOf(target));
+    return std::make_unique<files::ReplaceFile>(target, files::TargetWorkSuffix(target));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // The files a run rewrites, each written into a work file beside it and all put in place
 // together when the run is whole: a run that stops part way (a read that failed, a write that
 // did not go through) leaves every file as it was, so running it again starts from the same
-// figures. A work file's name ends in its target's extension, so a message naming the target
-// names the work copy a failed read fell on.
+// figures. A work file's name ends in its target's extension (or its name, when it has none), so
+// a message naming the target names the work copy a failed read fell on.
 
 #include <map>
 #include <memory>
