@@ -1,13 +1,10 @@
 #include "core/helpers/WorkCopies.h"
 
-#include <filesystem>
-#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
-#include "platform/files/FileIo.h"
-#include "platform/files/HostPath.h"
 
 namespace qv {
 
@@ -25,6 +22,7 @@ WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work
         work = at->second->WorkPath();
         return Made::Ready;
     }
+    if (removes_.contains(target)) return Made::Missing;  // gone for the run
     // A target that could not be looked up may well be there: never taken for none.
     const files::PathLookup found = files::LookUpPath(target);
     if (found.Missing()) return Made::Missing;
@@ -49,6 +47,7 @@ const std::string& WorkCopies::Current(const std::string& target) const {
 }
 
 files::ReplaceFile& WorkCopies::Fresh(const std::string& target) {
+    removes_.erase(target);
     std::unique_ptr<files::ReplaceFile>& slot = work_[target];
     slot = WorkFor(target);
     return *slot;
@@ -56,37 +55,22 @@ files::ReplaceFile& WorkCopies::Fresh(const std::string& target) {
 
 bool WorkCopies::Commit() {
     failed_.clear();
-    if (work_.empty()) return true;
+    if (Empty()) return true;
     for (auto& [target, work] : work_) {
         if (!work->Flush()) {
             failed_ = target;
-            work_.clear();
+            Discard();
             return false;
         }
     }
     // One commit for every file: a process ended part way through the renames leaves a record
     // that the next touch finishes, so the files are never part old, part new.
-    files::FileCommit commit;
-    std::map<std::filesystem::path, std::string> byHost;  // target's host path -> target
-    for (auto& [target, work] : work_) {
-        const files::HostPath host = files::ToHostPath(target);
-        if (!host || !work->WorkHost()) {
-            failed_ = target;
-            work_.clear();
-            return false;
-        }
-        commit.Replace(host.path, work->WorkHost().path);
-        byHost.emplace(host.path, target);
-    }
-    if (!commit.Run()) {
-        const auto named = byHost.find(commit.FailedTarget());
-        failed_ = named != byHost.end() ? named->second : work_.begin()->first;
-        work_.clear();
-        return false;
-    }
-    for (auto& entry : work_) entry.second->Placed();
-    work_.clear();
-    return true;
+    std::vector<files::ReplaceFile*> replaces;
+    for (auto& entry : work_) replaces.push_back(entry.second.get());
+    const std::vector<std::string> removes(removes_.begin(), removes_.end());
+    const bool placed = files::CommitWorkFiles(replaces, removes, failed_);
+    Discard();
+    return placed;
 }
 
 }  // namespace qv

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
-#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
@@ -26,11 +26,12 @@ int RemoveTableParams(r_open& directory, int n) {
     return done ? directory.RecordCount() : -1;
 }
 
-bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n) {
+bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work) {
     const std::string path = files::JoinWindowsPath(folder, name);
+    std::string copy;
     int left = -1;
-    {
-        r_open directory(name, folder, kAccessUpdate);
+    if (work.CopyOf(path, copy) == WorkCopies::Made::Ready) {
+        r_open directory(copy, "", kAccessUpdate);
         if (directory.IsOpen() && directory.RecordLength() == kTableParamLength) {
             left = RemoveTableParams(directory, n);
             if (directory.Close() != 0) left = -1;
@@ -41,7 +42,17 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
         return false;
     }
     // A directory left with no records lists no tables, as a missing one does.
-    if (left == 0) (void)files::RemoveFile(path);
+    if (left == 0) work.Remove(path);
+    return true;
+}
+
+bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n) {
+    WorkCopies work;
+    if (!RemoveTableFromDirectory(name, folder, n, work)) return false;
+    if (!work.Commit()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (work.FailedTarget() + Gb("写文件错!")).c_str());
+        return false;
+    }
     return true;
 }
 

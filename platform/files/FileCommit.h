@@ -8,6 +8,7 @@
 // process that touches any path, before it reads anything: CommitRecovery.h.
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ private:
     std::vector<Entry> entries_;
     std::filesystem::path failed_;
 };
+
+class ReplaceFile;
+
+// The flushed work files of `replaces` put in place of their targets and `removes` (Windows
+// paths) removed, as one FileCommit; each ReplaceFile is then Placed. False when a target has no
+// host path or the commit failed (the old files back, the work files gone): `failed` names the
+// Windows target that failed (the first when the record itself failed).
+[[nodiscard]] bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
+                                   std::string& failed);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //

@@ -107,8 +107,7 @@ int TFHBDY::WriteTitlePage() {
 void TFHBDY::AfterResize() {
     // The header save wrote the new size into the directory: every table's first cell moves,
     // and the later tables' compiled formulas with it.
-    const qv::CellRenumbering renumbering = qv::RenumberTableCells(table_, &record_);
-    qv::AdjustFormulasAfterResize(renumbering, table_);
+    (void)qv::ResizeTableCells(table_, record_);
 }
 
 bool TFHBDY::CopyTitlesFromSource() { return qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(10, record_) == 1; }

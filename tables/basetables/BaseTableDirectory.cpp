@@ -5,11 +5,13 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableDirectory.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "platform/files/DirectorySearch.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/CellNumbering.h"
 
@@ -95,16 +97,37 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
         }
         return TitleSaveResult::DeleteRefused;
     }
+    // The table's files, its record and the later tables' numbers and compiled formulas change
+    // as one: a process ended part way leaves the table whole or gone with everything after it.
+    WorkCopies work;
     const std::string year = CurrentYearDigits();
     if (!year.empty()) {
-        DeleteFiles("*." + year + BaseTableLetter(n), para);
+        const files::DirListing listing = files::ListDirectory(JoinPath("*." + year + BaseTableLetter(n), para));
+        if (listing.Failed()) {
+            FileError(para, "读文件错!");
+            return TitleSaveResult::Failed;
+        }
+        for (const files::DirEntry& entry : listing.entries) {
+            if (!entry.isDirectory) work.Remove(para + entry.name);
+        }
     }
-    if (!RemoveTableFromDirectory(kBaseTableDirectory, para, n)) {
+    if (!RemoveTableFromDirectory(kBaseTableDirectory, para, n, work)) {
         return TitleSaveResult::Failed;
     }
     // The later tables' cells move down by the deleted table's cells, as after a resize to none;
     // otherwise their formulas would read other tables' cells once the layout is rebuilt.
-    AdjustFormulasAfterResize(RenumberTableCells(n, nullptr), n);
+    const CellRenumbering renumbering = RenumberTableCells(n, nullptr, work);
+    std::string said;
+    if (!renumbering.Complete || !AdjustFormulasAfterResize(renumbering, n, work, said)) {
+        return TitleSaveResult::Failed;  // said; nothing changed
+    }
+    if (!work.Commit()) {
+        FileError(work.FailedTarget(), "写文件错!");
+        return TitleSaveResult::Failed;
+    }
+    if (!said.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageInformation, "%s", said.c_str());
+    }
     return TitleSaveResult::Deleted;
 }
 

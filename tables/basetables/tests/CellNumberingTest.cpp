@@ -3,6 +3,8 @@
 
 #include "tables/basetables/CellNumbering.h"
 
+#include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,8 +14,11 @@
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/tests/BaseTableFixture.h"
 #include "testing/Unprivileged.h"
+#include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
+#include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv {
 namespace {
@@ -182,6 +187,59 @@ TEST_F(ResizeTest, ShrinkingWithAnUndefinedSlotShiftsEachTableByItsOwnShift) {
     AdjustFormulasAfterResize(result, 1);
     EXPECT_EQ(ReadPara("FHBRLTJG.04D"), AuditBytes(Compile(dAudit, kConditionFormula)));
     EXPECT_EQ(ReadPara("FHBCMPJG.04D"), LineBytes(Compile(dCompute, kComputeFormula)));
+}
+
+// The header page's resize: the directory's numbers and the later tables' compiled formulas go
+// in place as one, whatever step a power cut falls before.
+TEST_F(ResizeTest, AResizeCutAtAnyStepLeavesTheNumbersAndTheFormulasTogether) {
+    Resize(2, 4, 6);
+    const std::string para = Context().ParaFolder;
+    const test::FolderImage image(machine.Host(para));
+    test::CrashSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        TableParamRecord working;
+        (void)ResizeTableCells(2, working);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, para); };
+    sweep.folders = {para};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 6);
+    EXPECT_EQ(ReadPara("FHBCMPJG.04D"), LineBytes(Compile(dCompute, kComputeFormula)));
+    std::printf("base table resize: %d cut points\n", cuts);
+}
+
+// A write that fails leaves the directory and every compiled file as they were, together.
+TEST_F(ResizeTest, AFailedResizeKeepsTheNumbersAndTheFormulasTogether) {
+    Resize(2, 4, 6);
+    const std::string para = Context().ParaFolder;
+    const std::map<std::string, std::string> before = test::FolderBytes(machine, para);
+    const test::FolderImage image(machine.Host(para));
+    int failures = 0;
+    for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            image.Restore();
+            test::MessageScript messages;
+            messages.AcceptNotices();
+            TableParamRecord working;
+            working.ValueA = 99;
+            files::FaultInjector::FailNth(op, nth);
+            const CellRenumbering result = ResizeTableCells(2, working);
+            const bool hit = files::FaultInjector::Count(op) >= nth;
+            files::FaultInjector::Clear();
+            if (!hit) break;
+            if (result.Complete) continue;  // a failure nobody needs to hear of (a folder's flush)
+            ++failures;
+            EXPECT_EQ(working.ValueA, 99);
+            EXPECT_EQ(test::FolderBytes(machine, para), before);
+            ASSERT_FALSE(messages.Shown().empty());
+            EXPECT_TRUE(messages.Shown().back().Trimmed().ends_with(Gb("写文件错!")));
+        }
+    }
+    EXPECT_GT(failures, 4);
 }
 
 TEST_F(ResizeTest, ResizingTheLastTableRewritesNoOtherFile) {
