@@ -5,6 +5,7 @@
 
 #include "core/picklists/SingleTableFiles.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/TableDirectory.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
@@ -50,7 +51,12 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
 }
 
 bool RewriteSingleCellPositions(std::string_view folder) {
-    r_open directory(kDirectory, folder, kAccessUpdate);
+    // Every record is rewritten in a copy put in place whole: written in place, a process ended
+    // part way left the later tables on their old positions.
+    WorkCopies work;
+    std::string copy;
+    if (work.CopyOf(PathOf(folder, kDirectory), copy) != WorkCopies::Made::Ready) return false;
+    r_open directory(copy, "", kAccessUpdate);
     if (!IsDirectory(directory)) return false;
     const std::int32_t offset = directory.GetUserInt(kCellEndUserInt);
     std::int64_t position = 1;
@@ -64,12 +70,14 @@ bool RewriteSingleCellPositions(std::string_view folder) {
         written = WriteTableParams(directory, n, record) != 0;
         position += static_cast<std::int64_t>(record.Rows) * record.Columns;
     }
-    return directory.Close() == 0 && written;
+    return directory.Close() == 0 && written && work.Commit();
 }
 
 bool DeleteSingleTable(std::string_view folder, int n) {
-    DeleteFiles(SingleTablePattern(n), folder);
-    return RemoveTableFromDirectory(kDirectory, folder, n);
+    // The table's files and its record go as one.
+    WorkCopies work;
+    return work.RemoveMatching(folder, SingleTablePattern(n)) && RemoveTableFromDirectory(kDirectory, folder, n, work) &&
+           work.Commit();
 }
 
 bool CompactSingleTables(std::string_view folder, const std::vector<int>& removed, std::string& failed) {

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 
 namespace qv {
 
@@ -51,6 +53,15 @@ files::ReplaceFile& WorkCopies::Fresh(const std::string& target) {
     std::unique_ptr<files::ReplaceFile>& slot = work_[target];
     slot = WorkFor(target);
     return *slot;
+}
+
+bool WorkCopies::RemoveMatching(std::string_view folder, std::string_view pattern) {
+    const files::DirListing listing = files::ListDirectory(files::JoinWindowsPath(folder, pattern));
+    if (listing.Failed()) return false;
+    for (const files::DirEntry& entry : listing.entries) {
+        if (!entry.isDirectory) Remove(files::JoinWindowsPath(folder, entry.name));
+    }
+    return true;
 }
 
 bool WorkCopies::Commit() {

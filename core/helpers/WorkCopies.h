@@ -39,6 +39,9 @@ public:
         work_.erase(target);
         removes_.insert(target);
     }
+    // Every file of `folder` matching `pattern` removed with the run; false when the
+    // folder did not list (nothing added).
+    [[nodiscard]] bool RemoveMatching(std::string_view folder, std::string_view pattern);
     // Whether the run removes `target`.
     bool Removes(const std::string& target) const { return removes_.contains(target); }
 

@@ -11,7 +11,6 @@
 #include "core/layout/TableDirectory.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
-#include "platform/files/DirectorySearch.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/CellNumbering.h"
 
@@ -101,15 +100,9 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
     // as one: a process ended part way leaves the table whole or gone with everything after it.
     WorkCopies work;
     const std::string year = CurrentYearDigits();
-    if (!year.empty()) {
-        const files::DirListing listing = files::ListDirectory(JoinPath("*." + year + BaseTableLetter(n), para));
-        if (listing.Failed()) {
-            FileError(para, "读文件错!");
-            return TitleSaveResult::Failed;
-        }
-        for (const files::DirEntry& entry : listing.entries) {
-            if (!entry.isDirectory) work.Remove(para + entry.name);
-        }
+    if (!year.empty() && !work.RemoveMatching(para, "*." + year + BaseTableLetter(n))) {
+        FileError(para, "读文件错!");
+        return TitleSaveResult::Failed;
     }
     if (!RemoveTableFromDirectory(kBaseTableDirectory, para, n, work)) {
         return TitleSaveResult::Failed;

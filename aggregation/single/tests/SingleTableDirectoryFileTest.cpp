@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <random>
 
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -98,6 +103,36 @@ TEST_F(SingleTableDirectoryTest, DeletingATableTakesItsFilesAndItsSlot) {
     // The only table left: BT.DBB goes.
     ASSERT_TRUE(DeleteSingleTable(kSing, 2));
     EXPECT_FALSE(Exists("BT.DBB"));
+}
+
+// A table deleted with its files, and every table's cell positions rewritten after a resize:
+// a power cut at any step leaves SING old or as the whole run leaves it.
+TEST_F(SingleTableDirectoryTest, ADeletionOrARenumberingCutAtAnyStepLeavesSingOldOrNew) {
+    for (int n = 1; n <= 3; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table("表", n, 2)));
+    Files(2, {"DBBHBT", "DBBGET", "ABC"});
+    TableParamRecord first = Tables()[0];
+    first.Columns = 4;
+    ASSERT_TRUE(WriteSingleTable(kSing, 1, first));
+    const test::FolderImage image(machine.Host(kSing));
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"deletion", [] { (void)DeleteSingleTable(kSing, 2); }},
+        {"renumbering", [] { (void)RewriteSingleCellPositions(kSing); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CrashSweep sweep;
+        sweep.reset = [&] { image.Restore(); };
+        sweep.run = c.run;
+        sweep.files = [&] { return test::FolderBytes(machine, std::string(kSing)); };
+        sweep.folders = {std::string(kSing)};
+        const int cuts = test::RunCrashSweep(sweep);
+        EXPECT_GT(cuts, 1);
+        std::printf("single table %s: %d cut points\n", c.what, cuts);
+    }
 }
 
 TEST_F(SingleTableDirectoryTest, CompactingNumbersTheSurvivorsAndRenamesTheirFiles) {

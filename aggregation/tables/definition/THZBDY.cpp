@@ -127,13 +127,11 @@ int THZBDY::WriteTitlePage() {
 }
 
 void THZBDY::AfterResize() {
-    RenumberAggTables(table_, record_);
-    InvalidateTableFormulas();
-}
-
-void THZBDY::InvalidateTableFormulas() {
-    const std::string text = DropResizedTableFormulas("HZB", table_);
-    if (!text.empty()) ShowPrompt(kPromptPlain, kMessageInformation, "%s", text.c_str());
+    // The directory's numbers and the dropped formulas change together; the formulas the new
+    // size makes stale go even when the numbers could not be written.
+    std::string said;
+    if (!ResizeAggTable(table_, record_, said)) said = DropResizedTableFormulas("HZB", table_);
+    if (!said.empty()) ShowPrompt(kPromptPlain, kMessageInformation, "%s", said.c_str());
 }
 
 bool THZBDY::CopyTitlesFromSource() { return ui::NewForm<TREAD_BT>()->CopyAggTitles(kAggTableKind, record_) == 1; }

@@ -43,8 +43,6 @@ private:
     HZ_HBT& Columns() const { return static_cast<HZ_HBT&>(*columns_); }
     HZ_ZBT& Rows() const { return static_cast<HZ_ZBT&>(*rows_); }
     HZ_GS& Formulas(int page) const { return static_cast<HZ_GS&>(*FormulaPageAt(page)); }
-    // Deletes the compiled formulas whose sources the new size makes stale and says which.
-    void InvalidateTableFormulas();
 
     TCEOTabControl* HzdyTab;
     QComboBox* BtBblx;
