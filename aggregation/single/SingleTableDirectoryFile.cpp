@@ -40,14 +40,9 @@ std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view f
 }
 
 bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record) {
-    if (n < 1) return false;
-    r_open directory;
-    const int opened = files::FileExists(PathOf(folder, kDirectory))
-                           ? directory.Open(kDirectory, folder, kAccessUpdate)
-                           : directory.Create(kDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
-    if (opened <= 0 || !IsDirectory(directory) || n > directory.RecordCount() + 1) return false;
-    const bool written = WriteTableParams(directory, n, record) != 0;
-    return directory.Close() == 0 && written;
+    // Through a whole copy: written in place, a process ended part way left it part new.
+    WorkCopies work;
+    return WriteDirectoryRecord(kDirectory, folder, n, record, work, false) == DirectoryRecordWrite::Written && work.Commit();
 }
 
 bool RewriteSingleCellPositions(std::string_view folder) {

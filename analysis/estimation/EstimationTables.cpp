@@ -8,6 +8,7 @@
 #include "core/headerlayout/PageKinds.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableDirectory.h"
 #include "core/messages/CodedMessage.h"
@@ -101,29 +102,34 @@ int ComputeCriteriaSpan(char typeLetter, int table) {
 
 bool WriteTableRecord(std::string_view name, std::string_view folder, int table, const TableParamRecord& record) {
     if (table < 1 || folder.empty()) return false;
-    r_open directory;
-    const int opened = FileExistsIn(name, folder)
-                           ? directory.Open(name, folder, kAccessUpdate)
-                           : directory.Create(name, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
-    bool written = opened > 0 && directory.RecordLength() == kTableParamLength;
-    // Slots between the old end and table n stay undefined (all zero).
-    for (int slot = directory.RecordCount() + 1; written && slot < table; ++slot) {
-        written = WriteTableParams(directory, slot, TableParamRecord{}) != 0;
-    }
-    written = written && WriteTableParams(directory, table, record) != 0;
-    written = directory.Close() == 0 && written;
+    // The directory is rewritten in a whole copy: written in place, a process ended part way left
+    // it part new.
+    WorkCopies work;
+    const bool written =
+        WriteDirectoryRecord(name, folder, table, record, work, true) == DirectoryRecordWrite::Written && work.Commit();
     if (!written) ShowCodedMessage(kMsgNone, kMessageError, "%s", (JoinPath(name, folder) + Gb("写文件错!")).c_str());
     return written;
 }
 
 bool DeleteTableWithFiles(std::string_view name, std::string_view folder, int table) {
     if (table < 1 || folder.empty()) return false;
-    DeleteFiles(FormatText("*.%03d", table), folder);
+    // The table's files and its record go as one.
+    WorkCopies work;
+    if (!work.RemoveMatching(folder, FormatText("*.%03d", table))) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(folder) + Gb("读文件错!")).c_str());
+        return false;
+    }
+    bool listed = false;
     {
         r_open directory(name, folder, kAccessRead);
-        if (!directory.IsOpen() || table > directory.RecordCount()) return true;
+        listed = directory.IsOpen() && table <= directory.RecordCount();
     }
-    return RemoveTableFromDirectory(name, folder, table);
+    if (listed && !RemoveTableFromDirectory(name, folder, table, work)) return false;
+    if (!work.Commit()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (work.FailedTarget() + Gb("写文件错!")).c_str());
+        return false;
+    }
+    return true;
 }
 
 bool WriteEstimationTable(int table, const TableParamRecord& record) {

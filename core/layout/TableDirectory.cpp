@@ -5,6 +5,7 @@
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -54,6 +55,39 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
         return false;
     }
     return true;
+}
+
+DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_view folder, int n, const TableParamRecord& record,
+                                          WorkCopies& work, bool fillSlots, const std::function<bool(r_open&)>& made) {
+    if (n < 1) return DirectoryRecordWrite::Refused;
+    const std::string path = files::JoinWindowsPath(folder, name);
+    std::string copy;
+    r_open directory;
+    switch (work.CopyOf(path, copy)) {
+    case WorkCopies::Made::Ready:
+        if (directory.Open(copy, "", kAccessUpdate) <= 0) return DirectoryRecordWrite::Unread;
+        break;
+    case WorkCopies::Made::Missing:
+        copy = work.Fresh(path).WorkPath();
+        if (directory.Create(copy, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, "") <= 0 ||
+            (made && !made(directory))) {
+            return DirectoryRecordWrite::NotWritten;
+        }
+        break;
+    case WorkCopies::Made::Unread: return DirectoryRecordWrite::Unread;
+    case WorkCopies::Made::NotWritten: return DirectoryRecordWrite::NotWritten;
+    }
+    if (directory.RecordLength() != kTableParamLength || (!fillSlots && n > directory.RecordCount() + 1)) {
+        return DirectoryRecordWrite::Refused;
+    }
+    bool written = true;
+    // Slots between the old end and table n stay undefined (all zero).
+    for (int slot = directory.RecordCount() + 1; written && slot < n; ++slot) {
+        written = WriteTableParams(directory, slot, TableParamRecord{}) != 0;
+    }
+    written = written && WriteTableParams(directory, n, record) != 0;
+    written = directory.Close() == 0 && written;
+    return written ? DirectoryRecordWrite::Written : DirectoryRecordWrite::NotWritten;
 }
 
 }  // namespace qv

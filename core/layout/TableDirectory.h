@@ -2,12 +2,14 @@
 // A table's record taken out of a table directory (BT.FHB, BT.CSB, ...) when the table is
 // deleted.
 
+#include <functional>
 #include <string_view>
 
 namespace qv {
 
 class r_open;
 class WorkCopies;
+struct TableParamRecord;
 
 // Removes table n's record from an open directory: the last record goes with every undefined
 // slot before it, one in the middle is zeroed so that the later tables keep their numbers.
@@ -20,5 +22,21 @@ int RemoveTableParams(r_open& directory, int n);
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n);
 // The same into `work`'s copy of the directory (or its removal), put in place with the run.
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work);
+
+// How writing a table's record into its directory ended.
+enum class DirectoryRecordWrite {
+    Written,
+    Refused,     // the file is no directory of table records, or n lies past its end + 1 (without filling)
+    Unread,      // the directory is there but did not read
+    NotWritten,  // a write failed
+};
+
+// Writes table n's record into `work`'s whole copy of the directory `name` in `folder`, put in
+// place with the run; a missing directory is made ("V1.0", type code 10, 185-byte records), and
+// `made`, when given, sets the new file's header. With `fillSlots` the slots between its end and
+// n are written undefined; without, a record past the end + 1 is Refused.
+DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_view folder, int n, const TableParamRecord& record,
+                                          WorkCopies& work, bool fillSlots,
+                                          const std::function<bool(r_open&)>& made = {});
 
 }  // namespace qv

@@ -105,9 +105,10 @@ TEST_F(SingleTableDirectoryTest, DeletingATableTakesItsFilesAndItsSlot) {
     EXPECT_FALSE(Exists("BT.DBB"));
 }
 
-// A table deleted with its files, and every table's cell positions rewritten after a resize:
+// A table deleted with its files, every table's cell positions rewritten after a resize, and a
+// table's titles saved:
 // a power cut at any step leaves SING old or as the whole run leaves it.
-TEST_F(SingleTableDirectoryTest, ADeletionOrARenumberingCutAtAnyStepLeavesSingOldOrNew) {
+TEST_F(SingleTableDirectoryTest, ADeletionRenumberingOrTitleSaveCutAtAnyStepLeavesSingOldOrNew) {
     for (int n = 1; n <= 3; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table("表", n, 2)));
     Files(2, {"DBBHBT", "DBBGET", "ABC"});
     TableParamRecord first = Tables()[0];
@@ -121,6 +122,7 @@ TEST_F(SingleTableDirectoryTest, ADeletionOrARenumberingCutAtAnyStepLeavesSingOl
     const Case cases[] = {
         {"deletion", [] { (void)DeleteSingleTable(kSing, 2); }},
         {"renumbering", [] { (void)RewriteSingleCellPositions(kSing); }},
+        {"titles", [] { (void)WriteSingleTable(kSing, 4, Table("丁", 1, 1)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -180,6 +180,35 @@ TEST_F(DeleteTest, ADeletionCutAtAnyStepLeavesTheTableWholeOrGone) {
     std::printf("base table deletion: %d cut points\n", cuts);
 }
 
+// The title page's save: the directory made with the first table, or a record written or
+// appended, through a whole copy: a power cut at any step leaves PARA old or new.
+TEST_F(DirectoryTest, ATitleSaveCutAtAnyStepLeavesTheDirectoryOldOrNew) {
+    const std::string para = Context().ParaFolder;
+    struct Case {
+        const char* what;
+        int n;
+    };
+    for (const Case& c : {Case{"made", 1}, Case{"written", 1}, Case{"appended", 2}}) {
+        SCOPED_TRACE(c.what);
+        if (c.n == 1 && std::string_view(c.what) == "written") {
+            TableParamRecord first = test::BaseTable("甲", 2, 2);
+            ASSERT_EQ(SaveTitles(1, first), TitleSaveResult::Written);
+        }
+        const test::FolderImage image(machine.Host(para));
+        test::CrashSweep sweep;
+        sweep.reset = [&] { image.Restore(); };
+        sweep.run = [&] {
+            TableParamRecord record = test::BaseTable(c.what, 3, 4);
+            (void)SaveTitles(c.n, record);
+        };
+        sweep.files = [&] { return test::FolderBytes(machine, para); };
+        sweep.folders = {para};
+        const int cuts = test::RunCrashSweep(sweep);
+        EXPECT_GT(cuts, 1);
+        std::printf("base table title save (%s): %d cut points\n", c.what, cuts);
+    }
+}
+
 TEST_F(DeleteTest, NoKeepsTheTableAndShowsItsStoredTitles) {
     test::MessageScript messages;
     messages.Answer(ui::mrNo);
