@@ -45,10 +45,9 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
     return WriteDirectoryRecord(kDirectory, folder, n, record, work, false) == DirectoryRecordWrite::Written && work.Commit();
 }
 
-bool RewriteSingleCellPositions(std::string_view folder) {
-    // Every record is rewritten in a copy put in place whole: written in place, a process ended
-    // part way left the later tables on their old positions.
-    WorkCopies work;
+bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working) {
+    // Every record is rewritten in a whole copy: written in place, a process ended part way
+    // left the later tables on their old positions.
     std::string copy;
     if (work.CopyOf(PathOf(folder, kDirectory), copy) != WorkCopies::Made::Ready) return false;
     r_open directory(copy, "", kAccessUpdate);
@@ -56,16 +55,25 @@ bool RewriteSingleCellPositions(std::string_view folder) {
     const std::int32_t offset = directory.GetUserInt(kCellEndUserInt);
     std::int64_t position = 1;
     bool written = true;
-    for (int n = 1; written && n <= directory.RecordCount(); ++n) {
+    for (int i = 1; written && i <= directory.RecordCount(); ++i) {
         TableParamRecord record;
-        if (ReadTableParams(directory, n, record) == 0) return false;
+        if (ReadTableParams(directory, i, record) == 0) return false;
         // The fields are 16-bit: a position past them wraps as the stored field would.
         record.ValueA = static_cast<std::int16_t>(position);
         record.ValueB = static_cast<std::int16_t>(position + offset);
-        written = WriteTableParams(directory, n, record) != 0;
+        written = WriteTableParams(directory, i, record) != 0;
+        if (i == n && working != nullptr) {
+            working->ValueA = record.ValueA;
+            working->ValueB = record.ValueB;
+        }
         position += static_cast<std::int64_t>(record.Rows) * record.Columns;
     }
-    return directory.Close() == 0 && written && work.Commit();
+    return directory.Close() == 0 && written;
+}
+
+bool RewriteSingleCellPositions(std::string_view folder) {
+    WorkCopies work;
+    return RewriteSingleCellPositions(folder, work, 0, nullptr) && work.Commit();
 }
 
 bool DeleteSingleTable(std::string_view folder, int n) {

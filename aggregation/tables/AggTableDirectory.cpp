@@ -48,11 +48,13 @@ bool TitlesAllBlank(const TableParamRecord& r) {
 
 }  // namespace
 
-bool ReadAggDirectory(AggDirectory& out) {
+namespace {
+
+// BT.HZB read whole from `path` (the directory or a run's copy of it).
+bool ReadAggDirectoryAt(const std::string& path, AggDirectory& out) {
     out = AggDirectory{};
-    const std::string& para = Context().ParaFolder;
-    if (!FileExistsIn(kAggregationTableDirectory, para)) return true;
-    r_open directory(kAggregationTableDirectory, para, kAccessRead);
+    if (files::LookUpPath(path).Missing()) return true;
+    r_open directory(path, "", kAccessRead);
     if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) return false;
     // A damaged count claims no more records than the file holds, and never more than the
     // letters.
@@ -67,6 +69,10 @@ bool ReadAggDirectory(AggDirectory& out) {
     }
     return true;
 }
+
+}  // namespace
+
+bool ReadAggDirectory(AggDirectory& out) { return ReadAggDirectoryAt(DirectoryPath(), out); }
 
 bool WriteAggDirectory(const AggDirectory& directory, WorkCopies& work) {
     const std::string path = DirectoryPath();
@@ -156,22 +162,26 @@ bool RenumberAggTables(int n, TableParamRecord& working) {
     return false;
 }
 
+bool ResizeAggTable(int n, TableParamRecord& working, WorkCopies& work, std::string& said) {
+    said.clear();
+    if (!RenumberAggTables(n, working, work)) return false;
+    said = DropResizedTableFormulas("HZB", n, work);
+    return true;
+}
+
 bool ResizeAggTable(int n, TableParamRecord& working, std::string& said) {
     WorkCopies work;
     const TableParamRecord before = working;
-    said.clear();
-    if (RenumberAggTables(n, working, work)) {
-        said = DropResizedTableFormulas("HZB", n, work);
-        if (CommitOrSay(work)) return true;
-    }
+    if (ResizeAggTable(n, working, work, said) && CommitOrSay(work)) return true;
     working = before;
     said.clear();
     return false;
 }
 
 bool RenumberAggTables(int n, TableParamRecord& working, WorkCopies& work) {
+    // The directory as the run has it so far: a header save's record with its new size.
     AggDirectory directory;
-    if (!ReadAggDirectory(directory)) {
+    if (!ReadAggDirectoryAt(work.Current(DirectoryPath()), directory)) {
         Unreadable(DirectoryPath());
         return false;
     }

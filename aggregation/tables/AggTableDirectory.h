@@ -67,5 +67,7 @@ bool RenumberAggTables(int n, TableParamRecord& working, WorkCopies& work);
 // message that asks for them to be saved again into `said`. False after a message when BT.HZB
 // could not be read or a file written: every file as it was, `working` too.
 bool ResizeAggTable(int n, TableParamRecord& working, std::string& said);
+// The same into `work`, put in place with the run (a header save's).
+bool ResizeAggTable(int n, TableParamRecord& working, WorkCopies& work, std::string& said);
 
 }  // namespace qv::sumbrant

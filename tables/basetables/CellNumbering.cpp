@@ -258,6 +258,12 @@ void AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n) {
     }
 }
 
+bool ResizeTableCells(int n, TableParamRecord& working, WorkCopies& work, std::string& said) {
+    said.clear();
+    const CellRenumbering result = RenumberTableCells(n, &working, work);
+    return result.Complete && AdjustFormulasAfterResize(result, n, work, said);
+}
+
 CellRenumbering ResizeTableCells(int n, TableParamRecord& working) {
     WorkCopies work;
     const TableParamRecord before = working;
@@ -281,8 +287,6 @@ CellRenumbering ResizeTableCells(int n, TableParamRecord& working) {
     }
     return result;
 }
-
-
 
 std::string DropResizedTableFormulas(std::string_view prefix, int n) {
     WorkCopies work;

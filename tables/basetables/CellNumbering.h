@@ -49,6 +49,9 @@ bool AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n, WorkCo
 // one, so that the directory's numbers and the compiled formulas never part; when a write
 // fails neither changes (after a message) and `working` keeps its numbers.
 CellRenumbering ResizeTableCells(int n, TableParamRecord& working);
+// The same into `work`, put in place with the run (a header save's), the message to give once
+// it is in place into `said`; false when a write failed (after its message).
+bool ResizeTableCells(int n, TableParamRecord& working, WorkCopies& work, std::string& said);
 
 // Deletes the compiled own formulas of table n and the compiled inter-table formulas of the
 // task whose sources exist, the files "<prefix>RLT[JG]" and "<prefix>CMP[JG]" of the current year

@@ -126,12 +126,15 @@ int THZBDY::WriteTitlePage() {
     return kAnswerYes;
 }
 
+bool THZBDY::ResizeWith(WorkCopies& work, TableParamRecord& working) {
+    // Every table numbered again, and the compiled formulas the new size makes stale dropped,
+    // put in place with the header.
+    return ResizeAggTable(table_, working, work, resizeSaid_);
+}
+
 void THZBDY::AfterResize() {
-    // The directory's numbers and the dropped formulas change together; the formulas the new
-    // size makes stale go even when the numbers could not be written.
-    std::string said;
-    if (!ResizeAggTable(table_, record_, said)) said = DropResizedTableFormulas("HZB", table_);
-    if (!said.empty()) ShowPrompt(kPromptPlain, kMessageInformation, "%s", said.c_str());
+    if (!resizeSaid_.empty()) ShowPrompt(kPromptPlain, kMessageInformation, "%s", resizeSaid_.c_str());
+    resizeSaid_.clear();
 }
 
 bool THZBDY::CopyTitlesFromSource() { return ui::NewForm<TREAD_BT>()->CopyAggTitles(kAggTableKind, record_) == 1; }

@@ -33,6 +33,7 @@ protected:
     void ShowTitles() override;
     void ReadTitlesInto(TableParamRecord& record) const override;
     int WriteTitlePage() override;
+    bool ResizeWith(WorkCopies& work, TableParamRecord& working) override;
     void AfterResize() override;
     bool CopyTitlesFromSource() override;
     bool FormulasFromSource(int page) override;
@@ -46,6 +47,7 @@ private:
 
     TCEOTabControl* HzdyTab;
     QComboBox* BtBblx;
+    std::string resizeSaid_;  // what a resize has to say once it is in place
 };
 
 // Fills the main window's entry of 汇总报表定义 with this form.

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
@@ -148,6 +149,27 @@ TEST_F(AggTableDirectoryTest, ADeletionOrAResizeCutAtAnyStepLeavesParaOldOrNew) 
         std::printf("aggregation table %s: %d cut points\n", c.what, cuts);
     }
     EXPECT_FALSE(Exists("HZBCMPJG.05@")) << "the resize drops the inter-table formulas";
+}
+
+// A header save writes table A's record with its new size into the run's copy of BT.HZB; the
+// resize that goes with it numbers that copy, the saved record whole (its other fields too).
+TEST_F(AggTableDirectoryTest, AResizeWithAHeaderSaveNumbersTheSavedRecord) {
+    ASSERT_EQ(Save(1, Table("甲", 3, 4)), AggTitleSave::Written);
+    ASSERT_EQ(Save(2, Table("乙", 2, 5)), AggTitleSave::Written);
+    AggDirectory directory = Read();
+    directory.Tables[0].Columns = 5;
+    directory.Tables[0].CompilingUnit = Gb("编制");
+    WorkCopies work;
+    ASSERT_TRUE(WriteAggDirectory(directory, work));
+    TableParamRecord a = directory.Tables[0];
+    std::string said;
+    ASSERT_TRUE(ResizeAggTable(1, a, work, said));
+    EXPECT_THAT(Numbers(Read()), ElementsAre(std::pair(0, 0), std::pair(0, 0))) << "nothing in place before the commit";
+    ASSERT_TRUE(work.Commit());
+    const AggDirectory after = Read();
+    EXPECT_THAT(Numbers(after), ElementsAre(std::pair(1, 2), std::pair(16, 17)));
+    EXPECT_EQ(after.Tables[0].CompilingUnit, Gb("编制"));
+    EXPECT_EQ(a.ValueA, 1);
 }
 
 TEST_F(AggTableDirectoryTest, DeletingTablesLeavesHolesAndTheLastTakesTheHolesBeforeIt) {

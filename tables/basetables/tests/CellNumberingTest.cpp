@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/defpages/FH_ZBT.h"
+#include "core/defpages/MemoryCells.h"
 #include "core/formula/cffx.h"
+#include "core/helpers/WorkCopies.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/tests/BaseTableFixture.h"
@@ -209,6 +212,46 @@ TEST_F(ResizeTest, AResizeCutAtAnyStepLeavesTheNumbersAndTheFormulasTogether) {
     EXPECT_GT(cuts, 6);
     EXPECT_EQ(ReadPara("FHBCMPJG.04D"), LineBytes(Compile(dCompute, kComputeFormula)));
     std::printf("base table resize: %d cut points\n", cuts);
+}
+
+// The row header page's save that adds two rows to table B: the header file, B's record, every
+// later table's numbers and their compiled formulas go in place as one commit, whatever step a
+// power cut falls before.
+TEST_F(ResizeTest, AHeaderSaveThatResizesIsOneCommit) {
+    const std::string para = Context().ParaFolder;
+    const test::FolderImage image(machine.Host(para));
+    const TableParamRecord b = Records()[1];
+    const auto save = [&] {
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        FH_ZBT page(10);
+        page.Load(2, b);
+        MemoryCells cells;
+        page.ShowInGrid(96, cells);
+        cells.ClearCells();
+        cells.SetRowCount(7);
+        for (int r = 1; r <= 6; ++r) {
+            cells.SetCell(1, r, Gb("行") + std::to_string(r));
+            cells.SetCell(2, r, std::to_string(r));
+        }
+        page.SetSaveAlong([&](WorkCopies& work, const TableParamRecord& saved) {
+            TableParamRecord working = saved;
+            std::string said;
+            return ResizeTableCells(2, working, work, said);
+        });
+        return page.Save(false);
+    };
+    ASSERT_EQ(save(), 0);
+    EXPECT_EQ(Records()[1].Rows, 6);
+    EXPECT_EQ(FirstCells(), (std::vector<int>{1, 7, 37, 38}));
+    test::CrashSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] { (void)save(); };
+    sweep.files = [&] { return test::FolderBytes(machine, para); };
+    sweep.folders = {para};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 8);
+    std::printf("base table header save with its resize: %d cut points\n", cuts);
 }
 
 // A write that fails leaves the directory and every compiled file as they were, together.
