@@ -245,7 +245,8 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
     // `work` null: the target is removed.
     const auto add = [&](const std::string& target, const fs::path* work) {
         const HostPath host = ToHostPath(target);
-        if (!host) return false;
+        // A target named twice (in two spellings) would be put in place twice: never half of it.
+        if (!host || byHost.contains(host.path)) return false;
         if (work != nullptr) {
             commit.Replace(host.path, *work);
         } else {
