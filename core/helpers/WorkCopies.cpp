@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/clock/Clock.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
@@ -73,6 +74,9 @@ bool WorkCopies::Commit() {
     }
     // One commit for every file: a process ended part way through the renames leaves a record
     // that the next touch finishes, so the files are never part old, part new.
+    // Each file takes the programs' clock as its time, as the lists that show it tell it by.
+    const std::uint32_t now = DosStamp(Now());
+    for (auto& entry : work_) (void)files::SetFileDosDateTime(entry.second->WorkPath(), now);  // the bytes are what count
     files::FileCommit commit;
     std::map<std::filesystem::path, std::string> byHost;  // target's host path -> target
     for (auto& [target, work] : work_) {
