@@ -367,6 +367,15 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
     BdsQz evaluator;
     const bool previous = store.PeriodReference();
     if (previous) evaluator.OpenPreviousPeriodDatabase(request.Database);
+    // The formulas bound to the layout once, each evaluated on the record as the ones before it
+    // left it.
+    std::vector<BoundFormula> bound;
+    for (const RuleSlot& slot : store.Slots()) {
+        for (const ComputeFormula& formula : slot.Formulas) {
+            evaluator.Bind(bound.emplace_back(), formula.Program, file.RecordLength(), layout.codeFields + 1,
+                           layout.fieldCount, layout.fields);
+        }
+    }
 
     progress.Start(Gb("正在运算 ") + request.Database + " " + std::to_string(units), units, false);
     std::int64_t refused = 0;
@@ -392,12 +401,13 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
                 break;
             }
             bool changed = false;
+            std::size_t i = 0;
             for (const RuleSlot& slot : store.Slots()) {
                 for (const ComputeFormula& formula : slot.Formulas) {
+                    const BoundFormula& program = bound[i++];
                     if (previous && !found && formula.PeriodReference) continue;
                     result = FormulaResult{};
-                    const int kind = evaluator.EvaluateFormula(formula.Program, record, result, 1,
-                                                               layout.codeFields + 1, layout.fieldCount, layout.fields);
+                    const int kind = evaluator.EvaluateFormula(program, record, result, 1);
                     if (kind == kResultText) continue;
                     if (kind != kResultNumber) {
                         ++notComputed;
