@@ -1,8 +1,8 @@
-// A press of 多库运算 and 多库审核 over two small databases: every database computed into a work copy
-// and all put in place by one commit, the report written beside its place and put there whole;
-// a power cut before any write, flush, second name or rename leaves the databases (and the
-// report) as before or as the whole press leaves them, and a press run again computes each unit
-// once. A commit that fails leaves every database as it was and names them.
+// 本库运算 of one small database, and a press of 多库运算 and 多库审核 over two: every database
+// computed into a work copy and all put in place by one commit, the report written beside its
+// place and put there whole; a power cut before any write, flush, second name or rename leaves
+// the databases (and the report) as before or as the whole run leaves them, and a run again
+// computes each unit once. A commit that fails leaves every database as it was and names them.
 
 #include <algorithm>
 #include <cstdio>
@@ -68,23 +68,42 @@ protected:
     test::RecordingProgress progress;
 };
 
+// 本库运算 of the first database (its copy put in place by its rename alone) and 多库运算 of both
+// (one commit): every cut leaves each database old or computed, and the run again computes each
+// unit once.
 TEST_F(BatchPressTest, APowerCutLeavesEveryDatabaseOldOrComputedAndARerunComputesEachUnitOnce) {
     WriteCompute(1, {"A(1,1)=A(1,1)+A(1,2)"});
-    test::CrashSweep sweep;
-    sweep.reset = [&] { RestoreData(); };
-    sweep.run = [&] {
-        test::MessageScript messages;
-        messages.AcceptNotices();
-        EXPECT_EQ(ComputeDatabases(Press()), kRunDone);
-        EXPECT_TRUE(messages.Shown().empty());
+    struct Case {
+        const char* what;
+        std::size_t computed;  // the databases the run computes, from the first
+        int fewestCuts;
     };
-    sweep.files = [&] { return Files({Context().DataFolder}); };
-    sweep.folders = {Context().DataFolder};
-    const int cuts = test::RunCrashSweep(sweep);
-    EXPECT_GT(cuts, 10);
-    std::printf("batch compute press: %d cut points\n", cuts);
-    for (const std::string& name : names) {
-        for (int n = 1; n <= 4; ++n) EXPECT_DOUBLE_EQ(StoredValue(name, n, 1), 11.0 * n + 0.5) << name << " unit " << n;
+    for (const Case& c : {Case{"本库运算", 1, 3}, Case{"多库运算", 2, 10}}) {
+        SCOPED_TRACE(c.what);
+        test::CrashSweep sweep;
+        sweep.reset = [&] { RestoreData(); };
+        sweep.run = [&] {
+            test::MessageScript messages;
+            messages.AcceptNotices();
+            if (c.computed == 1) {
+                ASSERT_GT(database.Open(names[0], Context().DataFolder, kAccessUpdate), 0);
+                EXPECT_EQ(ComputeDatabase(database, Request(names[0], Tables({1})), progress), kRunDone);
+            } else {
+                EXPECT_EQ(ComputeDatabases(Press()), kRunDone);
+            }
+            EXPECT_TRUE(messages.Shown().empty());
+        };
+        sweep.files = [&] { return Files({Context().DataFolder}); };
+        sweep.folders = {Context().DataFolder};
+        const int cuts = test::RunCrashSweep(sweep);
+        EXPECT_GE(cuts, c.fewestCuts);
+        std::printf("%s: %d cut points\n", text::ToUtf8(Gb(c.what)).c_str(), cuts);
+        for (std::size_t d = 0; d < names.size(); ++d) {
+            for (int n = 1; n <= 4; ++n) {
+                EXPECT_DOUBLE_EQ(StoredValue(names[d], n, 1), d < c.computed ? 11.0 * n + 0.5 : 10.0 * n)
+                    << names[d] << " unit " << n;
+            }
+        }
     }
 }
 
