@@ -1,6 +1,7 @@
 #include "exchange/floppy/LoadFromFloppies.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
@@ -8,11 +9,13 @@
 #include "core/progress/Progress.h"
 #include "exchange/floppy/FloppyControlFile.h"
 #include "exchange/floppy/FloppyTransfer.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -42,12 +45,6 @@ void RemoveWorkFolder(const std::string& winFolder) {
     if (const files::HostPath host = files::ToHostPath(winFolder)) (void)files::RemoveTree(host.path);  // a work folder: emptied before its next use
 }
 
-std::string LoadWorkFolder(const std::string& targetFolder) {
-    std::string trimmed = targetFolder;
-    while (trimmed.ends_with('\\')) trimmed.pop_back();
-    return trimmed + ".$$$\\";
-}
-
 PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
                               const std::string& targetFolder) {
     PlaceOutcome outcome;
@@ -59,50 +56,29 @@ PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::
             return outcome;
         }
     }
-    const std::string aside = workFolder + "OLD.$$$\\";
-    if (!files::MakeFolder(aside)) {
-        outcome.Fault = FileWriteFaultText(aside);
-        return outcome;
-    }
-    std::vector<std::string> setAside;
-    std::vector<std::string> placed;
-    bool ok = true;
+    files::FileCommit commit;
+    std::vector<std::filesystem::path> targets;
     for (const std::string& name : names) {
         const std::string old = JoinPath(name, targetFolder);
+        // Not looked up is not missing: an old file may stand there.
         const files::PathLookup there = files::LookUpPath(old);
-        if (there.Failed()) {
-            // Not looked up is not missing: an old file may stand there.
-            outcome.Fault = FileReadFaultText(old);
-            ok = false;
-            break;
+        const files::HostPath target = files::ToHostPath(old);
+        const files::HostPath work = files::ToHostPath(JoinPath(name, workFolder));
+        if (there.Failed() || !target || !work) {
+            outcome.Fault = there.Failed() ? FileReadFaultText(old) : FileWriteFaultText(old);
+            return outcome;
         }
-        if (!there.IsFile()) continue;  // nothing there to set aside
-        if (!files::RenamePath(old, JoinPath(name, aside))) {
-            outcome.Fault = FileWriteFaultText(old);
-            ok = false;
-            break;
-        }
-        setAside.push_back(name);
+        commit.Replace(target.path, work.path);
+        targets.push_back(target.path);
     }
-    for (std::size_t i = 0; ok && i < names.size(); ++i) {
-        if (!files::RenamePath(JoinPath(names[i], workFolder), JoinPath(names[i], targetFolder))) {
-            outcome.Fault = FileWriteFaultText(JoinPath(names[i], targetFolder));
-            ok = false;
-            break;
-        }
-        placed.push_back(names[i]);
+    // All in place or none, a cut part way too: the next start finishes or undoes the commit.
+    if (!commit.Run()) {
+        const auto failed = std::find(targets.begin(), targets.end(), commit.FailedTarget());
+        outcome.Fault = FileWriteFaultText(failed == targets.end() ? targetFolder
+                                                                   : JoinPath(names[failed - targets.begin()], targetFolder));
+        return outcome;
     }
-    // The new names are durable before the load says it is done; if they cannot be made so,
-    // the old files go back.
-    if (ok && !placed.empty() && !files::FlushPath(targetFolder)) {
-        outcome.Fault = FileWriteFaultText(targetFolder);
-        ok = false;
-    }
-    if (!ok) {
-        for (const std::string& name : placed) (void)files::RenamePath(JoinPath(name, targetFolder), JoinPath(name, workFolder));  // put back as far as the disk lets; the failure before is the one said
-        for (const std::string& name : setAside) (void)files::RenamePath(JoinPath(name, aside), JoinPath(name, targetFolder));  // put back as far as the disk lets; the failure before is the one said
-    }
-    outcome.Placed = ok;
+    outcome.Placed = true;
     return outcome;
 }
 
@@ -123,9 +99,9 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     std::string target = request.TargetFolder;
     if (request.AcceptHeader && !request.AcceptHeader(result.Header, target)) return result;
 
-    const std::string work = LoadWorkFolder(target);
-    RemoveWorkFolder(work);
-    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
+    // One that cannot be made fails the writes into it, which are said.
+    const files::WorkFolder workFolder(target);
+    const std::string& work = workFolder.Path();
     std::vector<std::string> placed;     // destinations whole in the work folder
     std::vector<std::string> seen;       // every destination of the set so far
     std::string cutSource;               // a cut file's name on the disks while its parts come
@@ -233,8 +209,6 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             break;
         }
     }
-    RemoveWorkFolder(work);
-
     switch (result.Outcome) {
         case FloppyOutcome::Done:
             result.Loaded = placed;

@@ -1,7 +1,7 @@
 #pragma once
 // Reading a floppy set into a task folder. Nothing of the task changes until the whole set is
-// read: the files go into a work folder beside the target and replace the task's files only
-// when the last disk said "0" and every copy was whole. A give-up at a later disk, a failed
+// read: the files go into a work folder inside the target and replace the task's files, as one
+// commit, when the last disk said "0" and every copy was whole. A give-up at a later disk, a failed
 // copy, a stop or a damaged control file removes the work folder and says so.
 
 #include <functional>
@@ -40,16 +40,13 @@ struct LoadResult {
 
 LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress);
 
-// The work folder of a load into `targetFolder`: "C:\T.QF3\PARA.$$$\" beside "C:\T.QF3\PARA\".
-std::string LoadWorkFolder(const std::string& targetFolder);
-
 // Removes a work folder with everything in it (silently; what cannot go stays).
 void RemoveWorkFolder(const std::string& winFolder);
 
-// Moves the files `names` of `workFolder` over those of `targetFolder`: each new file is flushed
-// to disk first, the old files are set aside and put back when any move (or the flush of the
-// target folder after the moves) fails. Placed when every file is in place and on disk; else
-// `Fault` says which file or folder stopped it (GB2312).
+// Moves the files `names` of `workFolder` over those of `targetFolder` as one commit: each new
+// file is flushed to disk first; then all go in place or none, a process ended part way too
+// (the next start finishes or undoes it). Placed when every file is in place; else `Fault` says
+// which file or folder stopped it (GB2312).
 struct PlaceOutcome {
     bool Placed = false;
     std::string Fault;

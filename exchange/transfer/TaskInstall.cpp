@@ -20,6 +20,7 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -144,9 +145,9 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
     if (!IdIsFree(task.FolderId, which)) return 0;
     // Unpacked into TEMP first: a package without members, or one that cannot be written
     // whole, is refused before any folder of the task is made.
-    const std::string work = Context().TempFolder + task.FolderId + ".$$$\\";
-    RemoveWorkFolder(work);
-    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
+    // One that cannot be made fails the writes into it, which are said.
+    const files::WorkFolder workFolder(Context().TempFolder);
+    const std::string& work = workFolder.Path();
     std::vector<std::string> names;
     int installed = 0;
     std::string unwritten;
@@ -175,7 +176,6 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
     } else {
         made.RemoveIfNew();
     }
-    RemoveWorkFolder(work);
     return installed;
 }
 
