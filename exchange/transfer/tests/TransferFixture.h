@@ -3,10 +3,14 @@
 // drive A: and a shared folder C:\OUT\.
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
+#include "exchange/floppy/FloppyControlFile.h"
+#include "platform/text/Gb2312.h"
 #include "testing/FloppyDisks.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SentRecordFile.h"
@@ -40,6 +44,21 @@ protected:
     // take it; its bytes.
     std::string PutDirectory(std::string_view name) const {
         return WriteSentRecordFile(machine, Context().ParaFolder, name, 3, 184, 7);
+    }
+    // A one-disk set `prefix` ("QF3PARA", "QH3DATA", ...) of another task as disk 1.
+    void MakeSet(std::string_view prefix, char kind, std::string_view year, const std::map<std::string, std::string>& files) {
+        FloppyControlFile control;
+        TaskRecord header;
+        header.Name = Gb("外来任务");
+        header.FolderId = "OTHER";
+        header.PeriodKind = kind;
+        header.Year = std::string(year);
+        header.TransferMark = "ZZ";
+        control.Header = header;
+        for (const auto& [name, bytes] : files) control.Files.push_back(name);
+        control.Status = kDiskLast;
+        disks[1] = files;
+        disks[1][std::string(prefix) + ".001"] = control.Text(prefix.ends_with("PARA"));
     }
     RecordingProgress progress;
 };
