@@ -46,38 +46,50 @@ void RemoveWorkFolder(const std::string& winFolder) {
 }
 
 PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
-                              const std::string& targetFolder) {
+                              const std::string& targetFolder, std::span<files::ReplaceFile* const> with) {
     PlaceOutcome outcome;
+    const auto fail = [&](const std::string& target, bool unread = false) {
+        outcome.Fault = unread ? FileReadFaultText(target) : FileWriteFaultText(target);
+        outcome.FailedTarget = target;
+        return outcome;
+    };
     // Every new file is on disk (a joined file with all its pieces) before an old one moves; one
     // that could not be flushed is the task's file that did not write.
     for (const std::string& name : names) {
-        if (!files::FlushPath(JoinPath(name, workFolder))) {
-            outcome.Fault = FileWriteFaultText(JoinPath(name, targetFolder));
-            return outcome;
-        }
+        if (!files::FlushPath(JoinPath(name, workFolder))) return fail(JoinPath(name, targetFolder));
+    }
+    for (files::ReplaceFile* file : with) {
+        if (!file->Flush()) return fail(file->Target());
     }
     files::FileCommit commit;
-    std::vector<std::filesystem::path> targets;
+    std::vector<std::pair<std::filesystem::path, std::string>> targets;  // host path, Windows path
     for (const std::string& name : names) {
         const std::string old = JoinPath(name, targetFolder);
         // Not looked up is not missing: an old file may stand there.
         const files::PathLookup there = files::LookUpPath(old);
         const files::HostPath target = files::ToHostPath(old);
         const files::HostPath work = files::ToHostPath(JoinPath(name, workFolder));
-        if (there.Failed() || !target || !work) {
-            outcome.Fault = there.Failed() ? FileReadFaultText(old) : FileWriteFaultText(old);
-            return outcome;
-        }
+        if (there.Failed() || !target || !work) return fail(old, there.Failed());
         commit.Replace(target.path, work.path);
-        targets.push_back(target.path);
+        targets.emplace_back(target.path, old);
+    }
+    for (files::ReplaceFile* file : with) {
+        const files::HostPath target = files::ToHostPath(file->Target());
+        if (!target || !file->WorkHost()) return fail(file->Target());
+        commit.Replace(target.path, file->WorkHost().path);
+        targets.emplace_back(target.path, file->Target());
     }
     // All in place or none, a cut part way too: the next start finishes or undoes the commit.
     if (!commit.Run()) {
-        const auto failed = std::find(targets.begin(), targets.end(), commit.FailedTarget());
-        outcome.Fault = FileWriteFaultText(failed == targets.end() ? targetFolder
-                                                                   : JoinPath(names[failed - targets.begin()], targetFolder));
-        return outcome;
+        const auto failed = std::find_if(targets.begin(), targets.end(),
+                                         [&](const auto& t) { return t.first == commit.FailedTarget(); });
+        if (failed == targets.end()) {
+            outcome.Fault = FileWriteFaultText(targetFolder);
+            return outcome;
+        }
+        return fail(failed->second);
     }
+    for (files::ReplaceFile* file : with) file->Placed();
     outcome.Placed = true;
     return outcome;
 }
@@ -111,6 +123,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     std::string fault;       // what did not read or write, said in place of a failed copy
     bool missing = false;    // failedName is a file missing on the disk
     std::string badControl;  // the control file that did not read or is not right
+    bool placeSaid = false;  // the placing said why it did not place
     for (int disk = 1;; ++disk) {
         if (disk > 1) {
             if (PromptDisk(prompt, disk) < 0) {
@@ -203,9 +216,11 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             placed.push_back(joinedDestination);
         }
         if (control->Status == kDiskLast) {
-            const PlaceOutcome put = PlaceLoadedFiles(placed, work, target);
+            const PlaceOutcome put =
+                request.Place ? request.Place(placed, work, target) : PlaceLoadedFiles(placed, work, target);
             result.Outcome = put.Placed ? FloppyOutcome::Done : FloppyOutcome::NotPlaced;
             fault = put.Fault;
+            placeSaid = put.Said;
             break;
         }
     }
@@ -227,6 +242,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
                                           "\n" + Gb("装入没有完成,原有文件没有改变"));
             break;
         default:
+            if (placeSaid) break;
             prompt.Say(kMessageError, (fault.empty() ? std::string() : fault + "\n") + Gb("装入没有完成,原有文件没有改变"));
             break;
     }

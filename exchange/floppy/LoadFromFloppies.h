@@ -5,6 +5,7 @@
 // copy, a stop or a damaged control file removes the work folder and says so.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,27 @@
 
 namespace qv {
 
+namespace files {
+class ReplaceFile;
+}
+
 class Progress;
+
+// Moves the files `names` of `workFolder` over those of `targetFolder`, and each work file of
+// `with` (written whole, the caller's) over its target, as one commit: each new file is flushed
+// to disk first; then all go in place or none, a process ended part way too (the next start
+// finishes or undoes it). Placed when every file is in place; else `Fault` says which file or
+// folder stopped it (GB2312), `FailedTarget` the file (its Windows path, empty when none), and
+// `Said` that the placing said why itself.
+struct PlaceOutcome {
+    bool Placed = false;
+    std::string Fault;
+    std::string FailedTarget;
+    bool Said = false;
+};
+[[nodiscard]] PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
+                                            const std::string& targetFolder,
+                                            std::span<files::ReplaceFile* const> with = {});
 
 struct LoadRequest {
     DiskPrompt Prompt;         // the set and the messages (Unload is cleared here)
@@ -28,6 +49,11 @@ struct LoadRequest {
     // False for a destination that must never be replaced (a protected database): the file and
     // all its parts are skipped and named after the load.
     std::function<bool(const std::string& destination)> MayReplace;
+    // Puts the whole set's files `names` of the work folder into the target (default:
+    // PlaceLoadedFiles); the task install puts its registration in with them, in one commit.
+    std::function<PlaceOutcome(const std::vector<std::string>& names, const std::string& workFolder,
+                               const std::string& targetFolder)>
+        Place;
 };
 
 struct LoadResult {
@@ -42,16 +68,5 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress);
 
 // Removes a work folder with everything in it (silently; what cannot go stays).
 void RemoveWorkFolder(const std::string& winFolder);
-
-// Moves the files `names` of `workFolder` over those of `targetFolder` as one commit: each new
-// file is flushed to disk first; then all go in place or none, a process ended part way too
-// (the next start finishes or undoes it). Placed when every file is in place; else `Fault` says
-// which file or folder stopped it (GB2312).
-struct PlaceOutcome {
-    bool Placed = false;
-    std::string Fault;
-};
-[[nodiscard]] PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
-                                            const std::string& targetFolder);
 
 }  // namespace qv

@@ -2,7 +2,12 @@
 // the chosen drive, refused before any folder when its folder id is taken, and never registered
 // with half its parameters.
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +18,10 @@
 #include "exchange/transfer/TaskInstall.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/text/Gb2312.h"
+#include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
+#include "testing/FolderBytes.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv {
@@ -115,6 +123,56 @@ TEST_F(TaskInstallTest, DamagedPackagesMakeNoFolderAndNoTask) {
         EXPECT_EQ(InstallFromPackage(std::string(kOut), "D.FPR", 'C', kLocationDriveRoot), 0);
         EXPECT_EQ(test::ReadFolder(machine.Drive('C')), before);
         EXPECT_TRUE(Tasks().empty());
+    }
+}
+
+// An install ended by a power cut at any write, flush, second name or rename: the next start
+// finds the task registered with its CONFIG.OLD and all its parameters, or none of them.
+TEST_F(TaskInstallTest, ACutAnywhereInstallsTheTaskWholeOrNotAtAll) {
+    const std::string dir = PutDirectory("BT.FHB");
+    ASSERT_EQ(PackParameters(std::string(kOut)), 1);
+    std::filesystem::remove_all(machine.Drive('C') / "T.QF3");
+    MakeSet();
+    const std::string root = Context().InstallRoot;
+    const test::FolderImage installRoot(Host(root));
+    struct Case {
+        const char* what;
+        std::string task;  // its folder
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"from a floppy set", "C:\\NEW.QF3\\",
+         [&] {
+             ScriptLoad(2);
+             (void)InstallFromFloppies(1, 'C', kLocationDriveRoot, progress);
+         }},
+        {"from a package", "C:\\T.QF3\\", [&] { (void)InstallFromPackage(std::string(kOut), "T.FPR", 'C', kLocationDriveRoot); }},
+    };
+    messages.AcceptNotices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> folders = {root, root + "TEMP\\", c.task, c.task + "PARA\\"};
+        test::CrashSweep sweep;
+        sweep.reset = [&] {
+            installRoot.Restore();
+            std::filesystem::remove_all(Host(c.task));
+            ClearDrive();
+        };
+        sweep.run = c.run;
+        sweep.files = [&] {
+            std::map<std::string, std::string> all;
+            for (const std::string& folder : folders) {
+                if (!std::filesystem::exists(Host(folder))) continue;
+                for (auto& [name, bytes] : test::FolderBytes(machine, folder)) all[folder + name] = bytes;
+            }
+            return all;
+        };
+        sweep.folders = folders;
+        const int cuts = test::RunCrashSweep(sweep);
+        std::printf("task install %s: %d cut points\n", c.what, cuts);
+        EXPECT_GT(cuts, 8);
+        EXPECT_EQ(Tasks().size(), 1u);
+        EXPECT_TRUE(std::filesystem::exists(Host(c.task + "CONFIG.OLD")));
     }
 }
 
