@@ -110,7 +110,8 @@ TEST_F(PackedFileArchiveTest, AnArchiveOfTheTaskRecordAloneUnpacksToNothing) {
 
 TEST_F(PackedFileArchiveTest, AMemberNamedToLeaveTheTargetIsRefusedAndNothingIsWritten) {
     const char* hostile[] = {"..\\X", "C:\\X", "A\\B", "/X", "..", ".", "SUB/X", "X:", "CON", "",
-                             "VERY-LONG-NAME.TXT", "A.FHB" /* the same name twice */};
+                             "VERY-LONG-NAME.TXT", "A.FHB" /* the same name twice */,
+                             "~QVAB12C.$$$" /* a work file's name, which the next start removes */};
     for (const char* name : hostile) {
         SCOPED_TRACE(name);
         PackThree();
