@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,10 +17,7 @@
 #include "exchange/transfer/TaskInstall.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/text/Gb2312.h"
-#include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
-#include "testing/FolderBytes.h"
-#include "testing/ReadFaultSweep.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv {
@@ -129,12 +125,10 @@ TEST_F(TaskInstallTest, DamagedPackagesMakeNoFolderAndNoTask) {
 // An install ended by a power cut at any write, flush, second name or rename: the next start
 // finds the task registered with its CONFIG.OLD and all its parameters, or none of them.
 TEST_F(TaskInstallTest, ACutAnywhereInstallsTheTaskWholeOrNotAtAll) {
-    const std::string dir = PutDirectory("BT.FHB");
+    PutDirectory("BT.FHB");
     ASSERT_EQ(PackParameters(std::string(kOut)), 1);
     std::filesystem::remove_all(machine.Drive('C') / "T.QF3");
     MakeSet();
-    const std::string root = Context().InstallRoot;
-    const test::FolderImage installRoot(Host(root));
     struct Case {
         const char* what;
         std::string task;  // its folder
@@ -151,27 +145,11 @@ TEST_F(TaskInstallTest, ACutAnywhereInstallsTheTaskWholeOrNotAtAll) {
     messages.AcceptNotices();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<std::string> folders = {root, root + "TEMP\\", c.task, c.task + "PARA\\"};
-        test::CrashSweep sweep;
-        sweep.reset = [&] {
-            installRoot.Restore();
-            std::filesystem::remove_all(Host(c.task));
-            ClearDrive();
-        };
-        sweep.run = c.run;
-        sweep.files = [&] {
-            std::map<std::string, std::string> all;
-            for (const std::string& folder : folders) {
-                if (!std::filesystem::exists(Host(folder))) continue;
-                for (auto& [name, bytes] : test::FolderBytes(machine, folder)) all[folder + name] = bytes;
-            }
-            return all;
-        };
-        sweep.folders = folders;
-        const int cuts = test::RunCrashSweep(sweep);
+        const int cuts = InstallCrashSweep(c.task, c.run);
         std::printf("task install %s: %d cut points\n", c.what, cuts);
         EXPECT_GT(cuts, 8);
-        EXPECT_EQ(Tasks().size(), 1u);
+        // Each case's task stays installed for the next.
+        EXPECT_EQ(Tasks().size(), static_cast<std::size_t>(&c - cases) + 1);
         EXPECT_TRUE(std::filesystem::exists(Host(c.task + "CONFIG.OLD")));
     }
 }
