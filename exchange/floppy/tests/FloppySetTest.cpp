@@ -485,7 +485,8 @@ TEST_F(FloppyLoadTest, StopLeavesTheTaskAsItWas) {
 }
 
 // The load says it is done only when what it placed is on disk: the copies of the disks, the
-// joined file with all its pieces, each placed file and the target folder after the moves.
+// joined file with all its pieces, each placed file, and the commit's record before the moves
+// (the commit flushes the folder after them, and the record finishes it should that be lost).
 // Each of those flushes gates the load: one that fails leaves the old files and says so.
 TEST_F(FloppyLoadTest, EveryPlacedFileAndTheFolderAreFlushedBeforeItIsDone) {
     ScriptLoad(3);
@@ -494,7 +495,7 @@ TEST_F(FloppyLoadTest, EveryPlacedFileAndTheFolderAreFlushedBeforeItIsDone) {
     const int flushes = files::FaultInjector::Count(files::FileOp::Sync);
     files::FaultInjector::Clear();
     EXPECT_EQ(test::ReadFolder(Data()), Loaded());
-    // Disk 1's part of BIG.04D and Z.JTJ as copied; BIG.04D joined and Z.JTJ as placed; the folder.
+    // Disk 1's part of BIG.04D and Z.JTJ as copied; BIG.04D joined and Z.JTJ as placed; the record.
     EXPECT_EQ(flushes, 5);
     for (int nth = 1; nth <= flushes; ++nth) {
         SCOPED_TRACE(testing::Message() << "flush " << nth << " fails");
