@@ -44,6 +44,15 @@ protected:
         sweep.files = [this, folder] { return test::FolderBytes(machine, std::string(folder)); };
         return test::RunAllOrNoneSweep(sweep);
     }
+    // The power-cut sweep of `run` over the files of `folder`, put back from `image`; the cut points.
+    int CutAnywhere(const test::FolderImage& image, std::string_view folder, const std::function<void()>& run) {
+        test::CrashSweep sweep;
+        sweep.reset = [&image] { image.Restore(); };
+        sweep.run = run;
+        sweep.files = [this, folder] { return test::FolderBytes(machine, std::string(folder)); };
+        sweep.folders = {std::string(folder)};
+        return test::RunCrashSweep(sweep);
+    }
 };
 
 TEST_F(UploadSetTest, ProducedFilesCarryTheUnitsTablesAndReadBackIntoAnotherTask) {
@@ -278,6 +287,18 @@ TEST_F(UploadSetTest, InputFitsAndStoresEveryFileOrNone) {
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), std::vector<double>(6, 0.0));
 }
 
+// Producing ended by a power cut at any write, flush, second name or rename: the next start
+// finds the target folder with the old upload files or every new one, never a mix.
+TEST_F(UploadSetTest, ACutAnywhereWhileProducingLeavesTheTargetOldOrWhole) {
+    ASSERT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Done);
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int n) { return std::vector<double>(6, n * 7.0); });
+    for (int n = 1; n <= 2; ++n) WriteFloating(FloatingTableFile::Name('F', n, 3, 'B'), 'F', 2, {{-1, "NEW", {5, 5}}});
+    const test::FolderImage out(machine.Host(kUploadOut));
+    const int cuts = CutAnywhere(out, kUploadOut, [&] { (void)Produce(Units({1, 2}), {1, 2}); });
+    std::printf("upload production: %d cut points\n", cuts);
+    EXPECT_GT(cuts, 8);
+}
+
 // The input ended by a power cut at any write, flush, second name or rename: the next start
 // finds the task's data as before or with every upload stored, never part of them.
 TEST_F(UploadSetTest, ACutAnywhereInTheInputLeavesTheDataOldOrWhole) {
@@ -287,12 +308,7 @@ TEST_F(UploadSetTest, ACutAnywhereInTheInputLeavesTheDataOldOrWhole) {
     for (int n = 1; n <= 2; ++n) WriteFloating(FloatingTableFile::Name('F', n, 3, 'B'), 'F', 2, {{-1, "OLD", {1, 1}}});
     const test::FolderImage task(machine.Host("D:\\T1.QH3"));
     messages.AcceptNotices();
-    test::CrashSweep sweep;
-    sweep.reset = [&] { task.Restore(); };
-    sweep.run = [&] { (void)Input(Units({1, 2}), {1, 2}); };
-    sweep.files = [&] { return test::FolderBytes(machine, std::string(kRunData)); };
-    sweep.folders = {std::string(kRunData)};
-    const int cuts = test::RunCrashSweep(sweep);
+    const int cuts = CutAnywhere(task, kRunData, [&] { (void)Input(Units({1, 2}), {1, 2}); });
     std::printf("upload input: %d cut points\n", cuts);
     EXPECT_GT(cuts, 8);
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), UnitCells(2));
