@@ -1,6 +1,7 @@
 // Deleting analysis tables: the kept tables numbered 1..count again, records and files alike; a
 // marked table without files, deleting every table, the person saying No; results deleted with
-// the numbering left alone; and the file fault seam over the renumbering delete.
+// the numbering left alone; the file fault seam over the renumbering delete, and a run ended at
+// each of its steps.
 
 #include "analysis/tablemove/TableDelete.h"
 
@@ -10,6 +11,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FolderCrashSweep.h"
 
 namespace qv {
 namespace {
@@ -128,6 +130,24 @@ TEST_F(TableDeleteTest, FaultAnywhereKeepsEveryTableWithItsFiles) {
             }
             if (seen < nth) break;
         }
+    }
+}
+
+// A run ended before each write, flush, second name and rename of the delete (into the trash
+// too): the tables as before or renumbered whole, never a table under two numbers, a directory
+// numbering files that moved, or a deleted table's files half gone.
+TEST_F(TableDeleteTest, ACutAnywhereLeavesTheTablesAsBeforeOrRenumberedWhole) {
+    const struct {
+        std::vector<int> marked;
+        bool toTrash;
+    } cases[] = {{{1, 3}, false}, {{2}, true}, {{1, 2, 3}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.marked.size() << " marked, trash " << c.toTrash);
+        PutTables({{"T1"}, {"T2", 2}, {"T3"}});
+        const int cuts =
+            test::SweepFolders(machine, {Context().AnalFolder}, [&] { (void)DeleteTables(Mode(), c.marked, c.toTrash); });
+        RecordProperty("cuts" + std::to_string(&c - cases), cuts);
+        EXPECT_GT(cuts, 10);
     }
 }
 
