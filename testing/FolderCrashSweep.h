@@ -7,6 +7,9 @@
 //
 //   const int cuts = test::SweepFolders(machine, {Context().DataFolder}, [&] { (void)RunIt(); });
 //   EXPECT_GT(cuts, 6);
+//
+// A run that an all-or-none sweep already holds is ended the same way with its own reset and
+// files: test::CrashSweepOf(sweep, {folder}).
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include "core/store/r_open.h"
 #include "platform/files/WorkNames.h"
 #include "platform/messagebox/MessageBox.h"
+#include "testing/AllOrNoneSweep.h"
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
@@ -69,6 +73,17 @@ inline int SweepFolders(const MachineRoot& machine, const std::vector<std::strin
     const int cuts = RunCrashSweep(sweep);
     ui::SetMessageHandler(previous);
     return cuts;
+}
+
+// The run of an all-or-none sweep ended at each of its steps, `winFolders` listed after each cut;
+// returns RunCrashSweep's number of cut points.
+inline int CrashSweepOf(const AllOrNoneSweep& allOrNone, const std::vector<std::string>& winFolders) {
+    CrashSweep sweep;
+    sweep.reset = allOrNone.reset;
+    sweep.run = [&] { (void)allOrNone.run(); };
+    sweep.files = allOrNone.files;
+    sweep.folders = winFolders;
+    return RunCrashSweep(sweep);
 }
 
 }  // namespace qv::test
