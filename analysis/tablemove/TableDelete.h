@@ -21,8 +21,8 @@ namespace qv {
 // damaged, or a file could not be deleted).
 int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash);
 
-// Deletes the chosen results (names in the mode's folder) after the same question. 1 when
-// deleted, 0 when not.
+// Deletes the chosen results (names in the mode's folder) after the same question, all of them
+// or (said, naming the file that stopped it) none. 1 when deleted, 0 when not.
 int DeleteResultFiles(const TableMoveMode& mode, const std::vector<std::string>& names, bool toTrash);
 
 }  // namespace qv

@@ -135,7 +135,7 @@ TEST_F(TableDeleteTest, FaultAnywhereKeepsEveryTableWithItsFiles) {
 
 // A run ended before each write, flush, second name and rename of the delete (into the trash
 // too): the tables as before or renumbered whole, never a table under two numbers, a directory
-// numbering files that moved, or a deleted table's files half gone.
+// numbering files that moved, or a deleted table's files (or the chosen results) half gone.
 TEST_F(TableDeleteTest, ACutAnywhereLeavesTheTablesAsBeforeOrRenumberedWhole) {
     const struct {
         std::vector<int> marked;
@@ -149,6 +149,11 @@ TEST_F(TableDeleteTest, ACutAnywhereLeavesTheTablesAsBeforeOrRenumberedWhole) {
         RecordProperty("cuts" + std::to_string(&c - cases), cuts);
         EXPECT_GT(cuts, 10);
     }
+    PutTables({{"T1"}, {"T2", 3}});
+    const int results = test::SweepFolders(machine, {Context().AnalFolder},
+                                           [&] { (void)DeleteResultFiles(Mode(), {"R1.002", "R3.002", "R1.001"}, false); });
+    RecordProperty("result cuts", results);
+    EXPECT_GT(results, 4);
 }
 
 }  // namespace
