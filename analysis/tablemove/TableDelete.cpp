@@ -222,8 +222,11 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     std::string stopped;
     if (failed.empty() && renumbering.Run(stopped)) return static_cast<int>(kept.size());
     if (failed.empty()) {
+        // A file that did not rename, one that did not go, or the directory (or the commit's record).
+        const bool directory = stopped.empty() || text::UpperCase(stopped) == text::UpperCase(std::string(mode.Directory));
         failed = renumbering.Renamed(stopped) ? "(" + stopped + ")" + Gb("不能改名")
-                                              : JoinPath(mode.Directory, mode.Folder) + Gb("写文件错!");
+                 : directory                  ? JoinPath(mode.Directory, mode.Folder) + Gb("写文件错!")
+                                              : "(" + stopped + ")" + Gb("不能删除");
     }
 
     // The tables keep their old numbers, the deleted ones' records left as empty slots.
