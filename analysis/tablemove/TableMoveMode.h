@@ -12,6 +12,10 @@
 
 #include "core/layout/TableParamRecord.h"
 
+namespace qv::files {
+class ReplaceFile;
+}
+
 namespace qv {
 
 inline constexpr int kMoveSimpleTables = 20;
@@ -55,6 +59,8 @@ std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* 
 // Writes `records` as the whole directory `name` in `folder` ("V1.0", type code 10, 185-byte
 // records) through a work file; false, the old file kept, when it could not.
 bool WriteTableRecords(std::string_view name, std::string_view folder, const std::vector<TableParamRecord>& records);
+// The same directory written into `work`, to be put in place with the tables' files.
+bool WriteTableRecordsWork(files::ReplaceFile& work, const std::vector<TableParamRecord>& records);
 
 // The rows of the table list: "%03d.%s %s" (number, report number, title: the subtitle, else
 // the main title, macros expanded for the current year and period); the number alone for an

@@ -16,14 +16,16 @@
 #include "exchange/floppy/UnloadToFloppies.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/OutsideName.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 
 namespace {
 
-// Disk 1's directory is written here before it is copied; the unload folder is the engine's.
-constexpr std::string_view kDirectoryWorkFile = "TABLEDIR.$$$";
+// Disk 1's directory is written into a work file of TEMP before it is copied, its name ending
+// so; the unload folder is the engine's.
+constexpr std::string_view kDirectoryWorkSuffix = ".TABLEDIR";
 
 void SaySetError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
 
@@ -83,8 +85,11 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
 
     const std::string temp = Context().TempFolder;
     (void)files::MakeFolder(temp);  // one that cannot be made fails the write below, which is said
-    if (!WriteTableRecords(kDirectoryWorkFile, temp, unloaded)) {
-        SaySetError(JoinPath(kDirectoryWorkFile, temp) + Gb("写文件错!"));
+    // A work file that goes when the unload ends; one a process ended part way left is removed
+    // at the next start.
+    files::ReplaceFile directory(JoinPath("TABLEDIR", temp), kDirectoryWorkSuffix);
+    if (!WriteTableRecordsWork(directory, unloaded)) {
+        SaySetError(directory.WorkPath() + Gb("写文件错!"));
         return 0;
     }
     request.Prompt.Set = {drive, std::string(mode.Prefix)};
@@ -95,10 +100,9 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     request.MaxFilesPerDisk = kMostTableFilesPerDisk;
     // Single tables travel whole or not at all.
     request.StopOnUnreadable = mode.Mode == kMoveSingleTables;
-    request.FirstDiskUnlisted = {{JoinPath(kDirectoryWorkFile, temp), std::string(mode.Directory)}};
+    request.FirstDiskUnlisted = {{directory.WorkPath(), std::string(mode.Directory)}};
     request.FirstDiskExtraReserve = static_cast<std::int64_t>(unloaded.size()) * kTableParamLength + 100;
     const UnloadResult result = UnloadToFloppies(request, progress);
-    (void)files::RemoveFile(JoinPath(kDirectoryWorkFile, temp));  // a work file: written afresh each time
     return result.Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 

@@ -10,6 +10,7 @@
 #include "analysis/tablemove/tests/TableMoveFixture.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
 #include "testing/SentRecordFile.h"
@@ -56,7 +57,9 @@ TEST_F(TableSetsTest, TablesTwoAndFiveGoAsOneAndTwoAndComeBackAsFourAndFive) {
     onDisk.erase("BT.CSB");
     EXPECT_EQ(onDisk, expectedDisk);
     EXPECT_EQ(TableFiles(), before) << "the task is only read; its work folder is gone";
-    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder) / "TABLEDIR.$$$"));
+    for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().TempFolder))) {
+        EXPECT_FALSE(files::IsWorkFileName(entry.path().filename().string())) << "the directory's work file is gone";
+    }
 
     PutTables({{"X1"}, {"X2"}, {"X3"}});
     Folder expected = TableFiles();
