@@ -99,10 +99,6 @@ std::vector<std::uint8_t> EncodeTableRecords(const std::vector<TableParamRecord>
 
 }  // namespace
 
-bool WriteTableRecords(std::string_view name, std::string_view folder, const std::vector<TableParamRecord>& records) {
-    return WriteWholeRecordFile(name, folder, kTableParamLength, EncodeTableRecords(records));
-}
-
 bool WriteTableRecordsWork(files::ReplaceFile& work, const std::vector<TableParamRecord>& records) {
     return WriteWholeRecordWork(work, kTableParamLength, EncodeTableRecords(records));
 }

@@ -149,18 +149,22 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
         const int m = NumberOnDisk(name, static_cast<int>(added.size()));
         return m == 0 || !IsMovableTableFileName(mode, name) ? std::string() : RenumberedName(name, m + e);
     };
+    // The directory with the set's records goes in place with the set's files, in one commit:
+    // files without their records would be taken by the next tables of those numbers.
+    request.Place = [&](const std::vector<std::string>& names, const std::string& work, const std::string& target) {
+        std::vector<TableParamRecord> all = existing;
+        all.insert(all.end(), added.begin(), added.end());
+        const std::string path = DirectoryPath(mode);
+        files::ReplaceFile directory(path, files::TargetWorkSuffix(path));
+        if (!WriteTableRecordsWork(directory, all)) {
+            SaySetError(path + Gb("写文件错!") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+            return PlaceOutcome{.Said = true};
+        }
+        files::ReplaceFile* const with[] = {&directory};
+        return PlaceLoadedFiles(names, work, target, with);
+    };
     const LoadResult result = LoadFromFloppies(request, progress);
-    if (result.Outcome != FloppyOutcome::Done) return 0;
-
-    std::vector<TableParamRecord> all = existing;
-    all.insert(all.end(), added.begin(), added.end());
-    if (!WriteTableRecords(mode.Directory, mode.Folder, all)) {
-        // Without their records the files would be taken by the next tables of those numbers.
-        for (const std::string& name : result.Loaded) (void)files::RemoveFile(JoinPath(name, mode.Folder));
-        SaySetError(DirectoryPath(mode) + Gb("写文件错!") + "\n" + Gb("装入没有完成,原有文件没有改变"));
-        return 0;
-    }
-    return 1;
+    return result.Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 
 }  // namespace qv
