@@ -194,7 +194,8 @@ CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progres
     }
     progress.End();
     if (!fault.empty()) {
-        (void)report.Close();
+        // No report is left of a run that did not end: neither this one nor an older one.
+        report.Discard();
         (void)files::RemoveFile(Context().TempFolder + std::string(kAuditReportName));
         ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
         outcome.Run = CodeAuditRun::Unread;
@@ -210,7 +211,14 @@ CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progres
         report.AllCorrect();
     }
     report.EndDatabase();
+    const bool whole = report.Written();
     if (!report.Close()) {
+        // Not put in place: no report of this run to show.
+        ShowFileWriteFault(AuditReportFile::Path());
+        outcome.Run = CodeAuditRun::NoReport;
+        return outcome;
+    }
+    if (!whole) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s写盘错,内容不全").c_str(),
                          std::string(kAuditReportName).c_str());
     }

@@ -70,7 +70,7 @@ private:
 
 enum class CodeAuditRun {
     NoStructure,  // "没有代码库结构" said, or DMJG.QVF or the library's descriptors named as not read
-    NoReport,     // the report could not be created (said); nothing audited
+    NoReport,     // the report could not be created (said; nothing audited) or put in place (said)
     RulesDamaged, // DMJGJG.RLT damaged (said); nothing audited
     Unread,       // a unit or a meaning list did not read, or is damaged (said): no report
     Stopped,

@@ -1,24 +1,29 @@
 #pragma once
 // The files of a folder (not its sub-folders) with their bytes by name: a run that must change
 // all of its files or none is compared with the folder before it and after a clean run, and a
-// work file it left behind shows as a name of its own.
+// work file or work folder it left behind shows as a name of its own.
 
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "platform/files/WorkNames.h"
 #include "testing/MachineRoot.h"
 
 namespace qv::test {
 
 inline std::map<std::string, std::string> FolderBytes(const MachineRoot& machine, const std::string& winFolder) {
-    std::map<std::string, std::string> files;
+    std::map<std::string, std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(machine.Host(winFolder))) {
-        if (!entry.is_regular_file()) continue;
         const std::string name = entry.path().filename().string();
-        files[name] = machine.ReadFile(winFolder + name);
+        if (entry.is_directory() && files::IsWorkFileName(name)) {
+            found[name] = "<work folder>";
+            continue;
+        }
+        if (!entry.is_regular_file()) continue;
+        found[name] = machine.ReadFile(winFolder + name);
     }
-    return files;
+    return found;
 }
 
 }  // namespace qv::test

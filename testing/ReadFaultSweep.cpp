@@ -15,6 +15,7 @@
 #include "core/store/RecordFileFormat.h"
 #include "core/store/Scramble.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "testing/ExpectedSweepFailure.h"
 
@@ -126,15 +127,30 @@ std::string ShownName(const fs::path& file) {
 // A work file ("~XXXXXXX.$$$" of the shared replace, perhaps with the target's extension after;
 // "LSDAT.$$$" and the like of an operation's own) is the operation's: its failure is one of
 // writing, and a message may name it as the person knows it, by the target, which a failed
-// replace leaves as it was or never makes.
-bool IsWorkFile(const fs::path& file) { return file.filename().string().find("$$$") != std::string::npos; }
+// replace leaves as it was or never makes. So is a file in a work folder (a load's copies).
+bool IsWorkFile(const fs::path& file) {
+    return file.filename().string().find("$$$") != std::string::npos ||
+           files::IsWorkFileName(file.parent_path().filename().string());
+}
+
+// `file` is the file `made` of ReadFaultSweep::becomes: the same path, a work folder of a fresh
+// name where `made` says kAnyWorkFolder.
+bool IsMade(const fs::path& made, const fs::path& file) {
+    auto m = made.begin();
+    auto f = file.begin();
+    for (; m != made.end() && f != file.end(); ++m, ++f) {
+        if (*m == *f) continue;
+        if (m->string() != kAnyWorkFolder || !files::IsWorkFileName(f->string())) return false;
+    }
+    return m == made.end() && f == file.end();
+}
 
 // The names by which a message may name `file` (GB2312): its own, and that of the file it becomes
 // (ReadFaultSweep::becomes).
 std::vector<std::string> NamesOf(const fs::path& file, const Becomes& becomes) {
     std::vector<std::string> names{ShownName(file)};
     for (const auto& [made, target] : becomes) {
-        if (made == file) names.push_back(ShownName(target));
+        if (IsMade(made, file)) names.push_back(ShownName(target));
     }
     return names;
 }
@@ -154,7 +170,7 @@ bool NamesFile(const std::string& message, const fs::path& file, const std::vect
     if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
     if (!extension.empty()) return ContainsCaseBlind(message, extension);
     return std::any_of(written.begin(), written.end(), [&](const fs::path& target) {
-        return target.parent_path() == file.parent_path() && NamesOneOf(message, NamesOf(target, becomes));
+        return IsMade(target.parent_path(), file.parent_path()) && NamesOneOf(message, NamesOf(target, becomes));
     });
 }
 
@@ -638,7 +654,7 @@ SweepSummary Sweep(const ReadFaultSweep& given) {
             const fs::path failed = FaultInjector::FailedFile();
             FaultInjector::Clear();
             const bool made = std::any_of(sweep.becomes.begin(), sweep.becomes.end(),
-                                          [&](const auto& b) { return b.first == failed; });
+                                          [&](const auto& b) { return IsMade(b.first, failed); });
             const bool writeSide = IsWorkFile(failed) || made ||
                                    (kind.op == FileOp::Open && std::find(writes.begin(), writes.end(), failed) != writes.end());
             s.Judge(failed.empty() ? what : what + " (of " + failed.filename().string() + ")", failed, before, outcome,

@@ -139,7 +139,9 @@ void DeclareRewritten(ReadFaultSweep& sweep, const std::filesystem::path& path, 
 void SweepFolders(ReadFaultSweep& sweep, const std::vector<std::filesystem::path>& folders);
 
 // Files an operation makes on its way and the file each becomes (a member unpacked into its work
-// folder, and the task's file it is put in place as).
+// folder, and the task's file it is put in place as). A work folder made under a fresh name
+// stands in the path as kAnyWorkFolder.
+inline constexpr std::string_view kAnyWorkFolder = "~QV?????.$$$";
 using Becomes = std::vector<std::pair<std::filesystem::path, std::filesystem::path>>;
 
 struct ReadFaultSweep {

@@ -1,7 +1,7 @@
 // Generation of simple tables: each chosen database read once per table, every unit's formulas
 // and criteria evaluated once, the referenced fields summed per total row, the records keyed
-// into the work file JBDAT.$$$, sorted into total-row order and copied into the result without
-// the key, the row numbers counted afresh under each total row.
+// (in memory, or in a work file of JSTJ), sorted into total-row order and copied into the result
+// without the key, the row numbers counted afresh under each total row.
 
 #include <algorithm>
 #include <cerrno>
@@ -37,6 +37,7 @@
 #include "core/text/FormatText.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -314,14 +315,9 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
     const std::vector<FieldDescriptor>& fields = Fields.Fields;
     const std::size_t workLength = static_cast<std::size_t>(Fields.RecordLength);
     const FieldDescriptor& keyField = fields.front();
-    struct WorkFileGuard {
-        std::string folder;
-        ~WorkFileGuard() { DeleteFiles(kSimpleWorkFile, folder); }
-    } guard{jstj};
-
     // The work records wait for their order by total row. When every unit listed under every
     // listing row fits the budget they wait in memory, each listing row's units in a region of
-    // their own in the order the key gives; else in JBDAT.$$$, sorted on the key afterwards.
+    // their own in the order the key gives; else in a work file, sorted on the key afterwards.
     const auto units = static_cast<std::size_t>(file.RecordCount());
     std::vector<std::size_t> region(TotalRows.size(), 0);
     std::size_t listingRows = 0;
@@ -341,13 +337,19 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
     }
     std::vector<std::size_t> unitBytes(TotalRows.size(), 0);
     std::vector<std::vector<std::uint8_t>> totalLines(inMemory ? TotalRows.size() : 0);
+    // The work file has a work name of its own: it goes with the table, and one that a process
+    // ended part way left is removed at the next start, never listed as a file of JSTJ.
+    std::optional<files::ReplaceFile> workFile;
+    std::string workName;
     std::optional<r_open> work;
     std::optional<RecordAppender> out;
     if (!inMemory) {
-        work.emplace(kSimpleWorkFile, kModeCreate, "V1.0", kTypePlain, static_cast<int>(workLength), jstj);
+        workFile.emplace(JoinPath("JBDAT", jstj), kSimpleWorkSuffix);
+        workName = workFile->WorkPath().substr(jstj.size());
+        work.emplace(workName, kModeCreate, "V1.0", kTypePlain, static_cast<int>(workLength), jstj);
         std::vector<FieldDescriptor> workFields = fields;
         if (!work->IsOpen() || work->WriteFields(static_cast<int>(workFields.size()), workFields.data()) != 1) {
-            ShowFileWriteFault(JoinPath(kSimpleWorkFile, jstj));
+            ShowFileWriteFault(workFile->WorkPath());
             return false;
         }
         out.emplace(*work, workLength);
@@ -426,7 +428,7 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
     });
     if (status == UnitPassStatus::Stopped) {
         stopped = true;
-        return true;  // no result for this database; JBDAT.$$$ goes with the guard
+        return true;  // no result for this database; the work file goes with its holder
     }
 
     // The total lines: the formulas over the sums, laid out as doubles where the fields lie.
@@ -473,11 +475,11 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         const SortKey key{keyField.First, keyField.Last, kFieldScaled32};
         NoProgress quiet;
         const Clock::time_point sortStart = Clock::now();
-        const int sorted = SortRecordFile(kSimpleWorkFile, jstj, "", std::span(&key, 1), kSortAscending, quiet);
+        const int sorted = SortRecordFile(workName, jstj, "", std::span(&key, 1), kSortAscending, quiet);
         SortSeconds += SecondsSince(sortStart);
         if (sorted != kSortDone) {
             // The sort does not say whether memory or the work file failed it: both are named.
-            ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, JoinPath(kSimpleWorkFile, jstj).c_str(),
+            ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, workFile->WorkPath().c_str(),
                              Gb(" 内存不够或读写错误,不产生结果").c_str());
             return false;
         }
@@ -494,9 +496,9 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
     const std::string resultName = SimpleResultName(database, Table);
     DatabaseWriter writer(jstj, resultName, shifted, 0);
     std::optional<r_open> sortedFile;
-    if (!inMemory) sortedFile.emplace(kSimpleWorkFile, jstj, kAccessReadExclusive);
+    if (!inMemory) sortedFile.emplace(workName, jstj, kAccessReadExclusive);
     if (sortedFile && !sortedFile->IsOpen()) {
-        ShowFileReadFault(JoinPath(kSimpleWorkFile, jstj));
+        ShowFileReadFault(workFile->WorkPath());
         return false;
     }
     if (!writer.Ok()) {
@@ -537,7 +539,7 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
     }
     if (!readOk) {
         // The result is not written; the old one, if any, stays.
-        ShowFileReadFault(JoinPath(kSimpleWorkFile, jstj));
+        ShowFileReadFault(workFile->WorkPath());
         return false;
     }
     const bool committed = writer.HandTo(results.Fresh(files::JoinWindowsPath(jstj, resultName)));

@@ -23,8 +23,9 @@ inline constexpr std::string_view kSimpleFormulasStem = "JBBGET";
 inline constexpr std::string_view kSimpleCompiledStem = "JBBGETJG";
 inline constexpr std::string_view kSimpleTaskListStem = "JBBRWB";
 inline constexpr std::string_view kSimpleRemappedStem = "JBBGET##";
-// Work files of JSTJ: generation's, the editor's copy of a result, the editor's print copy.
-inline constexpr std::string_view kSimpleWorkFile = "JBDAT.$$$";
+// Work files of JSTJ: generation's (a work name ending so, when its records do not wait in
+// memory), the editor's copy of a result, the editor's print copy.
+inline constexpr std::string_view kSimpleWorkSuffix = ".JBDAT";
 inline constexpr std::string_view kSimpleEditorCopy = "DAT.$$$";
 inline constexpr std::string_view kSimplePrintCopy = "MMM.PRN";
 // In the install root's TEMP folder: the clip files of the definition grid and of the editor's

@@ -1,43 +1,164 @@
 #include "analysis/tablemove/TableDelete.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
-#include "exchange/transfer/AskAndDelete.h"
+#include "core/taskops/DesktopTrash.h"
+#include "platform/files/DirectorySearch.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 void SayDeleteError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
 
-struct Renaming {
-    std::string From;
-    std::string To;
+// The files of a delete, put in place as one commit: the renamed tables' files (each a second
+// name of its old file, or a copy where the disk has none), the directory, and the files that
+// go. A process ended part way leaves every table as before or as after, never a table under
+// two numbers or a directory numbering files that moved.
+class DeleteCommit {
+public:
+    explicit DeleteCommit(const TableMoveMode& mode) : mode_(mode) {}
+
+    // `from` becomes `to`; false when its work file could not be made.
+    bool Rename(const std::string& from, const std::string& to) {
+        const std::string target = JoinPath(to, mode_.Folder);
+        auto work = std::make_unique<files::ReplaceFile>(target, files::TargetWorkSuffix(target));
+        const std::string source = JoinPath(from, mode_.Folder);
+        if (!work->LinkWork(source) && !WriteCopyWork(source, *work)) return false;
+        names_[target] = from;
+        replaced_.insert(text::UpperCase(to));
+        works_.push_back(std::move(work));
+        return true;
+    }
+    // The directory written whole; false when its work file could not be written.
+    bool Directory(const std::vector<TableParamRecord>& records) {
+        const std::string target = JoinPath(mode_.Directory, mode_.Folder);
+        auto work = std::make_unique<files::ReplaceFile>(target, files::TargetWorkSuffix(target));
+        if (!WriteTableRecordsWork(*work, records)) return false;
+        names_[target] = {};
+        replaced_.insert(text::UpperCase(std::string(mode_.Directory)));
+        works_.push_back(std::move(work));
+        return true;
+    }
+    // `name` goes, unless another file of the commit takes its place.
+    void Remove(const std::string& name) { removed_.push_back(name); }
+
+    // All or none; false with `failed` naming the file that stopped it (the old name of a
+    // renamed one), empty when the commit record itself could not be written.
+    bool Run(std::string& failed) {
+        files::FileCommit commit;
+        std::map<fs::path, std::string> byHost;
+        for (const auto& work : works_) {
+            const files::HostPath host = files::ToHostPath(work->Target());
+            if (!host || !work->WorkHost() || !work->Flush()) {
+                failed = NameOf(work->Target());
+                return false;
+            }
+            commit.Replace(host.path, work->WorkHost().path);
+            byHost[host.path] = work->Target();
+        }
+        std::set<std::string> gone;
+        for (const std::string& name : removed_) {
+            if (replaced_.contains(text::UpperCase(name)) || !gone.insert(text::UpperCase(name)).second) continue;
+            const std::string path = JoinPath(name, mode_.Folder);
+            const files::HostPath host = files::ToHostPath(path);
+            if (!host) {
+                failed = name;
+                return false;
+            }
+            commit.Remove(host.path);
+            byHost[host.path] = path;
+        }
+        if (commit.Run()) {
+            for (const auto& work : works_) work->Placed();
+            return true;
+        }
+        const auto named = byHost.find(commit.FailedTarget());
+        failed = named == byHost.end() ? std::string() : NameOf(named->second);
+        return false;
+    }
+    // Whether `name` was a table file renamed (its old name), not the directory or one removed.
+    bool Renamed(const std::string& name) const {
+        return !name.empty() && std::any_of(names_.begin(), names_.end(), [&](const auto& entry) { return entry.second == name; });
+    }
+
+private:
+    // The old name of a renamed file, the name of any other.
+    std::string NameOf(const std::string& path) const {
+        const auto at = names_.find(path);
+        if (at != names_.end() && !at->second.empty()) return at->second;
+        return path.substr(path.find_last_of('\\') + 1);
+    }
+
+    const TableMoveMode& mode_;
+    std::vector<std::unique_ptr<files::ReplaceFile>> works_;
+    std::map<std::string, std::string> names_;  // target path -> old name ("" for the directory)
+    std::set<std::string> replaced_;            // upper-case names that a work file takes
+    std::vector<std::string> removed_;
 };
 
-// Writes `records` as the whole directory, or removes it (and every "BT.*" of the folder) when
-// none is left.
-bool WriteDirectory(const TableMoveMode& mode, const std::vector<TableParamRecord>& records) {
-    if (records.empty()) {
-        DeleteFiles("BT.*", mode.Folder);
-        return !FileExistsIn(mode.Directory, mode.Folder);
-    }
-    return WriteTableRecords(mode.Directory, mode.Folder, records);
+// The directory and every table's files when no table is left: each "BT.*" goes with them.
+void RemoveDirectoryFiles(const TableMoveMode& mode, DeleteCommit& commit) {
+    commit.Remove(std::string(mode.Directory));
+    for (const files::DirEntry& entry : files::ListDirectory(JoinPath("BT.*", mode.Folder)).entries) commit.Remove(entry.name);
 }
 
-// Puts renamed files back under their old names, the last first.
-void UndoRenamings(const TableMoveMode& mode, const std::vector<Renaming>& done) {
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-        (void)files::RenamePath(JoinPath(it->To, mode.Folder), JoinPath(it->From, mode.Folder));  // put back as far as the disk lets; the failure before is the one said
+// Each file to delete put into the desktop's trash as a second name of it, the file itself
+// left for the commit to remove: a run ended before the commit leaves the table whole (and a
+// copy in the trash). The names that could not go to the trash, comma-separated.
+std::string PutInTrash(const TableMoveMode& mode, const std::vector<std::string>& names) {
+    const std::string work = mode.Folder + files::RandomWorkName() + "\\";
+    std::string left;
+    if (!files::MakeFolder(work)) {
+        for (const std::string& name : names) left += (left.empty() ? "" : ",") + name;
+        return left;
     }
+    const files::HostPath folder = files::ToHostPath(work);
+    for (const std::string& name : names) {
+        const files::HostPath source = files::ToHostPath(JoinPath(name, mode.Folder));
+        const files::HostPath copy = files::ToHostPath(work + name);
+        const bool made = source && copy &&
+                          (files::LinkFile(source.path, copy.path) == 0 ||
+                           CopyFileData(JoinPath(name, mode.Folder), work + name, false) == 1);
+        if (!made || !files::MoveToTrashAs(copy.path, JoinPath(name, mode.Folder))) left += (left.empty() ? "" : ",") + name;
+    }
+    if (folder) (void)files::RemoveTree(folder.path);  // empty unless a file stayed; a work folder either way
+    return left;
+}
+
+// The question of a delete, then (with `toTrash`) each file into the trash; false when the person
+// said No or a file could not go to the trash (said): nothing has changed then.
+bool AskAndTrash(const TableMoveMode& mode, const std::vector<std::string>& names, bool toTrash) {
+    const char* question = toTrash ? "确实要将文件放入回收站吗?" : "确实要将文件删除吗?";
+    if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb(question).c_str()) != kAnswerYes) return false;
+    if (!toTrash) return true;
+    if (const std::string left = PutInTrash(mode, names); !left.empty()) {
+        SayDeleteError("(" + left + ")" + Gb("不能删除"));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -74,43 +195,70 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         newNumber[static_cast<std::size_t>(t)] = static_cast<int>(kept.size());
     }
     if (static_cast<int>(kept.size()) == count) return -1;  // no marked table is in the directory
-    if (!doomed.empty() && AskAndDelete(doomed, mode.Folder, toTrash) != DeleteOutcome::Deleted) return -1;
+    if (!doomed.empty() && !AskAndTrash(mode, doomed, toTrash)) return -1;
 
-    // Each kept table moves down to its new number, the lowest first, so a number is always
-    // free before a table takes it.
-    std::vector<Renaming> done;
+    // Each kept table takes its new number; what lay under a number and is not taken over goes
+    // (nothing of a deleted table stays).
+    DeleteCommit renumbering(mode);
     std::string failed;
     for (int t = 1; t <= count && failed.empty(); ++t) {
         const int to = newNumber[static_cast<std::size_t>(t)];
-        if (to == 0 || to == t) continue;
-        DeleteFiles(FormatText("*.%03d", to), mode.Folder);  // nothing of a deleted table stays
+        if (to == t) continue;
         for (const std::string& name : filesOf[static_cast<std::size_t>(t)]) {
-            const Renaming renaming{name, RenumberedName(name, to)};
-            if (!files::RenamePath(JoinPath(renaming.From, mode.Folder), JoinPath(renaming.To, mode.Folder))) {
+            renumbering.Remove(name);
+            if (to != 0 && !renumbering.Rename(name, RenumberedName(name, to))) {
                 failed = "(" + name + ")" + Gb("不能改名");
                 break;
             }
-            done.push_back(renaming);
         }
     }
-    if (failed.empty() && WriteDirectory(mode, kept)) return static_cast<int>(kept.size());
-    if (failed.empty()) failed = JoinPath(mode.Directory, mode.Folder) + Gb("写文件错!");
+    if (failed.empty()) {
+        if (kept.empty()) {
+            RemoveDirectoryFiles(mode, renumbering);
+        } else if (!renumbering.Directory(kept)) {
+            failed = JoinPath(mode.Directory, mode.Folder) + Gb("写文件错!");
+        }
+    }
+    std::string stopped;
+    if (failed.empty() && renumbering.Run(stopped)) return static_cast<int>(kept.size());
+    if (failed.empty()) {
+        // A file that did not rename, one that did not go, or the directory (or the commit's record).
+        const bool directory = stopped.empty() || text::UpperCase(stopped) == text::UpperCase(std::string(mode.Directory));
+        failed = renumbering.Renamed(stopped) ? "(" + stopped + ")" + Gb("不能改名")
+                 : directory                  ? JoinPath(mode.Directory, mode.Folder) + Gb("写文件错!")
+                                              : "(" + stopped + ")" + Gb("不能删除");
+    }
 
-    // Back to the old numbers, the deleted tables' records as empty slots.
-    UndoRenamings(mode, done);
+    // The tables keep their old numbers, the deleted ones' records left as empty slots.
     std::vector<TableParamRecord> slots;
     for (int t = 1; t <= count; ++t) {
         slots.push_back(newNumber[static_cast<std::size_t>(t)] == 0 ? TableParamRecord{} : records[static_cast<std::size_t>(t - 1)]);
     }
     while (!slots.empty() && !slots.back().IsDefined()) slots.pop_back();
-    WriteDirectory(mode, slots);
+    DeleteCommit deletion(mode);
+    stopped.clear();
+    for (const std::string& name : doomed) deletion.Remove(name);
+    const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots);
+    if (!written || !deletion.Run(stopped)) {
+        SayDeleteError("(" + (stopped.empty() ? JoinPath(mode.Directory, mode.Folder) : stopped) + ")" + Gb("不能删除"));
+        return -1;
+    }
     SayDeleteError(failed + "\n" + Gb("报表没有重新编号"));
     return static_cast<int>(slots.size());
 }
 
 int DeleteResultFiles(const TableMoveMode& mode, const std::vector<std::string>& names, bool toTrash) {
-    if (names.empty()) return 0;
-    return AskAndDelete(names, mode.Folder, toTrash) == DeleteOutcome::Deleted ? 1 : 0;
+    if (names.empty() || !AskAndTrash(mode, names, toTrash)) return 0;
+    // The chosen results go together or not at all.
+    DeleteCommit deletion(mode);
+    for (const std::string& name : names) deletion.Remove(name);
+    std::string stopped;
+    if (deletion.Run(stopped)) return 1;
+    if (stopped.empty()) {
+        for (const std::string& name : names) stopped += (stopped.empty() ? "" : ",") + name;
+    }
+    SayDeleteError("(" + stopped + ")" + Gb("不能删除"));
+    return 0;
 }
 
 }  // namespace qv

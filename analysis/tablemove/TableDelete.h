@@ -1,8 +1,9 @@
 #pragma once
 // Deleting analysis tables. A whole-table delete takes every file of the marked tables and their
 // records, and closes the gaps: the kept tables are numbered 1..count again, records and files
-// alike. Deleting results leaves the directory and the numbering alone. Each function asks and
-// tells the person itself.
+// alike, all put in place as one commit (a process ended part way leaves every table as before or
+// renumbered whole). Deleting results leaves the directory and the numbering alone. Each function
+// asks and tells the person itself.
 
 #include <string>
 #include <vector>
@@ -13,14 +14,15 @@ namespace qv {
 
 // Deletes the marked tables (numbers) after "确实要将文件放入回收站吗?" (`toTrash`) or
 // "确实要将文件删除吗?", then renumbers the rest. A marked table without files goes from the
-// directory all the same. When a file cannot be renamed or the directory cannot be written, the
-// kept tables keep their old numbers and the deleted ones leave empty slots. Returns the tables
+// directory all the same. With `toTrash` each file goes into the trash as a second name before the
+// commit removes it. When a file cannot be renamed or the directory cannot be written, nothing has
+// changed, and then the kept tables keep their old numbers and the deleted ones leave empty slots. Returns the tables
 // left, or -1 when nothing changed (nothing marked, the person said No, the directory is
 // damaged, or a file could not be deleted).
 int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash);
 
-// Deletes the chosen results (names in the mode's folder) after the same question. 1 when
-// deleted, 0 when not.
+// Deletes the chosen results (names in the mode's folder) after the same question, all of them
+// or (said, naming the file that stopped it) none. 1 when deleted, 0 when not.
 int DeleteResultFiles(const TableMoveMode& mode, const std::vector<std::string>& names, bool toTrash);
 
 }  // namespace qv

@@ -89,10 +89,18 @@ std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* 
     return records;
 }
 
-bool WriteTableRecords(std::string_view name, std::string_view folder, const std::vector<TableParamRecord>& records) {
+namespace {
+
+std::vector<std::uint8_t> EncodeTableRecords(const std::vector<TableParamRecord>& records) {
     std::vector<std::uint8_t> bytes(records.size() * kTableParamLength, 0);
     for (std::size_t i = 0; i < records.size(); ++i) records[i].Encode(bytes.data() + i * kTableParamLength);
-    return WriteWholeRecordFile(name, folder, kTableParamLength, bytes);
+    return bytes;
+}
+
+}  // namespace
+
+bool WriteTableRecordsWork(files::ReplaceFile& work, const std::vector<TableParamRecord>& records) {
+    return WriteWholeRecordWork(work, kTableParamLength, EncodeTableRecords(records));
 }
 
 std::vector<std::string> TableRows(const std::vector<TableParamRecord>& records) {

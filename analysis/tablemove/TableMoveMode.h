@@ -12,6 +12,10 @@
 
 #include "core/layout/TableParamRecord.h"
 
+namespace qv::files {
+class ReplaceFile;
+}
+
 namespace qv {
 
 inline constexpr int kMoveSimpleTables = 20;
@@ -52,9 +56,9 @@ bool IsMovableTableFileName(const TableMoveMode& mode, std::string_view name);
 // directory (another record length, more than 999 records, unreadable); a missing one is empty.
 std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused = nullptr);
 
-// Writes `records` as the whole directory `name` in `folder` ("V1.0", type code 10, 185-byte
-// records) through a work file; false, the old file kept, when it could not.
-bool WriteTableRecords(std::string_view name, std::string_view folder, const std::vector<TableParamRecord>& records);
+// Writes `records` as the whole directory ("V1.0", type code 10, 185-byte records) into `work`,
+// to be put in place with the tables' files; false when it could not.
+bool WriteTableRecordsWork(files::ReplaceFile& work, const std::vector<TableParamRecord>& records);
 
 // The rows of the table list: "%03d.%s %s" (number, report number, title: the subtitle, else
 // the main title, macros expanded for the current year and period); the number alone for an

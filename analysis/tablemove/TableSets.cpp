@@ -16,14 +16,16 @@
 #include "exchange/floppy/UnloadToFloppies.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/OutsideName.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 
 namespace {
 
-// Disk 1's directory is written here before it is copied; the unload folder is the engine's.
-constexpr std::string_view kDirectoryWorkFile = "TABLEDIR.$$$";
+// Disk 1's directory is written into a work file of TEMP before it is copied, its name ending
+// so; the unload folder is the engine's.
+constexpr std::string_view kDirectoryWorkSuffix = ".TABLEDIR";
 
 void SaySetError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, "%s", gbText.c_str()); }
 
@@ -83,8 +85,11 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
 
     const std::string temp = Context().TempFolder;
     (void)files::MakeFolder(temp);  // one that cannot be made fails the write below, which is said
-    if (!WriteTableRecords(kDirectoryWorkFile, temp, unloaded)) {
-        SaySetError(JoinPath(kDirectoryWorkFile, temp) + Gb("写文件错!"));
+    // A work file that goes when the unload ends; one a process ended part way left is removed
+    // at the next start.
+    files::ReplaceFile directory(JoinPath("TABLEDIR", temp), kDirectoryWorkSuffix);
+    if (!WriteTableRecordsWork(directory, unloaded)) {
+        SaySetError(directory.WorkPath() + Gb("写文件错!"));
         return 0;
     }
     request.Prompt.Set = {drive, std::string(mode.Prefix)};
@@ -95,10 +100,9 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     request.MaxFilesPerDisk = kMostTableFilesPerDisk;
     // Single tables travel whole or not at all.
     request.StopOnUnreadable = mode.Mode == kMoveSingleTables;
-    request.FirstDiskUnlisted = {{JoinPath(kDirectoryWorkFile, temp), std::string(mode.Directory)}};
+    request.FirstDiskUnlisted = {{directory.WorkPath(), std::string(mode.Directory)}};
     request.FirstDiskExtraReserve = static_cast<std::int64_t>(unloaded.size()) * kTableParamLength + 100;
     const UnloadResult result = UnloadToFloppies(request, progress);
-    (void)files::RemoveFile(JoinPath(kDirectoryWorkFile, temp));  // a work file: written afresh each time
     return result.Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 
@@ -145,18 +149,22 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
         const int m = NumberOnDisk(name, static_cast<int>(added.size()));
         return m == 0 || !IsMovableTableFileName(mode, name) ? std::string() : RenumberedName(name, m + e);
     };
+    // The directory with the set's records goes in place with the set's files, in one commit:
+    // files without their records would be taken by the next tables of those numbers.
+    request.Place = [&](const std::vector<std::string>& names, const std::string& work, const std::string& target) {
+        std::vector<TableParamRecord> all = existing;
+        all.insert(all.end(), added.begin(), added.end());
+        const std::string path = DirectoryPath(mode);
+        files::ReplaceFile directory(path, files::TargetWorkSuffix(path));
+        if (!WriteTableRecordsWork(directory, all)) {
+            SaySetError(path + Gb("写文件错!") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+            return PlaceOutcome{.Said = true};
+        }
+        files::ReplaceFile* const with[] = {&directory};
+        return PlaceLoadedFiles(names, work, target, with);
+    };
     const LoadResult result = LoadFromFloppies(request, progress);
-    if (result.Outcome != FloppyOutcome::Done) return 0;
-
-    std::vector<TableParamRecord> all = existing;
-    all.insert(all.end(), added.begin(), added.end());
-    if (!WriteTableRecords(mode.Directory, mode.Folder, all)) {
-        // Without their records the files would be taken by the next tables of those numbers.
-        for (const std::string& name : result.Loaded) (void)files::RemoveFile(JoinPath(name, mode.Folder));
-        SaySetError(DirectoryPath(mode) + Gb("写文件错!") + "\n" + Gb("装入没有完成,原有文件没有改变"));
-        return 0;
-    }
-    return 1;
+    return result.Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 
 }  // namespace qv

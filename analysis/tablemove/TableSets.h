@@ -2,8 +2,8 @@
 // Analysis tables on floppy sets. An unload numbers the marked tables 1..k on the disks: every
 // file of table t goes under the number of t's place among the marked tables, and disk 1 carries
 // the directory of the k records unlisted. A load appends the set's tables after the task's own
-// (m -> m + e): the files come in whole or not at all, and the records are written only once
-// every file is in place. Each function shows its own messages.
+// (m -> m + e): the files come in whole with the directory's new records, as one commit, or
+// not at all. Each function shows its own messages.
 
 #include <vector>
 

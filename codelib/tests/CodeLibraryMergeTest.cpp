@@ -1,7 +1,8 @@
 // Merging and splitting code libraries: the work library with its duplicate groups in the
 // case-blind order, the refusals, stops while reading and sorting, the runs 上一重户/下一重户
 // visit, 剔重户, and both ways of saving with their names, questions and checks; damaged
-// libraries whose codes hold separators, drives and no terminator.
+// libraries whose codes hold separators, drives and no terminator; a save ended at each of its
+// steps leaving every library of it in place or none.
 
 #include "codelib/CodeLibraryMerge.h"
 
@@ -19,6 +20,7 @@
 #include "platform/messagebox/MessageBox.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/RecordingProgress.h"
@@ -437,6 +439,33 @@ TEST_F(CodeLibraryMergeTest, DamagedCodesNeverMakeAFileOutsideCode) {
     }
     ui::SetMessageHandler(previous);
     EXPECT_GT(asked, 0);
+}
+
+// A save ended before each write, flush, second name and rename (an output sorted into main-code
+// order on its way too): every library of the save in place, one replacing an older library of
+// its name, or none and the old one as it was.
+TEST_F(CodeLibraryMergeTest, ASaveCutAnywhereLeavesEveryLibraryOrNone) {
+    const struct {
+        int mode;
+        std::string_view typed;
+        int column;
+    } cases[] = {{kSaveByLeading, "2", 1}, {kSaveByLeading, "2", 3}, {kSaveMarkedUnits, "ab", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " by column " << c.column);
+        test::WriteCodeLibrary("A.04C", kWidths, {{"4201", "a", "02"}, {"4102", "b", "01"}});
+        test::WriteCodeLibrary("B.04C", kWidths, {{"4101", "c", "02"}, {"4302", "d", "01"}});
+        test::WriteCodeLibrary(c.mode == kSaveByLeading ? "42.04C" : "AB.04C", kWidths, {{"OLD"}});
+        ASSERT_EQ(Merge({"A.04C", "B.04C"}), CodeMergeBuild::Built);
+        if (c.column != 1) ASSERT_EQ(SortCodeMerge(file, merge, c.column), kSortDone);
+        const std::vector<std::uint8_t> marks = {1, 0, 1, 1};
+        NoProgress none;
+        const int cuts = test::SweepFolders(machine, {Context().CodeFolder}, [&] {
+            r_open work(kCodeMergeWorkFile, Context().CodeFolder, kAccessRead);
+            (void)SaveCodeMergeUnits(work, merge, c.mode, c.typed, marks, none);
+        });
+        RecordProperty("cuts" + std::to_string(&c - cases), cuts);
+        EXPECT_GT(cuts, c.mode == kSaveByLeading ? 12 : 4);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Empty databases from a code library: 匹配建库, 挑选建库 and 按位建库 with their names, questions
 // and refusals (digit count, a library of another layout, a protected target, names that fail
-// the outside-name check), the values all zero, and a stop keeping nothing.
+// the outside-name check), the values all zero, a stop keeping nothing, and a build ended at each
+// of its steps leaving every database of it in place or none.
 
 #include "codelib/EmptyDatabases.h"
 
@@ -15,6 +16,7 @@
 #include "core/layout/FieldValue.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/RecordingProgress.h"
@@ -164,6 +166,24 @@ TEST_F(EmptyDatabasesTest, AStopKeepsNothing) {
     progress.StopAfter(2);
     EXPECT_EQ(Build(kBuildByDigits, "2"), 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine.Host(Context().DataFolder)), {}), 0);
+}
+
+// Ended before each write, flush, second name and rename: every database of the build in place
+// (one replacing an older database of its name) or none and the old one as it was.
+TEST_F(EmptyDatabasesTest, ABuildCutAnywhereLeavesEveryDatabaseOrNone) {
+    Library({{"429999", ""}});
+    ASSERT_EQ(Build(kBuildByDigits, "2"), 1);
+    Library({{"410101", ""}, {"420102", ""}, {"41a201", ""}, {"43", ""}});
+    const struct {
+        int mode;
+        std::string_view typed;
+    } cases[] = {{kBuildByDigits, "2"}, {kBuildMatching, "4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const int cuts = test::SweepFolders(machine, {Context().DataFolder}, [&] { (void)Build(c.mode, c.typed); });
+        RecordProperty("cuts" + std::to_string(c.mode), cuts);
+        EXPECT_GT(cuts, c.mode == kBuildByDigits ? 12 : 3);
+    }
 }
 
 }  // namespace

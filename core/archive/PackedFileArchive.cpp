@@ -1,5 +1,6 @@
 #include "core/archive/PackedFileArchive.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -13,11 +14,12 @@
 #include "core/store/r_fopen.h"
 #include "core/store/r_open.h"
 #include "core/tasks/TaskList.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
-#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -30,7 +32,6 @@ constexpr int kMemberName = 0;
 constexpr int kMemberOffset = 40;
 constexpr int kMemberSize = 44;
 constexpr std::int64_t kMaxArchiveBytes = std::numeric_limits<std::int32_t>::max();
-constexpr std::string_view kWorkFolderName = "UNPACK.$$$";
 
 // A member name as UnpackFiles accepts it; `seen` holds the upper-cased names met so far.
 bool AcceptableName(const std::string& name, std::set<std::string>& seen) {
@@ -80,40 +81,14 @@ bool ReadArchive(std::string_view archiveName, std::string_view archiveFolder, T
     return true;
 }
 
-// A fresh folder inside the target for the members being unpacked; removed with what it holds.
-// Its name is fixed (what an earlier unpack left there is removed first), so that a copy in it
-// that fails is known as the unpack's own.
-class WorkFolder {
-public:
-    explicit WorkFolder(std::string_view targetFolder) : win_(files::JoinWindowsPath(targetFolder, kWorkFolderName)) {
-        const files::HostPath host = files::ToHostPath(win_);
-        if (!host || files::RemoveTree(host.path) != 0 || !files::MakeFolder(win_)) {
-            return;
-        }
-        host_ = host.path;
-    }
-    ~WorkFolder() {
-        if (!host_.empty()) (void)files::RemoveTree(host_);  // what cannot go is removed by the next unpack
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-
-    bool IsReady() const { return !host_.empty(); }
-    const std::string& WinPath() const { return win_; }
-
-private:
-    fs::path host_;
-    std::string win_;
-};
-
 // Writes every member into the work folder, each checked to be whole; `unwritten` the member
 // whose copy did not write (the archive read whole up to it), `unlooked` the copy (its path)
 // whose look-up failed once written.
 bool WriteMembers(std::string_view archiveName, std::string_view archiveFolder,
-                  const std::vector<ArchiveMember>& members, const WorkFolder& work, std::string& unwritten,
+                  const std::vector<ArchiveMember>& members, const files::WorkFolder& work, std::string& unwritten,
                   std::string& unlooked) {
     for (const ArchiveMember& member : members) {
-        const std::string target = files::JoinWindowsPath(work.WinPath(), member.Name);
+        const std::string target = files::JoinWindowsPath(work.Path(), member.Name);
         const CopyOutcome copied = CopyFilePartWhole(files::JoinWindowsPath(archiveFolder, archiveName), target, member.Offset, member.Size);
         if (copied != CopyOutcome::Copied) {
             if (copied == CopyOutcome::NotWritten) unwritten = member.Name;
@@ -133,25 +108,27 @@ bool WriteMembers(std::string_view archiveName, std::string_view archiveFolder,
     return true;
 }
 
-// Moves the unpacked members into the target, replacing files of their names (in any case).
-bool MoveMembers(const std::vector<ArchiveMember>& members, const WorkFolder& work, std::string_view targetFolder,
+// Moves the unpacked members (each flushed as it was written) into the target, replacing files
+// of their names (in any case), as one commit: all or none, a process ended part way too.
+bool MoveMembers(const std::vector<ArchiveMember>& members, const files::WorkFolder& work, std::string_view targetFolder,
                  std::string& unwritten) {
-    std::vector<std::pair<fs::path, fs::path>> moves;
+    files::FileCommit commit;
+    std::vector<fs::path> targets;
     for (const ArchiveMember& member : members) {
-        const files::HostPath from = files::ToHostPath(files::JoinWindowsPath(work.WinPath(), member.Name));
+        const files::HostPath from = files::ToHostPath(files::JoinWindowsPath(work.Path(), member.Name));
         const files::HostPath to = files::ToHostPath(files::JoinWindowsPath(targetFolder, member.Name));
         std::error_code ec;
         if (!from || !to || fs::is_directory(fs::symlink_status(to.path, ec))) {
             unwritten = member.Name;
             return false;
         }
-        moves.emplace_back(from.path, to.path);
+        commit.Replace(to.path, from.path);
+        targets.push_back(to.path);
     }
-    for (std::size_t i = 0; i < moves.size(); ++i) {
-        if (files::RenameFile(moves[i].first, moves[i].second) != 0) {
-            unwritten = members[i].Name;
-            return false;
-        }
+    if (!commit.Run()) {
+        const auto failed = std::find(targets.begin(), targets.end(), commit.FailedTarget());
+        unwritten = members[failed == targets.end() ? 0 : static_cast<std::size_t>(failed - targets.begin())].Name;
+        return false;
     }
     return true;
 }
@@ -240,12 +217,12 @@ int UnpackFiles(std::string_view archiveName, std::string_view archiveFolder, st
     }
     std::string failed;
     std::string notLooked;
-    const WorkFolder work(targetFolder);
-    const bool whole = work.IsReady() && WriteMembers(archiveName, archiveFolder, members, work, failed, notLooked) &&
+    const files::WorkFolder work(targetFolder);
+    const bool whole = work.Made() && WriteMembers(archiveName, archiveFolder, members, work, failed, notLooked) &&
                        MoveMembers(members, work, targetFolder, failed);
     if (!whole) {
         // A work folder not made stops the first member from being written.
-        if (!work.IsReady()) failed = members.front().Name;
+        if (!work.Made()) failed = members.front().Name;
         if (unwritten != nullptr) *unwritten = failed;
         if (unlooked != nullptr) *unlooked = notLooked;
         return 0;

@@ -53,8 +53,8 @@ int PackFiles(std::span<const std::string> names, std::string_view sourceFolder,
 // Writes every member of the archive into `targetFolder` under its name (replacing a file of that
 // name) and lists the names in `names`. Every member is checked first: its name is a bare 8.3
 // name (IsSafeOutsideName) that no other member has, its bytes lie inside the archive after the
-// records. The members are written into a work folder inside the target ("UNPACK.$$$", emptied
-// first) and moved into the target only when all are whole. Returns the number of members; 0,
+// records. The members are written into a work folder inside the target (a fresh work name) and
+// moved into the target as one commit only when all are whole. Returns the number of members; 0,
 // `names` empty and nothing written, when the archive cannot be opened, is damaged, holds no
 // member or a member cannot be written (then its name in `unwritten`, when given: the archive
 // itself read whole), or when a written copy could not be looked up (its name in `unwritten`

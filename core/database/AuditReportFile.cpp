@@ -3,7 +3,13 @@
 #include <cstdio>
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/FileCopy.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
+#include "platform/files/WholeFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -17,31 +23,60 @@ std::string Plain(std::string_view text) { return std::string(text); }
 
 }  // namespace
 
+AuditReportFile::AuditReportFile() = default;
+
+AuditReportFile::~AuditReportFile() { Discard(); }
+
 bool AuditReportFile::Open(bool first) {
+    if (IsOpen()) return true;
+    // A report that could not be replaced (a folder in its place, another program holding it)
+    // is found before any unit is read.
+    if (!TargetWritable(Path())) return false;
+    std::string old;
+    if (!first) {
+        // A report there that could not be looked at or read is not written over as none.
+        const files::PathLookup found = files::LookUpPath(Path());
+        if (found.Failed() || (!found.Missing() && !files::ReadWholeFile(Path(), old))) return false;
+    }
+    auto work = std::make_unique<files::ReplaceFile>(Path(), files::TargetWorkSuffix(Path()));
+    const int fd = work->OpenWork();
+    if (fd < 0) return false;
+    work_ = std::move(work);
+    fd_ = fd;
     first_ = first;
     failed_ = false;
-    pending_.clear();
-    // Binary: the lines are given their CR LF here and leave in large writes.
-    return file_.Open(kAuditReportName, Context().TempFolder, first ? "w+b" : "a+b");
+    size_ = 0;
+    // The old report leaves with the first lines.
+    pending_ = std::move(old);
+    sectionStart_ = static_cast<std::int64_t>(pending_.size());
+    sectionFirst_ = first_;
+    return true;
 }
 
 std::string AuditReportFile::Path() { return Context().TempFolder + std::string(kAuditReportName); }
 
 void AuditReportFile::Line(std::string_view text) {
-    if (!file_.IsOpen()) return;
+    if (!IsOpen()) return;
     pending_.append(text);
     pending_.append("\r\n");
     if (pending_.size() >= kWriteBytes) Flush();
 }
 
 void AuditReportFile::Flush() {
-    if (!pending_.empty() && !file_.Write(pending_.data(), pending_.size())) {
-        failed_ = true;
+    if (!pending_.empty() && IsOpen()) {
+        const ssize_t written = files::WriteAt(fd_, pending_.data(), pending_.size(), static_cast<off_t>(size_));
+        if (written == static_cast<ssize_t>(pending_.size())) {
+            size_ += written;
+        } else {
+            failed_ = true;
+        }
     }
     pending_.clear();
 }
 
 void AuditReportFile::Separator(bool firstOfRun) {
+    sectionStart_ = size_ + static_cast<std::int64_t>(pending_.size());
+    sectionFirst_ = first_;
     if (!firstOfRun) {
         for (int i = 0; i < 4; ++i) Line("");
     }
@@ -74,7 +109,7 @@ void AuditReportFile::BeginCodeLibrary(std::string_view library, std::int64_t un
 }
 
 void AuditReportFile::Parts(std::initializer_list<std::string_view> parts) {
-    if (!file_.IsOpen()) return;
+    if (!IsOpen()) return;
     for (std::string_view part : parts) pending_.append(part);
     Line("");
 }
@@ -119,11 +154,49 @@ void AuditReportFile::NotOpened(std::string_view fault) {
     Line(std::string(kRuleWidth, '='));
 }
 
-bool AuditReportFile::Close() {
-    if (!file_.IsOpen()) return false;
+void AuditReportFile::DropDatabase() {
+    if (!IsOpen()) return;
+    if (sectionStart_ >= size_) {
+        pending_.resize(static_cast<std::size_t>(sectionStart_ - size_));
+    } else {
+        pending_.clear();
+        if (files::TruncateTo(fd_, static_cast<off_t>(sectionStart_)) == 0) {
+            size_ = sectionStart_;
+        } else {
+            failed_ = true;
+        }
+    }
+    first_ = sectionFirst_;
+}
+
+bool AuditReportFile::Written() {
     Flush();
-    const bool flushed = file_.Flush();
-    return file_.Close() == 0 && flushed && !failed_;
+    const bool whole = !failed_;
+    failed_ = false;
+    return whole;
+}
+
+bool AuditReportFile::Close() {
+    if (!IsOpen()) return false;
+    Flush();
+    const bool closed = files::CloseShared(fd_) == 0;
+    fd_ = -1;
+    std::unique_ptr<files::ReplaceFile> work = std::move(work_);
+    bool placed = false;
+    if (size_ == 0) {
+        // Nothing of the run to report: no report is left, as no old one may pass for its.
+        placed = files::RemoveFile(Path());
+    } else {
+        placed = closed && work->Commit();
+    }
+    return placed && closed;
+}
+
+void AuditReportFile::Discard() {
+    if (IsOpen()) (void)files::CloseShared(fd_);  // the work file goes unread
+    fd_ = -1;
+    work_.reset();
+    pending_.clear();
 }
 
 }  // namespace qv

@@ -13,7 +13,9 @@
 //     用户终止  |  <name>: <n>户有错  |  全部正确
 //   ================================================================================
 //
-// A further database of the same run is appended after four empty lines.
+// A further database of the same run is appended after four empty lines. The report of a run is
+// written into a work file beside it and put in place whole at the end (Close): a run cut part
+// way leaves the old report or none, never one without its end.
 //
 // A code library's audit writes the same frame with four empty lines before its first '=' line,
 // the heading "  企业代码审核 (<name>: <n>户)[...]", rule lines of four blanks and the message,
@@ -22,10 +24,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "core/store/r_fopen.h"
+namespace qv::files {
+class ReplaceFile;
+}
 
 namespace qv {
 
@@ -33,12 +38,18 @@ inline constexpr std::string_view kAuditReportName = "SHERR.PRN";
 
 class AuditReportFile {
 public:
-    // Creates the report anew (`first`) or opens it for appending, in the install root's TEMP
-    // folder. False when it cannot be opened.
+    AuditReportFile();
+    ~AuditReportFile();  // a report not closed is dropped: the old one stays
+    AuditReportFile(const AuditReportFile&) = delete;
+    AuditReportFile& operator=(const AuditReportFile&) = delete;
+
+    // Starts the run's report in a work file beside the install root's TEMP\SHERR.PRN: empty
+    // (`first`) or holding the report there now, to append to. True at once when it is open.
+    // False when it cannot be made.
     [[nodiscard]] bool Open(bool first);
     // TEMP\SHERR.PRN as a message names it.
     static std::string Path();
-    bool IsOpen() const { return file_.IsOpen(); }
+    bool IsOpen() const { return fd_ >= 0; }
     // The section's separator and heading; `marked` below 0 for a run over every unit. The date
     // and time come from the one clock.
     void BeginDatabase(std::string_view database, std::int64_t units, std::int64_t marked);
@@ -60,8 +71,16 @@ public:
     // A chosen database that did not open, `fault` saying why and naming it (FileOpenFaultText):
     // a section of its own.
     void NotOpened(std::string_view fault);
-    // Closes the file; false when any write failed.
-    bool Close();
+    // The section begun last is cut off (its run ended without an outcome to report).
+    void DropDatabase();
+    // Writes what is pending; false when a write failed since the last call.
+    [[nodiscard]] bool Written();
+    // Puts the report in place of TEMP\SHERR.PRN, flushed (a write that failed is told by
+    // Written, called first); a report left empty by DropDatabase removes the old one instead.
+    // False when it did not go in place: the old report stays.
+    [[nodiscard]] bool Close();
+    // Drops the report unplaced: TEMP\SHERR.PRN stays as it was.
+    void Discard();
 
 private:
     void Line(std::string_view text);
@@ -70,7 +89,11 @@ private:
     void Separator(bool firstOfRun);
     void Heading(std::string head);
 
-    r_fopen file_;
+    std::unique_ptr<files::ReplaceFile> work_;
+    int fd_ = -1;
+    std::int64_t size_ = 0;          // bytes written into the work file
+    std::int64_t sectionStart_ = 0;  // where the section begun last starts
+    bool sectionFirst_ = true;       // it was the first of the file
     std::string pending_;  // lines not yet written
     bool first_ = true;  // the next section is the first of the file
     bool failed_ = false;

@@ -1,7 +1,6 @@
 #include "core/database/RecordStream.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "core/store/r_open.h"
 
@@ -42,9 +41,6 @@ bool RecordStream::Load(std::int32_t n) {
             loaded_ = k + 1;
         }
     }
-    if (keep_) {
-        pristine_.assign(block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(loaded_) * length_));
-    }
     return loaded_ > 0;
 }
 
@@ -76,16 +72,6 @@ void RecordStream::Changed() {
 }
 
 std::int64_t RecordStream::Flush() {
-    if (changed_ > 0 && keep_) {
-        // The old bytes of every record the write may touch: a write that fails part way may
-        // have written some of them.
-        for (std::int32_t k = 0; k < loaded_; ++k) {
-            if (!dirty_[static_cast<std::size_t>(k)]) continue;
-            old_.Numbers.push_back(first_ + k);
-            const auto at = pristine_.begin() + static_cast<std::ptrdiff_t>(k) * static_cast<std::ptrdiff_t>(length_);
-            old_.Bytes.insert(old_.Bytes.end(), at, at + static_cast<std::ptrdiff_t>(length_));
-        }
-    }
     if (changed_ > 0) {
         const std::int32_t written = file_.WriteRecords(first_, block_.data(), loaded_);
         if (written != loaded_) {
@@ -102,30 +88,6 @@ std::int64_t RecordStream::Flush() {
         changed_ = 0;
     }
     return failedWrites_;
-}
-
-bool KeptRecords::PutBack(r_open& file) const {
-    bool whole = true;
-    std::vector<std::uint8_t> now(Length);
-    for (std::size_t i = 0; i < Numbers.size(); ++i) {
-        const std::uint8_t* old = Bytes.data() + i * Length;
-        // A record whose write did not reach the disk needs no write now (a disk that refuses
-        // every write leaves the file whole).
-        if (file.ReadRecord(Numbers[i], now.data()) > 0 && std::equal(now.begin(), now.end(), old)) continue;
-        if (file.WriteRecord(Numbers[i], old) <= 0) whole = false;
-    }
-    return whole;
-}
-
-bool RecordStream::PutBack() {
-    Discard();
-    return TakeOldRecords().PutBack(file_);
-}
-
-KeptRecords RecordStream::TakeOldRecords() {
-    KeptRecords taken = std::exchange(old_, KeptRecords{});
-    taken.Length = length_;
-    return taken;
 }
 
 }  // namespace qv

@@ -1,8 +1,8 @@
 #pragma once
 // The records of an open database read in ascending order a block at a time, as the batch runs
 // read every unit once; changed records are written back a block at a time when the stream
-// leaves their block. A run that must change every record or none keeps the old bytes of each
-// record it writes, and puts them back when it cannot finish.
+// leaves their block. A run that must change every record or none streams a work copy of its
+// file (core/helpers/WorkCopies.h), never the file itself.
 
 #include <cstdint>
 #include <span>
@@ -11,17 +11,6 @@
 namespace qv {
 
 class r_open;
-
-// The old bytes of the records a run wrote, to put back should the run not finish.
-struct KeptRecords {
-    std::size_t Length = 0;              // bytes a record
-    std::vector<std::int32_t> Numbers;   // records written, in order
-    std::vector<std::uint8_t> Bytes;     // their bytes before, back to back
-    bool Empty() const { return Numbers.empty(); }
-    // Writes back each record that differs now (a write that did not reach the disk needs none);
-    // false when a write back failed.
-    [[nodiscard]] bool PutBack(r_open& file) const;
-};
 
 class RecordStream {
 public:
@@ -45,15 +34,6 @@ public:
     void Discard();
     std::int64_t FailedWrites() const { return failedWrites_; }
 
-    // From now on the old bytes of every changed record are kept as its block is written.
-    void KeepOldRecords() { keep_ = true; }
-    // Drops the current block's changes and writes back the old bytes of every record written
-    // since KeepOldRecords: the file as it was. False when a write back failed.
-    [[nodiscard]] bool PutBack();
-    // The old bytes kept so far, for a run over several files that puts back this one when a
-    // later one fails (the stream keeps none after).
-    KeptRecords TakeOldRecords();
-
 private:
     [[nodiscard]] bool Load(std::int32_t n);
 
@@ -68,9 +48,6 @@ private:
     std::int32_t current_ = 0; // the record last handed out
     std::vector<std::uint8_t> dirty_;  // by record of the block: 1 changed
     std::int64_t failedWrites_ = 0;
-    bool keep_ = false;
-    std::vector<std::uint8_t> pristine_;  // the current block as read (when keeping)
-    KeptRecords old_;
 };
 
 }  // namespace qv

@@ -82,22 +82,6 @@ bool CopyBytes(int from, std::uint64_t fromOffset, std::uint64_t length, int to,
     return true;
 }
 
-// False when an existing target cannot be written now (another program denies it, or it is a
-// folder), as opening it over the old one would have failed.
-bool TargetWritable(std::string_view winPath) {
-    const files::HostPath host = files::ToHostPath(winPath);
-    if (!host) {
-        return false;
-    }
-    const int fd = files::OpenShared(host.path, files::Access::Write, files::Disposition::OpenExisting,
-                                     files::Share::DenyNone);
-    if (fd >= 0) {
-        (void)files::CloseShared(fd);  // opened only to ask: nothing written
-        return true;
-    }
-    return fd == -ENOENT;
-}
-
 // Writes `length` bytes of `source` from `offset` into the work file of `replace`, closed.
 bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t length, files::ReplaceFile& replace,
                    bool* unread = nullptr) {
@@ -152,6 +136,20 @@ std::string DriveOf(std::string_view path) {
 }
 
 }  // namespace
+
+bool TargetWritable(std::string_view winPath) {
+    const files::HostPath host = files::ToHostPath(winPath);
+    if (!host) {
+        return false;
+    }
+    const int fd = files::OpenShared(host.path, files::Access::Write, files::Disposition::OpenExisting,
+                                     files::Share::DenyNone);
+    if (fd >= 0) {
+        (void)files::CloseShared(fd);  // opened only to ask: nothing written
+        return true;
+    }
+    return fd == -ENOENT;
+}
 
 int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool append) {
     const OpenFile source(sourcePath, files::Access::Read, files::Disposition::OpenExisting);

@@ -13,6 +13,11 @@ namespace files {
 class ReplaceFile;
 }
 
+// False when an existing target cannot be written now (another program denies it, or it is a
+// folder), as opening it over the old one would have failed: a work file written to replace it
+// could not go in place.
+[[nodiscard]] bool TargetWritable(std::string_view winPath);
+
 // Copies the whole file `sourcePath` to `targetPath`, created or replaced, or added at its end
 // when `append`. 1, or 0 when a file cannot be opened or a read or write fails.
 int CopyFileData(std::string_view sourcePath, std::string_view targetPath, bool append);

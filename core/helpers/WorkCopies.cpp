@@ -1,8 +1,10 @@
 #include "core/helpers/WorkCopies.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/clock/Clock.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
@@ -76,6 +78,9 @@ bool WorkCopies::Commit() {
     }
     // One commit for every file: a process ended part way through the renames leaves a record
     // that the next touch finishes, so the files are never part old, part new.
+    // Each file takes the programs' clock as its time, as the lists that show it tell it by.
+    const std::uint32_t now = DosStamp(Now());
+    for (auto& entry : work_) (void)files::SetFileDosDateTime(entry.second->WorkPath(), now);  // the bytes are what count
     std::vector<files::ReplaceFile*> replaces;
     for (auto& entry : work_) replaces.push_back(entry.second.get());
     const std::vector<std::string> removes(removes_.begin(), removes_.end());

@@ -133,11 +133,7 @@ int CreateEmptyCodeLibrary() {
         return 0;
     }
     // Made now by the programs' clock, which the lists that show the template tell it by.
-    const DateTime now = Now();
-    const auto part = [](int value) { return static_cast<std::uint32_t>(std::max(value, 0)); };
-    const std::uint32_t dos = part(now.year - 1980) << 25 | part(now.month) << 21 | part(now.day) << 16 |
-                              part(now.hour) << 11 | part(now.minute) << 5 | part(now.second / 2);
-    (void)files::SetFileDosDateTime(target, dos);
+    (void)files::SetFileDosDateTime(target, DosStamp(Now()));
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "core/layout/RecordFileIo.h"
 
+#include <string>
+
 #include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
@@ -43,14 +45,11 @@ RecordFileRead ReadWholeRecordFile(std::string_view name, std::string_view folde
     return read;
 }
 
-bool WriteWholeRecordFile(std::string_view name, std::string_view folder, int recordLength,
-                          const std::vector<std::uint8_t>& records) {
+bool WriteWholeRecordWork(files::ReplaceFile& work, int recordLength, const std::vector<std::uint8_t>& records) {
     if (recordLength <= 0 || records.size() % static_cast<std::size_t>(recordLength) != 0) {
         return false;
     }
-    const std::string target = files::JoinWindowsPath(folder, name);
-    files::ReplaceFile replace(target, files::TargetWorkSuffix(target));
-    r_open file(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, recordLength, "");
+    r_open file(work.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, recordLength, "");
     if (!file.IsOpen()) {
         return false;
     }
@@ -58,7 +57,14 @@ bool WriteWholeRecordFile(std::string_view name, std::string_view folder, int re
     if (count > 0 && file.WriteRecords(1, records.data(), count) != count) {
         return false;
     }
-    return file.Close() == 0 && replace.Commit();
+    return file.Close() == 0;
+}
+
+bool WriteWholeRecordFile(std::string_view name, std::string_view folder, int recordLength,
+                          const std::vector<std::uint8_t>& records) {
+    const std::string target = files::JoinWindowsPath(folder, name);
+    files::ReplaceFile replace(target, files::TargetWorkSuffix(target));
+    return WriteWholeRecordWork(replace, recordLength, records) && replace.Commit();
 }
 
 }  // namespace qv

@@ -9,6 +9,10 @@
 
 #include "core/layout/CodeFileState.h"
 
+namespace qv::files {
+class ReplaceFile;
+}
+
 namespace qv {
 
 struct [[nodiscard]] RecordFileRead {
@@ -32,5 +36,8 @@ RecordFileRead ReadWholeRecordFile(std::string_view name, std::string_view folde
 // number of records, through a work file; false (old file kept) when any step failed.
 bool WriteWholeRecordFile(std::string_view name, std::string_view folder, int recordLength,
                           const std::vector<std::uint8_t>& records);
+// The same file written into `work` (closed, neither flushed nor in place), for a caller that
+// puts it in place with others.
+bool WriteWholeRecordWork(files::ReplaceFile& work, int recordLength, const std::vector<std::uint8_t>& records);
 
 }  // namespace qv

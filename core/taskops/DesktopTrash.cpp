@@ -155,14 +155,22 @@ bool MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::path& 
     return false;
 }
 
+bool MoveToTrashAs(const fs::path& item, std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    if (!host || !Exists(item)) return false;
+    fs::path place = fs::absolute(host.path).lexically_normal();
+    if (!place.has_filename()) place = place.parent_path();  // a folder path given with its separator
+    const fs::path trash = TrashFolderFor(place);
+    const bool topTrash = trash.filename().string().starts_with(kTopTrashPrefix);
+    return MoveIntoTrash(item, trash, topTrash ? place.lexically_relative(trash.parent_path()) : place);
+}
+
 bool MoveToTrash(std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
     if (!host || !Exists(host.path)) return false;
     fs::path item = fs::absolute(host.path).lexically_normal();
-    if (!item.has_filename()) item = item.parent_path();  // a folder path given with its separator
-    const fs::path trash = TrashFolderFor(item);
-    const bool topTrash = trash.filename().string().starts_with(kTopTrashPrefix);
-    return MoveIntoTrash(item, trash, topTrash ? item.lexically_relative(trash.parent_path()) : item);
+    if (!item.has_filename()) item = item.parent_path();
+    return MoveToTrashAs(item, winPath);
 }
 
 }  // namespace qv::files

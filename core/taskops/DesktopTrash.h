@@ -25,4 +25,9 @@ bool MoveIntoTrash(const std::filesystem::path& item, const std::filesystem::pat
 // does not exist or could not be moved.
 bool MoveToTrash(std::string_view winPath);
 
+// Moves host `item`, a second name of the file at Windows path `winPath` under the same name,
+// into that file's trash as its entry (put back to `winPath`): the file itself then goes with
+// the other files of its run, in one commit. False, nothing moved, as MoveToTrash.
+bool MoveToTrashAs(const std::filesystem::path& item, std::string_view winPath);
+
 }  // namespace qv::files

@@ -1,6 +1,7 @@
 #include "exchange/floppy/LoadFromFloppies.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
@@ -8,11 +9,13 @@
 #include "core/progress/Progress.h"
 #include "exchange/floppy/FloppyControlFile.h"
 #include "exchange/floppy/FloppyTransfer.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -42,67 +45,52 @@ void RemoveWorkFolder(const std::string& winFolder) {
     if (const files::HostPath host = files::ToHostPath(winFolder)) (void)files::RemoveTree(host.path);  // a work folder: emptied before its next use
 }
 
-std::string LoadWorkFolder(const std::string& targetFolder) {
-    std::string trimmed = targetFolder;
-    while (trimmed.ends_with('\\')) trimmed.pop_back();
-    return trimmed + ".$$$\\";
-}
-
 PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
-                              const std::string& targetFolder) {
+                              const std::string& targetFolder, std::span<files::ReplaceFile* const> with) {
     PlaceOutcome outcome;
+    const auto fail = [&](const std::string& target, bool unread = false) {
+        outcome.Fault = unread ? FileReadFaultText(target) : FileWriteFaultText(target);
+        outcome.FailedTarget = target;
+        return outcome;
+    };
     // Every new file is on disk (a joined file with all its pieces) before an old one moves; one
     // that could not be flushed is the task's file that did not write.
     for (const std::string& name : names) {
-        if (!files::FlushPath(JoinPath(name, workFolder))) {
-            outcome.Fault = FileWriteFaultText(JoinPath(name, targetFolder));
-            return outcome;
-        }
+        if (!files::FlushPath(JoinPath(name, workFolder))) return fail(JoinPath(name, targetFolder));
     }
-    const std::string aside = workFolder + "OLD.$$$\\";
-    if (!files::MakeFolder(aside)) {
-        outcome.Fault = FileWriteFaultText(aside);
-        return outcome;
+    for (files::ReplaceFile* file : with) {
+        if (!file->Flush()) return fail(file->Target());
     }
-    std::vector<std::string> setAside;
-    std::vector<std::string> placed;
-    bool ok = true;
+    files::FileCommit commit;
+    std::vector<std::pair<std::filesystem::path, std::string>> targets;  // host path, Windows path
     for (const std::string& name : names) {
         const std::string old = JoinPath(name, targetFolder);
+        // Not looked up is not missing: an old file may stand there.
         const files::PathLookup there = files::LookUpPath(old);
-        if (there.Failed()) {
-            // Not looked up is not missing: an old file may stand there.
-            outcome.Fault = FileReadFaultText(old);
-            ok = false;
-            break;
+        const files::HostPath target = files::ToHostPath(old);
+        const files::HostPath work = files::ToHostPath(JoinPath(name, workFolder));
+        if (there.Failed() || !target || !work) return fail(old, there.Failed());
+        commit.Replace(target.path, work.path);
+        targets.emplace_back(target.path, old);
+    }
+    for (files::ReplaceFile* file : with) {
+        const files::HostPath target = files::ToHostPath(file->Target());
+        if (!target || !file->WorkHost()) return fail(file->Target());
+        commit.Replace(target.path, file->WorkHost().path);
+        targets.emplace_back(target.path, file->Target());
+    }
+    // All in place or none, a cut part way too: the next start finishes or undoes the commit.
+    if (!commit.Run()) {
+        const auto failed = std::find_if(targets.begin(), targets.end(),
+                                         [&](const auto& t) { return t.first == commit.FailedTarget(); });
+        if (failed == targets.end()) {
+            outcome.Fault = FileWriteFaultText(targetFolder);
+            return outcome;
         }
-        if (!there.IsFile()) continue;  // nothing there to set aside
-        if (!files::RenamePath(old, JoinPath(name, aside))) {
-            outcome.Fault = FileWriteFaultText(old);
-            ok = false;
-            break;
-        }
-        setAside.push_back(name);
+        return fail(failed->second);
     }
-    for (std::size_t i = 0; ok && i < names.size(); ++i) {
-        if (!files::RenamePath(JoinPath(names[i], workFolder), JoinPath(names[i], targetFolder))) {
-            outcome.Fault = FileWriteFaultText(JoinPath(names[i], targetFolder));
-            ok = false;
-            break;
-        }
-        placed.push_back(names[i]);
-    }
-    // The new names are durable before the load says it is done; if they cannot be made so,
-    // the old files go back.
-    if (ok && !placed.empty() && !files::FlushPath(targetFolder)) {
-        outcome.Fault = FileWriteFaultText(targetFolder);
-        ok = false;
-    }
-    if (!ok) {
-        for (const std::string& name : placed) (void)files::RenamePath(JoinPath(name, targetFolder), JoinPath(name, workFolder));  // put back as far as the disk lets; the failure before is the one said
-        for (const std::string& name : setAside) (void)files::RenamePath(JoinPath(name, aside), JoinPath(name, targetFolder));  // put back as far as the disk lets; the failure before is the one said
-    }
-    outcome.Placed = ok;
+    for (files::ReplaceFile* file : with) file->Placed();
+    outcome.Placed = true;
     return outcome;
 }
 
@@ -123,9 +111,9 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     std::string target = request.TargetFolder;
     if (request.AcceptHeader && !request.AcceptHeader(result.Header, target)) return result;
 
-    const std::string work = LoadWorkFolder(target);
-    RemoveWorkFolder(work);
-    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
+    // One that cannot be made fails the writes into it, which are said.
+    const files::WorkFolder workFolder(target);
+    const std::string& work = workFolder.Path();
     std::vector<std::string> placed;     // destinations whole in the work folder
     std::vector<std::string> seen;       // every destination of the set so far
     std::string cutSource;               // a cut file's name on the disks while its parts come
@@ -135,6 +123,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     std::string fault;       // what did not read or write, said in place of a failed copy
     bool missing = false;    // failedName is a file missing on the disk
     std::string badControl;  // the control file that did not read or is not right
+    bool placeSaid = false;  // the placing said why it did not place
     for (int disk = 1;; ++disk) {
         if (disk > 1) {
             if (PromptDisk(prompt, disk) < 0) {
@@ -227,14 +216,14 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             placed.push_back(joinedDestination);
         }
         if (control->Status == kDiskLast) {
-            const PlaceOutcome put = PlaceLoadedFiles(placed, work, target);
+            const PlaceOutcome put =
+                request.Place ? request.Place(placed, work, target) : PlaceLoadedFiles(placed, work, target);
             result.Outcome = put.Placed ? FloppyOutcome::Done : FloppyOutcome::NotPlaced;
             fault = put.Fault;
+            placeSaid = put.Said;
             break;
         }
     }
-    RemoveWorkFolder(work);
-
     switch (result.Outcome) {
         case FloppyOutcome::Done:
             result.Loaded = placed;
@@ -253,6 +242,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
                                           "\n" + Gb("装入没有完成,原有文件没有改变"));
             break;
         default:
+            if (placeSaid) break;
             prompt.Say(kMessageError, (fault.empty() ? std::string() : fault + "\n") + Gb("装入没有完成,原有文件没有改变"));
             break;
     }

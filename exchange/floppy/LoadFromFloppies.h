@@ -1,10 +1,11 @@
 #pragma once
 // Reading a floppy set into a task folder. Nothing of the task changes until the whole set is
-// read: the files go into a work folder beside the target and replace the task's files only
-// when the last disk said "0" and every copy was whole. A give-up at a later disk, a failed
+// read: the files go into a work folder inside the target and replace the task's files, as one
+// commit, when the last disk said "0" and every copy was whole. A give-up at a later disk, a failed
 // copy, a stop or a damaged control file removes the work folder and says so.
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,27 @@
 
 namespace qv {
 
+namespace files {
+class ReplaceFile;
+}
+
 class Progress;
+
+// Moves the files `names` of `workFolder` over those of `targetFolder`, and each work file of
+// `with` (written whole, the caller's) over its target, as one commit: each new file is flushed
+// to disk first; then all go in place or none, a process ended part way too (the next start
+// finishes or undoes it). Placed when every file is in place; else `Fault` says which file or
+// folder stopped it (GB2312), `FailedTarget` the file (its Windows path, empty when none), and
+// `Said` that the placing said why itself.
+struct PlaceOutcome {
+    bool Placed = false;
+    std::string Fault;
+    std::string FailedTarget;
+    bool Said = false;
+};
+[[nodiscard]] PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
+                                            const std::string& targetFolder,
+                                            std::span<files::ReplaceFile* const> with = {});
 
 struct LoadRequest {
     DiskPrompt Prompt;         // the set and the messages (Unload is cleared here)
@@ -28,6 +49,11 @@ struct LoadRequest {
     // False for a destination that must never be replaced (a protected database): the file and
     // all its parts are skipped and named after the load.
     std::function<bool(const std::string& destination)> MayReplace;
+    // Puts the whole set's files `names` of the work folder into the target (default:
+    // PlaceLoadedFiles); the task install puts its registration in with them, in one commit.
+    std::function<PlaceOutcome(const std::vector<std::string>& names, const std::string& workFolder,
+                               const std::string& targetFolder)>
+        Place;
 };
 
 struct LoadResult {
@@ -40,21 +66,7 @@ struct LoadResult {
 
 LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress);
 
-// The work folder of a load into `targetFolder`: "C:\T.QF3\PARA.$$$\" beside "C:\T.QF3\PARA\".
-std::string LoadWorkFolder(const std::string& targetFolder);
-
 // Removes a work folder with everything in it (silently; what cannot go stays).
 void RemoveWorkFolder(const std::string& winFolder);
-
-// Moves the files `names` of `workFolder` over those of `targetFolder`: each new file is flushed
-// to disk first, the old files are set aside and put back when any move (or the flush of the
-// target folder after the moves) fails. Placed when every file is in place and on disk; else
-// `Fault` says which file or folder stopped it (GB2312).
-struct PlaceOutcome {
-    bool Placed = false;
-    std::string Fault;
-};
-[[nodiscard]] PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
-                                            const std::string& targetFolder);
 
 }  // namespace qv

@@ -23,6 +23,7 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
 
@@ -193,9 +194,9 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
             placed.push_back(CompanionOf(destination));
         }
     }
-    const std::string work = LoadWorkFolder(mode.TaskFolder);
-    RemoveWorkFolder(work);
-    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
+    // One that cannot be made fails the writes into it, which are said.
+    const files::WorkFolder workFolder(mode.TaskFolder);
+    const std::string& work = workFolder.Path();
     NoProgress quiet;
     const TransferResult copied = CopyToFolder(items, work, quiet);
     int result = 0;
@@ -209,7 +210,6 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
     } else {
         result = 1;
     }
-    RemoveWorkFolder(work);
     if (result == 1 && !refused.empty()) {
         std::string text;
         for (const std::string& name : refused) text += (text.empty() ? "" : ",") + name;

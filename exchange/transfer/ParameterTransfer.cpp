@@ -19,6 +19,7 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -158,9 +159,9 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
         return 0;
     }
     const std::string para = Context().ParaFolder;
-    const std::string work = LoadWorkFolder(para);
-    RemoveWorkFolder(work);
-    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
+    // One that cannot be made fails the writes into it, which are said.
+    const files::WorkFolder workFolder(para);
+    const std::string& work = workFolder.Path();
     std::vector<std::string> names;
     int loaded = 0;
     std::string unwritten;
@@ -195,7 +196,6 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
             Say((put.Fault.empty() ? std::string() : put.Fault + "\n") + Gb("装入没有完成,原有文件没有改变"));
         }
     }
-    RemoveWorkFolder(work);
     return loaded;
 }
 

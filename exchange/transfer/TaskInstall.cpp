@@ -1,13 +1,15 @@
 #include "exchange/transfer/TaskInstall.h"
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/archive/PackedFileArchive.h"
 #include "core/context/TaskContext.h"
 #include "core/context/TaskRecord.h"
+#include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/progress/Progress.h"
-#include "exchange/floppy/FloppyTransfer.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/taskops/TaskOperations.h"
@@ -16,10 +18,13 @@
 #include "core/tasks/TaskPaths.h"
 #include "exchange/floppy/LoadFromFloppies.h"
 #include "exchange/transfer/ParameterTransfer.h"
+#include "exchange/transfer/TaskRegistration.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -122,9 +127,18 @@ int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Prog
         target = folder->Para();
         return true;
     };
+    // The parameters go in with the task's registration, in one commit.
+    std::optional<TaskRegistration> registration;
+    request.Place = [&](const std::vector<std::string>& names, const std::string& work, const std::string& target) {
+        registration.emplace(task, which);
+        if (!registration->Write()) return PlaceOutcome{.Said = true};
+        PlaceOutcome put = PlaceLoadedFiles(names, work, target, registration->Files());
+        if (!put.Placed && registration->SayNotPlaced(put.FailedTarget)) put.Said = true;
+        return put;
+    };
     const LoadResult loaded = LoadFromFloppies(request, progress);
     if (!folder) return 0;
-    if (loaded.Outcome != FloppyOutcome::Done || !AddTask(task, which)) {
+    if (loaded.Outcome != FloppyOutcome::Done) {
         folder->RemoveIfNew();
         return 0;
     }
@@ -144,9 +158,9 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
     if (!IdIsFree(task.FolderId, which)) return 0;
     // Unpacked into TEMP first: a package without members, or one that cannot be written
     // whole, is refused before any folder of the task is made.
-    const std::string work = Context().TempFolder + task.FolderId + ".$$$\\";
-    RemoveWorkFolder(work);
-    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
+    // One that cannot be made fails the writes into it, which are said.
+    const files::WorkFolder workFolder(Context().TempFolder);
+    const std::string& work = workFolder.Path();
     std::vector<std::string> names;
     int installed = 0;
     std::string unwritten;
@@ -159,23 +173,37 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
                                  : FileWriteFaultText(JoinPath(unwritten, work))) +
             "\n" + Gb("任务没有装入"));
     } else if (const NewTaskFolder made(task, which); made.Made()) {
-        std::vector<TransferItem> items;
-        for (const std::string& member : names) items.push_back({JoinPath(member, work), member, false});
-        NoProgress quiet;
-        if (const TransferResult copied = CopyToFolder(items, made.Para(), quiet); copied.Outcome != FloppyOutcome::Done) {
-            // The member that did not go in is named: its unpacked copy that did not read, or
-            // the task's file that did not write.
-            Say((copied.SourceUnread ? FileReadFaultText(copied.FailedSource)
-                                     : FileWriteFaultText(JoinPath(copied.FailedName, made.Para()))) +
-                "\n" + Gb("参数没有装全,任务没有装入"));
-        } else if (AddTask(task, which)) {
-            installed = 1;
+        // Each member copied beside its place, then all in place with the task's registration, in
+        // one commit. The member that did not go in is named: its unpacked copy that did not
+        // read, or the task's file that did not write.
+        std::vector<std::unique_ptr<files::ReplaceFile>> copies;
+        std::string fault;
+        for (const std::string& member : names) {
+            const std::string target = JoinPath(member, made.Para());
+            copies.push_back(std::make_unique<files::ReplaceFile>(target, files::TargetWorkSuffix(target)));
+            const CopyOutcome copied = CopyIntoWork(JoinPath(member, work), *copies.back());
+            if (copied != CopyOutcome::Copied) {
+                fault = copied == CopyOutcome::SourceUnread ? FileReadFaultText(JoinPath(member, work)) : FileWriteFaultText(target);
+                break;
+            }
+        }
+        TaskRegistration registration(task, which);
+        if (!fault.empty()) {
+            Say(fault + "\n" + Gb("参数没有装全,任务没有装入"));
+        } else if (registration.Write()) {
+            std::vector<files::ReplaceFile*> with;
+            for (const auto& copy : copies) with.push_back(copy.get());
+            for (files::ReplaceFile* file : registration.Files()) with.push_back(file);
+            if (const PlaceOutcome put = PlaceLoadedFiles({}, work, made.Para(), with); put.Placed) {
+                installed = 1;
+            } else if (!registration.SayNotPlaced(put.FailedTarget)) {
+                Say(put.Fault + "\n" + Gb("参数没有装全,任务没有装入"));
+            }
         }
         if (installed == 0) made.RemoveIfNew();
     } else {
         made.RemoveIfNew();
     }
-    RemoveWorkFolder(work);
     return installed;
 }
 

@@ -28,4 +28,10 @@ FixedClock::FixedClock(const DateTime& when) : previous_(Fixed()) { Fixed() = wh
 
 FixedClock::~FixedClock() { Fixed() = previous_; }
 
+std::uint32_t DosStamp(const DateTime& when) {
+    const auto part = [](int value) { return static_cast<std::uint32_t>(value < 0 ? 0 : value); };
+    return part(when.year - 1980) << 25 | part(when.month) << 21 | part(when.day) << 16 | part(when.hour) << 11 |
+           part(when.minute) << 5 | part(when.second / 2);
+}
+
 }  // namespace qv

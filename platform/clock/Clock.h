@@ -2,6 +2,7 @@
 // The one clock of the programs: every date or time that reaches a file or a page is read here,
 // so a test can fix it and compare what was printed or written.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct DateTime {
 
 // The local date and time, or the fixed one while a test holds it.
 DateTime Now();
+
+// The DOS date and time of a moment (date in the high 16 bits), as file lists show it.
+[[nodiscard]] std::uint32_t DosStamp(const DateTime& when);
 
 // The date as the system's short date format shows it: "2004-3-7".
 std::string ShortDate(const DateTime& when);

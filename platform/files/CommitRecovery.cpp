@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/files/DriveTable.h"
@@ -32,6 +33,7 @@ struct State {
     bool pending = false;
     std::unordered_set<std::string> touched;   // folders looked at for work files left behind
     std::set<fs::path> live;                   // this process's work files
+    std::vector<RecoveredCommit> recovered;
     int liveFd = -1;                           // holds a shared lock while the process has work files
     pid_t liveFor = 0;
 };
@@ -72,6 +74,7 @@ void ResetFor(State& s, const fs::path& root) {
     s.commitsChecked = false;
     s.pending = false;
     s.touched.clear();
+    s.recovered.clear();
 }
 
 bool ReadAll(int fd, std::string& text) {
@@ -94,7 +97,7 @@ void FlushFolderRaw(const fs::path& folder) {
 }
 
 // One record (or a record's unfinished first write): finished, undone or left for its live owner.
-bool RecoverRecord(const fs::path& record) {
+bool RecoverRecord(const fs::path& record, std::vector<RecoveredCommit>& recovered) {
     const int fd = ::open(record.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // its commit is running in a live process
@@ -117,6 +120,11 @@ bool RecoverRecord(const fs::path& record) {
             return false;  // kept: nothing is done on a record that does not read
         }
         done = ext == ".QVC" ? RollForward(entries) : RollBack(entries);
+        if (done) {
+            RecoveredCommit said{ext == ".QVC", {}};
+            for (const CommitEntry& e : entries) said.targets.push_back(e.target);
+            recovered.push_back(std::move(said));
+        }
     }
     if (done) {
         ::unlink(record.c_str());
@@ -126,7 +134,7 @@ bool RecoverRecord(const fs::path& record) {
     return done;
 }
 
-bool RecoverIn(const fs::path& folder) {
+bool RecoverIn(const fs::path& folder, std::vector<RecoveredCommit>& recovered) {
     std::error_code ec;
     std::vector<fs::path> records;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -135,7 +143,7 @@ bool RecoverIn(const fs::path& folder) {
     }
     if (ec && ec != std::errc::no_such_file_or_directory) return false;
     bool all = true;
-    for (const fs::path& record : records) all = RecoverRecord(record) && all;
+    for (const fs::path& record : records) all = RecoverRecord(record, recovered) && all;
     return all;
 }
 
@@ -185,7 +193,7 @@ void TouchFolder(const fs::path& folder) {
         s.commitsChecked = true;
         s.pending = false;
         // A record that could not be put right is tried again at the next start.
-        (void)RecoverIn(s.root / kCommitFolder);
+        (void)RecoverIn(s.root / kCommitFolder, s.recovered);
     }
     if (s.touched.insert(folder.string()).second) SweepLeftWork(s, folder);
 }
@@ -196,7 +204,13 @@ bool RecoverCommits() {
     ResetFor(s, DriveTable::Instance().MachineRoot());
     s.commitsChecked = true;
     s.pending = false;
-    return RecoverIn(s.root / kCommitFolder);
+    return RecoverIn(s.root / kCommitFolder, s.recovered);
+}
+
+std::vector<RecoveredCommit> TakeRecoveredCommits() {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    return std::exchange(s.recovered, {});
 }
 
 void NoteLiveWork(const fs::path& work) {

@@ -7,6 +7,7 @@
 // names no owner, and another program may be writing it).
 
 #include <filesystem>
+#include <vector>
 
 namespace qv::files {
 
@@ -30,5 +31,14 @@ void ForgetTouchedFolders();
 // Finishes or undoes the commits of processes that ended; false when one could not be (it is
 // tried again at the next start).
 [[nodiscard]] bool RecoverCommits();
+
+// A commit a process left when it ended, as this process put it right.
+struct RecoveredCommit {
+    bool finished = false;                       // every new file put in place; else every old one back
+    std::vector<std::filesystem::path> targets;  // its files
+};
+// The commits put right since the last call (a program's start tells the person of them: a run
+// finished must not be run again, one undone may be).
+[[nodiscard]] std::vector<RecoveredCommit> TakeRecoveredCommits();
 
 }  // namespace qv::files

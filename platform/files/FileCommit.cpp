@@ -148,6 +148,20 @@ void FileCommit::Remove(const fs::path& target) {
 bool FileCommit::Run() {
     failed_.clear();
     if (entries_.empty()) return true;
+    if (entries_.size() == 1 && !entries_[0].work.empty()) {
+        // One file replaced: its rename is all or none by itself, and needs no record (nor the
+        // three flushes that writing and dropping one cost).
+        const Entry e = entries_[0];
+        entries_.clear();
+        const int rc = IsFolder(e.target) ? -EISDIR : RenameFile(e.work, e.target);
+        if (rc != 0) {
+            failed_ = e.target;
+            (void)Unlinked(e.work);
+            return false;
+        }
+        FlushFolder(e.target.parent_path());
+        return true;
+    }
     std::vector<CommitEntry> said;
     for (Entry& e : entries_) {
         e.had = MayBePresent(e.target);

@@ -5,7 +5,8 @@
 // machine root's commit folder; then each old file keeps a second name and its work file is
 // renamed over it. A rename that fails puts the old files back (the record first renamed to say
 // so). A record left by a process that ended is finished (or its undoing finished) by the next
-// process that touches any path, before it reads anything: CommitRecovery.h.
+// process that touches any path, before it reads anything: CommitRecovery.h. A commit of one
+// replacement is its rename alone, flushed with its folder: that is all or none already.
 
 #include <filesystem>
 #include <span>

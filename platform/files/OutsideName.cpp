@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::files {
@@ -64,6 +65,9 @@ bool IsSafeOutsideName(std::string_view gbName, std::size_t maxBase) {
     if (dot != std::string_view::npos && !IsNamePart(gbName.substr(dot + 1), kMaxExtension)) {
         return false;
     }
+    // A file of a work file's name would be hidden from every listing and removed at the next
+    // start as one left behind.
+    if (IsWorkFileName(gbName)) return false;
     // Every character must have a host form, or the name could not become a file at all.
     std::string utf8;
     return text::TryToUtf8(gbName, utf8);

@@ -10,7 +10,8 @@ namespace qv::files {
 // True for a bare 8.3 name of the characters the system itself writes: a base of 1 to 8 bytes
 // and an optional extension of 1 to 3 bytes after one dot; ASCII letters, digits,
 // $ % ' - _ @ ~ ` ! ( ) { } ^ # & and whole GB2312 double-byte characters. No drive, no
-// separator, no "." or "..", no DOS device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9).
+// separator, no "." or "..", no DOS device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9), no work
+// file's name (WorkNames.h).
 // `maxBase` widens the base for a name that carries a sender's mark in front of its 8.3 name (a
 // file received over the modem: the two-letter transfer mark, a base of up to 10 bytes).
 inline constexpr std::size_t kMaxNameBase = 8;

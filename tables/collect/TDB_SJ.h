@@ -14,7 +14,6 @@
 #include "controls/lists/ListGridsFwd.h"
 #include "controls/lists/MarkPanel.h"
 #include "controls/small/SmallControlsFwd.h"
-#include "core/database/RecordStream.h"
 #include "core/progress/ProgressForm.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
@@ -62,17 +61,8 @@ public:
     bool DeleteUnit();
     // 0, 1 or 100 as the engine's runs give them (tables/unitdb/BatchRuns.h).
     int AuditUnits(int mode, bool first, const std::vector<qv::ChosenTable>& tables);
-    int ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables, qv::KeptRecords* written = nullptr);
-    // A database a multi-database compute has computed, still open, and the old bytes of the
-    // records it wrote.
-    struct ComputedDatabase {
-        std::string Name;
-        qv::KeptRecords Written;
-        qv::r_open File;
-    };
-    // Writes back the old records of databases a multi-database compute had computed before one
-    // failed, naming any that cannot be.
-    static void PutBackComputed(std::vector<ComputedDatabase>& computed);
+    // The open database computed and put in place; it is closed then (its file replaced).
+    int ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables);
     // The values line of a rule on a unit's record of the open database.
     std::string FormatAuditValues(std::string_view valuesLine, std::span<const std::uint8_t> record);
     // The chosen tables of the marked units (their number): previewed when one table of one

@@ -23,7 +23,7 @@
 #include "platform/ui/TApplication.h"
 #include "tables/collect/TDB_SJ.h"
 #include "core/database/AuditReportFile.h"
-#include "core/database/RecordStream.h"
+#include "tables/unitdb/BatchPress.h"
 #include "tables/unitdb/BatchRuns.h"
 
 namespace orvenda {
@@ -72,20 +72,11 @@ int TDB_SJ::AuditUnits(int mode, bool first, const std::vector<qv::ChosenTable>&
     return result;
 }
 
-int TDB_SJ::ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables, qv::KeptRecords* written) {
+int TDB_SJ::ComputeUnits(int mode, const std::vector<qv::ChosenTable>& tables) {
     const std::vector<std::uint8_t> marks = mode == kMarkedUnits ? Marks() : std::vector<std::uint8_t>{};
-    const int result = qv::ComputeDatabase(database_, Request(mode, tables, marks), RunProgress(), written);
+    const int result = qv::ComputeDatabase(database_, Request(mode, tables, marks), RunProgress());
     EndProgress();
     return result;
-}
-
-void TDB_SJ::PutBackComputed(std::vector<ComputedDatabase>& computed) {
-    for (ComputedDatabase& done : computed) {
-        if (!done.Written.PutBack(done.File)) {
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库写盘失败,内容不全").c_str(),
-                                 done.Name.c_str());
-        }
-    }
 }
 
 std::string TDB_SJ::FormatAuditValues(std::string_view valuesLine, std::span<const std::uint8_t> record) {
@@ -123,6 +114,11 @@ void TDB_SJ::BKClick() {
         if (AuditUnits(kMarkedUnits, true, tables) > 0) ShowAuditReport();
     } else {
         ComputeUnits(kMarkedUnits, tables);
+        // Its file was replaced: read again.
+        if (!ReopenOrSay(databaseName_)) {
+            Close();
+            return;
+        }
     }
     SzTable->ShowMark = true;
     SzTable->setFocus();
@@ -140,55 +136,17 @@ void TDB_SJ::DKClick() {
         database_.Close();
         SzTable->ShowMark = false;
         const std::string remembered = databaseName_;
-        bool first = true;
-        int result = 0;
-        std::vector<std::string> notOpened;
-        // The databases computed so far, kept open, with the old bytes of what was written: a
-        // database that fails after them puts them back, so the run leaves every database as it
-        // was (through the open files: a disk that fails may not open them again).
-        std::vector<ComputedDatabase> computed;
-        for (const std::string& name : names) {
-            if (const int opened = ReopenDatabase(name); opened <= 0) {
-                // Named, never skipped silently: in the report of an audit, in one message after
-                // a compute, which ends there (the databases computed before it are put back).
-                notOpened.push_back(qv::FileOpenFaultText(name, opened));
-                if (!audit) {
-                    result = qv::kRunNothing;
-                    break;
-                }
-                {
-                    qv::AuditReportFile report;
-                    if (report.Open(first)) {
-                        report.NotOpened(qv::FileOpenFaultText(name, opened));
-                        report.Close();
-                        first = false;
-                        result = qv::kRunDone;
-                    }
-                }
-                continue;
-            }
-            if (audit) {
-                result = AuditUnits(kAllUnits, first, tables);
-            } else if (database_.GetUserInt(qv::kDatabaseProtectedUserInt) != 0) {
-                database_.Close();
-                continue;
-            } else {
-                qv::KeptRecords written;
-                result = ComputeUnits(kAllUnits, tables, &written);
-                if (result == qv::kRunDone) computed.push_back({name, std::move(written), std::move(database_)});
-            }
-            database_.Close();
-            if (result == qv::kRunNothing || result == qv::kRunStopped) break;
-            first = false;
-        }
-        if (!audit && (result == qv::kRunNothing || result == qv::kRunStopped) && !computed.empty()) {
-            PutBackComputed(computed);
-            std::string list;
-            for (const ComputedDatabase& done : computed) list += (list.empty() ? "" : " ") + done.Name;
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("运算没有完成,这些数据库未改变: %s").c_str(),
-                                 list.c_str());
-        }
-        for (ComputedDatabase& done : computed) done.File.Close();
+        qv::DatabasePress press;
+        press.Names = names;
+        press.Expected = expected_;
+        press.ExpectedCodeFields = expectedCodeFields_;
+        press.Tables = tables;
+        press.Database = &database_;
+        // Each database shown in the list as it is run.
+        press.Open = [this](const std::string& name) { return ReopenDatabase(name); };
+        press.RunProgress = [this]() -> qv::Progress& { return RunProgress(); };
+        press.EndProgress = [this] { EndProgress(); };
+        const int result = audit ? qv::AuditDatabases(press) : qv::ComputeDatabases(press);
         SzTable->ShowMark = true;
         if (!ReopenOrSay(remembered)) {
             Close();
@@ -196,11 +154,6 @@ void TDB_SJ::DKClick() {
         }
         CheckDatabaseLayout();
         if (audit && result > 0) ShowAuditReport();
-        if (!audit && !notOpened.empty()) {
-            std::string list;
-            for (const std::string& fault : notOpened) list += fault + "\n";
-            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s%s", list.c_str(), Gb("以上数据库未运算").c_str());
-        }
     }
     SzTable->setFocus();
     SzTable->ClearMark();

@@ -14,6 +14,7 @@
 #include "platform/ui/TApplication.h"
 #include "tables/collect/TDB_SJ.h"
 #include "tables/unitedit/TFHBBJ.h"
+#include "tables/upload/UploadReader.h"
 
 namespace orvenda {
 
@@ -145,8 +146,23 @@ void TDB_SJ::DBFClick() {
         qv::ShowFileReadFault(databaseName_);
         return;
     }
-    if (ReadUnitUpload(record, fields) && database_.WriteRecord(unit, record.data()) <= 0) {
+    if (!ReadUnitUpload(record, fields)) return;
+    // Stored in a work copy of the database put in place whole: the open file is replaced, so
+    // it is opened again (the list, its marks and the current unit stay).
+    database_.Close();
+    switch (qv::StoreUploadRecord(qv::Context().DataFolder, databaseName_, unit, record)) {
+    case qv::UploadStored::Stored:
+        break;
+    case qv::UploadStored::Unread:
+        qv::ShowFileReadFault(databaseName_);
+        break;
+    case qv::UploadStored::NotWritten:
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库写盘失败").c_str(), databaseName_.c_str());
+        break;
+    }
+    if (const int opened = database_.Open(databaseName_, qv::Context().DataFolder, qv::kAccessUpdate); opened <= 0) {
+        qv::ShowFileOpenFault(databaseName_, opened);
+        Close();
     }
 }
 

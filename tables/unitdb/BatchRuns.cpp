@@ -10,6 +10,7 @@
 #include "core/evaluator/FormulaText.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/messages/CodedMessage.h"
@@ -96,6 +97,12 @@ void ReportUnreadable(std::string_view database, std::int64_t units) {
 
 }  // namespace
 
+int SayNotWritten(std::string_view database) {
+    const std::string name(database);
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)%s,没有运算").c_str(), name.c_str(), Gb("硬盘错误/硬盘没有空间").c_str());
+    return kRunNothing;
+}
+
 // "%.4f" (to_chars rounds the same exact way, without the locale and format parsing).
 std::string AuditValueText(double value) {
     char text[400];
@@ -159,7 +166,7 @@ void EndAuditedDatabase(AuditReportFile& report, const RuleStore& store, std::st
     report.EndDatabase();
 }
 
-int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress) {
+int AuditDatabase(r_open& database, const BatchRequest& request, AuditReportFile& report, Progress& progress) {
     RunLayout layout;
     if (int refused = kRunNothing; !ReadRunLayout(database, request, layout, refused)) return refused;
 
@@ -184,8 +191,7 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     const std::int32_t units = database.RecordCount();
 
     // No unit is read before the report is there to take what is found.
-    AuditReportFile report;
-    if (!report.Open(first)) {
+    if (!report.Open(true)) {
         ShowFileWriteFault(AuditReportFile::Path());
         return kRunNothing;
     }
@@ -279,14 +285,13 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     progress.End();
 
     if (periodFault) {
-        (void)report.Close();
-        if (first) (void)files::RemoveFile(Context().TempFolder + std::string(kAuditReportName));
+        report.DropDatabase();
         ShowFileReadFault(evaluator.PeriodReadFault());
         return kRunNothing;
     }
     EndAuditedDatabase(report, store, request.Database, stopped, failingUnits,
                        unreadable > 0 || !evaluator.PeriodReadFault().empty());
-    const bool written = report.Close();
+    const bool written = report.Written();
     if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
     if (!evaluator.PeriodReadFault().empty()) ShowFileReadFault(evaluator.PeriodReadFault());
     if (!written) {
@@ -296,7 +301,26 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
     return stopped ? kRunStopped : kRunDone;
 }
 
-int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress, KeptRecords* written) {
+int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress) {
+    AuditReportFile report;
+    if (!first && !report.Open(false)) {
+        ShowFileWriteFault(AuditReportFile::Path());
+        return kRunNothing;
+    }
+    const int result = AuditDatabase(database, request, report, progress);
+    if (report.IsOpen() && !report.Close()) {
+        ShowFileWriteFault(AuditReportFile::Path());
+        return kRunNothing;
+    }
+    return result;
+}
+
+int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress, WorkCopies& work) {
+    // Whatever the outcome, the file is not held: it is copied, and the copy replaces it.
+    struct Closing {
+        r_open& file;
+        ~Closing() { file.Close(); }
+    } closing{database};
     const std::int64_t marked = MarkedCount(request);
     if (request.MarkedOnly && marked == 0) {
         ShowCodedMessage(kMsgNothingSelected, kMessageError);
@@ -318,29 +342,55 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
         return kRunNothing;
     }
 
-    const std::int32_t units = database.RecordCount();
+    const std::string target = Context().DataFolder + request.Database;
+    // Every unit computed or none: the run writes a copy, which replaces the database only when
+    // the whole press went through, so running it again computes each unit once.
+    database.Close();
+    std::string copy;
+    switch (work.CopyOf(target, copy)) {
+    case WorkCopies::Made::Ready:
+        break;
+    case WorkCopies::Made::Missing:
+    case WorkCopies::Made::Unread:
+        ShowFileReadFault(target);
+        return kRunNothing;
+    case WorkCopies::Made::NotWritten:
+        return SayNotWritten(request.Database);
+    }
+    r_open file;
+    if (file.Open(copy, "", kAccessUpdate) <= 0) {
+        ShowFileReadFault(target);
+        return kRunNothing;
+    }
+
+    const std::int32_t units = file.RecordCount();
     BdsQz evaluator;
     const bool previous = store.PeriodReference();
     if (previous) evaluator.OpenPreviousPeriodDatabase(request.Database);
+    // The formulas bound to the layout once, each evaluated on the record as the ones before it
+    // left it.
+    std::vector<BoundFormula> bound;
+    for (const RuleSlot& slot : store.Slots()) {
+        for (const ComputeFormula& formula : slot.Formulas) {
+            evaluator.Bind(bound.emplace_back(), formula.Program, file.RecordLength(), layout.codeFields + 1,
+                           layout.fieldCount, layout.fields);
+        }
+    }
 
     progress.Start(Gb("正在运算 ") + request.Database + " " + std::to_string(units), units, false);
     std::int64_t refused = 0;
     std::int64_t notComputed = 0;
     std::string unread;
     std::int64_t failedWrites = 0;
-    bool putBack = true;
     {
-        // Every unit computed or none: a run that stops part way puts back what it wrote, so
-        // running it again computes each unit once.
-        RecordStream stream(database);
-        stream.KeepOldRecords();
+        RecordStream stream(file);
         FormulaResult result;
         for (std::int32_t n = 1; n <= units; ++n) {
             progress.Step();
             if (Skipped(request, request.MarkedOnly, n)) continue;
             const std::span<std::uint8_t> record = stream.Record(n);
             if (record.empty()) {
-                unread = Context().DataFolder + request.Database;
+                unread = target;
                 break;
             }
             evaluator.ClearPeriodReadFault();
@@ -351,12 +401,13 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
                 break;
             }
             bool changed = false;
+            std::size_t i = 0;
             for (const RuleSlot& slot : store.Slots()) {
                 for (const ComputeFormula& formula : slot.Formulas) {
+                    const BoundFormula& program = bound[i++];
                     if (previous && !found && formula.PeriodReference) continue;
                     result = FormulaResult{};
-                    const int kind = evaluator.EvaluateFormula(formula.Program, record, result, 1,
-                                                               layout.codeFields + 1, layout.fieldCount, layout.fields);
+                    const int kind = evaluator.EvaluateFormula(program, record, result, 1);
                     if (kind == kResultText) continue;
                     if (kind != kResultNumber) {
                         ++notComputed;
@@ -376,28 +427,20 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
             }
             if (changed) stream.Changed();
         }
-        if (unread.empty()) failedWrites = stream.Flush();
-        if (!unread.empty() || failedWrites > 0) {
-            putBack = stream.PutBack();
-        } else if (written != nullptr) {
-            *written = stream.TakeOldRecords();
+        if (unread.empty()) {
+            failedWrites = stream.Flush();
+        } else {
+            stream.Discard();
         }
     }
+    const bool closed = file.Close() == 0;
     progress.End();
 
-    if (!putBack) {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,内容不全").c_str(), request.Database.c_str());
-        return kRunNothing;
-    }
     if (!unread.empty()) {
         ShowFileReadFault(unread);
         return kRunNothing;
     }
-    if (failedWrites > 0) {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)%s,没有运算").c_str(), request.Database.c_str(),
-                         Gb("硬盘错误/硬盘没有空间").c_str());
-        return kRunNothing;
-    }
+    if (failedWrites > 0 || !closed) return SayNotWritten(request.Database);
     if (refused > 0 || notComputed > 0) {
         ShowCodedMessage(kMsgNone, kMessageError,
                          Gb("(%s)运算有误: %lld个结果超出字段范围未存入, %lld次公式不能计算, %lld户写盘失败").c_str(),
@@ -405,6 +448,13 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
                          0LL);
     }
     return kRunDone;
+}
+
+int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress) {
+    WorkCopies work;
+    const int result = ComputeDatabase(database, request, progress, work);
+    if (result != kRunDone) return result;
+    return work.Commit() ? kRunDone : SayNotWritten(request.Database);
 }
 
 }  // namespace qv

@@ -1,8 +1,8 @@
 #pragma once
 // The batch audit and batch compute of one unit database: every unit (or the marked ones) read
 // once, the chosen tables' rules evaluated on it, failures written into the audit report or
-// computed values stored into the record, behind the progress interface. The data collection
-// form calls them once per database of a press.
+// computed values stored into a work copy of the database, behind the progress interface. A press
+// over several databases runs them once per database (BatchPress.h).
 
 #include <cstdint>
 #include <span>
@@ -20,7 +20,7 @@ class BdsQz;
 class Progress;
 class cffx;
 class r_open;
-struct KeptRecords;
+class WorkCopies;
 
 // Results of AuditDatabase.
 inline constexpr int kRunNothing = 0;   // nothing audited or computed
@@ -38,10 +38,15 @@ struct BatchRequest {
     std::vector<ChosenTable> Tables;
 };
 
-// Audits the open database into TEMP\SHERR.PRN, created anew when `first`, else appended.
-// kRunNothing when no rule was loaded or a rule file was refused (said), the database's
-// descriptors did not read (said), or the report could not be opened (said); kRunDone (also
-// for a layout that does not fit the task, said); kRunStopped.
+// Audits the open database into `report`, the report of a press, opened anew by the first
+// database that reaches it and put in place whole by the caller at the end of the press
+// (AuditReportFile::Close). kRunNothing when no rule was loaded or a rule file was refused
+// (said), the database's descriptors did not read (said), the report could not be opened (said)
+// or a record of the previous period did not read (said; this database's part of the report
+// dropped); kRunDone (also for a layout that does not fit the task, said); kRunStopped.
+int AuditDatabase(r_open& database, const BatchRequest& request, AuditReportFile& report, Progress& progress);
+// The same for a press of one database: TEMP\SHERR.PRN made anew when `first`, else the report
+// there with this database's part after it, put in place whole (a cut leaves the old report).
 int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Progress& progress);
 
 // The end of a database's part of the report after its units: the rules that could not be
@@ -49,15 +54,21 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
 void EndAuditedDatabase(AuditReportFile& report, const RuleStore& store, std::string_view database, bool stopped,
                         std::int64_t failingUnits, bool unreadable);
 
-// Computes the open database: kRunNothing (nothing marked, no formulas, a refused formula file,
-// a protected database, a database refused for its layout, a record of it or of another period
-// that did not read, a record that could not be written), or kRunDone. Every marked unit is computed or none: a run that stops
-// puts back the records it wrote and says why, naming the file that did not read. Values that
-// their field refuses and formulas that cannot be computed are counted and said in one message
-// at the end. With `written`, a run that is done hands over the old bytes of the records it
-// wrote, for a run over several databases to put back should a later one fail.
-int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress,
-                    KeptRecords* written = nullptr);
+// Computes the open database into its work copy in `work`, which the caller puts in place with
+// the other databases of its press by one WorkCopies::Commit: kRunNothing (nothing marked, no
+// formulas, a refused formula file, a protected database, a database refused for its layout, a
+// record of it or of another period that did not read, a record that could not be written; the
+// caller then discards `work`), or kRunDone. Every marked unit is computed or none: a run that
+// stops leaves the database as it was and says why, naming the file that did not read. Values
+// that their field refuses and formulas that cannot be computed are counted and said in one
+// message at the end. `database` is closed on return: its file is copied and replaced.
+int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress, WorkCopies& work);
+// The same for a press of one database, put in place at once.
+int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress);
+
+// Says that `database` was not computed, its copy not written or not put in place (the disk
+// failed or is full); kRunNothing.
+int SayNotWritten(std::string_view database);
 
 // The values line of a failing rule on the unit's record: unchanged when blank; else ten blanks
 // and "item=value  " per ';'-separated item, each item compiled once per run (a compile failure

@@ -1,12 +1,14 @@
 #include "tables/upload/UploadReader.h"
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/FieldValue.h"
 #include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/picklists/TablePickList.h"
 #include "core/store/r_open.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
 #include "tables/upload/UnitValueFile.h"
@@ -120,6 +122,27 @@ UploadRead ReadUploadIntoRecord(std::string_view folder, std::string_view upload
     progress.End();
     record = std::move(copy);
     return read;
+}
+
+UploadStored StoreUploadRecord(std::string_view folder, std::string_view database, std::int32_t unit,
+                               std::span<const std::uint8_t> record) {
+    WorkCopies work;
+    std::string copy;
+    switch (work.CopyOf(files::JoinWindowsPath(folder, database), copy)) {
+    case WorkCopies::Made::Ready:
+        break;
+    case WorkCopies::Made::NotWritten:
+        return UploadStored::NotWritten;
+    case WorkCopies::Made::Missing:
+    case WorkCopies::Made::Unread:
+        return UploadStored::Unread;
+    }
+    r_open file(copy, "", kAccessUpdate);
+    if (!file.IsOpen() || static_cast<std::size_t>(file.RecordLength()) != record.size() ||
+        file.WriteRecord(unit, record.data()) <= 0 || file.Close() != 0 || !work.Commit()) {
+        return UploadStored::NotWritten;
+    }
+    return UploadStored::Stored;
 }
 
 }  // namespace qv

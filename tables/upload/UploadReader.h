@@ -4,6 +4,7 @@
 // copy, which replaces the caller's only when every table that has a value file was read.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +49,14 @@ int UploadCellCount();
 UploadRead ReadUploadIntoRecord(std::string_view folder, std::string_view uploadName,
                                 const std::vector<FieldDescriptor>& fields, std::vector<std::uint8_t>& record,
                                 Progress& progress);
+
+// Stores `record`, read from an upload, as record `unit` of the database `database` of `folder`:
+// written into a work copy of the database that is put in place whole, in one commit, so a
+// power cut leaves the database as it was or with the record. The caller has closed its own
+// open of the database (its file is replaced) and opens it again. Unread when the database did
+// not read, NotWritten when the copy did not write or go in place: the database as it was.
+enum class UploadStored { Stored, Unread, NotWritten };
+[[nodiscard]] UploadStored StoreUploadRecord(std::string_view folder, std::string_view database, std::int32_t unit,
+                                             std::span<const std::uint8_t> record);
 
 }  // namespace qv

@@ -13,6 +13,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "testing/AllOrNoneSweep.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
 #include "testing/ReadFaultSweep.h"
@@ -233,6 +234,10 @@ TEST_F(FixedGenerationTest, ARunOverSeveralTablesAndDatabasesChangesEveryResultO
     const auto qz = ReadFloatingResult("QZ.002", anal);
     ASSERT_TRUE(qz);
     EXPECT_EQ(qz->Records.front().Values, std::vector<double>{9});
+    // Ended at each write, flush, second name and rename: every result old or new, never a mix.
+    const int cuts = test::CrashSweepOf(sweep, {anal});
+    RecordProperty("cuts", cuts);
+    EXPECT_GT(cuts, 12);
 }
 
 // Generation under the read-fault sweep (each read failing in turn; the database and the table's

@@ -25,6 +25,7 @@
 #include "testing/DamagedFiles.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/AllOrNoneSweep.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
@@ -224,6 +225,10 @@ TEST_F(ResultTransferTest, AFailureLeavesEveryFileAsItWasOrPassesEveryPair) {
     sweep.files = [&] { return test::FolderBytes(machine, data); };
     EXPECT_EQ(test::RunAllOrNoneSweep(sweep).size(), 3u);
     EXPECT_EQ(UnitRecord("HZBDATA.02C", 5), (std::vector<double>{70, 71, 72, 73}));
+    // Ended at each write, flush, second name and rename: every pair passed or none.
+    const int cuts = test::CrashSweepOf(sweep, {data});
+    RecordProperty("cuts", cuts);
+    EXPECT_GT(cuts, 8);
 }
 
 TEST_F(ResultTransferTest, AnAnnualTaskNamesFilesWithoutPeriodDigits) {

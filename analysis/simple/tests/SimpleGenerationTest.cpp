@@ -3,13 +3,16 @@
 // second database, every refusal with its message and nothing written for it, and a result
 // replaced only when written whole; with the work records in memory and in the work file.
 
+#include <filesystem>
 #include <optional>
 #include <random>
 
 #include "analysis/simple/tests/SimpleTableFixture.h"
 #include "core/helpers/PathHelpers.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/WorkNames.h"
 #include "testing/AllOrNoneSweep.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SampleSize.h"
@@ -22,7 +25,7 @@ using Rows = std::vector<std::vector<std::string>>;
 const std::string kQuotient = std::string("[#001]|[#002]|") + '\x02';
 
 // Each case runs twice: the work records kept in memory by total row, and (with no memory
-// allowed) written to JBDAT.$$$ and sorted on their key there.
+// allowed) written to a work file and sorted on their key there.
 class SimpleGenerationTest : public test::SimpleTableFixture, public ::testing::WithParamInterface<std::size_t> {
 protected:
     void SetUp() override {
@@ -36,6 +39,13 @@ protected:
         WriteLines("JBBGETJG.001", {"[Z2]", "[#001]", "[#002]", kQuotient});
     }
     bool ResultExists(std::string_view name) const { return FileExistsIn(name, Context().JstjFolder); }
+    // A work file of the generation still in JSTJ, as the disk holds it.
+    bool WorkFileLeft() const {
+        for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().JstjFolder))) {
+            if (files::IsWorkFileName(entry.path().filename().string())) return true;
+        }
+        return false;
+    }
 };
 
 TEST_P(SimpleGenerationTest, OneTotalRowListsEveryUnitUnderTheSumsQuotient) {
@@ -53,7 +63,7 @@ TEST_P(SimpleGenerationTest, OneTotalRowListsEveryUnitUnderTheSumsQuotient) {
     EXPECT_EQ(progress.starts[0].total, 3);
     EXPECT_TRUE(progress.starts[0].canStop);
     EXPECT_EQ(labels, std::vector<std::string>{"数据库：" + database});
-    EXPECT_FALSE(ResultExists(kSimpleWorkFile));
+    EXPECT_FALSE(WorkFileLeft());
 }
 
 TEST_P(SimpleGenerationTest, SeveralTotalRowsCountListAndSumTheirOwnUnits) {
@@ -121,7 +131,7 @@ TEST_P(SimpleGenerationTest, AStopInTheSecondDatabaseKeepsTheFirstResultAndEndsT
     EXPECT_EQ(Result("QY.001").size(), 4U);
     EXPECT_FALSE(ResultExists("QZ.001"));
     EXPECT_FALSE(ResultExists("QY.002")) << "no further table after a stop";
-    EXPECT_FALSE(ResultExists(kSimpleWorkFile));
+    EXPECT_FALSE(WorkFileLeft());
     EXPECT_TRUE(Said().empty());
 }
 
@@ -153,6 +163,13 @@ TEST_F(SimpleRunTest, ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone)
     EXPECT_EQ(Result("QZ.002"), (Rows{{"合    计", "0", "32.00", "0.00", "0.00"},
                                        {"  单位1", "1", "11.00", "0.00", "0.00"},
                                        {"  单位2", "2", "21.00", "0.00", "0.00"}}));
+    // Ended at each write, flush, second name and rename: every result old or new, no work
+    // file of the run left in JSTJ (the work records in a file sorted there: the results go in
+    // place as from memory).
+    run.WorkMemoryBudget = 0;
+    const int cuts = test::CrashSweepOf(sweep, {jstj});
+    RecordProperty("cuts", cuts);
+    EXPECT_GT(cuts, 12);
 }
 
 TEST_P(SimpleGenerationTest, EveryRefusalIsSaidAndWritesNothingForItsTable) {
@@ -203,7 +220,7 @@ TEST_P(SimpleGenerationTest, EveryRefusalIsSaidAndWritesNothingForItsTable) {
         ASSERT_EQ(Said().size(), 1U);
         EXPECT_TRUE(Said()[0].ends_with(c.said)) << Said()[0];
         EXPECT_TRUE(ListSimpleResults(1).empty());
-        EXPECT_FALSE(ResultExists(kSimpleWorkFile));
+        EXPECT_FALSE(WorkFileLeft());
     }
 }
 
@@ -261,7 +278,8 @@ TEST_P(SimpleGenerationTest, GenerationUnderTheReadFaultSweep) {
             const bool failed = !said.empty();
             return test::SweepOutcome{failed, std::move(said), machine.ReadFile(result)};
         };
-        sweep.written = {machine.Host(result), machine.Host(jstj + std::string(kSimpleWorkFile))};
+        // The work records' file ends in ".JBDAT"; the sort's work file beside it is named by it.
+        sweep.written = {machine.Host(result), machine.Host(jstj + "JBDAT")};
         sweep.reset();
         // (The formula file is left out: a text file cut short reads as a shorter file, which the
         // formula reader cannot tell from a whole one.)

@@ -14,7 +14,9 @@
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "core/evaluator/UnitPass.h"
+#include "core/progress/Progress.h"
 #include "testing/DamagedFiles.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
@@ -278,6 +280,24 @@ TEST_F(StatisticsRunTest, ATransferOverwritesOneUnitsValuesAndKeepsItsCodes) {
         EXPECT_DOUBLE_EQ(GetFieldValue(d + 1 + i, after.layout.Fields, after.bytes), want) << i;
     }
     EXPECT_EQ(ReadUnit(first_, 5).bytes, neighbour.bytes);
+}
+
+// A result produced, or passed into a unit, ended at each write, flush and rename: the old result
+// or unit, or the whole new one.
+TEST_F(StatisticsRunTest, AResultOrATransferCutAnywhereLeavesTheOldFileOrTheWholeNewOne) {
+    ASSERT_EQ(ProduceStatistics(Run({second_}), progress_).Status, StatisticsStatus::Written);
+    const StatisticsRead old = Result();
+    NoProgress none;
+    const int produced = test::SweepFolders(machine, {Context().JstjFolder},
+                                            [&] { (void)ProduceStatistics(Run({first_, second_}), none); });
+    RecordProperty("produce cuts", produced);
+    EXPECT_GT(produced, 2);
+    const int passed = test::SweepFolders(machine, {Context().DataFolder}, [&] {
+        r_open db(first_, Context().DataFolder, kAccessUpdate);
+        (void)WriteTotalsIntoUnit(old, db, 4);
+    });
+    RecordProperty("transfer cuts", passed);
+    EXPECT_GE(passed, 1);
 }
 
 TEST_F(StatisticsRunTest, AResultThatDoesNotFitTheDatabaseIsNotTransferred) {

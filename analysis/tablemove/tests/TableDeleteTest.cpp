@@ -1,6 +1,7 @@
 // Deleting analysis tables: the kept tables numbered 1..count again, records and files alike; a
 // marked table without files, deleting every table, the person saying No; results deleted with
-// the numbering left alone; and the file fault seam over the renumbering delete.
+// the numbering left alone; the file fault seam over the renumbering delete, and a run ended at
+// each of its steps.
 
 #include "analysis/tablemove/TableDelete.h"
 
@@ -10,6 +11,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FolderCrashSweep.h"
 
 namespace qv {
 namespace {
@@ -85,7 +87,7 @@ TEST_F(TableDeleteTest, DeletingResultsKeepsTablesAndNumbers) {
 }
 
 // Whatever file operation fails, every table left in the directory finds exactly its own files
-// under its number, and no kept table is lost.
+// under its number, no kept table is lost, and a renumbering not done is said.
 TEST_F(TableDeleteTest, FaultAnywhereKeepsEveryTableWithItsFiles) {
     const std::vector<TableSpec> tables = {{"T1"}, {"T2", 2}, {"T3"}, {"T4", 3}, {"T5"}};
     for (const files::FileOp op : {files::FileOp::Read, files::FileOp::Write, files::FileOp::Rename,
@@ -94,12 +96,15 @@ TEST_F(TableDeleteTest, FaultAnywhereKeepsEveryTableWithItsFiles) {
         for (int nth = 1; nth < 60; ++nth) {
             SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
             PutTables(tables);
-            const ui::MessageHandler previous = ui::SetMessageHandler([](const ui::MessageSpec& spec) {
-                return static_cast<int>(spec.buttons == ui::MessageButtons::YesNo ? ui::mrYes : ui::mrOk);
+            std::vector<std::string> said;  // the notices, GB2312
+            const ui::MessageHandler previous = ui::SetMessageHandler([&said](const ui::MessageSpec& spec) {
+                if (spec.buttons == ui::MessageButtons::YesNo) return static_cast<int>(ui::mrYes);
+                said.push_back(spec.text);
+                return static_cast<int>(ui::mrOk);
             });
             files::FaultInjector::Clear();
             files::FaultInjector::FailNth(op, nth);
-            DeleteTables(Mode(), {1, 3}, false);
+            const int left = DeleteTables(Mode(), {1, 3}, false);
             const int seen = files::FaultInjector::Count(op);
             files::FaultInjector::Clear();
             ui::SetMessageHandler(previous);
@@ -118,6 +123,22 @@ TEST_F(TableDeleteTest, FaultAnywhereKeepsEveryTableWithItsFiles) {
                     files.erase(name);
                 }
             }
+            // Renumbered whole and nothing said; the old numbers kept, the deleted tables' slots
+            // empty, and the renumbering said not done; or nothing changed and the failure said.
+            const std::vector<std::string> renumbered = {"T2", "T4", "T5"};
+            const std::vector<std::string> slots = {"", "T2", "", "T4", "T5"};
+            if (*tags == renumbered) {
+                EXPECT_EQ(left, 3);
+                EXPECT_TRUE(said.empty());
+            } else if (*tags == slots) {
+                EXPECT_EQ(left, 5);
+                ASSERT_FALSE(said.empty());
+                EXPECT_NE(said.back().find(Gb("报表没有重新编号")), std::string::npos) << text::ToUtf8(said.back());
+            } else {
+                EXPECT_EQ(*tags, (std::vector<std::string>{"T1", "T2", "T3", "T4", "T5"}));
+                EXPECT_EQ(left, -1);
+                EXPECT_FALSE(said.empty()) << "a failure that changed nothing is said";
+            }
             // What is left are files of the deleted tables that are still listed.
             for (const auto& [name, bytes] : files) {
                 const int n = std::atoi(name.substr(name.find('.') + 1).c_str());
@@ -129,6 +150,29 @@ TEST_F(TableDeleteTest, FaultAnywhereKeepsEveryTableWithItsFiles) {
             if (seen < nth) break;
         }
     }
+}
+
+// A run ended before each write, flush, second name and rename of the delete (into the trash
+// too): the tables as before or renumbered whole, never a table under two numbers, a directory
+// numbering files that moved, or a deleted table's files (or the chosen results) half gone.
+TEST_F(TableDeleteTest, ACutAnywhereLeavesTheTablesAsBeforeOrRenumberedWhole) {
+    const struct {
+        std::vector<int> marked;
+        bool toTrash;
+    } cases[] = {{{1, 3}, false}, {{2}, true}, {{1, 2, 3}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.marked.size() << " marked, trash " << c.toTrash);
+        PutTables({{"T1"}, {"T2", 2}, {"T3"}});
+        const int cuts =
+            test::SweepFolders(machine, {Context().AnalFolder}, [&] { (void)DeleteTables(Mode(), c.marked, c.toTrash); });
+        RecordProperty("cuts" + std::to_string(&c - cases), cuts);
+        EXPECT_GT(cuts, 10);
+    }
+    PutTables({{"T1"}, {"T2", 3}});
+    const int results = test::SweepFolders(machine, {Context().AnalFolder},
+                                           [&] { (void)DeleteResultFiles(Mode(), {"R1.002", "R3.002", "R1.001"}, false); });
+    RecordProperty("result cuts", results);
+    EXPECT_GT(results, 4);
 }
 
 }  // namespace

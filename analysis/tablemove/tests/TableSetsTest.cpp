@@ -1,7 +1,7 @@
 // Analysis tables on floppy sets: the marked tables numbered 1..k on the disks with their
 // directory on disk 1, definitions alone or with results, more than 220 files spread over disks,
 // and a load that appends the set after the task's own tables; a load that is refused, given up
-// or hit by a fault anywhere leaves the task as it was.
+// or hit by a fault anywhere, or ended at any step, leaves the task as it was.
 
 #include "analysis/tablemove/TableSets.h"
 
@@ -10,8 +10,10 @@
 #include "analysis/tablemove/tests/TableMoveFixture.h"
 #include "core/messages/CodedMessage.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/SentRecordFile.h"
 
 namespace qv {
@@ -56,7 +58,9 @@ TEST_F(TableSetsTest, TablesTwoAndFiveGoAsOneAndTwoAndComeBackAsFourAndFive) {
     onDisk.erase("BT.CSB");
     EXPECT_EQ(onDisk, expectedDisk);
     EXPECT_EQ(TableFiles(), before) << "the task is only read; its work folder is gone";
-    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder) / "TABLEDIR.$$$"));
+    for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().TempFolder))) {
+        EXPECT_FALSE(files::IsWorkFileName(entry.path().filename().string())) << "the directory's work file is gone";
+    }
 
     PutTables({{"X1"}, {"X2"}, {"X3"}});
     Folder expected = TableFiles();
@@ -275,6 +279,30 @@ TEST_F(RefusedLoadTest, FaultAnywhereLeavesTheTaskAsItWasOrWhole) {
             if (seen < nth) break;
         }
     }
+}
+
+// A load ended before each write, flush, second name and rename: the task has its three tables or
+// all five, never the set's files without their records.
+TEST_F(RefusedLoadTest, ACutAnywhereLeavesTheTaskAsItWasOrWhole) {
+    const std::string anal = Context().AnalFolder;
+    const test::FolderImage image(machine.Host(anal));
+    test::CrashSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        int asked = 0;
+        const ui::MessageHandler previous = ui::SetMessageHandler([&](const ui::MessageSpec& spec) {
+            if (spec.buttons != ui::MessageButtons::YesNo) return static_cast<int>(ui::mrOk);
+            if (spec.text.find(Gb("号盘插入驱动器")) != std::string::npos) Insert(++asked);
+            return static_cast<int>(ui::mrYes);
+        });
+        (void)LoadTables(Mode(), 1, progress);
+        ui::SetMessageHandler(previous);
+    };
+    sweep.files = [&] { return test::RecordFolderBytes(machine, anal); };
+    sweep.folders = {anal};
+    const int cuts = test::RunCrashSweep(sweep);
+    RecordProperty("cuts", cuts);
+    EXPECT_GT(cuts, 8);
 }
 
 }  // namespace

@@ -138,10 +138,12 @@ TEST_F(TDM_SHTest, AuditReportsEveryUnitOrSaysWhichFileFailed) {
         qv::orvenda::Forms().AuditCodeLibrary("A.04C");
         outcome.failed = qv::test::ErrorShown(run.Messages());
         outcome.messages = qv::test::FaultWordingTexts(run.Messages());
-        // The report is the audit's own output: its write fault, naming it, is what happened.
-        const std::string unwritten = qv::FileWriteFaultText(qv::Context().TempFolder + "SHERR.PRN") + Gb("未审核");
+        // The report is the audit's own output: its write fault, naming it, is what happened
+        // (before any unit, or as it was to go in place).
+        const std::string notPlaced = qv::FileWriteFaultText(qv::Context().TempFolder + "SHERR.PRN");
         for (std::size_t i = 0; i < outcome.messages.size(); ++i) {
-            if (run.Messages()[i].Trimmed() == unwritten) outcome.messages[i] = unwritten;
+            const std::string shown = run.Messages()[i].Trimmed();
+            if (shown == notPlaced + Gb("未审核") || shown == notPlaced) outcome.messages[i] = shown;
         }
         return outcome;
     };

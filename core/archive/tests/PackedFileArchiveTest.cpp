@@ -1,12 +1,16 @@
 // Packing files into a parameter package and unpacking it: the format, left-out files, safe
 // replacement, and members that are refused.
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "core/archive/tests/ArchiveFixture.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 
 namespace qv {
 namespace {
@@ -106,7 +110,8 @@ TEST_F(PackedFileArchiveTest, AnArchiveOfTheTaskRecordAloneUnpacksToNothing) {
 
 TEST_F(PackedFileArchiveTest, AMemberNamedToLeaveTheTargetIsRefusedAndNothingIsWritten) {
     const char* hostile[] = {"..\\X", "C:\\X", "A\\B", "/X", "..", ".", "SUB/X", "X:", "CON", "",
-                             "VERY-LONG-NAME.TXT", "A.FHB" /* the same name twice */};
+                             "VERY-LONG-NAME.TXT", "A.FHB" /* the same name twice */,
+                             "~QVAB12C.$$$" /* a work file's name, which the next start removes */};
     for (const char* name : hostile) {
         SCOPED_TRACE(name);
         PackThree();
@@ -213,15 +218,9 @@ TEST_F(PackedFileArchiveTest, AFailedUnpackWritesNoMember) {
             if (result == 0) {
                 EXPECT_FALSE(completed);
                 EXPECT_TRUE(names.empty());
-                // A failure while moving the whole members in may have moved some; never a
+                // The members go in as one: a failure while moving them in moves none; never a
                 // member cut short, never the work folder.
-                for (const auto& [name, content] : picture) {
-                    EXPECT_TRUE(name == "A.FHB" || name == "B.FHB" || name == "C.FHB") << name;
-                }
-                EXPECT_TRUE(picture.at("A.FHB") == "old A" || picture.at("A.FHB") == Bytes(100, 1));
-                if (op != files::FileOp::Rename) {
-                    EXPECT_EQ(picture.size(), 1U);
-                }
+                EXPECT_EQ(picture, (std::map<std::string, std::string>{{"A.FHB", "old A"}}));
                 continue;
             }
             EXPECT_EQ(result, 3);
@@ -230,6 +229,30 @@ TEST_F(PackedFileArchiveTest, AFailedUnpackWritesNoMember) {
         }
         EXPECT_TRUE(completed);
     }
+}
+
+// Unpacking ended by a power cut at any write, flush, second name or rename: the next start
+// finds the target as before or with every member, never some of them, and no work folder.
+TEST_F(PackedFileArchiveTest, ACutAnywhereLeavesTheTargetOldOrUnpacked) {
+    PackThree();
+    Put(kTarget, "A.FHB", "old A");
+    Put(kTarget, "K.FHB", "kept");
+    test::CrashSweep sweep;
+    sweep.reset = [&] {
+        std::filesystem::remove_all(Host(kTarget));
+        std::filesystem::create_directories(Host(kTarget));
+        Put(kTarget, "A.FHB", "old A");
+        Put(kTarget, "K.FHB", "kept");
+    };
+    sweep.run = [&] {
+        std::vector<std::string> names;
+        (void)UnpackFiles("P.FPR", kOut, names, kTarget);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, std::string(kTarget)); };
+    sweep.folders = {std::string(kTarget)};
+    const int cuts = test::RunCrashSweep(sweep);
+    std::printf("unpack: %d cut points\n", cuts);
+    EXPECT_GT(cuts, 8);
 }
 
 TEST_F(PackedFileArchiveTest, APackageIsCheckedBeforeItIsLoaded) {

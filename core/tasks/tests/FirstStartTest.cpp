@@ -1,6 +1,9 @@
 // A new user's first start: the program's drive with the install root and TEMP on a machine that
 // has none, and a machine that has its drive left alone.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +15,11 @@
 
 #include "core/context/TaskContext.h"
 #include "core/tasks/FirstStart.h"
+#include "platform/files/CommitRecovery.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/FileCommit.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 
@@ -106,6 +113,42 @@ TEST_F(FirstStartTest, ADriveTableThatDoesNotReadIsSaidAndNothingMade) {
     EXPECT_FALSE(PrepareFirstStart());
     EXPECT_EQ(Entries(root), before);
     EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{(root / "drives.ini").string() + "读文件错!"});
+}
+
+// A run a power cut ended while it put its two files in place: the next start finishes it
+// before anything reads them, and says so, since running it again would apply it twice.
+TEST_F(FirstStartTest, ARunACutEndedIsFinishedAndSaidAtTheStart) {
+    machine.WriteFile("C:\\D\\A.03A", "old A");
+    machine.WriteFile("C:\\D\\B.03B", "old B");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        files::ReplaceFile a("C:\\D\\A.03A", ".03A");
+        files::ReplaceFile b("C:\\D\\B.03B", ".03B");
+        files::FileCommit commit;
+        if (a.WriteWork("new A") && b.WriteWork("new B") && a.Flush() && b.Flush()) {
+            commit.Replace(machine.Host("C:\\D\\A.03A"), a.WorkHost().path);
+            commit.Replace(machine.Host("C:\\D\\B.03B"), b.WorkHost().path);
+            files::FaultInjector::CrashNth(files::FileOp::Rename, 2);  // A in place, B not yet
+            (void)commit.Run();
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == files::FaultInjector::kCrashed);
+    ASSERT_EQ(machine.ReadFile("C:\\D\\B.03B"), "old B") << "the cut came before B";
+
+    files::ForgetTouchedFolders();  // as a new start
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    (void)PrepareFirstStart();
+    EXPECT_EQ(machine.ReadFile("C:\\D\\A.03A"), "new A");
+    EXPECT_EQ(machine.ReadFile("C:\\D\\B.03B"), "new B");
+    EXPECT_EQ(messages.TrimmedTextsUtf8(),
+              std::vector<std::string>{"(C:\\D\\A.03A等2个文件)上次运行在写盘时中断,现已全部写完,不必再运行"});
+    std::size_t names = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(machine.Host("C:\\D"))) ++names;
+    EXPECT_EQ(names, 2U) << "no work file or second name left";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // unless the whole set came in.
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,8 +15,11 @@
 #include "exchange/floppy/LoadFromFloppies.h"
 #include "exchange/floppy/PromptDisk.h"
 #include "exchange/floppy/UnloadToFloppies.h"
+#include "testing/CrashSweep.h"
 #include "testing/FloppyDisks.h"
+#include "testing/FolderBytes.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
@@ -401,7 +405,18 @@ protected:
     }
     void ExpectTaskUnchanged() {
         EXPECT_EQ(test::ReadFolder(Data()), before_);
-        EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "T.QF3" / "DATA.$$$")) << "the work folder is removed";
+        EXPECT_TRUE(WorkEntries().empty()) << "the work folder is removed";
+    }
+    // Work files and folders in DATA and beside it.
+    std::vector<std::string> WorkEntries() const {
+        std::vector<std::string> names;
+        for (const std::filesystem::path& folder : {Data(), machine.Drive('C') / "T.QF3"}) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string name = entry.path().filename().string();
+                if (files::IsWorkFileName(name) || name.find("$$$") != std::string::npos) names.push_back(name);
+            }
+        }
+        return names;
     }
     Folder before_;
 };
@@ -470,7 +485,8 @@ TEST_F(FloppyLoadTest, StopLeavesTheTaskAsItWas) {
 }
 
 // The load says it is done only when what it placed is on disk: the copies of the disks, the
-// joined file with all its pieces, each placed file and the target folder after the moves.
+// joined file with all its pieces, each placed file, and the commit's record before the moves
+// (the commit flushes the folder after them, and the record finishes it should that be lost).
 // Each of those flushes gates the load: one that fails leaves the old files and says so.
 TEST_F(FloppyLoadTest, EveryPlacedFileAndTheFolderAreFlushedBeforeItIsDone) {
     ScriptLoad(3);
@@ -479,7 +495,7 @@ TEST_F(FloppyLoadTest, EveryPlacedFileAndTheFolderAreFlushedBeforeItIsDone) {
     const int flushes = files::FaultInjector::Count(files::FileOp::Sync);
     files::FaultInjector::Clear();
     EXPECT_EQ(test::ReadFolder(Data()), Loaded());
-    // Disk 1's part of BIG.04D and Z.JTJ as copied; BIG.04D joined and Z.JTJ as placed; the folder.
+    // Disk 1's part of BIG.04D and Z.JTJ as copied; BIG.04D joined and Z.JTJ as placed; the record.
     EXPECT_EQ(flushes, 5);
     for (int nth = 1; nth <= flushes; ++nth) {
         SCOPED_TRACE(testing::Message() << "flush " << nth << " fails");
@@ -507,12 +523,16 @@ TEST_F(FloppyLoadTest, WhatDidNotReadOrWriteIsNamedAsSuch) {
         std::function<bool(const std::filesystem::path&)> failing;
         const char* said;  // the start of the first error shown
     };
-    const std::filesystem::path work = machine.Drive('C') / "T.QF3" / "DATA.$$$";
+    const std::filesystem::path data = (Data() / "").parent_path();
+    // A copy into the load's work folder inside DATA.
+    const auto inWork = [data](const std::filesystem::path& p) {
+        return p.parent_path().parent_path() == data && files::IsWorkFileName(p.parent_path().filename().string());
+    };
     const Case cases[] = {
         {files::FileOp::Read, [&](const auto& p) { return p == DriveA() / "BIG.04D"; }, "A:\\BIG.04D读文件错!"},
         {files::FileOp::Open, [&](const auto& p) { return p == DriveA(); }, "(A:)读盘失败,软盘错误,请换软盘"},
         {files::FileOp::Open,
-         [&](const auto& p) { return p.parent_path() == work && p.filename().string().ends_with("$$$.JTJ"); },
+         [&](const auto& p) { return inWork(p) && p.filename().string().ends_with("$$$.JTJ"); },
          "C:\\T.QF3\\DATA\\Z.JTJ写文件错!"},
     };
     for (const Case& c : cases) {
@@ -581,10 +601,8 @@ TEST_F(FloppyLoadTest, ReadFaultSweep) {
         return test::SweepOutcome{result.Outcome != FloppyOutcome::Done, test::MessageTexts(messages.Shown()), files};
     };
     for (const std::string name : {"BIG.04D", "KEEP.04D", "Z.JTJ"}) sweep.written.push_back(Data() / name);
-    // The load writes its copies into its work folder beside DATA: a copy there that did not
-    // open is a failed write of the task's file.
-    const std::filesystem::path work = (Data() / "").parent_path().parent_path() / "DATA.$$$";
-    for (const std::string name : {"BIG.04D", "Z.JTJ"}) sweep.written.push_back(work / name);
+    // The load writes its copies into a work folder inside DATA, which the sweep takes for the
+    // operation's own: a copy there that did not open is a failed write of the task's file.
     // DATA itself, which the load flushes after its moves.
     sweep.written.push_back(Data());
     sweep.inputs = inputs;
@@ -610,7 +628,8 @@ TEST_F(FloppyLoadTest, FaultAnywhereLeavesTheTaskWholeOrLoaded) {
             const LoadResult result = LoadFromFloppies(request, progress);
             const int seen = files::FaultInjector::Count(op);
             files::FaultInjector::Clear();
-            const Folder now = test::ReadFolder(Data());
+            // A work folder a failed removal left is no file of the task's (the next start removes it).
+            const Folder now = test::ReadFolder(Data(), false);
             if (result.Outcome == FloppyOutcome::Done) {
                 EXPECT_EQ(now, loaded);
             } else {
@@ -619,6 +638,27 @@ TEST_F(FloppyLoadTest, FaultAnywhereLeavesTheTaskWholeOrLoaded) {
             if (seen < nth) break;  // the fault never came: every later nth is the same
         }
     }
+}
+
+// A load ended by a power cut at any write, flush, second name or rename: the next start
+// finds the task's files as before the load or as the whole set left them, never the old
+// BIG.04D gone with the new one not yet in place, and no work folder left in DATA.
+TEST_F(FloppyLoadTest, ACutAnywhereLeavesTheTaskOldOrLoaded) {
+    test::CrashSweep sweep;
+    sweep.reset = [&] {
+        PutBack();
+        ClearDrive();
+    };
+    sweep.run = [&] {
+        int asked = 0;
+        (void)LoadFromFloppies(Swapping(asked, [](int, const std::string&) { return 1; }), progress);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, std::string(kTaskData)); };
+    sweep.folders = {std::string(kTaskData)};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 10);
+    std::printf("floppy load: %d cut points\n", cuts);
+    EXPECT_EQ(test::ReadFolder(Data()), Loaded());
 }
 
 TEST_F(FloppySetTest, FaultDuringUnloadNeverTouchesTheTask) {

@@ -4,6 +4,7 @@
 // folder is made, and with any file operation failing no half task registered and CONFIG.QVH
 // whole.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -148,6 +149,21 @@ TEST_F(AggTaskInstallTest, HostileHeadersAreRefusedBeforeAnyFolder) {
         EXPECT_TRUE(AggTasks().empty());
         EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "(QH3PARA.001)软盘内容不对,不能装入");
     }
+}
+
+// A three-disk install ended by a power cut at any write, flush, second name or rename: the next
+// start finds the task in CONFIG.QVH with its CONFIG.OLD and every parameter, or none of them.
+TEST_F(AggTaskInstallTest, ACutAnywhereInstallsTheTaskWholeOrNotAtAll) {
+    MakeThreeDiskSet();
+    messages.AcceptNotices();
+    const int cuts = InstallCrashSweep("C:\\HZ1.QH3\\", [&] {
+        ScriptLoad(3);
+        (void)InstallFromFloppies(1, 'C', kLocationDriveRoot, progress, kAggTaskList);
+    });
+    std::printf("aggregation task install: %d cut points\n", cuts);
+    EXPECT_GT(cuts, 8);
+    ASSERT_EQ(AggTasks().size(), 1u);
+    EXPECT_EQ(test::ReadFolder(machine.Host("C:\\HZ1.QH3\\PARA\\")), Installed());
 }
 
 TEST_F(AggTaskInstallTest, APackageIsListedAmongHprAloneAndInstalledOutsideAnySet) {

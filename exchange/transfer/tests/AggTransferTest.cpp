@@ -26,21 +26,6 @@ class AggTransferTest : public test::TransferFixture {
 protected:
     std::filesystem::path Para() const { return Host(Context().ParaFolder); }
     void PutPara(std::string_view name, const std::string& bytes) const { PutIn(Context().ParaFolder, name, bytes); }
-    // A one-disk set `prefix` of another task as disk 1.
-    void MakeSet(std::string_view prefix, char kind, std::string_view year, const Folder& files) {
-        FloppyControlFile control;
-        TaskRecord header;
-        header.Name = Gb("外来任务");
-        header.FolderId = "OTHER";
-        header.PeriodKind = kind;
-        header.Year = std::string(year);
-        header.TransferMark = "ZZ";
-        control.Header = header;
-        for (const auto& [name, bytes] : files) control.Files.push_back(name);
-        control.Status = kDiskLast;
-        disks[1] = files;
-        disks[1][std::string(prefix) + ".001"] = control.Text(prefix.ends_with("PARA"));
-    }
 };
 
 TEST(AggRenamedForYear, OnlyAggregationFilesOfTheOldYear) {

@@ -26,20 +26,7 @@ protected:
     std::filesystem::path Para() const { return Host(Context().ParaFolder); }
     void PutPara(std::string_view name, const std::string& bytes) const { PutIn(Context().ParaFolder, name, bytes); }
     // A one-disk parameter set of another task on the disk kept as disk 1.
-    void MakeSet(char kind, std::string_view year, const Folder& files) {
-        FloppyControlFile control;
-        TaskRecord header;
-        header.Name = Gb("外来任务");
-        header.FolderId = "OTHER";
-        header.PeriodKind = kind;
-        header.Year = std::string(year);
-        header.TransferMark = "ZZ";
-        control.Header = header;
-        for (const auto& [name, bytes] : files) control.Files.push_back(name);
-        control.Status = kDiskLast;
-        disks[1] = files;
-        disks[1]["QF3PARA.001"] = control.Text(true);
-    }
+    void MakeSet(char kind, std::string_view year, const Folder& files) { TransferFixture::MakeSet("QF3PARA", kind, year, files); }
 };
 
 TEST(RenamedForYear, OnlyBaseTableFilesOfTheOldYear) {

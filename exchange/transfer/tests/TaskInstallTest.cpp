@@ -2,7 +2,11 @@
 // the chosen drive, refused before any folder when its folder id is taken, and never registered
 // with half its parameters.
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,38 @@ TEST_F(TaskInstallTest, DamagedPackagesMakeNoFolderAndNoTask) {
         EXPECT_EQ(InstallFromPackage(std::string(kOut), "D.FPR", 'C', kLocationDriveRoot), 0);
         EXPECT_EQ(test::ReadFolder(machine.Drive('C')), before);
         EXPECT_TRUE(Tasks().empty());
+    }
+}
+
+// An install ended by a power cut at any write, flush, second name or rename: the next start
+// finds the task registered with its CONFIG.OLD and all its parameters, or none of them.
+TEST_F(TaskInstallTest, ACutAnywhereInstallsTheTaskWholeOrNotAtAll) {
+    PutDirectory("BT.FHB");
+    ASSERT_EQ(PackParameters(std::string(kOut)), 1);
+    std::filesystem::remove_all(machine.Drive('C') / "T.QF3");
+    MakeSet();
+    struct Case {
+        const char* what;
+        std::string task;  // its folder
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"from a floppy set", "C:\\NEW.QF3\\",
+         [&] {
+             ScriptLoad(2);
+             (void)InstallFromFloppies(1, 'C', kLocationDriveRoot, progress);
+         }},
+        {"from a package", "C:\\T.QF3\\", [&] { (void)InstallFromPackage(std::string(kOut), "T.FPR", 'C', kLocationDriveRoot); }},
+    };
+    messages.AcceptNotices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int cuts = InstallCrashSweep(c.task, c.run);
+        std::printf("task install %s: %d cut points\n", c.what, cuts);
+        EXPECT_GT(cuts, 8);
+        // Each case's task stays installed for the next.
+        EXPECT_EQ(Tasks().size(), static_cast<std::size_t>(&c - cases) + 1);
+        EXPECT_TRUE(std::filesystem::exists(Host(c.task + "CONFIG.OLD")));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "exchange/transfer/ParameterTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "testing/ReadFaultSweep.h"
 
@@ -117,15 +118,13 @@ TEST_F(TransferFaultTest, PackageLoadReadFaultSweep) {
         return test::SweepOutcome{loaded != 1, test::MessageTexts(messages.Shown(), 1), files};
     };
     for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A", "KEEP.TXT"}) sweep.written.push_back(para / name);
-    // The load writes its copies into its work folder beside PARA: a copy there that did not
-    // open is a failed write of the task's file.
-    const std::filesystem::path work = (para / "").parent_path().parent_path() / "PARA.$$$";
-    for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A"}) sweep.written.push_back(work / name);
-    sweep.written.push_back(para);  // flushed after the moves
-    // The members are unpacked into a folder of the work folder first, by their names in the
+    // The load writes its copies into a work folder inside PARA, which the sweep takes for the
+    // operation's own: a copy there that did not open is a failed write of the task's file.
+    // The members are unpacked into a work folder of that one first, by their names in the
     // package: a copy there is the task's file it becomes, named so.
+    const std::filesystem::path any(test::kAnyWorkFolder);
     for (const auto& [member, target] : {std::pair{"BT.FHB", "BT.FHB"}, {"FHBHBT.04A", "FHBHBT.05A"}, {"FHBGS.04A", "FHBGS.05A"}}) {
-        sweep.becomes.emplace_back(work / "UNPACK.$$$" / member, para / target);
+        sweep.becomes.emplace_back(para / any / any / member, para / target);
     }
     sweep.inputs = test::InputsIn(Host(std::string(kOut)));
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
@@ -149,7 +148,10 @@ TEST_F(TransferFaultTest, AMemberThatDoesNotWriteIsNamedNotThePackage) {
         const std::filesystem::path failed = files::FaultInjector::FailedFile();
         files::FaultInjector::Clear();
         // The member's copy in the unpack folder of the load's work folder.
-        if (failed.filename() != "FHBGS.04A" || failed.parent_path().parent_path().filename() != "PARA.$$$") continue;
+        if (failed.filename() != "FHBGS.04A" ||
+            !files::IsWorkFileName(failed.parent_path().parent_path().filename().string())) {
+            continue;
+        }
         met = true;
         EXPECT_EQ(loaded, 0);
         EXPECT_EQ(test::ReadFolder(para), before);

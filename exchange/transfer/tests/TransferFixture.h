@@ -3,11 +3,20 @@
 // drive A: and a shared folder C:\OUT\.
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/store/r_open.h"
+#include "exchange/floppy/FloppyControlFile.h"
+#include "platform/text/Gb2312.h"
+#include "testing/CrashSweep.h"
 #include "testing/FloppyDisks.h"
+#include "testing/FolderBytes.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SentRecordFile.h"
 #include "testing/UnitTaskBuilder.h"
@@ -40,6 +49,45 @@ protected:
     // take it; its bytes.
     std::string PutDirectory(std::string_view name) const {
         return WriteSentRecordFile(machine, Context().ParaFolder, name, 3, 184, 7);
+    }
+    // A one-disk set `prefix` ("QF3PARA", "QH3DATA", ...) of another task as disk 1.
+    void MakeSet(std::string_view prefix, char kind, std::string_view year, const std::map<std::string, std::string>& files) {
+        FloppyControlFile control;
+        TaskRecord header;
+        header.Name = Gb("外来任务");
+        header.FolderId = "OTHER";
+        header.PeriodKind = kind;
+        header.Year = std::string(year);
+        header.TransferMark = "ZZ";
+        control.Header = header;
+        for (const auto& [name, bytes] : files) control.Files.push_back(name);
+        control.Status = kDiskLast;
+        disks[1] = files;
+        disks[1][std::string(prefix) + ".001"] = control.Text(prefix.ends_with("PARA"));
+    }
+    // An install of the task whose folder is `task` swept by power cuts (CrashSweep.h) over the
+    // install root, its TEMP, the task's folder and its PARA; the cut points.
+    int InstallCrashSweep(const std::string& task, const std::function<void()>& run) {
+        const std::string root = Context().InstallRoot;
+        const std::vector<std::string> folders = {root, root + "TEMP\\", task, task + "PARA\\"};
+        const FolderImage installRoot(Host(root));
+        CrashSweep sweep;
+        sweep.reset = [&] {
+            installRoot.Restore();
+            std::filesystem::remove_all(Host(task));
+            ClearDrive();
+        };
+        sweep.run = run;
+        sweep.files = [&] {
+            std::map<std::string, std::string> all;
+            for (const std::string& folder : folders) {
+                if (!std::filesystem::exists(Host(folder))) continue;
+                for (auto& [name, bytes] : FolderBytes(machine, folder)) all[folder + name] = bytes;
+            }
+            return all;
+        };
+        sweep.folders = folders;
+        return RunCrashSweep(sweep);
     }
     RecordingProgress progress;
 };

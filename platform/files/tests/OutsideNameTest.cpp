@@ -77,6 +77,11 @@ TEST(OutsideName, AcceptsOnlyBare83NamesOfTheSystemsCharacters) {
              {"COM10", true},
              {"CONX", true},
              {"LPT", true},
+             // a work file's name: never listed and removed at the next start, so never data
+             {"~QVAB12C.$$$", false},
+             {"~qv00000.$$$", false},
+             {"~JOIN.$$$", false},
+             {"~QVAB12.$$$", true},
          }) {
         EXPECT_EQ(IsSafeOutsideName(c.name), c.safe) << '"' << c.name << '"';
     }

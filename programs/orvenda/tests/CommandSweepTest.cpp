@@ -160,6 +160,8 @@ protected:
             machine.WriteFile("C:\\QV3\\UP\\U0001.03Z", "U0001\r\n" + Gb("单位1") + "\r\n");
             WriteUploadValues("U0001.03A", 3, 3);
             WriteUploadValues("U0001.03B", 2, 2);
+            // The read-in replaces the database whole: an open of it to write is a write.
+            if (pressed("OK")) databases({"QY"});
         }
     }
     // A simple table of each unit's name and first two values, and its result of QY, which

@@ -117,14 +117,14 @@ protected:
         }
         // The files the buttons make: a new single result and its print's work file, the blocks
         // written at a prompt, and the installed task's parameters, unpacked in TEMP first (in the unpack's
-        // own folder there, then beside it).
+        // own work folder there, then in the install's, each of a fresh name).
         const std::string temp = Context().InstallRoot + "TEMP\\";
         const std::string installed = Context().InstallRoot + Gb("汇总任务") + "\\PK1.QH3\\";
         made = {machine.Host(sing + "DBJG03.001"), machine.Host(sing + "MMM.PRN"), machine.Host(temp + "MXB.BLK"),
                 machine.Host(temp + "DW.BLK"), machine.Host(installed + "CONFIG.OLD")};
         for (const std::string& member : members) {
-            made.push_back(machine.Host(temp + "PK1.$$$\\" + member));
-            made.push_back(machine.Host(temp + "PK1.$$$\\UNPACK.$$$\\" + member));
+            made.push_back(machine.Host(temp) / test::kAnyWorkFolder / member);
+            made.push_back(machine.Host(temp) / test::kAnyWorkFolder / test::kAnyWorkFolder / member);
             made.push_back(machine.Host(installed + "PARA\\" + member));
         }
         // The files the dialogs of 读文件 and 浏览文件 choose, in folders where the sweep damages

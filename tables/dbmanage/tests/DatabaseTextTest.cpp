@@ -1,5 +1,6 @@
 // The database text form: lines as a spreadsheet reads them, a round trip that gives back the
-// same record bytes, and imports that refuse what does not fit without touching the target.
+// same record bytes, imports that refuse what does not fit without touching the target, and an
+// import or export ended at each of its steps leaving the old file or the whole new one.
 
 #include <filesystem>
 #include <random>
@@ -14,6 +15,7 @@
 #include "tables/dbmanage/DatabaseText.h"
 #include "tables/dbmanage/TextExchange.h"
 #include "tables/dbmanage/tests/TextFixture.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MessageScript.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
@@ -278,6 +280,26 @@ TEST_F(DatabaseTextTest, AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun) {
     };
     sweep.written = {temp / "Q.ASI"};
     test::RunReadFaultSweep(sweep);
+}
+
+// Ended before each write, flush and rename: the old database (or text) or the whole new one,
+// sorted, and no work file of the sort or the writer left in the folder.
+TEST_F(DatabaseTextTest, AnImportOrExportCutAnywhereLeavesTheOldFileOrTheWholeNewOne) {
+    test::WriteDatabase("Q.043", fields, 2, {MakeRecord(fields, {"OLD", "old"}, {1, 2, 3})});
+    machine.WriteFile(Context().TempFolder + "Q.ASI", Line({"U3", "c"}, {1, 2, 3}) + Line({"U1", "a"}, {4, 5, 6}) +
+                                                          Line({"U2", "b"}, {7, 8, 9}));
+    NoProgress none;
+    const int imported = test::SweepFolders(machine, {Context().DataFolder, Context().TempFolder}, [&] {
+        (void)ImportDatabaseText("Q.ASI", Context().TempFolder, "Q.043", Context().DataFolder, fields, 2, none);
+    });
+    RecordProperty("import cuts", imported);
+    EXPECT_GT(imported, 3);
+    machine.WriteFile(Context().TempFolder + "Q.ASI", "old text");
+    const int exported = test::SweepFolders(machine, {Context().TempFolder}, [&] {
+        (void)ExportDatabaseText("Q.043", Context().DataFolder, Context().TempFolder + "Q.ASI", none);
+    });
+    RecordProperty("export cuts", exported);
+    EXPECT_GT(exported, 2);
 }
 
 }  // namespace

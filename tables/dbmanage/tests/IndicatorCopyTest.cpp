@@ -1,6 +1,7 @@
 // Databases carried across a change of table definitions: the field map of the marks, a cut
 // and an add between two tasks through the map, the recompute before the values move, and
-// databases that do not fit the marks or a protected target refused.
+// databases that do not fit the marks or a protected target refused; a copy ended at each of its
+// steps leaving the old target or the whole copy.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "tables/dbmanage/IndicatorCopy.h"
 #include "tables/dbmanage/tests/TextFixture.h"
 #include "testing/FolderBytes.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MessageScript.h"
 #include "platform/files/FileIo.h"
 #include "testing/TaskListBuilder.h"
@@ -309,6 +311,25 @@ TEST_F(IndicatorCopyTest, ARecomputedValueItsFieldCannotHoldIsNamedAndWritesNoth
                             "(Q.043)数据库第2户(A)表第3行第1栏的运算结果40000000.00存不下\n"
                             "数值太大,该栏最大为21474836.47\n(Q.053)数据库没有写入"));
     EXPECT_EQ(files(), before);
+}
+
+// Ended before each write, flush and rename: the other task's database as it was or the whole
+// copy, and no work file left in its folder.
+TEST_F(IndicatorCopyTest, ACopyCutAnywhereLeavesTheOldTargetOrTheWholeCopy) {
+    test::WriteDatabase("Q.043", current, 2, Units(current, 3));
+    {
+        ScopedTaskFolders scope;
+        scope.PointAt(other);
+        test::WriteDatabase("Q.053", otherLayout, 2, Units(otherLayout, 1));
+    }
+    const IndicatorCopy copy = Cut();
+    // The other task's databases read as its own (their keys carry its year).
+    ScopedTaskFolders scope;
+    scope.PointAt(other);
+    NoProgress none;
+    const int cuts = test::SweepFolders(machine, {Context().DataFolder}, [&] { (void)CopyDatabaseAcross(copy, "Q.043", none); });
+    RecordProperty("cuts", cuts);
+    EXPECT_GT(cuts, 2);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The main-code change's check: codes equal without regard to case are found in the sorted work
-// copy, and the stop button of its window reaches the sort as well as the walk.
+// copy, the stop button of its window reaches the sort as well as the walk, and the save (the
+// check, then the copy put in place of the database) ended at each step.
 
 #include <gtest/gtest.h>
 
+#include "core/helpers/FileCopy.h"
 #include "tables/dbmanage/MainCodeCheck.h"
 #include "tables/dbmanage/tests/TextFixture.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/RecordingProgress.h"
 
 namespace qv {
@@ -59,6 +62,31 @@ TEST_F(MainCodeCheckTest, AStopDuringTheSortLeavesTheCopyUnsorted) {
     EXPECT_EQ(progress.steps, 0) << "no record was walked";
     EXPECT_EQ(progress.ends, 1);
     EXPECT_EQ(test::ReadDatabase(kMainCodeWorkCopy), before);
+}
+
+// The save of the main-code change ended before each write, flush and rename: the database as it
+// was or the whole edited copy, sorted (the work copy itself, made afresh at the next open, is
+// not held to either).
+TEST_F(MainCodeCheckTest, ASaveCutAnywhereLeavesTheOldDatabaseOrTheWholeEditedOne) {
+    test::WriteDatabase("Q.043", fields, 2, {MakeRecord(fields, {"A", "a"}, {1}), MakeRecord(fields, {"B", "b"}, {2})});
+    WriteCopy({"Z9", "b2"});
+    const std::string data = Context().DataFolder;
+    const test::FolderImage image(machine.Host(data));
+    test::CrashSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        NoProgress none;
+        if (Check(none) == CodeCheck::Unique) (void)CopyFileWhole(data + std::string(kMainCodeWorkCopy), data + "Q.043");
+    };
+    sweep.files = [&] {
+        std::map<std::string, std::string> files = test::RecordFolderBytes(machine, data);
+        files.erase(std::string(kMainCodeWorkCopy));
+        return files;
+    };
+    sweep.folders = {data};
+    const int cuts = test::RunCrashSweep(sweep);
+    RecordProperty("cuts", cuts);
+    EXPECT_GT(cuts, 2);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The merge work file and its outputs without windows: databases of another layout or with a
 // damaged number of code fields refused by name, a stop while reading or sorting, prefixes compared without regard to case, a code
 // shorter than the digit count naming its output whole, and a prefix that is no file name
-// stopping the save.
+// stopping the save; a save ended at each of its steps leaving its outputs all in place or none.
 
 #include <filesystem>
 
@@ -15,6 +15,7 @@
 #include "core/store/r_open.h"
 #include "tables/dbmanage/MergeWork.h"
 #include "tables/dbmanage/tests/TextFixture.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MessageScript.h"
 #include "testing/RecordingProgress.h"
 
@@ -276,6 +277,32 @@ TEST_F(MergeWorkTest, APrefixThatIsNoFileNameStopsTheSaveWithNothingKept) {
     EXPECT_EQ(SaveAll({"A.043"}, kSaveByDigits, "3"), 0);
     EXPECT_THAT(messages.TextsUtf8(), ElementsAre(testing::StartsWith("(A.B.043)指定错,没有存盘")));
     EXPECT_FALSE(Exists("11.043")) << "the earlier prefix's output is not kept either";
+}
+
+// A save ended before each write, flush, second name and rename: every output (one replacing an
+// older database of its name) in place, or none and the old one as it was.
+TEST_F(MergeWorkTest, ASaveCutAnywhereLeavesEveryOutputOrNone) {
+    const struct {
+        int mode;
+        std::string_view typed;
+    } cases[] = {{kSaveByDigits, "2"}, {kSaveChosen, "ALL"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Write("A.043", {"ab1", "cd1", "ef1"});
+        Write("B.043", {"ab2", "CD2"});
+        Write(c.mode == kSaveByDigits ? "CD.043" : "ALL.043", {"old"});
+        MergeWork work;
+        NoProgress none;
+        const std::vector<std::string> names = {"A.043", "B.043"};
+        ASSERT_EQ(BuildMergeWork(names, none, work), MergeBuild::Built);
+        const std::vector<std::int32_t> all = {1, 2, 3, 4, 5};
+        const int cuts = test::SweepFolders(machine, {Context().DataFolder}, [&] {
+            r_open file(kMergeWorkFile, Context().DataFolder, kAccessRead);
+            (void)SaveMergeRecords(file, work, all, c.mode, c.typed, none);
+        });
+        RecordProperty("cuts" + std::to_string(c.mode), cuts);
+        EXPECT_GT(cuts, c.mode == kSaveByDigits ? 12 : 4);
+    }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // database in blocks of 128 records, checks the same 60 rules written out in C++ (the previous
 // period's record found by the evaluator's lookup), and writes the same report text: for each
 // unit with failures its line, a line for each failed rule and its values line, formatted with
-// std::to_chars into a buffer written a megabyte at a time. The two ways run in turn, and the
+// std::to_chars into a buffer written a megabyte at a time into a work file, flushed and renamed
+// over the plain report (the engine puts its report in place so). The two ways run in turn, and the
 // first pair's reports are compared (all but the time in the heading). Also the former baseline,
 // the evaluator's decoded programs over the same records (no report). Also the list's forty rows
 // filled at four places of that database and a code found near its end, which must take the same
@@ -42,6 +43,7 @@
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/UnitOperations.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainFileReplace.h"
 #include "testing/PlainPreviousPeriod.h"
 
 namespace qv {
@@ -160,7 +162,8 @@ std::int64_t PlainAudit(BenchData& data) {
     const std::size_t length = file.RecordLength();
     constexpr std::int32_t kBlock = 128;  // 256 KB: read while the block is in the cache
     std::vector<std::uint8_t> block(length * kBlock);
-    const std::filesystem::path path = files::ToHostPath(Context().TempFolder + "PLAIN.PRN").path;
+    // Written beside its place and put there whole, as the engine's report is.
+    const std::filesystem::path path = files::ToHostPath(Context().TempFolder + "PLAIN.$$$").path;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     constexpr std::size_t kWriteBytes = 1 << 20;
     std::string out;
@@ -273,6 +276,7 @@ std::int64_t PlainAudit(BenchData& data) {
     benchmark::DoNotOptimize(::write(fd, out.data(), out.size()));
     gPlainBytes += static_cast<std::int64_t>(out.size());
     ::close(fd);
+    if (!PlainReplaceFile(Context().TempFolder, "PLAIN.$$$", "PLAIN.PRN")) std::abort();
     return failures;
 }
 

@@ -3,7 +3,16 @@
 // check of who sent the upload.
 
 #include "tables/upload/UploadReader.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "core/context/TaskContext.h"
 #include "tables/upload/tests/UploadFixture.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/RefusedFiles.h"
 
@@ -134,6 +143,43 @@ TEST_F(UploadReaderTest, TheSenderIsComparedWithoutCaseOrBlanks) {
     }
     std::string code;
     EXPECT_EQ(UploadIsFromUnit(kUpload, "NONE.03Z", "1", code), UploadSender::Other);
+}
+
+// An upload read into unit 2 of a database of three units and stored: a power cut at any
+// write, flush, second name or rename leaves the database as it was or with the unit's new
+// record, never a record without the header it was written under.
+TEST_F(UploadReaderTest, ACutAnywhereWhileStoringLeavesTheDatabaseOldOrWithTheRecord) {
+    const std::string data = Context().DataFolder;
+    std::filesystem::create_directories(machine.Host(data));
+    {
+        r_open database("U.043", kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(record.size()), data);
+        ASSERT_TRUE(database.IsOpen());
+        ASSERT_GT(database.WriteFields(static_cast<int>(fields.size()), fields.data()), 0);
+        for (std::int32_t n = 1; n <= 3; ++n) ASSERT_GT(database.WriteRecord(n, record.data()), 0);
+        ASSERT_EQ(database.Close(), 0);
+    }
+    WriteValues("U.03A", 4, 3, std::vector<double>(12, 1.5));
+    const test::FolderImage image(machine.Host(data));
+    const std::vector<std::uint8_t> old = record;
+    test::CrashSweep sweep;
+    sweep.reset = [&] {
+        image.Restore();
+        record = old;
+    };
+    sweep.run = [&] {
+        if (Read("U.03Z").Result == UploadReadResult::Read) (void)StoreUploadRecord(data, "U.043", 2, record);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, data); };
+    sweep.folders = {data};
+    const int cuts = test::RunCrashSweep(sweep);
+    std::printf("upload read-in: %d cut points\n", cuts);
+    EXPECT_GT(cuts, 3);
+    r_open database("U.043", data, kAccessRead);
+    std::vector<std::uint8_t> stored(record.size());
+    ASSERT_GT(database.ReadRecord(2, stored.data()), 0);
+    EXPECT_DOUBLE_EQ(GetFieldValue(3, fields, stored), 1.5);
+    ASSERT_GT(database.ReadRecord(1, stored.data()), 0);
+    EXPECT_EQ(stored, old);
 }
 
 }  // namespace

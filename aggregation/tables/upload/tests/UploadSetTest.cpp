@@ -2,6 +2,7 @@
 // copied byte for byte, the staging folder gone after every run, the names checked before any
 // file is made, and what an input refuses of files from elsewhere.
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "aggregation/tables/upload/tests/UploadFixture.h"
 #include "platform/files/FileIo.h"
 #include "testing/AllOrNoneSweep.h"
+#include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
 
@@ -41,6 +43,15 @@ protected:
         };
         sweep.files = [this, folder] { return test::FolderBytes(machine, std::string(folder)); };
         return test::RunAllOrNoneSweep(sweep);
+    }
+    // The power-cut sweep of `run` over the files of `folder`, put back from `image`; the cut points.
+    int CutAnywhere(const test::FolderImage& image, std::string_view folder, const std::function<void()>& run) {
+        test::CrashSweep sweep;
+        sweep.reset = [&image] { image.Restore(); };
+        sweep.run = run;
+        sweep.files = [this, folder] { return test::FolderBytes(machine, std::string(folder)); };
+        sweep.folders = {std::string(folder)};
+        return test::RunCrashSweep(sweep);
     }
 };
 
@@ -274,6 +285,33 @@ TEST_F(UploadSetTest, InputFitsAndStoresEveryFileOrNone) {
     EXPECT_EQ(whole.at("HZBF002.03B"), Out("U2.03B"));
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), UnitCells(2));
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), std::vector<double>(6, 0.0));
+}
+
+// Producing ended by a power cut at any write, flush, second name or rename: the next start
+// finds the target folder with the old upload files or every new one, never a mix.
+TEST_F(UploadSetTest, ACutAnywhereWhileProducingLeavesTheTargetOldOrWhole) {
+    ASSERT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Done);
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int n) { return std::vector<double>(6, n * 7.0); });
+    for (int n = 1; n <= 2; ++n) WriteFloating(FloatingTableFile::Name('F', n, 3, 'B'), 'F', 2, {{-1, "NEW", {5, 5}}});
+    const test::FolderImage out(machine.Host(kUploadOut));
+    const int cuts = CutAnywhere(out, kUploadOut, [&] { (void)Produce(Units({1, 2}), {1, 2}); });
+    std::printf("upload production: %d cut points\n", cuts);
+    EXPECT_GT(cuts, 8);
+}
+
+// The input ended by a power cut at any write, flush, second name or rename: the next start
+// finds the task's data as before or with every upload stored, never part of them.
+TEST_F(UploadSetTest, ACutAnywhereInTheInputLeavesTheDataOldOrWhole) {
+    ASSERT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Done);
+    std::filesystem::remove(machine.Host(std::string(kRunData) + "HZBDATA.03A"));
+    WriteFixed("HZBDATA.03A", 2, 3, 2, [](int) { return std::vector<double>(6, 9.0); });
+    for (int n = 1; n <= 2; ++n) WriteFloating(FloatingTableFile::Name('F', n, 3, 'B'), 'F', 2, {{-1, "OLD", {1, 1}}});
+    const test::FolderImage task(machine.Host("D:\\T1.QH3"));
+    messages.AcceptNotices();
+    const int cuts = CutAnywhere(task, kRunData, [&] { (void)Input(Units({1, 2}), {1, 2}); });
+    std::printf("upload input: %d cut points\n", cuts);
+    EXPECT_GT(cuts, 8);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), UnitCells(2));
 }
 
 TEST_F(UploadSetTest, InputLeavesOutFilesThatDoNotFitAndNamesThemOnce) {

@@ -4,11 +4,15 @@
 
 #include "aggregation/tables/upload/ValueText.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "aggregation/tables/upload/FormatConversion.h"
 #include "aggregation/tables/upload/tests/UploadFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv {
 namespace {
@@ -177,6 +181,34 @@ TEST_F(FormatConversionTest, AFailedTextWriteKeepsTheOldTextWhole) {
         EXPECT_EQ(Bytes("QVMSA001.TXT"), "old");
     }
     EXPECT_EQ(messages.TrimmedTextsUtf8().size(), 3u);
+}
+
+// A conversion ended by a power cut at any write, flush, second name or rename: the next start
+// finds both tables' files as before or as the whole conversion left them.
+TEST_F(FormatConversionTest, ACutAnywhereLeavesEveryFileOldOrConverted) {
+    WriteTables({{'X', 2, 3}, {'X', 1, 2}});
+    WriteFixed("HZBDATA.03B", 1, 2, 3, [](int n) { return std::vector<double>{n * 1.5, n * 2.5}; });
+    ASSERT_EQ(RunFormatConversion(TextDirection::ToText, 2, {1, 2}, 20, progress), 2);
+    machine.WriteFile(std::string(kRunData) + "QVMSA002.TXT", "5,6\n");
+    machine.WriteFile(std::string(kRunData) + "QVMSB002.TXT", "7,8\n");
+    const test::FolderImage task(machine.Host(kRunData));
+    messages.AcceptNotices();
+    const struct {
+        const char* what;
+        TextDirection direction;
+    } cases[] = {{"to text", TextDirection::ToText}, {"from text", TextDirection::FromText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CrashSweep sweep;
+        sweep.reset = [&] { task.Restore(); };
+        sweep.run = [&] { (void)RunFormatConversion(c.direction, 2, {1, 2}, 20, progress); };
+        sweep.files = [&] { return test::FolderBytes(machine, std::string(kRunData)); };
+        sweep.folders = {std::string(kRunData)};
+        const int cuts = test::RunCrashSweep(sweep);
+        std::printf("format conversion %s: %d cut points\n", c.what, cuts);
+        EXPECT_GT(cuts, 4);
+    }
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", 2), (std::vector<double>{7, 8}));
 }
 
 }  // namespace
