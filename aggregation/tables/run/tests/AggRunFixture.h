@@ -3,6 +3,7 @@
 // directory, headers, running units and the data files of the run written directly.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,11 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/TaskListBuilder.h"
 #include "platform/text/Gb2312.h"
@@ -124,6 +128,25 @@ protected:
         std::vector<double> cells(static_cast<std::size_t>(file.Cells()));
         EXPECT_TRUE(file.ReadUnit(unit, cells)) << name;
         return cells;
+    }
+
+    // `run` cut by a power cut before each of its writes, flushes, second names and renames
+    // (test::RunCrashSweep over DATA, the task as it is now put back before each); the task put
+    // back after. Returns the cut points.
+    int CutAtEveryStep(const std::function<void()>& run) {
+        const FolderImage task(machine.Host("D:\\T1.QH3"));
+        CrashSweep sweep;
+        sweep.reset = [&] { task.Restore(); };
+        sweep.run = [&] {
+            messages.Clear();
+            messages.AcceptNotices();
+            run();
+        };
+        sweep.files = [this] { return FolderBytes(machine, std::string(kRunData)); };
+        sweep.folders = {std::string(kRunData)};
+        const int cuts = RunCrashSweep(sweep);
+        task.Restore();
+        return cuts;
     }
 
     std::string Bytes(std::string_view name) const { return machine.ReadFile(std::string(kRunData) + std::string(name)); }
