@@ -1,15 +1,20 @@
 #include "aggregation/single/SingleTableDirectoryFile.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "core/picklists/SingleTableFiles.h"
+#include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/layout/TableDirectory.h"
+#include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv::sumbrant {
 
@@ -68,8 +73,39 @@ bool RewriteSingleCellPositions(std::string_view folder) {
 }
 
 bool DeleteSingleTable(std::string_view folder, int n) {
-    DeleteFiles(SingleTablePattern(n), folder);
-    return RemoveTableFromDirectory(kDirectory, folder, n);
+    // The table's files and its record go by one commit: a cut leaves the table whole or gone,
+    // never listed with its headers deleted.
+    const std::string path = PathOf(folder, kDirectory);
+    const auto fault = [&path] {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb("写文件错!")).c_str());
+        return false;
+    };
+    files::ReplaceFile directory(path, files::TargetWorkSuffix(path));
+    int left = -1;
+    if (CopyIntoWork(path, directory) == CopyOutcome::Copied) {
+        r_open copy(directory.WorkPath(), "", kAccessUpdate);
+        if (IsDirectory(copy)) {
+            left = RemoveTableParams(copy, n);
+            if (copy.Close() != 0) left = -1;
+        }
+    }
+    const files::HostPath host = files::ToHostPath(path);
+    if (left < 0 || !host || (left > 0 && !directory.Flush())) return fault();
+    files::FileCommit commit;
+    // A directory left with no records lists no tables, as a missing one does.
+    if (left == 0) {
+        commit.Remove(host.path);
+    } else {
+        commit.Replace(host.path, directory.WorkHost().path);
+    }
+    // A folder that does not list keeps the table's files, as a failed removal did.
+    for (const FileFindRecord& file : ListFileRecords(PathOf(folder, SingleTablePattern(n)), kMostFiles).files) {
+        if (file.IsFolder()) continue;
+        if (const files::HostPath at = files::ToHostPath(PathOf(folder, file.name)); at) commit.Remove(at.path);
+    }
+    if (!commit.Run()) return fault();
+    if (left > 0) directory.Placed();
+    return true;
 }
 
 bool CompactSingleTables(std::string_view folder, const std::vector<int>& removed, std::string& failed) {

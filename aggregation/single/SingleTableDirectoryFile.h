@@ -28,8 +28,9 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
 bool RewriteSingleCellPositions(std::string_view folder);
 
 // Deletes table n with every "*.%03d" file of it; its record goes when last (with the empty
-// slots before it), else is cleared; BT.DBB goes with its last record. False after a write error
-// (the message shown by the directory upkeep).
+// slots before it), else is cleared; BT.DBB goes with its last record. The files and the record
+// go by one commit, so a cut leaves the table whole or gone. False after "<BT.DBB>写文件错!",
+// every file as it was.
 bool DeleteSingleTable(std::string_view folder, int n);
 
 // Drops the tables of `removed` (numbers from 1) and numbers the others 1, 2, 3 ... in their

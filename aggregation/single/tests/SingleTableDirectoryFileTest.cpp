@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 
 namespace qv::sumbrant {
@@ -98,6 +102,34 @@ TEST_F(SingleTableDirectoryTest, DeletingATableTakesItsFilesAndItsSlot) {
     // The only table left: BT.DBB goes.
     ASSERT_TRUE(DeleteSingleTable(kSing, 2));
     EXPECT_FALSE(Exists("BT.DBB"));
+}
+
+// A cut at any step of a deletion leaves the table whole or gone: never listed with its files
+// deleted, nor gone from BT.DBB with its files left. A table in the middle (its record cleared),
+// the last (the directory shortened) and the only one (BT.DBB removed).
+TEST_F(SingleTableDirectoryTest, ACutAtAnyStepOfADeletionLeavesTheTableWholeOrGone) {
+    struct Case {
+        int tables;
+        int deleted;
+    };
+    for (const Case c : {Case{3, 2}, Case{3, 3}, Case{1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "table " << c.deleted << " of " << c.tables);
+        test::CrashSweep sweep;
+        sweep.reset = [&] {
+            std::filesystem::remove_all(machine.Host(std::string(kSing)));
+            std::filesystem::create_directories(machine.Host(std::string(kSing)));
+            for (int n = 1; n <= c.tables; ++n) {
+                EXPECT_TRUE(WriteSingleTable(kSing, n, Table("表", n, 1)));
+                Files(n, {"DBBHBT", "R"});
+            }
+        };
+        sweep.run = [&] { (void)DeleteSingleTable(kSing, c.deleted); };
+        sweep.files = [&] { return test::FolderBytes(machine, std::string(kSing)); };
+        sweep.folders = {std::string(kSing)};
+        const int cuts = test::RunCrashSweep(sweep);
+        EXPECT_GT(cuts, 3);
+        std::printf("deleting table %d of %d: %d cut points\n", c.deleted, c.tables, cuts);
+    }
 }
 
 TEST_F(SingleTableDirectoryTest, CompactingNumbersTheSurvivorsAndRenamesTheirFiles) {
