@@ -98,11 +98,7 @@ bool DeleteSingleTable(std::string_view folder, int n) {
     } else {
         commit.Replace(host.path, directory.WorkHost().path);
     }
-    // A folder that does not list keeps the table's files, as a failed removal did.
-    for (const FileFindRecord& file : ListFileRecords(PathOf(folder, SingleTablePattern(n)), kMostFiles).files) {
-        if (file.IsFolder()) continue;
-        if (const files::HostPath at = files::ToHostPath(PathOf(folder, file.name)); at) commit.Remove(at.path);
-    }
+    RemoveFilesWith(commit, SingleTablePattern(n), folder);
     if (!commit.Run()) return fault();
     if (left > 0) directory.Placed();
     return true;

@@ -12,6 +12,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
@@ -60,30 +61,67 @@ bool ReadAggDirectory(AggDirectory& out) {
     return true;
 }
 
+namespace {
+
+// The directory written whole into `replace`'s work file; false when a write failed.
+bool WriteAggDirectoryWork(const AggDirectory& directory, files::ReplaceFile& replace) {
+    const std::string& work = replace.WorkPath();
+    const std::size_t slash = work.rfind('\\');
+    r_open file(work.substr(slash + 1), kModeCreate, kAggDirectoryVersion, kTypePlain, kTableParamLength,
+                work.substr(0, slash + 1));
+    bool written = file.IsOpen() && file.SetUserInt(kValueOffsetUserInt, directory.ValueOffset) != 0;
+    for (std::size_t i = 0; written && i < directory.Tables.size(); ++i) {
+        written = WriteTableParams(file, static_cast<int>(i + 1), directory.Tables[i]) != 0;
+    }
+    return file.Close() == 0 && written;
+}
+
+}  // namespace
+
 bool WriteAggDirectory(const AggDirectory& directory) {
     const std::string path = DirectoryPath();
     if (directory.Tables.empty()) {
         return files::RemoveFile(path);  // one left behind would still list its tables
     }
     files::ReplaceFile replace(path);
-    const std::string& work = replace.WorkPath();
-    const std::size_t slash = work.rfind('\\');
-    bool written = false;
-    {
-        r_open file(work.substr(slash + 1), kModeCreate, kAggDirectoryVersion, kTypePlain, kTableParamLength,
-                    work.substr(0, slash + 1));
-        written = file.IsOpen() && file.SetUserInt(kValueOffsetUserInt, directory.ValueOffset) != 0;
-        for (std::size_t i = 0; written && i < directory.Tables.size(); ++i) {
-            written = WriteTableParams(file, static_cast<int>(i + 1), directory.Tables[i]) != 0;
-        }
-        written = file.Close() == 0 && written;
-    }
-    if (!written || !replace.Commit()) {
+    if (!WriteAggDirectoryWork(directory, replace) || !replace.Commit()) {
         NotWritten(path);
         return false;
     }
     return true;
 }
+
+namespace {
+
+// A deleted table's files of the current year go with its record by one commit: a cut leaves
+// the table whole or gone, never listed with its headers deleted. Says what WriteAggDirectory
+// says.
+bool DeleteAggTable(const AggDirectory& directory, const std::string& pattern) {
+    const std::string path = DirectoryPath();
+    const files::HostPath host = files::ToHostPath(path);
+    files::ReplaceFile replace(path);
+    const bool kept = !directory.Tables.empty();
+    if (kept && (!host || !WriteAggDirectoryWork(directory, replace) || !replace.Flush())) {
+        NotWritten(path);
+        return false;
+    }
+    files::FileCommit commit;
+    if (!host) return false;
+    if (kept) {
+        commit.Replace(host.path, replace.WorkHost().path);
+    } else {
+        commit.Remove(host.path);  // one left behind would still list its tables
+    }
+    if (!pattern.empty()) RemoveFilesWith(commit, pattern, Context().ParaFolder);
+    if (!commit.Run()) {
+        if (kept) NotWritten(path);
+        return false;
+    }
+    if (kept) replace.Placed();
+    return true;
+}
+
+}  // namespace
 
 void NumberAggTables(AggDirectory& directory) {
     std::int64_t running = 1;
@@ -123,13 +161,13 @@ AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& pr
         return AggTitleSave::DeleteRefused;
     }
     const std::string year = CurrentYearDigits();
-    if (!year.empty()) DeleteFiles("*." + year + BaseTableLetter(n), Context().ParaFolder);
     directory.Tables[static_cast<std::size_t>(n - 1)] = TableParamRecord{};
     if (n == count) {
         // The last table goes with every hole before it.
         while (!directory.Tables.empty() && !directory.Tables.back().IsDefined()) directory.Tables.pop_back();
     }
-    return WriteAggDirectory(directory) ? AggTitleSave::Deleted : AggTitleSave::Failed;
+    const std::string pattern = year.empty() ? std::string() : "*." + year + BaseTableLetter(n);
+    return DeleteAggTable(directory, pattern) ? AggTitleSave::Deleted : AggTitleSave::Failed;
 }
 
 bool RenumberAggTables(int n, TableParamRecord& working) {

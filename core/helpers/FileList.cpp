@@ -1,10 +1,14 @@
 #include "core/helpers/FileList.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 #include "core/helpers/PathHelpers.h"
 #include "platform/files/DirectorySearch.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -93,6 +97,14 @@ int DeleteFiles(std::string_view name, std::string_view folder) {
         if (list.size() < kDeletePass || removed == 0) {
             return removed;
         }
+    }
+}
+
+void RemoveFilesWith(files::FileCommit& commit, std::string_view pattern, std::string_view folder) {
+    const std::string path = JoinPath(pattern, folder);
+    const std::string matchFolder = FolderPart(path);
+    for (const FileFindRecord& entry : ListFiles(path, std::numeric_limits<std::size_t>::max())) {
+        if (const files::HostPath host = files::ToHostPath(matchFolder + entry.name); host) commit.Remove(host.path);
     }
 }
 

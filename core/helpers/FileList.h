@@ -9,6 +9,10 @@
 
 namespace qv {
 
+namespace files {
+class FileCommit;
+}
+
 // Attribute bits of a file list entry, in the system's numbering.
 inline constexpr std::uint32_t kAttributeReadOnly = 0x01;
 inline constexpr std::uint32_t kAttributeFolder = 0x10;
@@ -50,6 +54,10 @@ std::vector<FileFindRecord> ListFilesAndFolders(std::string_view pattern, std::s
 // afterwards (also when it did not exist), 0 when it could not be removed; for a pattern the
 // number removed in the last pass.
 int DeleteFiles(std::string_view name, std::string_view folder);
+
+// Adds to `commit` the removal of every file of `folder` matching `pattern`, to go with the other
+// files of a run by one commit. A folder that does not list adds none, as DeleteFiles removes none.
+void RemoveFilesWith(files::FileCommit& commit, std::string_view pattern, std::string_view folder);
 
 // Renames the files of `folder` matching `oldPattern` by `newPattern` ("*.98D" -> "*.99D"),
 // after removing the files that already match `newPattern`. In the new pattern '?' takes the

@@ -12,8 +12,7 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
-#include "testing/CrashSweep.h"
-#include "testing/FolderBytes.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 
 namespace qv::sumbrant {
@@ -114,19 +113,13 @@ TEST_F(SingleTableDirectoryTest, ACutAtAnyStepOfADeletionLeavesTheTableWholeOrGo
     };
     for (const Case c : {Case{3, 2}, Case{3, 3}, Case{1, 1}}) {
         SCOPED_TRACE(testing::Message() << "table " << c.deleted << " of " << c.tables);
-        test::CrashSweep sweep;
-        sweep.reset = [&] {
-            std::filesystem::remove_all(machine.Host(std::string(kSing)));
-            std::filesystem::create_directories(machine.Host(std::string(kSing)));
-            for (int n = 1; n <= c.tables; ++n) {
-                EXPECT_TRUE(WriteSingleTable(kSing, n, Table("表", n, 1)));
-                Files(n, {"DBBHBT", "R"});
-            }
-        };
-        sweep.run = [&] { (void)DeleteSingleTable(kSing, c.deleted); };
-        sweep.files = [&] { return test::FolderBytes(machine, std::string(kSing)); };
-        sweep.folders = {std::string(kSing)};
-        const int cuts = test::RunCrashSweep(sweep);
+        std::filesystem::remove_all(machine.Host(std::string(kSing)));
+        std::filesystem::create_directories(machine.Host(std::string(kSing)));
+        for (int n = 1; n <= c.tables; ++n) {
+            ASSERT_TRUE(WriteSingleTable(kSing, n, Table("表", n, 1)));
+            Files(n, {"DBBHBT", "R"});
+        }
+        const int cuts = test::SweepFolders(machine, {std::string(kSing)}, [&] { (void)DeleteSingleTable(kSing, c.deleted); });
         EXPECT_GT(cuts, 3);
         std::printf("deleting table %d of %d: %d cut points\n", c.deleted, c.tables, cuts);
     }

@@ -4,6 +4,7 @@
 
 #include "aggregation/tables/AggTableDirectory.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/messagebox/MessageBox.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/TaskListBuilder.h"
@@ -135,6 +137,34 @@ TEST_F(AggTableDirectoryTest, DeletingTablesLeavesHolesAndTheLastTakesTheHolesBe
     // Blank titles for a table not in the directory write nothing and ask nothing.
     EXPECT_EQ(Save(1, TableParamRecord{}), AggTitleSave::NothingWritten);
     EXPECT_FALSE(Exists("BT.HZB"));
+}
+
+// A cut at any step of a deletion leaves the table whole or gone: never listed with its files
+// deleted, nor gone from BT.HZB with its files left. A table in the middle (a hole left), the
+// last (the directory shortened) and the only one (BT.HZB removed).
+TEST_F(AggTableDirectoryTest, ACutAtAnyStepOfADeletionLeavesTheTableWholeOrGone) {
+    struct Case {
+        int tables;
+        int deleted;
+    };
+    for (const Case c : {Case{3, 2}, Case{3, 3}, Case{1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "table " << c.deleted << " of " << c.tables);
+        std::filesystem::remove_all(machine.Host(std::string(kDirPara)));
+        std::filesystem::create_directories(machine.Host(std::string(kDirPara)));
+        for (int n = 1; n <= c.tables; ++n) {
+            ASSERT_EQ(Save(n, Table("表", 2, 2)), AggTitleSave::Written);
+            const char letter = static_cast<char>('A' + n - 1);
+            for (const std::string stem : {"HZBHBT.05", "HZBRLT.05", "HZBHBT.04"}) Touch(stem + letter);
+        }
+        // The sweep answers the question Yes.
+        const int cuts = test::SweepFolders(machine, {std::string(kDirPara)}, [&] {
+            TableParamRecord blank;
+            TableParamRecord previous;
+            (void)SaveAggTitles(c.deleted, blank, previous);
+        });
+        EXPECT_GT(cuts, 3);
+        std::printf("deleting table %d of %d: %d cut points\n", c.deleted, c.tables, cuts);
+    }
 }
 
 TEST_F(AggTableDirectoryTest, AFailedWriteKeepsTheOldDirectory) {

@@ -14,8 +14,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
-#include "testing/CrashSweep.h"
-#include "testing/FolderBytes.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/ReadFaultSweep.h"
@@ -131,21 +130,11 @@ protected:
     }
 
     // `run` cut by a power cut before each of its writes, flushes, second names and renames
-    // (test::RunCrashSweep over DATA, the task as it is now put back before each); the task put
-    // back after. Returns the cut points.
+    // (test::SweepFolders over DATA as it is now); DATA put back after. Returns the cut points.
     int CutAtEveryStep(const std::function<void()>& run) {
-        const FolderImage task(machine.Host("D:\\T1.QH3"));
-        CrashSweep sweep;
-        sweep.reset = [&] { task.Restore(); };
-        sweep.run = [&] {
-            messages.Clear();
-            messages.AcceptNotices();
-            run();
-        };
-        sweep.files = [this] { return FolderBytes(machine, std::string(kRunData)); };
-        sweep.folders = {std::string(kRunData)};
-        const int cuts = RunCrashSweep(sweep);
-        task.Restore();
+        const FolderImage data(machine.Host(kRunData));
+        const int cuts = SweepFolders(machine, {std::string(kRunData)}, run);
+        data.Restore();
         return cuts;
     }
 
