@@ -10,8 +10,10 @@
 // unit, numbered anew within the group. Accumulation: every running unit of every fixed table,
 // the periods' records added in period order into <first>-<last>.HZ<T>.
 //
-// Files are written through work files: a merged floating file or an accumulated result replaces
-// its target only when written whole, and a failed write ends the run with
+// Files are written through work files: a fixed table's file with the target's record, a merged
+// floating file and an accumulated result are each written into a work file beside it, and a
+// run's (or an accumulation's) work files are put in place by one commit, so a run ended part
+// way (a power cut) leaves every file old or every file new. A failed write ends the run with
 // "硬盘错误/硬盘没有空间" and leaves the old files as they were. Every table of a run or an
 // accumulation is read and summed before the first file is written, so a read that fails in a
 // later table leaves the earlier tables' files as they were too.

@@ -1,12 +1,15 @@
 // The fixed tables' part of the aggregation run and the accumulation of periods.
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/StatisticsResultFile.h"
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/run/RunMessages.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
@@ -29,16 +32,27 @@ AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_vi
                                      TableWrite& write) {
     // A file of another shape is fitted in a work file, read and written there and put in place
     // with the run's other files: the fit too is part of the run, every file or none.
-    auto fitted = std::make_shared<WorkCopies>();
-    const std::string at = AggValueFile::FitForRun(rows, columns, unitCount, name, dataFolder, *fitted);
+    auto copies = std::make_shared<WorkCopies>();
+    const std::string at = AggValueFile::FitForRun(rows, columns, unitCount, name, dataFolder, *copies);
     if (at.empty()) return AggRunOutcome::Refused;
     const std::vector<int> ordered = aggrun::OrderedUnits(units, unitCount);
     if (target < 1 || target > unitCount) return AggRunOutcome::Skipped;
+    // The target's record goes into a work copy of the file (the fitted one when it was fitted),
+    // put in place with the run's other files: a cut while they go in leaves all old or all new.
+    // The sum is read from the copy too: it holds the file's bytes.
+    const std::string path = files::JoinWindowsPath(dataFolder, name);
+    std::string copy;
+    switch (copies->CopyOf(path, copy)) {
+        case WorkCopies::Made::Ready: break;
+        case WorkCopies::Made::NotWritten: ShowFileWriteFault(path); return AggRunOutcome::Failed;
+        case WorkCopies::Made::Missing:  // the fit read it just now
+        case WorkCopies::Made::Unread: ShowFileReadFault(path); return AggRunOutcome::Failed;
+    }
     auto opened = std::make_shared<AggValueFile>();
     AggValueFile& file = *opened;
-    if (file.Open(at, "", true) != AggValueFile::State::Open) {
+    if (file.Open(copy, "", true) != AggValueFile::State::Open) {
         // The fit just read it whole: a header that does not read now is a failing disk.
-        ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
+        ShowFileReadFault(path);
         return AggRunOutcome::Failed;
     }
     const std::size_t cells = static_cast<std::size_t>(file.Cells());
@@ -54,7 +68,7 @@ AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_vi
         const int k = ordered[j - 1] - first + 1;
         if (file.ReadUnits(first, k, block) != file.HeldUnits(first, k)) {
             // The units lost would be summed as zeros into the target.
-            ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
+            ShowFileReadFault(path);
             return AggRunOutcome::Failed;
         }
         for (std::size_t k = i; k < j; ++k) {
@@ -63,24 +77,11 @@ AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_vi
         progress.Step(static_cast<int>(j - i));
         i = j;
     }
-    // The target's record is written in place: its old cells are kept to be put back should a
-    // later table's write fail.
-    std::vector<double> old(cells);
-    if (!file.ReadUnit(target, old)) {
-        ShowFileReadFault(files::JoinWindowsPath(dataFolder, name));
-        return AggRunOutcome::Failed;
-    }
-    write.Target = files::JoinWindowsPath(dataFolder, name);
-    write.Write = [opened, fitted, target, sum = std::move(sum)](WorkCopies& work) {
+    write.Target = path;
+    write.Write = [opened, copies, target, sum = std::move(sum)](WorkCopies& work) {
         const bool written = opened->WriteUnit(target, sum) && opened->Close();
-        work.Take(*fitted);
+        work.Take(*copies);
         return written;
-    };
-    if (!fitted->Empty()) return AggRunOutcome::Done;  // nothing written in place
-    write.PutBack = [folder = std::string(dataFolder), name = std::string(name), target, old = std::move(old)] {
-        AggValueFile again;
-        return again.Open(name, folder, true) == AggValueFile::State::Open && again.WriteUnit(target, old) &&
-               again.Close();
     };
     return AggRunOutcome::Done;
 }

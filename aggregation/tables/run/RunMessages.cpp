@@ -31,10 +31,6 @@ AggRunOutcome WriteWhenRead(AggRunOutcome read, const std::vector<TableWrite>& w
     if (written && work.Commit()) return AggRunOutcome::Done;
     const std::string failed = written ? work.FailedTarget() : writes[made - 1].Target;
     work.Discard();
-    // What went in place is put back; a disk that refuses that too is the one named below.
-    for (std::size_t i = made; i-- > 0;) {
-        if (writes[i].PutBack) (void)writes[i].PutBack();
-    }
     ShowFileWriteFault(failed);
     return AggRunOutcome::Failed;
 }

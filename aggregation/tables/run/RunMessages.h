@@ -17,18 +17,17 @@ std::vector<int> OrderedUnits(const std::vector<int>& units, int most);
 int RecordsPerBlock(int recordBytes);
 
 // A table's write, made only once every table of the run has read and summed: a later table's
-// read that fails then leaves the earlier tables' files as they were. A file rewritten whole goes
-// into a work file of the run's WorkCopies; a record written in place keeps its old bytes, which
-// PutBack writes again when a later table's write fails.
+// read that fails then leaves the earlier tables' files as they were. Each write goes into work
+// files of the run's WorkCopies (a fixed table's target record into a copy of its file), all put
+// in place by one commit.
 struct TableWrite {
     std::function<bool(WorkCopies&)> Write;  // false when it failed
-    std::function<bool()> PutBack;           // empty: nothing written in place
     std::string Target;                      // the file written, named when its write failed
 };
 
-// The writes made when `read` is Done, every file or none: the work files put in place together,
-// the records written in place put back when a write fails ("<file>写文件错!" and Failed);
-// else `read`.
+// The writes made when `read` is Done, every file or none: the work files put in place together
+// ("<file>写文件错!" and Failed when a write or the commit fails, every file as it was); else
+// `read`.
 AggRunOutcome WriteWhenRead(AggRunOutcome read, const std::vector<TableWrite>& writes);
 
 // SumFixedTable and MergeFloatingTable without their write: on Done, `write` makes it.

@@ -1,6 +1,7 @@
 // The aggregation run beside the plain code for the same work, on files written directly:
 //   fixed sum     units 1-9,999 of a 20 x 25 X table summed into unit 10,000, against a loop that
-//                 reads the file in 1 MB blocks and adds the records in unit order (goal 1.5);
+//                 reads a copy of the file in 1 MB blocks, adds the records in unit order and
+//                 writes the sum into the copy, flushed and renamed over the file (goal 1.5);
 //   floating merge an F table of 20 groups, 10 enterprises of 12 values a group, units 1-998
 //                 merged into unit 999 (file numbers have three digits), and units 1-62 and
 //                 1-250 the same way, against a loop that reads each file whole and appends its
@@ -16,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "aggregation/tables/data/AggValueFile.h"
@@ -31,6 +34,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "testing/AuditBenchData.h"
+#include "testing/PlainFileReplace.h"
 
 namespace qv {
 namespace {
@@ -91,20 +95,32 @@ void WriteFloatingFiles(std::mt19937& random) {
 
 // ---- the plain code
 
+// The engine puts the target's record in a work copy of the file that replaces it, flushed, with
+// the run's other files; so does this: the file copied, the sum written into the copy, which is
+// flushed and renamed over the file.
 std::vector<double> PlainFixedSum() {
-    r_open file("HZBDATA.03A", kFolder, kAccessUpdate);
+    const auto host = [](const char* name) { return files::ToHostPath(std::string(kFolder) + name).path; };
+    std::error_code copied;
+    std::filesystem::copy_file(host("HZBDATA.03A"), host("PLAIN.$$A"), std::filesystem::copy_options::overwrite_existing,
+                               copied);
+    Check(!copied, "plain work copy made");
     std::vector<double> sum(kCells, 0.0);
-    const int perBlock = kBlockBytes / (kCells * 8);
-    std::vector<double> block(static_cast<std::size_t>(perBlock) * kCells);
-    for (int first = 1; first <= kUnits - 1; first += perBlock) {
-        const int k = std::min(perBlock, kUnits - first);
-        Check(file.ReadRecords(first, block.data(), k) == k, "plain block read");
-        for (int u = 0; u < k; ++u) {
-            const double* record = block.data() + static_cast<std::size_t>(u) * kCells;
-            for (int c = 0; c < kCells; ++c) sum[static_cast<std::size_t>(c)] += record[c];
+    {
+        r_open file("PLAIN.$$A", kFolder, kAccessUpdate);
+        const int perBlock = kBlockBytes / (kCells * 8);
+        std::vector<double> block(static_cast<std::size_t>(perBlock) * kCells);
+        for (int first = 1; first <= kUnits - 1; first += perBlock) {
+            const int k = std::min(perBlock, kUnits - first);
+            Check(file.ReadRecords(first, block.data(), k) == k, "plain block read");
+            for (int u = 0; u < k; ++u) {
+                const double* record = block.data() + static_cast<std::size_t>(u) * kCells;
+                for (int c = 0; c < kCells; ++c) sum[static_cast<std::size_t>(c)] += record[c];
+            }
         }
+        Check(file.WriteRecord(kUnits, sum.data()) == kCells * 8, "plain sum written");
+        Check(file.Close() == 0, "plain sum closed");
     }
-    Check(file.WriteRecord(kUnits, sum.data()) == kCells * 8, "plain sum written");
+    Check(bench::PlainReplaceFile(kFolder, "PLAIN.$$A", "HZBDATA.03A"), "plain sum replaced");
     return sum;
 }
 

@@ -3,6 +3,7 @@
 // directory, headers, running units and the data files of the run written directly.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,10 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/TaskListBuilder.h"
 #include "platform/text/Gb2312.h"
@@ -124,6 +127,15 @@ protected:
         std::vector<double> cells(static_cast<std::size_t>(file.Cells()));
         EXPECT_TRUE(file.ReadUnit(unit, cells)) << name;
         return cells;
+    }
+
+    // `run` cut by a power cut before each of its writes, flushes, second names and renames
+    // (test::SweepFolders over DATA as it is now); DATA put back after. Returns the cut points.
+    int CutAtEveryStep(const std::function<void()>& run) {
+        const FolderImage data(machine.Host(kRunData));
+        const int cuts = SweepFolders(machine, {std::string(kRunData)}, run);
+        data.Restore();
+        return cuts;
     }
 
     std::string Bytes(std::string_view name) const { return machine.ReadFile(std::string(kRunData) + std::string(name)); }
