@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -18,37 +20,60 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
-#include "core/store/r_fopen.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 
 namespace {
 
-// The report's lines, written as they come (GB2312, CR LF).
+// The report's lines, written as they come (GB2312, CR LF) into a work file beside TEMP\SHERR.PRN
+// that takes its place whole at the end: a run ended part way (a power cut) leaves the old report
+// or none, never one cut short that would read as a whole one.
 class AuditReportWriter {
 public:
-    bool Create() { return file_.Open(kAggAuditReportName, Context().TempFolder, "wb"); }
+    AuditReportWriter()
+        : replace_(Context().TempFolder + kAggAuditReportName, files::TargetWorkSuffix(kAggAuditReportName)) {}
+    ~AuditReportWriter() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    AuditReportWriter(const AuditReportWriter&) = delete;
+    AuditReportWriter& operator=(const AuditReportWriter&) = delete;
+
+    bool Create() {
+        fd_ = replace_.OpenWork();
+        return fd_ >= 0;
+    }
     void Line(const std::string& text) {
         pending_ += text;
         pending_ += "\r\n";
         if (pending_.size() >= 1 << 16) Flush();
     }
+    // True when the whole report is in place.
     bool Close() {
         Flush();
-        return file_.Close() == 0 && !failed_;
+        const bool closed = fd_ >= 0 && ::close(fd_) == 0;
+        fd_ = -1;
+        return closed && !failed_ && replace_.Commit();
     }
 
 private:
     void Flush() {
-        if (pending_.empty() || !file_.IsOpen()) return;
-        if (!file_.Write(pending_.data(), pending_.size())) failed_ = true;
+        if (pending_.empty() || fd_ < 0) return;
+        if (files::WriteAt(fd_, pending_.data(), pending_.size(), written_) != static_cast<ssize_t>(pending_.size())) {
+            failed_ = true;
+        } else {
+            written_ += static_cast<off_t>(pending_.size());
+        }
         pending_.clear();
     }
 
-    r_fopen file_;
+    files::ReplaceFile replace_;  // dropped unless put in place
+    int fd_ = -1;
+    off_t written_ = 0;
     std::string pending_;
     bool failed_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
+#include "testing/FolderBytes.h"
 
 namespace qv {
 namespace {
@@ -298,10 +300,13 @@ TEST_F(AggBatchAuditTest, AReportThatDidNotWriteWholeIsNamedAndNotShown) {
     WriteAuditRules('A', {{"A(1,1)<0", "负数", "A(1,1)"}});
     WriteFixed("HZBDATA.03A", 2, 2, 2, [](int n) { return std::vector<double>{double(n), 1, 2, 3}; });
     messages.AcceptNotices();
-    // The report's writes go through its stream: a device that is always full fails them.
-    const std::filesystem::path report = machine.Host(Context().TempFolder + kAggAuditReportName);
-    std::filesystem::create_symlink("/dev/full", report);
+    // A disk that is full from the report's first write on; an earlier report is not shown either.
+    machine.WriteFile(Context().TempFolder + kAggAuditReportName, "an earlier audit's report\r\n");
+    files::FaultInjector::DiskFullAfter(0);
     EXPECT_EQ(RunAggBatchAudit({{1, 2}, {1}, ""}, progress), AggBatchOutcome::NoReport);
+    files::FaultInjector::Clear();
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + kAggAuditReportName)));
+    EXPECT_TRUE(test::WorkFilesIn(machine, Context().TempFolder).empty());
     EXPECT_EQ(messages.TrimmedTextsUtf8(),
               std::vector<std::string>{Context().TempFolder + std::string(kAggAuditReportName) + "写文件错!"});
 }

@@ -12,6 +12,8 @@
 
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
+#include "core/context/TaskContext.h"
+#include "testing/FolderCrashSweep.h"
 
 namespace qv {
 namespace {
@@ -52,6 +54,19 @@ TEST_F(AggBatchCrashTest, ACutAnywhereLeavesEveryFileOldOrNewAndARerunComputesEa
         EXPECT_EQ(ReadFixed("HZBDATA.03D", n), std::vector<double>{7.0 * n + 10.0 * n + 1});
     }
     EXPECT_EQ(ReadFloating("HZBF003.03C", 'F')[1].Values, std::vector<double>{10});
+}
+
+// The audit's report (TEMP\SHERR.PRN, shown by 出错信息 as a whole report) cut anywhere: the
+// report of an earlier audit or the whole new one, never one cut short.
+TEST_F(AggBatchCrashTest, ACutAuditLeavesTheOldReportOrTheWholeNewOne) {
+    WriteAuditRules('A', {{"A(1,1)<=A(1,2)", "A1不大于A2", "A(1,1);A(1,2)"}});
+    machine.WriteFile(Context().TempFolder + kAggAuditReportName, "an earlier audit's report\r\n");
+    const test::FolderImage temp(machine.Host(Context().TempFolder));
+    const int cuts = test::SweepFolders(machine, {Context().TempFolder},
+                                        [&] { (void)RunAggBatchAudit({{1, 2, 3}, {1}, ""}, progress); });
+    temp.Restore();
+    EXPECT_GE(cuts, 3);
+    std::printf("batch audit: %d cut points\n", cuts);
 }
 
 }  // namespace
