@@ -68,8 +68,7 @@ bool RewriteSingleCellPositions(std::string_view folder) {
 }
 
 bool DeleteSingleTable(std::string_view folder, int n) {
-    DeleteFiles(SingleTablePattern(n), folder);
-    return RemoveTableFromDirectory(kDirectory, folder, n);
+    return RemoveTableWithFiles(kDirectory, folder, n, SingleTablePattern(n));
 }
 
 bool CompactSingleTables(std::string_view folder, const std::vector<int>& removed, std::string& failed) {

@@ -27,9 +27,9 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
 // could not be written.
 bool RewriteSingleCellPositions(std::string_view folder);
 
-// Deletes table n with every "*.%03d" file of it; its record goes when last (with the empty
-// slots before it), else is cleared; BT.DBB goes with its last record. False after a write error
-// (the message shown by the directory upkeep).
+// Deletes table n with every "*.%03d" file of it, as one commit; its record goes when last (with
+// the empty slots before it), else is cleared; BT.DBB goes with its last record. False, nothing
+// changed, after the message of the directory upkeep (RemoveTableWithFiles).
 bool DeleteSingleTable(std::string_view folder, int n);
 
 // Drops the tables of `removed` (numbers from 1) and numbers the others 1, 2, 3 ... in their

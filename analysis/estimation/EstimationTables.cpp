@@ -118,12 +118,7 @@ bool WriteTableRecord(std::string_view name, std::string_view folder, int table,
 
 bool DeleteTableWithFiles(std::string_view name, std::string_view folder, int table) {
     if (table < 1 || folder.empty()) return false;
-    DeleteFiles(FormatText("*.%03d", table), folder);
-    {
-        r_open directory(name, folder, kAccessRead);
-        if (!directory.IsOpen() || table > directory.RecordCount()) return true;
-    }
-    return RemoveTableFromDirectory(name, folder, table);
+    return RemoveTableWithFiles(name, folder, table, FormatText("*.%03d", table));
 }
 
 bool WriteEstimationTable(int table, const TableParamRecord& record) {

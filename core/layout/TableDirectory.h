@@ -17,4 +17,13 @@ int RemoveTableParams(r_open& directory, int n);
 // after "<path>写文件错!" when it could not be opened as a directory or rewritten.
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n);
 
+// A table deleted with its files: table n's record taken out of the directory `name` as
+// RemoveTableFromDirectory does, and every file matching `filesPattern` in `folder` removed, as
+// one commit, so that a process ended part way leaves the table whole or gone; a directory that
+// is missing or ends before table n stays as it is, the files going alone. False, nothing
+// changed, after "<path>写文件错!" (the directory could not be read or rewritten),
+// "(name)不能删除" (a file of the table could not go) or the folder's read fault (its files did
+// not list).
+bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern);
+
 }  // namespace qv
