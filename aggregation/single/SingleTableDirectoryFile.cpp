@@ -5,6 +5,7 @@
 
 #include "core/picklists/SingleTableFiles.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/TableDirectory.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
@@ -50,21 +51,28 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
 }
 
 bool RewriteSingleCellPositions(std::string_view folder) {
-    r_open directory(kDirectory, folder, kAccessUpdate);
-    if (!IsDirectory(directory)) return false;
-    const std::int32_t offset = directory.GetUserInt(kCellEndUserInt);
-    std::int64_t position = 1;
+    // Rewritten in a copy put in place whole: a cut leaves every position old or every one new.
+    WorkCopies copies;
+    std::string work;
+    if (copies.CopyOf(PathOf(folder, kDirectory), work) != WorkCopies::Made::Ready) return false;
     bool written = true;
-    for (int n = 1; written && n <= directory.RecordCount(); ++n) {
-        TableParamRecord record;
-        if (ReadTableParams(directory, n, record) == 0) return false;
-        // The fields are 16-bit: a position past them wraps as the stored field would.
-        record.ValueA = static_cast<std::int16_t>(position);
-        record.ValueB = static_cast<std::int16_t>(position + offset);
-        written = WriteTableParams(directory, n, record) != 0;
-        position += static_cast<std::int64_t>(record.Rows) * record.Columns;
+    {
+        r_open directory(work.substr(work.find_last_of('\\') + 1), folder, kAccessUpdate);
+        if (!IsDirectory(directory)) return false;
+        const std::int32_t offset = directory.GetUserInt(kCellEndUserInt);
+        std::int64_t position = 1;
+        for (int n = 1; written && n <= directory.RecordCount(); ++n) {
+            TableParamRecord record;
+            if (ReadTableParams(directory, n, record) == 0) return false;
+            // The fields are 16-bit: a position past them wraps as the stored field would.
+            record.ValueA = static_cast<std::int16_t>(position);
+            record.ValueB = static_cast<std::int16_t>(position + offset);
+            written = WriteTableParams(directory, n, record) != 0;
+            position += static_cast<std::int64_t>(record.Rows) * record.Columns;
+        }
+        if (directory.Close() != 0) written = false;
     }
-    return directory.Close() == 0 && written;
+    return written && copies.Commit();
 }
 
 bool DeleteSingleTable(std::string_view folder, int n) {

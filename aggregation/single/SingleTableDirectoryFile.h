@@ -23,8 +23,8 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
 
 // After a header page changed a table's rows or columns: every record in order gets first cell
 // = a running position from 1 and cell end = that position + BT.DBB's user integer 2; the
-// position grows by rows x columns (empty slots with their own sizes). False when a record
-// could not be written.
+// position grows by rows x columns (empty slots with their own sizes), in a copy put in place
+// whole. False, BT.DBB as it was, when it did not read or a record could not be written.
 bool RewriteSingleCellPositions(std::string_view folder);
 
 // Deletes table n with every "*.%03d" file of it, as one commit; its record goes when last (with

@@ -80,6 +80,17 @@ TEST_F(SingleTableDirectoryTest, ACountChangeRewritesEveryRecordsCellPositions) 
     }
 }
 
+// A cut while the positions are rewritten leaves every one old or every one new.
+TEST_F(SingleTableDirectoryTest, ACutWhileRewritingCellPositionsLeavesThemOldOrAllNew) {
+    ASSERT_TRUE(WriteSingleTable(kSing, 1, Table("甲", 3, 5)));
+    ASSERT_TRUE(WriteSingleTable(kSing, 2, Table("乙", 4, 5)));
+    ASSERT_TRUE(WriteSingleTable(kSing, 3, Table("丙", 2, 2)));
+    const int cuts = test::SweepFolders(machine, {std::string(kSing)}, [] { (void)RewriteSingleCellPositions(kSing); });
+    std::printf("cell positions: %d cut points\n", cuts);
+    EXPECT_GT(cuts, 2);
+    EXPECT_EQ(Tables()[2].ValueA, 36);
+}
+
 TEST_F(SingleTableDirectoryTest, DeletingATableTakesItsFilesAndItsSlot) {
     for (int n = 1; n <= 4; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table(n == 2 || n == 3 ? "空" : "表", 1, 1)));
     ASSERT_TRUE(WriteSingleTable(kSing, 2, TableParamRecord{}));
