@@ -18,11 +18,8 @@
 #include "exchange/transfer/AskAndDelete.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
-#include "platform/files/FileInfo.h"
-#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
-#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
