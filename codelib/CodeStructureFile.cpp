@@ -3,12 +3,15 @@
 #include <array>
 #include <cerrno>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
@@ -114,8 +117,12 @@ bool SaveCodeStructure(const std::vector<CodeStructureRecord>& fields, bool* dir
         if (file.Close() != 0) return false;
     }
     if (!structure.Flush() || (renumbered && !directory.Flush())) return false;
-    if (renumbered && !directory.Commit()) return false;
-    return structure.Commit();
+    // The structure and the directory's numbers that count its fields go in place as one: put
+    // one after the other, a process ended between them left the numbers off by the fields.
+    std::vector<files::ReplaceFile*> replaces{&structure};
+    if (renumbered) replaces.push_back(&directory);
+    std::string failed;
+    return files::CommitWorkFiles(replaces, {}, failed);
 }
 
 std::vector<int> EnumerableFields(const std::vector<CodeStructureRecord>& fields) {

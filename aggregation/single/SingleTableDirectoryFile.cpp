@@ -40,39 +40,40 @@ std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view f
 }
 
 bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record) {
-    if (n < 1) return false;
-    r_open directory;
-    const int opened = files::FileExists(PathOf(folder, kDirectory))
-                           ? directory.Open(kDirectory, folder, kAccessUpdate)
-                           : directory.Create(kDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
-    if (opened <= 0 || !IsDirectory(directory) || n > directory.RecordCount() + 1) return false;
-    const bool written = WriteTableParams(directory, n, record) != 0;
+    // Through a whole copy: written in place, a process ended part way left it part new.
+    WorkCopies work;
+    return WriteDirectoryRecord(kDirectory, folder, n, record, work, false) == DirectoryRecordWrite::Written && work.Commit();
+}
+
+bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working) {
+    // Every record is rewritten in a whole copy: written in place, a process ended part way
+    // left the later tables on their old positions.
+    std::string copy;
+    if (work.CopyOf(PathOf(folder, kDirectory), copy) != WorkCopies::Made::Ready) return false;
+    r_open directory(copy, "", kAccessUpdate);
+    if (!IsDirectory(directory)) return false;
+    const std::int32_t offset = directory.GetUserInt(kCellEndUserInt);
+    std::int64_t position = 1;
+    bool written = true;
+    for (int i = 1; written && i <= directory.RecordCount(); ++i) {
+        TableParamRecord record;
+        if (ReadTableParams(directory, i, record) == 0) return false;
+        // The fields are 16-bit: a position past them wraps as the stored field would.
+        record.ValueA = static_cast<std::int16_t>(position);
+        record.ValueB = static_cast<std::int16_t>(position + offset);
+        written = WriteTableParams(directory, i, record) != 0;
+        if (i == n && working != nullptr) {
+            working->ValueA = record.ValueA;
+            working->ValueB = record.ValueB;
+        }
+        position += static_cast<std::int64_t>(record.Rows) * record.Columns;
+    }
     return directory.Close() == 0 && written;
 }
 
 bool RewriteSingleCellPositions(std::string_view folder) {
-    // Rewritten in a copy put in place whole: a cut leaves every position old or every one new.
-    WorkCopies copies;
-    std::string work;
-    if (copies.CopyOf(PathOf(folder, kDirectory), work) != WorkCopies::Made::Ready) return false;
-    bool written = true;
-    {
-        r_open directory(work.substr(work.find_last_of('\\') + 1), folder, kAccessUpdate);
-        if (!IsDirectory(directory)) return false;
-        const std::int32_t offset = directory.GetUserInt(kCellEndUserInt);
-        std::int64_t position = 1;
-        for (int n = 1; written && n <= directory.RecordCount(); ++n) {
-            TableParamRecord record;
-            if (ReadTableParams(directory, n, record) == 0) return false;
-            // The fields are 16-bit: a position past them wraps as the stored field would.
-            record.ValueA = static_cast<std::int16_t>(position);
-            record.ValueB = static_cast<std::int16_t>(position + offset);
-            written = WriteTableParams(directory, n, record) != 0;
-            position += static_cast<std::int64_t>(record.Rows) * record.Columns;
-        }
-        if (directory.Close() != 0) written = false;
-    }
-    return written && copies.Commit();
+    WorkCopies work;
+    return RewriteSingleCellPositions(folder, work, 0, nullptr) && work.Commit();
 }
 
 bool DeleteSingleTable(std::string_view folder, int n) {

@@ -11,6 +11,10 @@
 
 #include "core/layout/TableParamRecord.h"
 
+namespace qv {
+class WorkCopies;
+}
+
 namespace qv::sumbrant {
 
 // The tables of `folder`'s BT.DBB, record n as element n - 1; none when the file is missing;
@@ -26,6 +30,9 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
 // position grows by rows x columns (empty slots with their own sizes), in a copy put in place
 // whole. False, BT.DBB as it was, when it did not read or a record could not be written.
 bool RewriteSingleCellPositions(std::string_view folder);
+// The same into `work`'s copy of BT.DBB, put in place with the run (a header save's); table n's
+// new numbers also into `working` when given.
+bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working);
 
 // Deletes table n with every "*.%03d" file of it, as one commit; its record goes when last (with
 // the empty slots before it), else is cleared; BT.DBB goes with its last record. False, nothing

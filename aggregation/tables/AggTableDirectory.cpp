@@ -8,14 +8,15 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
-#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
+#include "tables/basetables/CellNumbering.h"
 
 namespace qv::sumbrant {
 
@@ -31,6 +32,13 @@ void Unreadable(const std::string& path) { ShowPrompt(kPromptPlain, kMessageErro
 
 std::string DirectoryPath() { return files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory); }
 
+// Puts the run's files in place; false after naming the file that failed.
+bool CommitOrSay(WorkCopies& work) {
+    if (work.Commit()) return true;
+    NotWritten(work.FailedTarget().empty() ? DirectoryPath() : work.FailedTarget());
+    return false;
+}
+
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 bool TitlesAllBlank(const TableParamRecord& r) {
@@ -40,11 +48,13 @@ bool TitlesAllBlank(const TableParamRecord& r) {
 
 }  // namespace
 
-bool ReadAggDirectory(AggDirectory& out) {
+namespace {
+
+// BT.HZB read whole from `path` (the directory or a run's copy of it).
+bool ReadAggDirectoryAt(const std::string& path, AggDirectory& out) {
     out = AggDirectory{};
-    const std::string& para = Context().ParaFolder;
-    if (!FileExistsIn(kAggregationTableDirectory, para)) return true;
-    r_open directory(kAggregationTableDirectory, para, kAccessRead);
+    if (files::LookUpPath(path).Missing()) return true;
+    r_open directory(path, "", kAccessRead);
     if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) return false;
     // A damaged count claims no more records than the file holds, and never more than the
     // letters.
@@ -60,29 +70,35 @@ bool ReadAggDirectory(AggDirectory& out) {
     return true;
 }
 
-bool WriteAggDirectory(const AggDirectory& directory) {
+}  // namespace
+
+bool ReadAggDirectory(AggDirectory& out) { return ReadAggDirectoryAt(DirectoryPath(), out); }
+
+bool WriteAggDirectory(const AggDirectory& directory, WorkCopies& work) {
     const std::string path = DirectoryPath();
     if (directory.Tables.empty()) {
-        return files::RemoveFile(path);  // one left behind would still list its tables
+        work.Remove(path);  // one left behind would still list its tables
+        return true;
     }
-    files::ReplaceFile replace(path);
-    const std::string& work = replace.WorkPath();
-    const std::size_t slash = work.rfind('\\');
+    const std::string& copy = work.Fresh(path).WorkPath();
+    const std::size_t slash = copy.rfind('\\');
     bool written = false;
     {
-        r_open file(work.substr(slash + 1), kModeCreate, kAggDirectoryVersion, kTypePlain, kTableParamLength,
-                    work.substr(0, slash + 1));
+        r_open file(copy.substr(slash + 1), kModeCreate, kAggDirectoryVersion, kTypePlain, kTableParamLength,
+                    copy.substr(0, slash + 1));
         written = file.IsOpen() && file.SetUserInt(kValueOffsetUserInt, directory.ValueOffset) != 0;
         for (std::size_t i = 0; written && i < directory.Tables.size(); ++i) {
             written = WriteTableParams(file, static_cast<int>(i + 1), directory.Tables[i]) != 0;
         }
         written = file.Close() == 0 && written;
     }
-    if (!written || !replace.Commit()) {
-        NotWritten(path);
-        return false;
-    }
-    return true;
+    if (!written) NotWritten(path);
+    return written;
+}
+
+bool WriteAggDirectory(const AggDirectory& directory) {
+    WorkCopies work;
+    return WriteAggDirectory(directory, work) && CommitOrSay(work);
 }
 
 void NumberAggTables(AggDirectory& directory) {
@@ -122,19 +138,50 @@ AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& pr
         record = previous;
         return AggTitleSave::DeleteRefused;
     }
+    // The table's files and its record go as one: a process ended part way leaves the table
+    // whole or gone.
+    WorkCopies work;
     const std::string year = CurrentYearDigits();
-    if (!year.empty()) DeleteFiles("*." + year + BaseTableLetter(n), Context().ParaFolder);
+    if (!year.empty() && !work.RemoveMatching(Context().ParaFolder, "*." + year + BaseTableLetter(n))) {
+        Unreadable(Context().ParaFolder);
+        return AggTitleSave::Failed;
+    }
     directory.Tables[static_cast<std::size_t>(n - 1)] = TableParamRecord{};
     if (n == count) {
         // The last table goes with every hole before it.
         while (!directory.Tables.empty() && !directory.Tables.back().IsDefined()) directory.Tables.pop_back();
     }
-    return WriteAggDirectory(directory) ? AggTitleSave::Deleted : AggTitleSave::Failed;
+    return WriteAggDirectory(directory, work) && CommitOrSay(work) ? AggTitleSave::Deleted : AggTitleSave::Failed;
 }
 
 bool RenumberAggTables(int n, TableParamRecord& working) {
+    WorkCopies work;
+    const TableParamRecord before = working;
+    if (RenumberAggTables(n, working, work) && CommitOrSay(work)) return true;
+    working = before;
+    return false;
+}
+
+bool ResizeAggTable(int n, TableParamRecord& working, WorkCopies& work, std::string& said) {
+    said.clear();
+    if (!RenumberAggTables(n, working, work)) return false;
+    said = DropResizedTableFormulas("HZB", n, work);
+    return true;
+}
+
+bool ResizeAggTable(int n, TableParamRecord& working, std::string& said) {
+    WorkCopies work;
+    const TableParamRecord before = working;
+    if (ResizeAggTable(n, working, work, said) && CommitOrSay(work)) return true;
+    working = before;
+    said.clear();
+    return false;
+}
+
+bool RenumberAggTables(int n, TableParamRecord& working, WorkCopies& work) {
+    // The directory as the run has it so far: a header save's record with its new size.
     AggDirectory directory;
-    if (!ReadAggDirectory(directory)) {
+    if (!ReadAggDirectoryAt(work.Current(DirectoryPath()), directory)) {
         Unreadable(DirectoryPath());
         return false;
     }
@@ -144,7 +191,7 @@ bool RenumberAggTables(int n, TableParamRecord& working) {
         stored.Columns = working.Columns;
     }
     NumberAggTables(directory);
-    if (!WriteAggDirectory(directory)) return false;
+    if (!WriteAggDirectory(directory, work)) return false;
     if (n >= 1 && n <= static_cast<int>(directory.Tables.size())) {
         working.ValueA = directory.Tables[static_cast<std::size_t>(n - 1)].ValueA;
         working.ValueB = directory.Tables[static_cast<std::size_t>(n - 1)].ValueB;

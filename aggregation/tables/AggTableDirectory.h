@@ -6,9 +6,14 @@
 // failed write keeps the old one.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/layout/TableParamRecord.h"
+
+namespace qv {
+class WorkCopies;
+}
 
 namespace qv::sumbrant {
 
@@ -26,6 +31,9 @@ struct AggDirectory {
 // integer 2), or removes BT.HZB when it holds no record. False after "<BT.HZB>写文件错!", the
 // old file kept.
 bool WriteAggDirectory(const AggDirectory& directory);
+// The same into a work file of `work` (or BT.HZB's removal), put in place with the run; false
+// after the message when the work file could not be written.
+bool WriteAggDirectory(const AggDirectory& directory, WorkCopies& work);
 
 // Every table's first cell number (one running count over the tables in order, each advancing
 // it by rows x columns, holes by nothing; the low 16 bits kept) and first value position (the
@@ -51,5 +59,15 @@ AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& pr
 // `working` (table n's record) takes its new numbers. False after a message when BT.HZB could not
 // be read or written.
 bool RenumberAggTables(int n, TableParamRecord& working);
+// The same into `work`, put in place with the run.
+bool RenumberAggTables(int n, TableParamRecord& working, WorkCopies& work);
+
+// After a header save changed table n's size: RenumberAggTables, and the compiled formulas of
+// table n and the inter-table ones dropped (DropResizedTableFormulas), put in place as one; the
+// message that asks for them to be saved again into `said`. False after a message when BT.HZB
+// could not be read or a file written: every file as it was, `working` too.
+bool ResizeAggTable(int n, TableParamRecord& working, std::string& said);
+// The same into `work`, put in place with the run (a header save's).
+bool ResizeAggTable(int n, TableParamRecord& working, WorkCopies& work, std::string& said);
 
 }  // namespace qv::sumbrant

@@ -6,12 +6,11 @@
 #include "core/context/TaskContext.h"
 #include "core/defpages/HeaderFiles.h"
 #include "core/headerlayout/PageKinds.h"
-#include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableDirectory.h"
 #include "core/messages/CodedMessage.h"
-#include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 
@@ -101,17 +100,11 @@ int ComputeCriteriaSpan(char typeLetter, int table) {
 
 bool WriteTableRecord(std::string_view name, std::string_view folder, int table, const TableParamRecord& record) {
     if (table < 1 || folder.empty()) return false;
-    r_open directory;
-    const int opened = FileExistsIn(name, folder)
-                           ? directory.Open(name, folder, kAccessUpdate)
-                           : directory.Create(name, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, folder);
-    bool written = opened > 0 && directory.RecordLength() == kTableParamLength;
-    // Slots between the old end and table n stay undefined (all zero).
-    for (int slot = directory.RecordCount() + 1; written && slot < table; ++slot) {
-        written = WriteTableParams(directory, slot, TableParamRecord{}) != 0;
-    }
-    written = written && WriteTableParams(directory, table, record) != 0;
-    written = directory.Close() == 0 && written;
+    // The directory is rewritten in a whole copy: written in place, a process ended part way left
+    // it part new.
+    WorkCopies work;
+    const bool written =
+        WriteDirectoryRecord(name, folder, table, record, work, true) == DirectoryRecordWrite::Written && work.Commit();
     if (!written) ShowCodedMessage(kMsgNone, kMessageError, "%s", (JoinPath(name, folder) + Gb("写文件错!")).c_str());
     return written;
 }

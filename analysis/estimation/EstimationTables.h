@@ -55,7 +55,7 @@ int ComputeCriteriaSpan(char typeLetter, int table);
 // type code 10, 185-byte records) with the first table and extended over undefined slots when n
 // lies beyond its end; and table n deleted with every file "*.%03d" of the folder, its record
 // taken out as RemoveTableFromDirectory does, all as one commit (RemoveTableWithFiles). False
-// after "写文件错!" (or the message of a file that could not go).
+// after "写文件错!" (or, for a delete, "读文件错!" when the folder did not list).
 bool WriteTableRecord(std::string_view directory, std::string_view folder, int table, const TableParamRecord& record);
 bool DeleteTableWithFiles(std::string_view directory, std::string_view folder, int table);
 

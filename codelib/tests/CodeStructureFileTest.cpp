@@ -6,12 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/MessageScript.h"
 #include "testing/RefusedFiles.h"
 #include "testing/UnitTaskBuilder.h"
@@ -124,6 +129,22 @@ TEST_F(CodeStructureFileTest, AFailedWriteLeavesBothFiles) {
 // A table directory that is there but refused is no task without tables: saving a structure of
 // another field count over it would leave its tables numbered for the old one. It is named, and
 // neither file changes.
+// The structure and the directory's renumbered first fields go in place as one: a power cut at
+// any step leaves both old or both new.
+TEST_F(CodeStructureFileTest, ASaveCutAtAnyStepLeavesBothFilesOldOrNew) {
+    ASSERT_TRUE(SaveCodeStructure({Field("代码", 6, 0), Field("名称", 20, 0), Field("类型", 2, 2)}));
+    const std::string para = Context().ParaFolder;
+    const test::FolderImage image(machine.Host(para));
+    test::CrashSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [] { (void)SaveCodeStructure({Field("代码", 8, 0)}); };
+    sweep.files = [&] { return test::FolderBytes(machine, para); };
+    sweep.folders = {para};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 4);
+    std::printf("code structure save: %d cut points\n", cuts);
+}
+
 TEST_F(CodeStructureFileTest, ARefusedTableDirectoryIsNamedAndNothingIsSaved) {
     ASSERT_TRUE(SaveCodeStructure({Field("代码", 6, 0), Field("名称", 20, 0), Field("类型", 2, 2)}));
     const std::string structure = machine.ReadFile("C:\\T.QF3\\PARA\\DMJG.QVF");

@@ -1,12 +1,13 @@
 #include "core/defpages/HeaderFiles.h"
 
 #include <cerrno>
+#include <functional>
+#include <string>
 
 #include "core/blocks/BlockFile.h"
-#include "core/defpages/PageFiles.h"
 #include "core/messages/PageMessages.h"
-#include "core/helpers/FileCopy.h"
-#include "core/helpers/FileList.h"
+#include "core/helpers/WorkCopies.h"
+#include "core/layout/TableDirectory.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
@@ -14,9 +15,6 @@
 namespace qv {
 
 namespace {
-
-// A path whose look-up failed may hold a file: it is read (and said) or kept, never made anew.
-bool Exists(const std::string& winPath) { return !files::LookUpPath(winPath).Missing(); }
 
 bool WriteHeaderWork(const std::string& work, const HeaderFileContent& content) {
     r_open file(work, kModeCreate, kRecordVersion, kTypePlain, content.RecordLength, "");
@@ -31,17 +29,6 @@ bool WriteHeaderWork(const std::string& work, const HeaderFileContent& content) 
     const auto count = static_cast<std::int32_t>(content.Records.size() / static_cast<std::size_t>(content.RecordLength));
     if (count > 0 && file.WriteRecords(1, content.Records.data(), count) != count) return false;
     return file.Close() == 0;
-}
-
-bool WriteDirectoryWork(const std::string& target, const std::string& work, const DirectoryUpdate& update) {
-    r_open directory;
-    if (Exists(target)) {
-        if (CopyFileData(target, work, false) != 1 || directory.Open(work, "", kAccessUpdate) <= 0) return false;
-        if (directory.RecordLength() != kTableParamLength) return false;
-    } else if (directory.Create(work, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, "") <= 0) {
-        return false;
-    }
-    return WriteTableParams(directory, update.Table, update.Record) == 1 && directory.Close() == 0;
 }
 
 }  // namespace
@@ -101,20 +88,29 @@ std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name
 }
 
 bool WriteHeaderFiles(std::string_view name, std::string_view folder, const HeaderFileContent& content,
-                      const DirectoryUpdate& directory) {
+                      const DirectoryUpdate& directory, const std::function<bool(WorkCopies&)>& along) {
     const std::string target = files::JoinWindowsPath(folder, name);
-    PageFiles written;
+    WorkCopies work;
     if (!content.Records.empty()) {
-        written.Work(target, [&](const std::string& work) { return WriteHeaderWork(work, content); });
+        if (!WriteHeaderWork(work.Fresh(target).WorkPath(), content)) {
+            ShowFileWriteFault(target);
+            return false;
+        }
     } else {
-        written.Remove(target);
+        work.Remove(target);
     }
-    if (!directory.Name.empty()) {
-        const std::string directoryPath = files::JoinWindowsPath(directory.Folder, directory.Name);
-        written.Work(directoryPath,
-                     [&](const std::string& work) { return WriteDirectoryWork(directoryPath, work, directory); });
+    if (!directory.Name.empty() &&
+        WriteDirectoryRecord(directory.Name, directory.Folder, directory.Table, directory.Record, work, true) !=
+            DirectoryRecordWrite::Written) {
+        ShowFileWriteFault(files::JoinWindowsPath(directory.Folder, directory.Name));
+        return false;
     }
-    return written.Commit();
+    if (along && !along(work)) return false;  // said
+    if (!work.Commit()) {
+        ShowFileWriteFault(work.FailedTarget());
+        return false;
+    }
+    return true;
 }
 
 int SaveHeaderPage(const HeaderSave& save, TableParamRecord& record) {
@@ -128,7 +124,9 @@ int SaveHeaderPage(const HeaderSave& save, TableParamRecord& record) {
         directory.Table = save.Table;
         directory.Record = save.Record;
     }
-    if (!WriteHeaderFiles(save.Name, folder, save.Content, directory)) return toTempBlock ? 0 : 1;
+    std::function<bool(WorkCopies&)> along;
+    if (!toTempBlock && save.Along) along = [&](WorkCopies& work) { return save.Along(work, save.Record); };
+    if (!WriteHeaderFiles(save.Name, folder, save.Content, directory, along)) return toTempBlock ? 0 : 1;
     if (toTempBlock) return 1;
     record = save.Record;
     return 0;

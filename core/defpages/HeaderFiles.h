@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@
 #include "core/store/RecordFileFormat.h"
 
 namespace qv {
+
+class WorkCopies;
+
+// Files a header save puts in place with its own (a resize's renumbered directory and the
+// compiled formulas it shifts), given the work copies and the record as saved; false (after its
+// message) stops the save with nothing written.
+using HeaderSaveAlong = std::function<bool(WorkCopies&, const TableParamRecord& saved)>;
 
 // A field descriptor of a header file; the file lays the fields out one after another.
 FieldDescriptor MakeField(std::string_view name, std::uint8_t type, int width);
@@ -48,15 +56,15 @@ struct DirectoryUpdate {
     std::string Folder;
     int Table = 0;
     TableParamRecord Record;
+    HeaderSaveAlong Along;  // none: the header's files alone
 };
 
-// Writes the header file `name` in `folder` (or deletes it when it holds no record) and then
-// the directory record, together through PageFiles: every file is written beside its target
-// first and put in place only when all were written, and a directory that cannot be put in
-// place takes the header back with it. False after naming the file not written
-// (PageFiles).
+// Writes the header file `name` in `folder` (or deletes it when it holds no record) and the
+// directory record, and `along`'s files, as one commit: every file is written beside its target
+// first and all are put in place together, or none. False after naming the file not written
+// (or after `along`'s message).
 bool WriteHeaderFiles(std::string_view name, std::string_view folder, const HeaderFileContent& content,
-                      const DirectoryUpdate& directory);
+                      const DirectoryUpdate& directory, const std::function<bool(WorkCopies&)>& along = {});
 
 // The items of a header file of `Item` records; none for a missing or refused file (more than
 // `maximum` records among them). `read` as ReadHeaderRecords gives it.
@@ -92,6 +100,7 @@ struct HeaderSave {
     HeaderFileContent Content;
     int Table = 0;
     TableParamRecord Record;
+    HeaderSaveAlong Along;  // none: the header's files alone
 };
 
 template <class Item>

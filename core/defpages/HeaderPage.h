@@ -49,6 +49,8 @@ public:
     // the record counts no items), else as ReadHeaderRecords gives it, -ENOENT for a missing file
     // the record counts items of. A page that did not read shows no items, which are not none.
     const HeaderFileRead& FileRead() const { return read_; }
+    // Files the next saves put in place with the header's (none when empty).
+    void SetSaveAlong(HeaderSaveAlong along) { along_ = std::move(along); }
     // The record copy; after a save it holds the new item count (and criterion width).
     const TableParamRecord& Record() const { return record_; }
     TableParamRecord& Record() { return record_; }
@@ -127,6 +129,7 @@ protected:
         save.Table = table_;
         save.Record = record_;
         storage.setCount(save.Record, items_, TypeLetter());
+        if (!toTempBlock) save.Along = along_;
         return SaveHeaderPage(save, record_);
     }
 
@@ -135,6 +138,7 @@ protected:
     TableParamRecord record_;
     std::vector<Item> items_;
     HeaderFileRead read_;
+    HeaderSaveAlong along_;
 };
 
 }  // namespace qv

@@ -1,17 +1,11 @@
 #include "core/defpages/PageFiles.h"
 
-#include <algorithm>
 #include <future>
 #include <system_error>
 
-#include "core/helpers/PathHelpers.h"
-#include "core/helpers/FileCopy.h"
-#include "core/helpers/FileList.h"
-#include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/tasks/TaskList.h"
-#include "platform/files/FileInfo.h"
-#include "platform/text/Gb2312.h"
+#include "platform/files/FileCommit.h"
 
 namespace qv {
 
@@ -83,45 +77,8 @@ void PageFiles::Remove(std::string winTarget) { removes_.push_back(std::move(win
 
 bool PageFiles::Fail(std::string target) {
     replaces_.clear();  // each removes its work file
-    olds_.clear();
     ShowFileWriteFault(target);
     return false;
-}
-
-const std::string* PageFiles::CopyOldFilesAside() {
-    olds_.clear();
-    for (const auto& replace : replaces_) {
-        const std::string& target = replace->Target();
-        const files::PathLookup found = files::LookUpPath(target);
-        if (found.Failed()) return &target;  // an old file that may be there cannot be kept aside
-        if (found.Missing()) {
-            olds_.push_back(nullptr);
-            continue;
-        }
-        auto old = std::make_unique<files::ReplaceFile>(target);
-        // A second name keeps the old file: the replacement makes a new one. Where the disk
-        // cannot give one, a copy.
-        if (!old->LinkWork(target) && (CopyFileData(target, old->WorkPath(), false) != 1 || !old->Flush())) {
-            return &target;
-        }
-        olds_.push_back(std::move(old));
-    }
-    return nullptr;
-}
-
-void PageFiles::PutBack(std::size_t count) {
-    for (std::size_t i = 0; i < count && i < olds_.size(); ++i) {
-        if (olds_[i]) {
-            // The target keeps the new content: say which, before the disk fault that follows.
-            if (!olds_[i]->Commit()) {
-                ShowCodedMessage(kMsgNone, kMessageError, "%s", (olds_[i]->Target() + Gb("写文件错!")).c_str());
-            }
-        } else {
-            const std::string& target = replaces_[i]->Target();
-            const std::string folder = FolderPart(target);
-            DeleteFiles(std::string_view(target).substr(folder.size()), folder);
-        }
-    }
 }
 
 bool PageFiles::Commit() {
@@ -131,30 +88,13 @@ bool PageFiles::Commit() {
     if (const files::ReplaceFile* unflushed = FlushWorkFiles(replaces_)) {
         return Fail(unflushed->Target());
     }
-    // With several files, a replacement that fails after others were made puts those back.
-    if (replaces_.size() > 1) {
-        if (const std::string* kept = CopyOldFilesAside()) return Fail(*kept);
-    }
-    for (std::size_t i = 0; i < replaces_.size(); ++i) {
-        if (!replaces_[i]->Commit(false)) {
-            const std::string target = replaces_[i]->Target();
-            PutBack(i);
-            return Fail(target);
-        }
-    }
-    // Each folder made durable once, after its last rename.
-    std::vector<std::string> folders;
-    for (const auto& replace : replaces_) {
-        std::string folder = FolderPart(replace->Target());
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
-            files::FlushFolderOf(replace->Target());
-            folders.push_back(std::move(folder));
-        }
-    }
-    for (const std::string& target : removes_) {
-        const std::string folder = FolderPart(target);
-        DeleteFiles(std::string_view(target).substr(folder.size()), folder);
-    }
+    // One commit for every file, the removals with them: a process ended part way leaves a
+    // record that the next touch of any path finishes or undoes, so the page's files are never
+    // part old, part new.
+    std::vector<files::ReplaceFile*> replaces;
+    for (const auto& replace : replaces_) replaces.push_back(replace.get());
+    std::string failed;
+    if (!files::CommitWorkFiles(replaces, removes_, failed)) return Fail(failed);
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "controls/small/TCEOTabControl.h"
 #include "controls/small/TUpDown.h"
 #include "core/context/TaskContext.h"
+#include "core/defpages/HeaderFiles.h"
 #include "core/defpages/HeaderPageCommands.h"
 #include "core/defpageui/EditorLines.h"
 #include "core/defpageui/FormulaSearch.h"
@@ -505,20 +506,38 @@ int TableDefinitionForm::WritePage(int page) {
 int TableDefinitionForm::SaveHeader(int page) {
     const bool columns = page == kColumnsPage;
     if (RefuseHeaderSave(page)) return kAnswerCancel;
-    const int bad = columns ? columns_->Save(false) : rows_->Save(false);
+    // A new size renumbers the tables in the same commit as the header and the directory: a
+    // process ended part way never leaves the new size with the old numbers.
+    bool resized = false;
+    TableParamRecord working;
+    const HeaderSaveAlong along = [&](WorkCopies& work, const TableParamRecord& saved) {
+        resized = columns ? saved.Columns != record_.Columns : saved.Rows != record_.Rows;
+        if (!resized) return true;
+        working = record_;
+        if (columns) {
+            working.Columns = saved.Columns;
+        } else {
+            working.Rows = saved.Rows;
+        }
+        return ResizeWith(work, working);
+    };
+    int bad = 0;
+    if (columns) {
+        columns_->SetSaveAlong(along);
+        bad = columns_->Save(false);
+        columns_->SetSaveAlong({});
+    } else {
+        rows_->SetSaveAlong(along);
+        bad = rows_->Save(false);
+        rows_->SetSaveAlong({});
+    }
     if (bad > 0) {
         if (CurrentPage() == page) SzTable->SetRow(std::min(bad, SzTable->RowCount() - 1));
         return kAnswerCancel;
     }
     if (CurrentPage() == page) SzTable->SetMyModify(false);
-    const TableParamRecord& saved = columns ? columns_->Record() : rows_->Record();
-    const bool resized = columns ? saved.Columns != record_.Columns : saved.Rows != record_.Rows;
     if (!resized) return kAnswerYes;
-    if (columns) {
-        record_.Columns = saved.Columns;
-    } else {
-        record_.Rows = saved.Rows;
-    }
+    record_ = working;
     AfterResize();
     ShareRecord(true);
     return kAnswerYes;

@@ -35,6 +35,8 @@
 
 namespace qv {
 
+class WorkCopies;
+
 class TableDefinitionForm : public DefinitionForm {
 public:
     enum Page : int {
@@ -150,9 +152,12 @@ protected:
     // Saves the title page (ReadTitles first); kAnswerYes or kAnswerCancel.
     virtual int WriteTitlePage() = 0;
     std::string_view DirectoryName() const { return profile_.directory; }
-    // A header save changed the table's size (already in the working record): renumber the
-    // tables and see to the compiled formulas; the working record's numbers follow.
-    virtual void AfterResize() = 0;
+    // A header save changes the table's size (`working`: the working record with the new size):
+    // the tables renumbered and the compiled formulas seen to in `work`, put in place with the
+    // header's files; `working`'s numbers follow. False (after its message) stops the save.
+    virtual bool ResizeWith(WorkCopies& /*work*/, TableParamRecord& /*working*/) { return true; }
+    // After such a save is in place: what it has to say.
+    virtual void AfterResize() {}
     // A header save is refused before anything is written (after its message): true.
     virtual bool RefuseHeaderSave(int /*page*/) { return false; }
     // The header page shown on the form's grid (its key filter bound).

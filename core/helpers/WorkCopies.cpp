@@ -1,29 +1,22 @@
 #include "core/helpers/WorkCopies.h"
 
-#include <filesystem>
-#include <map>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/clock/Clock.h"
+#include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
-#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 
 namespace qv {
 
 namespace {
 
-// The extension of a Windows path with its dot ("" when the name has none).
-std::string_view ExtensionOf(std::string_view path) {
-    const std::size_t dot = path.rfind('.');
-    const std::size_t slash = path.find_last_of("\\/:");
-    return dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash) ? std::string_view{}
-                                                                                              : path.substr(dot);
-}
-
+// The work file's name tells its target: its extension, or its name when it has none (LSWJ).
 std::unique_ptr<files::ReplaceFile> WorkFor(const std::string& target) {
-    return std::make_unique<files::ReplaceFile>(target, ExtensionOf(target));
+    return std::make_unique<files::ReplaceFile>(target, files::TargetWorkSuffix(target));
 }
 
 }  // namespace
@@ -33,6 +26,7 @@ WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work
         work = at->second->WorkPath();
         return Made::Ready;
     }
+    if (removes_.contains(target)) return Made::Missing;  // gone for the run
     // A target that could not be looked up may well be there: never taken for none.
     const files::PathLookup found = files::LookUpPath(target);
     if (found.Missing()) return Made::Missing;
@@ -57,18 +51,28 @@ const std::string& WorkCopies::Current(const std::string& target) const {
 }
 
 files::ReplaceFile& WorkCopies::Fresh(const std::string& target) {
+    removes_.erase(target);
     std::unique_ptr<files::ReplaceFile>& slot = work_[target];
     slot = WorkFor(target);
     return *slot;
 }
 
+bool WorkCopies::RemoveMatching(std::string_view folder, std::string_view pattern) {
+    const files::DirListing listing = files::ListDirectory(files::JoinWindowsPath(folder, pattern));
+    if (listing.Failed()) return false;
+    for (const files::DirEntry& entry : listing.entries) {
+        if (!entry.isDirectory) Remove(files::JoinWindowsPath(folder, entry.name));
+    }
+    return true;
+}
+
 bool WorkCopies::Commit() {
     failed_.clear();
-    if (work_.empty()) return true;
+    if (Empty()) return true;
     for (auto& [target, work] : work_) {
         if (!work->Flush()) {
             failed_ = target;
-            work_.clear();
+            Discard();
             return false;
         }
     }
@@ -77,27 +81,12 @@ bool WorkCopies::Commit() {
     // Each file takes the programs' clock as its time, as the lists that show it tell it by.
     const std::uint32_t now = DosStamp(Now());
     for (auto& entry : work_) (void)files::SetFileDosDateTime(entry.second->WorkPath(), now);  // the bytes are what count
-    files::FileCommit commit;
-    std::map<std::filesystem::path, std::string> byHost;  // target's host path -> target
-    for (auto& [target, work] : work_) {
-        const files::HostPath host = files::ToHostPath(target);
-        if (!host || !work->WorkHost()) {
-            failed_ = target;
-            work_.clear();
-            return false;
-        }
-        commit.Replace(host.path, work->WorkHost().path);
-        byHost.emplace(host.path, target);
-    }
-    if (!commit.Run()) {
-        const auto named = byHost.find(commit.FailedTarget());
-        failed_ = named != byHost.end() ? named->second : work_.begin()->first;
-        work_.clear();
-        return false;
-    }
-    for (auto& entry : work_) entry.second->Placed();
-    work_.clear();
-    return true;
+    std::vector<files::ReplaceFile*> replaces;
+    for (auto& entry : work_) replaces.push_back(entry.second.get());
+    const std::vector<std::string> removes(removes_.begin(), removes_.end());
+    const bool placed = files::CommitWorkFiles(replaces, removes, failed_);
+    Discard();
+    return placed;
 }
 
 }  // namespace qv

@@ -2,11 +2,12 @@
 // The files a run rewrites, each written into a work file beside it and all put in place
 // together when the run is whole: a run that stops part way (a read that failed, a write that
 // did not go through) leaves every file as it was, so running it again starts from the same
-// figures. A work file's name ends in its target's extension, so a message naming the target
-// names the work copy a failed read fell on.
+// figures. A work file's name ends in its target's extension (or its name, when it has none), so
+// a message naming the target names the work copy a failed read fell on.
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,20 @@ public:
     // dropped).
     files::ReplaceFile& Fresh(const std::string& target);
 
-    // Flushes every work file, then puts each in place of its target. False when a flush or a
-    // rename failed: the files renamed before it are put back (where the file system gives an
-    // old file a second name while the others are renamed), the work files dropped.
+    // `target` is removed with the others when the run commits (a work file of it dropped).
+    void Remove(const std::string& target) {
+        work_.erase(target);
+        removes_.insert(target);
+    }
+    // Every file of `folder` matching `pattern` removed with the run; false when the
+    // folder did not list (nothing added).
+    [[nodiscard]] bool RemoveMatching(std::string_view folder, std::string_view pattern);
+    // Whether the run removes `target`.
+    bool Removes(const std::string& target) const { return removes_.contains(target); }
+
+    // Flushes every work file, then puts each in place of its target and removes the targets
+    // to remove, as one commit. False when a flush, a rename or a removal failed: every old
+    // file is as it was, the work files dropped.
     [[nodiscard]] bool Commit();
     // The target whose work file did not flush or go in place at the last Commit that failed
     // (the file a message names); empty after one that went through.
@@ -43,15 +55,24 @@ public:
     // Takes over `other`'s work files (made by a part of the run before it had this one), to be
     // put in place with these; one of a target already here gives way to `other`'s.
     void Take(WorkCopies& other) {
-        for (auto& [target, work] : other.work_) work_[target] = std::move(work);
+        for (auto& [target, work] : other.work_) {
+            removes_.erase(target);
+            work_[target] = std::move(work);
+        }
+        for (const std::string& target : other.removes_) Remove(target);
         other.work_.clear();
+        other.removes_.clear();
     }
-    // Drops every work file: the targets stay as they are.
-    void Discard() { work_.clear(); }
-    bool Empty() const { return work_.empty(); }
+    // Drops every work file and removal: the targets stay as they are.
+    void Discard() {
+        work_.clear();
+        removes_.clear();
+    }
+    bool Empty() const { return work_.empty() && removes_.empty(); }
 
 private:
     std::map<std::string, std::unique_ptr<files::ReplaceFile>> work_;  // by target
+    std::set<std::string> removes_;
     std::string failed_;
 };
 

@@ -2,28 +2,49 @@
 // A table's record taken out of a table directory (BT.FHB, BT.CSB, ...) when the table is
 // deleted.
 
+#include <functional>
 #include <string_view>
 
 namespace qv {
 
 class r_open;
+class WorkCopies;
+struct TableParamRecord;
 
 // Removes table n's record from an open directory: the last record goes with every undefined
 // slot before it, one in the middle is zeroed so that the later tables keep their numbers.
 // Returns the records left, or -1 when a write failed.
 int RemoveTableParams(r_open& directory, int n);
 
-// The same on the directory `name` in `folder`, which is deleted when no record is left. False
-// after "<path>写文件错!" when it could not be opened as a directory or rewritten.
+// The same on the directory `name` in `folder`, which is deleted when no record is left, put in
+// place whole. False after "<path>写文件错!" when it could not be opened as a directory or
+// rewritten (it is as it was).
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n);
+// The same into `work`'s copy of the directory (or its removal), put in place with the run.
+bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work);
 
-// A table deleted with its files: table n's record taken out of the directory `name` as
-// RemoveTableFromDirectory does, and every file matching `filesPattern` in `folder` removed, as
-// one commit, so that a process ended part way leaves the table whole or gone; a directory that
-// is missing or ends before table n stays as it is, the files going alone. False, nothing
-// changed, after "<path>写文件错!" (the directory could not be read or rewritten),
-// "(name)不能删除" (a file of the table could not go) or the folder's read fault (its files did
-// not list).
+// How writing a table's record into its directory ended.
+enum class DirectoryRecordWrite {
+    Written,
+    Refused,     // the file is no directory of table records, or n lies past its end + 1 (without filling)
+    Unread,      // the directory is there but did not read
+    NotWritten,  // a write failed
+};
+
+// Writes table n's record into `work`'s whole copy of the directory `name` in `folder`, put in
+// place with the run; a missing directory is made ("V1.0", type code 10, 185-byte records), and
+// `made`, when given, sets the new file's header. With `fillSlots` the slots between its end and
+// n are written undefined; without, a record past the end + 1 is Refused.
+DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_view folder, int n, const TableParamRecord& record,
+                                          WorkCopies& work, bool fillSlots,
+                                          const std::function<bool(r_open&)>& made = {});
+
+// A table deleted with its files: every file matching `filesPattern` in `folder` removed and
+// table n's record taken out of the directory `name` as RemoveTableFromDirectory does, as one
+// commit, so that a process ended part way leaves the table whole or gone; a directory that is
+// missing or ends before table n stays as it is, the files going alone. False, nothing changed,
+// after "<folder>读文件错!" (its files did not list) or "<path>写文件错!" (the directory could
+// not be read or rewritten, or a file could not go).
 bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern);
 
 }  // namespace qv

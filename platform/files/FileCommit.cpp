@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <set>
 #include <sstream>
 #include <system_error>
 
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/files/WorkNames.h"
 
 namespace qv::files {
@@ -247,6 +250,44 @@ bool FileCommit::Run() {
     ::rmdir(folder.c_str());  // gone when no other commit runs: nothing of it stays in the machine root
     entries_.clear();
     return done;
+}
+
+bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes, std::string& failed) {
+    failed.clear();
+    FileCommit commit;
+    std::map<fs::path, std::string> byHost;  // target's host path -> target
+    // `work` null: the target is removed.
+    const auto add = [&](const std::string& target, const fs::path* work) {
+        const HostPath host = ToHostPath(target);
+        // A target named twice (in two spellings) would be put in place twice: never half of it.
+        if (!host || byHost.contains(host.path)) return false;
+        if (work != nullptr) {
+            commit.Replace(host.path, *work);
+        } else {
+            commit.Remove(host.path);
+        }
+        byHost.emplace(host.path, target);
+        return true;
+    };
+    for (ReplaceFile* replace : replaces) {
+        if (!replace->WorkHost() || !add(replace->Target(), &replace->WorkHost().path)) {
+            failed = replace->Target();
+            return false;
+        }
+    }
+    for (const std::string& target : removes) {
+        if (!add(target, nullptr)) {
+            failed = target;
+            return false;
+        }
+    }
+    if (!commit.Run()) {
+        const auto named = byHost.find(commit.FailedTarget());
+        failed = named != byHost.end() ? named->second : replaces.empty() ? removes.front() : replaces.front()->Target();
+        return false;
+    }
+    for (ReplaceFile* replace : replaces) replace->Placed();
+    return true;
 }
 
 }  // namespace qv::files

@@ -9,6 +9,7 @@
 // replacement is its rename alone, flushed with its folder: that is all or none already.
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,15 @@ private:
     std::vector<Entry> entries_;
     std::filesystem::path failed_;
 };
+
+class ReplaceFile;
+
+// The flushed work files of `replaces` put in place of their targets and `removes` (Windows
+// paths) removed, as one FileCommit; each ReplaceFile is then Placed. False when a target has no
+// host path or is named twice, or the commit failed (the old files back, the work files gone):
+// `failed` names the Windows target that failed (the first when the record itself failed).
+[[nodiscard]] bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
+                                   std::string& failed);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //

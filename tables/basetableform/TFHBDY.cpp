@@ -104,11 +104,15 @@ int TFHBDY::WriteTitlePage() {
     return qv::kAnswerYes;
 }
 
+bool TFHBDY::ResizeWith(qv::WorkCopies& work, qv::TableParamRecord& working) {
+    // Every table's first cell moves with the new size, and the later tables' compiled formulas
+    // with it, put in place with the header.
+    return qv::ResizeTableCells(table_, working, work, resizeSaid_);
+}
+
 void TFHBDY::AfterResize() {
-    // The header save wrote the new size into the directory: every table's first cell moves,
-    // and the later tables' compiled formulas with it.
-    const qv::CellRenumbering renumbering = qv::RenumberTableCells(table_, &record_);
-    qv::AdjustFormulasAfterResize(renumbering, table_);
+    if (!resizeSaid_.empty()) qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageInformation, "%s", resizeSaid_.c_str());
+    resizeSaid_.clear();
 }
 
 bool TFHBDY::CopyTitlesFromSource() { return qv::ui::NewForm<qv::TREAD_BT>()->CopyTitles(10, record_) == 1; }

@@ -5,6 +5,8 @@
 // formulas. When a header save changes the table's size, the task's value cells are renumbered
 // and the compiled formulas shifted (tables/basetables).
 
+#include <string>
+
 #include "core/defpages/FH_HBT.h"
 #include "core/defpages/FH_ZBT.h"
 #include "core/defpageui/TableDefinitionForm.h"
@@ -28,6 +30,7 @@ protected:
     void ShowTitles() override;
     void ReadTitlesInto(qv::TableParamRecord& record) const override;
     int WriteTitlePage() override;
+    bool ResizeWith(qv::WorkCopies& work, qv::TableParamRecord& working) override;
     void AfterResize() override;
     bool CopyTitlesFromSource() override;
     bool FormulasFromSource(int page) override;
@@ -39,6 +42,7 @@ private:
 
     qv::TCEOTabControl* FhdyTab;
     QComboBox* BtXbt;
+    std::string resizeSaid_;  // what a resize has to say once it is in place
 };
 
 // Fills the main window's entry for 基层表定义 with this form.

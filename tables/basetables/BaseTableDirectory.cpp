@@ -5,6 +5,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableDirectory.h"
@@ -16,8 +17,6 @@
 namespace qv {
 
 namespace {
-
-constexpr std::string_view kDirectoryVersion = "V1.0";
 
 void FileError(const std::string& path, std::string_view utf8What) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb(utf8What)).c_str());
@@ -36,14 +35,24 @@ TitleSaveResult CreateDirectory(int n, const TableParamRecord& record) {
             codeFields = std::max<std::int32_t>(codes.RecordCount(), 0);
         }
     }
-    r_open directory(kBaseTableDirectory, kModeCreate, kDirectoryVersion, kTypePlain, kTableParamLength, para);
-    bool written = directory.IsOpen() && directory.SetUserInt(kComputedCodeFieldsUserInt, codeFields) != 0 &&
-                   WriteTableParams(directory, n, record) != 0;
-    const std::string path = directory.IsOpen() ? directory.Path() : JoinPath(kBaseTableDirectory, para);
-    written = directory.Close() == 0 && written;
-    if (!written) {
-        DeleteFiles(kBaseTableDirectory, para);  // it did not exist before
-        FileError(path, "写文件错!");
+    // Made whole beside its place: a process ended part way leaves no directory at all.
+    WorkCopies work;
+    const auto made = [&](r_open& directory) { return directory.SetUserInt(kComputedCodeFieldsUserInt, codeFields) != 0; };
+    if (WriteDirectoryRecord(kBaseTableDirectory, para, n, record, work, true, made) != DirectoryRecordWrite::Written ||
+        !work.Commit()) {
+        FileError(JoinPath(kBaseTableDirectory, para), "写文件错!");
+        return TitleSaveResult::Failed;
+    }
+    return TitleSaveResult::Written;
+}
+
+// Table n's record written into the directory of `count` records through a whole copy.
+TitleSaveResult WriteTitleRecord(int n, const TableParamRecord& record, int count) {
+    const std::string& para = Context().ParaFolder;
+    WorkCopies work;
+    if (n > count + 1 || WriteDirectoryRecord(kBaseTableDirectory, para, n, record, work, false) != DirectoryRecordWrite::Written ||
+        !work.Commit()) {
+        FileError(JoinPath(kBaseTableDirectory, para), "写文件错!");
         return TitleSaveResult::Failed;
     }
     return TitleSaveResult::Written;
@@ -78,14 +87,8 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
             return TitleSaveResult::NothingWritten;
         }
         if (!remove) {
-            bool written = n <= count + 1 && WriteTableParams(directory, n, record) != 0;
-            const std::string path = directory.Path();
-            written = directory.Close() == 0 && written;
-            if (!written) {
-                FileError(path, "写文件错!");
-                return TitleSaveResult::Failed;
-            }
-            return TitleSaveResult::Written;
+            directory.Close();
+            return WriteTitleRecord(n, record, count);
         }
     }
     if (ShowCodedMessage(kMsgConfirmDelete, kMessageYesNo) != kAnswerYes) {
@@ -95,16 +98,31 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
         }
         return TitleSaveResult::DeleteRefused;
     }
+    // The table's files, its record and the later tables' numbers and compiled formulas change
+    // as one: a process ended part way leaves the table whole or gone with everything after it.
+    WorkCopies work;
     const std::string year = CurrentYearDigits();
-    if (!year.empty()) {
-        DeleteFiles("*." + year + BaseTableLetter(n), para);
+    if (!year.empty() && !work.RemoveMatching(para, "*." + year + BaseTableLetter(n))) {
+        FileError(para, "读文件错!");
+        return TitleSaveResult::Failed;
     }
-    if (!RemoveTableFromDirectory(kBaseTableDirectory, para, n)) {
+    if (!RemoveTableFromDirectory(kBaseTableDirectory, para, n, work)) {
         return TitleSaveResult::Failed;
     }
     // The later tables' cells move down by the deleted table's cells, as after a resize to none;
     // otherwise their formulas would read other tables' cells once the layout is rebuilt.
-    AdjustFormulasAfterResize(RenumberTableCells(n, nullptr), n);
+    const CellRenumbering renumbering = RenumberTableCells(n, nullptr, work);
+    std::string said;
+    if (!renumbering.Complete || !AdjustFormulasAfterResize(renumbering, n, work, said)) {
+        return TitleSaveResult::Failed;  // said; nothing changed
+    }
+    if (!work.Commit()) {
+        FileError(work.FailedTarget(), "写文件错!");
+        return TitleSaveResult::Failed;
+    }
+    if (!said.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageInformation, "%s", said.c_str());
+    }
     return TitleSaveResult::Deleted;
 }
 

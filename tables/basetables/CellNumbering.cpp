@@ -12,6 +12,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/PageMessages.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -34,25 +35,29 @@ void WriteFailed(const std::string& path) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb("写文件错!")).c_str());
 }
 
-// Whether a compiled file reads: true for a missing one; false, the file named, for one that is
-// there but does not (its formulas, left unshifted, would compute other cells).
-bool CompiledFileReads(const std::string& name) {
+// Whether a compiled file reads: true for a missing one (or one the run removes); false, the
+// file named, for one that is there but does not (its formulas, left unshifted, would compute
+// other cells).
+bool CompiledFileReads(const std::string& name, const WorkCopies& work) {
     const std::string& folder = Context().ParaFolder;
-    if (!FileExistsIn(name, folder) || ReadTextLines(name, folder)) return true;
-    ShowFileReadFault(files::JoinWindowsPath(folder, name));
+    const std::string path = files::JoinWindowsPath(folder, name);
+    if (work.Removes(path) || !FileExistsIn(name, folder) || ReadTextLines(work.Current(path), "")) return true;
+    ShowFileReadFault(path);
     return false;
 }
 
-// Shifts the cell numbers of a compiled file in place: every line, or the first of each group
-// of three (audit files: condition, message, extra line). A missing file is skipped; one that
-// is there but does not read is named; one that cannot be rewritten keeps its old content and is
-// reported.
-void ShiftCompiledFile(const std::string& name, int shift, std::size_t group) {
+// Shifts the cell numbers of a compiled file into its work file of `work`: every line, or the
+// first of each group of three (audit files: condition, message, extra line). A missing file is
+// skipped; one that is there but does not read is named; false when its work file could not be
+// written (reported).
+bool ShiftCompiledFile(const std::string& name, int shift, std::size_t group, WorkCopies& work) {
     const std::string& folder = Context().ParaFolder;
-    std::optional<std::vector<std::string>> lines = ReadTextLines(name, folder);
+    const std::string path = files::JoinWindowsPath(folder, name);
+    if (work.Removes(path)) return true;
+    std::optional<std::vector<std::string>> lines = ReadTextLines(work.Current(path), "");
     if (!lines) {
-        (void)CompiledFileReads(name);  // names it when it is there
-        return;
+        (void)CompiledFileReads(name, work);  // names it when it is there
+        return true;
     }
     bool changed = false;
     for (std::size_t i = 0; i < lines->size(); i += group) {
@@ -62,12 +67,13 @@ void ShiftCompiledFile(const std::string& name, int shift, std::size_t group) {
         changed = changed || line != before;
     }
     if (!changed) {
-        return;
+        return true;
     }
-    const std::string path = files::JoinWindowsPath(folder, name);
-    if (!files::WriteFileReplacing(path, TextFileBytes(*lines))) {
+    if (!work.Fresh(path).WriteWork(TextFileBytes(*lines))) {
         WriteFailed(path);
+        return false;
     }
+    return true;
 }
 
 // "<prefix><part>[JG].<yy><letter>", '@' for the inter-table formulas of table 0.
@@ -77,13 +83,13 @@ std::string TableFormulaFileName(std::string_view prefix, const char* part, bool
     return std::string(prefix) + part + (compiled ? "JG" : "") + "." + year + letter;
 }
 
-// Deletes a compiled file when its source exists; true when it did.
-bool DropCompiled(std::string_view prefix, const char* part, int table) {
+// Removes a compiled file with the run when its source exists (and stays); true when it does.
+bool DropCompiled(std::string_view prefix, const char* part, int table, WorkCopies& work) {
     const std::string& folder = Context().ParaFolder;
-    if (CurrentYearDigits().empty() || !FileExistsIn(TableFormulaFileName(prefix, part, false, table), folder)) {
-        return false;
-    }
-    DeleteFiles(TableFormulaFileName(prefix, part, true, table), folder);
+    if (CurrentYearDigits().empty()) return false;
+    const std::string source = TableFormulaFileName(prefix, part, false, table);
+    if (work.Removes(files::JoinWindowsPath(folder, source)) || !FileExistsIn(source, folder)) return false;
+    work.Remove(files::JoinWindowsPath(folder, TableFormulaFileName(prefix, part, true, table)));
     return true;
 }
 
@@ -122,9 +128,21 @@ bool ShiftCellNumbers(std::string& line, int shift) {
     return whole;
 }
 
-CellRenumbering RenumberTableCells(int n, TableParamRecord* working) {
+CellRenumbering RenumberTableCells(int n, TableParamRecord* working, WorkCopies& work) {
     CellRenumbering result;
-    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessUpdate);
+    const std::string path = JoinPath(kBaseTableDirectory, Context().ParaFolder);
+    // Renumbered in a work copy, put in place with the run's other files.
+    std::string copy;
+    switch (work.CopyOf(path, copy)) {
+    case WorkCopies::Made::Ready: break;
+    case WorkCopies::Made::Missing: return result;
+    case WorkCopies::Made::Unread: return result;  // a directory that did not read is left as it was
+    case WorkCopies::Made::NotWritten:
+        WriteFailed(path);
+        result.Complete = false;
+        return result;
+    }
+    r_open directory(copy, "", kAccessUpdate);
     if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength || directory.RecordCount() < 0 ||
         directory.RecordCount() > kMaxDirectoryRecords) {
         return result;
@@ -160,8 +178,8 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working) {
     for (int i = std::max(n, 0) + 1; i <= count; ++i) {
         const std::size_t at = static_cast<std::size_t>(i - 1);
         if (renumbered[at].ValueA == records[at].ValueA) continue;
-        if (!CompiledFileReads(FormulaCompiledFileName(FormulaBlockKind::BaseAudit, i)) ||
-            !CompiledFileReads(FormulaCompiledFileName(FormulaBlockKind::BaseCompute, i))) {
+        if (!CompiledFileReads(FormulaCompiledFileName(FormulaBlockKind::BaseAudit, i), work) ||
+            !CompiledFileReads(FormulaCompiledFileName(FormulaBlockKind::BaseCompute, i), work)) {
             result.Unread = true;
             return result;
         }
@@ -175,7 +193,7 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working) {
             continue;
         }
         if (WriteTableParams(directory, i, renumbered[at]) == 0) {
-            WriteFailed(directory.Path());
+            WriteFailed(path);
             result.Complete = false;
             failedAt = i;
             break;
@@ -187,45 +205,113 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working) {
         working->ValueB = renumbered[static_cast<std::size_t>(n - 1)].ValueB;
     }
     if (directory.Close() != 0 && result.Complete) {
-        WriteFailed(directory.Path());
+        WriteFailed(path);
         result.Complete = false;
     }
     return result;
 }
 
-void AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n) {
+bool AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n, WorkCopies& work, std::string& said) {
+    said.clear();
     if (n < 1 || n > kMaxDirectoryRecords || renumbering.Unread) {
-        return;
+        return true;
     }
     for (int i = n + 1; i <= renumbering.RecordCount; ++i) {
         const int shift = renumbering.Shifts[static_cast<std::size_t>(i - 1)];
-        if (shift != 0) {
-            ShiftCompiledFile(FormulaCompiledFileName(FormulaBlockKind::BaseAudit, i), shift, 3);
-            ShiftCompiledFile(FormulaCompiledFileName(FormulaBlockKind::BaseCompute, i), shift, 1);
+        if (shift != 0 && (!ShiftCompiledFile(FormulaCompiledFileName(FormulaBlockKind::BaseAudit, i), shift, 3, work) ||
+                           !ShiftCompiledFile(FormulaCompiledFileName(FormulaBlockKind::BaseCompute, i), shift, 1, work))) {
+            return false;
         }
     }
     // The table's own formulas and the inter-table ones are compiled again when their page is
     // saved; until then they are not read with the old numbers.
-    const std::string text = DropResizedTableFormulas("FHB", n);
-    if (!text.empty()) {
-        ShowCodedMessage(kMsgNone, kMessageInformation, "%s", text.c_str());
+    said = DropResizedTableFormulas("FHB", n, work);
+    return true;
+}
+
+CellRenumbering RenumberTableCells(int n, TableParamRecord* working) {
+    WorkCopies work;
+    const TableParamRecord before = working != nullptr ? *working : TableParamRecord{};
+    CellRenumbering result = RenumberTableCells(n, working, work);
+    if (result.Complete && !work.Commit()) {
+        WriteFailed(work.FailedTarget());
+        result.Complete = false;
+    }
+    if (!result.Complete) {
+        // Nothing was put in place: every record keeps its old numbers.
+        if (working != nullptr) *working = before;
+        result.Shifts.assign(result.Shifts.size(), 0);
+    }
+    return result;
+}
+
+void AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n) {
+    WorkCopies work;
+    std::string said;
+    if (!AdjustFormulasAfterResize(renumbering, n, work, said)) return;
+    if (!work.Commit()) {
+        WriteFailed(work.FailedTarget());
+        return;
+    }
+    if (!said.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageInformation, "%s", said.c_str());
     }
 }
 
+bool ResizeTableCells(int n, TableParamRecord& working, WorkCopies& work, std::string& said) {
+    said.clear();
+    const CellRenumbering result = RenumberTableCells(n, &working, work);
+    return result.Complete && AdjustFormulasAfterResize(result, n, work, said);
+}
+
+CellRenumbering ResizeTableCells(int n, TableParamRecord& working) {
+    WorkCopies work;
+    const TableParamRecord before = working;
+    CellRenumbering result = RenumberTableCells(n, &working, work);
+    std::string said;
+    bool whole = result.Complete && AdjustFormulasAfterResize(result, n, work, said);
+    if (whole && !work.Commit()) {
+        WriteFailed(work.FailedTarget());
+        whole = false;
+    }
+    if (!whole) {
+        // The directory and the compiled formulas stay as they were, together.
+        working.ValueA = before.ValueA;
+        working.ValueB = before.ValueB;
+        result.Complete = false;
+        result.Shifts.assign(result.Shifts.size(), 0);
+        return result;
+    }
+    if (!said.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageInformation, "%s", said.c_str());
+    }
+    return result;
+}
+
 std::string DropResizedTableFormulas(std::string_view prefix, int n) {
+    WorkCopies work;
+    std::string named = DropResizedTableFormulas(prefix, n, work);
+    if (!work.Commit()) {
+        WriteFailed(work.FailedTarget());
+        return {};
+    }
+    return named;
+}
+
+std::string DropResizedTableFormulas(std::string_view prefix, int n, WorkCopies& work) {
     std::string named;
-    if (DropCompiled(prefix, "RLT", n)) {
+    if (DropCompiled(prefix, "RLT", n, work)) {
         named += Gb("审核");
     }
-    if (DropCompiled(prefix, "CMP", n)) {
+    if (DropCompiled(prefix, "CMP", n, work)) {
         named += named.empty() ? Gb("运算") : Gb(",运算");
     }
     const bool ownNamed = !named.empty();
-    const bool interCompute = DropCompiled(prefix, "CMP", 0);
+    const bool interCompute = DropCompiled(prefix, "CMP", 0, work);
     if (interCompute) {
         named += ownNamed ? Gb(",及表间") : Gb("表间");
     }
-    if (DropCompiled(prefix, "RLT", 0) && !interCompute) {
+    if (DropCompiled(prefix, "RLT", 0, work) && !interCompute) {
         named += ownNamed ? Gb(",及表间") : Gb("表间");
     }
     if (named.empty()) {

@@ -64,7 +64,7 @@ protected:
     void ReadTitlesInto(TableParamRecord& record) const override { ReadSingleTableTitle(record); }
     int WriteTitlePage() override { return SaveSingleTableTitle(); }
     void ReloadTableRecord() override { ReloadSingleTableTitle(); }
-    void AfterResize() override;
+    bool ResizeWith(WorkCopies& work, TableParamRecord& working) override;
     bool CopyTitlesFromSource() override;
     bool FormulasFromSource(int page) override;
     void WriteBlock(int page) override;

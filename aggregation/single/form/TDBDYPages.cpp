@@ -112,15 +112,12 @@ int TDBDY::WritePage(int page) {
     }
 }
 
-void TDBDY::AfterResize() {
-    // Every table's cell positions follow the new size, the earlier ones' included.
-    if (!RewriteSingleCellPositions(Context().SingFolder)) SingleDiskError();
-    const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(Context().SingFolder);
-    if (tables && table_ >= 1 && table_ <= static_cast<int>(tables->size())) {
-        const TableParamRecord& stored = (*tables)[static_cast<std::size_t>(table_ - 1)];
-        record_.ValueA = stored.ValueA;
-        record_.ValueB = stored.ValueB;
-    }
+bool TDBDY::ResizeWith(WorkCopies& work, TableParamRecord& working) {
+    // Every table's cell positions follow the new size, the earlier ones' included, put in
+    // place with the header.
+    if (RewriteSingleCellPositions(Context().SingFolder, work, table_, &working)) return true;
+    SingleDiskError();
+    return false;
 }
 
 bool TDBDY::FormulasFromSource(int page) { return GetFromSource(*Formulas(page)); }

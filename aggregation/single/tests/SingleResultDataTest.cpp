@@ -4,6 +4,7 @@
 #include "aggregation/single/SingleResultData.h"
 #include "aggregation/single/SingleResultMerge.h"
 
+#include <cstdio>
 #include <functional>
 #include <iterator>
 
@@ -13,6 +14,8 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/WholeFile.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -222,6 +225,26 @@ TEST_F(SingleResultDataTest, CellTextsGoIntoTheirFieldsAndAFailedWriteKeepsTheOl
     files::FaultInjector::Clear();
     EXPECT_EQ(Bytes("W.001"), before);
     EXPECT_EQ(FileCount(), 3u);  // BT.DBB, DBBHBT.001, W.001: no work file left
+}
+
+// The single-table editor's save: a power cut at any step leaves the result old or new.
+TEST_F(SingleResultDataTest, ASaveCutAtAnyStepLeavesTheResultOldOrNew) {
+    const SingleResultLayout layout = Layout(TwoNumbers(), 2);
+    SingleResultRecords records{layout.RecordLength(), 0, {}};
+    records.Resize(2);
+    const std::span<std::uint8_t> first(records.Record(0), static_cast<std::size_t>(records.Length));
+    PutSingleFieldText(layout.Fields[0], "1.5", first);
+    ASSERT_TRUE(WriteSingleResultRecords(kSingFolder, "W.001", layout, records));
+    const std::string before = Bytes("W.001");
+    PutSingleFieldText(layout.Fields[1], "7", first);
+    test::CrashSweep sweep;
+    sweep.reset = [&] { machine.WriteFile(std::string(kSingFolder) + "W.001", before); };
+    sweep.run = [&] { (void)WriteSingleResultRecords(kSingFolder, "W.001", layout, records); };
+    sweep.files = [&] { return test::FolderBytes(machine, std::string(kSingFolder)); };
+    sweep.folders = {std::string(kSingFolder)};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 2);
+    std::printf("single table save: %d cut points\n", cuts);
 }
 
 TEST_F(SingleResultDataTest, AFixedMergeAddsRowByRowAfterFittingEachSource) {

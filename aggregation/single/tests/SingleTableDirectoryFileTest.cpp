@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <random>
 
 #include "core/store/r_open.h"
@@ -12,9 +13,11 @@
 #include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
+#include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -164,6 +167,38 @@ TEST_F(SingleTableDirectoryTest, DeletingATableTakesItsFilesAndRecordAllOrNone) 
     std::printf("the last table: %d cut points\n", last);
     EXPECT_GT(last, 2);
     EXPECT_FALSE(Exists("BT.DBB") || Exists("ABC.003"));
+}
+
+// A table deleted with its files, every table's cell positions rewritten after a resize, and a
+// table's titles saved:
+// a power cut at any step leaves SING old or as the whole run leaves it.
+TEST_F(SingleTableDirectoryTest, ADeletionRenumberingOrTitleSaveCutAtAnyStepLeavesSingOldOrNew) {
+    for (int n = 1; n <= 3; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table("表", n, 2)));
+    Files(2, {"DBBHBT", "DBBGET", "ABC"});
+    TableParamRecord first = Tables()[0];
+    first.Columns = 4;
+    ASSERT_TRUE(WriteSingleTable(kSing, 1, first));
+    const test::FolderImage image(machine.Host(kSing));
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"deletion", [] { (void)DeleteSingleTable(kSing, 2); }},
+        {"renumbering", [] { (void)RewriteSingleCellPositions(kSing); }},
+        {"titles", [] { (void)WriteSingleTable(kSing, 4, Table("丁", 1, 1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CrashSweep sweep;
+        sweep.reset = [&] { image.Restore(); };
+        sweep.run = c.run;
+        sweep.files = [&] { return test::FolderBytes(machine, std::string(kSing)); };
+        sweep.folders = {std::string(kSing)};
+        const int cuts = test::RunCrashSweep(sweep);
+        EXPECT_GT(cuts, 1);
+        std::printf("single table %s: %d cut points\n", c.what, cuts);
+    }
 }
 
 TEST_F(SingleTableDirectoryTest, CompactingNumbersTheSurvivorsAndRenamesTheirFiles) {

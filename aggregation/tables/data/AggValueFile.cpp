@@ -156,4 +156,25 @@ bool AggValueFile::WriteUnits(std::int32_t first, std::int32_t k, std::span<cons
     }
 }
 
+UnitRecordWrite WriteUnitRecordWhole(std::string_view name, std::string_view folder, std::int32_t n,
+                                     std::span<const double> cells) {
+    // Written in place, the record went in before the header: a process ended between them left
+    // the file part new.
+    const std::string path = files::JoinWindowsPath(folder, name);
+    WorkCopies work;
+    std::string copy;
+    switch (work.CopyOf(path, copy)) {
+        case WorkCopies::Made::Ready: break;
+        case WorkCopies::Made::Missing: return UnitRecordWrite::Missing;
+        case WorkCopies::Made::Unread: return UnitRecordWrite::Unread;
+        case WorkCopies::Made::NotWritten: return UnitRecordWrite::NotWritten;
+    }
+    AggValueFile file;
+    // The copy holds the file's bytes: one that does not open is a damaged file.
+    if (file.Open(copy, "", true) != AggValueFile::State::Open) return UnitRecordWrite::Unread;
+    const bool written = file.Cells() == static_cast<int>(cells.size()) && file.WriteUnit(n, cells);
+    if (!file.Close() || !written) return UnitRecordWrite::NotWritten;
+    return work.Commit() ? UnitRecordWrite::Written : UnitRecordWrite::NotWritten;
+}
+
 }  // namespace qv

@@ -81,4 +81,18 @@ private:
     bool notRead_ = false;
 };
 
+// How writing one unit's record back ended.
+enum class UnitRecordWrite {
+    Written,
+    Missing,     // there is no such file
+    Unread,      // the file is there but did not read, or is damaged
+    NotWritten,  // `cells` is not a record of the file's shape, or a write failed
+};
+
+// Writes unit n's record (`cells`, the file's Cells() doubles) into the value file `name` in
+// `folder` through a work copy of the whole file that replaces it when whole: unless Written,
+// and after a process ended part way, the file is as it was.
+UnitRecordWrite WriteUnitRecordWhole(std::string_view name, std::string_view folder, std::int32_t n,
+                                     std::span<const double> cells);
+
 }  // namespace qv

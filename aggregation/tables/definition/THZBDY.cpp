@@ -126,14 +126,15 @@ int THZBDY::WriteTitlePage() {
     return kAnswerYes;
 }
 
-void THZBDY::AfterResize() {
-    RenumberAggTables(table_, record_);
-    InvalidateTableFormulas();
+bool THZBDY::ResizeWith(WorkCopies& work, TableParamRecord& working) {
+    // Every table numbered again, and the compiled formulas the new size makes stale dropped,
+    // put in place with the header.
+    return ResizeAggTable(table_, working, work, resizeSaid_);
 }
 
-void THZBDY::InvalidateTableFormulas() {
-    const std::string text = DropResizedTableFormulas("HZB", table_);
-    if (!text.empty()) ShowPrompt(kPromptPlain, kMessageInformation, "%s", text.c_str());
+void THZBDY::AfterResize() {
+    if (!resizeSaid_.empty()) ShowPrompt(kPromptPlain, kMessageInformation, "%s", resizeSaid_.c_str());
+    resizeSaid_.clear();
 }
 
 bool THZBDY::CopyTitlesFromSource() { return ui::NewForm<TREAD_BT>()->CopyAggTitles(kAggTableKind, record_) == 1; }

@@ -33,6 +33,7 @@ protected:
     void ShowTitles() override;
     void ReadTitlesInto(TableParamRecord& record) const override;
     int WriteTitlePage() override;
+    bool ResizeWith(WorkCopies& work, TableParamRecord& working) override;
     void AfterResize() override;
     bool CopyTitlesFromSource() override;
     bool FormulasFromSource(int page) override;
@@ -43,11 +44,10 @@ private:
     HZ_HBT& Columns() const { return static_cast<HZ_HBT&>(*columns_); }
     HZ_ZBT& Rows() const { return static_cast<HZ_ZBT&>(*rows_); }
     HZ_GS& Formulas(int page) const { return static_cast<HZ_GS&>(*FormulaPageAt(page)); }
-    // Deletes the compiled formulas whose sources the new size makes stale and says which.
-    void InvalidateTableFormulas();
 
     TCEOTabControl* HzdyTab;
     QComboBox* BtBblx;
+    std::string resizeSaid_;  // what a resize has to say once it is in place
 };
 
 // Fills the main window's entry of 汇总报表定义 with this form.

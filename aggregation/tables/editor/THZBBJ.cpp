@@ -31,7 +31,6 @@
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
-#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -316,18 +315,15 @@ int THZBBJ::SaveUnitRecord(bool ask) {
         const std::vector<double> shown = ValueGrid().Values();
         std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
         std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
-        AggValueFile file;
-        const AggValueFile::State opened =
-            name.empty() ? AggValueFile::State::Missing : file.Open(name, Context().DataFolder, true);
-        if (opened != AggValueFile::State::Open && !name.empty() &&
-            files::FileExists(files::JoinWindowsPath(Context().DataFolder, name))) {
+        // The value file is put in place whole: never part of a unit's record written.
+        const UnitRecordWrite outcome = name.empty() ? UnitRecordWrite::Missing
+                                                     : WriteUnitRecordWhole(name, Context().DataFolder, shownUnit_ + 1, values);
+        if (outcome == UnitRecordWrite::Unread) {
             // There but not opened: said as the file that did not read, not as a full disk.
             ShowFileReadFault(Context().DataFolder + name);
             faultSaid_ = true;
         }
-        const bool written = opened == AggValueFile::State::Open && file.Cells() == static_cast<int>(values.size()) &&
-                             file.WriteUnit(shownUnit_ + 1, values);
-        return file.Close() && written;
+        return outcome == UnitRecordWrite::Written;
     });
 }
 

@@ -4,18 +4,24 @@
 
 #include "aggregation/tables/AggTableDirectory.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/messagebox/MessageBox.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/MessageScript.h"
 #include "testing/TaskListBuilder.h"
 
@@ -100,6 +106,70 @@ TEST_F(AggTableDirectoryTest, TablesAreNumberedCellAfterCellAndFollowAResize) {
     NumberAggTables(directory);
     EXPECT_THAT(Numbers(directory),
                 ElementsAre(std::pair(1, 4), std::pair(40001 - 65536, 40004 - 65536), std::pair(40001 - 65536, 40004 - 65536)));
+}
+
+// A table deleted (its files with its record) and a table resized (every number with the
+// compiled formulas its size makes stale) each change PARA as one: a power cut at any step
+// leaves all of it old or all new.
+TEST_F(AggTableDirectoryTest, ADeletionOrAResizeCutAtAnyStepLeavesParaOldOrNew) {
+    for (int n = 1; n <= 3; ++n) ASSERT_EQ(Save(n, Table("表", 2, 2)), AggTitleSave::Written);
+    for (const char* name : {"HZBHBT.05B", "HZBRLT.05B", "HZBRLTJG.05B", "HZBCMP.05@", "HZBCMPJG.05@"}) Touch(name);
+    const test::FolderImage image(machine.Host(kDirPara));
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"deletion",
+         [&] {
+             test::MessageScript answers;
+             answers.Answer(ui::mrYes);
+             TableParamRecord blank;
+             TableParamRecord previous;
+             (void)SaveAggTitles(2, blank, previous);
+         }},
+        {"resize",
+         [&] {
+             test::MessageScript notices;
+             notices.AcceptNotices();
+             TableParamRecord b = Table("表", 2, 5);
+             std::string said;
+             (void)ResizeAggTable(2, b, said);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::CrashSweep sweep;
+        sweep.reset = [&] { image.Restore(); };
+        sweep.run = c.run;
+        sweep.files = [&] { return test::FolderBytes(machine, std::string(kDirPara)); };
+        sweep.folders = {std::string(kDirPara)};
+        const int cuts = test::RunCrashSweep(sweep);
+        EXPECT_GT(cuts, 2);
+        std::printf("aggregation table %s: %d cut points\n", c.what, cuts);
+    }
+    EXPECT_FALSE(Exists("HZBCMPJG.05@")) << "the resize drops the inter-table formulas";
+}
+
+// A header save writes table A's record with its new size into the run's copy of BT.HZB; the
+// resize that goes with it numbers that copy, the saved record whole (its other fields too).
+TEST_F(AggTableDirectoryTest, AResizeWithAHeaderSaveNumbersTheSavedRecord) {
+    ASSERT_EQ(Save(1, Table("甲", 3, 4)), AggTitleSave::Written);
+    ASSERT_EQ(Save(2, Table("乙", 2, 5)), AggTitleSave::Written);
+    AggDirectory directory = Read();
+    directory.Tables[0].Columns = 5;
+    directory.Tables[0].CompilingUnit = Gb("编制");
+    WorkCopies work;
+    ASSERT_TRUE(WriteAggDirectory(directory, work));
+    TableParamRecord a = directory.Tables[0];
+    std::string said;
+    ASSERT_TRUE(ResizeAggTable(1, a, work, said));
+    EXPECT_THAT(Numbers(Read()), ElementsAre(std::pair(0, 0), std::pair(0, 0))) << "nothing in place before the commit";
+    ASSERT_TRUE(work.Commit());
+    const AggDirectory after = Read();
+    EXPECT_THAT(Numbers(after), ElementsAre(std::pair(1, 2), std::pair(16, 17)));
+    EXPECT_EQ(after.Tables[0].CompilingUnit, Gb("编制"));
+    EXPECT_EQ(a.ValueA, 1);
 }
 
 TEST_F(AggTableDirectoryTest, DeletingTablesLeavesHolesAndTheLastTakesTheHolesBeforeIt) {

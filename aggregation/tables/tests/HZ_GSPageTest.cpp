@@ -4,6 +4,7 @@
 // nothing, and damaged source files.
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -251,7 +252,7 @@ TEST_F(HZ_GSPageTest, AFailedWriteKeepsBothOldFiles) {
     }
 }
 
-TEST_F(HZ_GSPageTest, WhereTheDiskHasNoSecondNamesTheOldFilesAreCopiedAsideAndComeBack) {
+TEST_F(HZ_GSPageTest, WhereTheDiskHasNoSecondNamesTheOldFilesAreMovedAsideAndComeBack) {
     ASSERT_EQ(Page(420, 1, tableA, {"A(1,1)=1"}).Save(false), 0);
     const Lines source = Para("HZBCMP.05A");
     const Lines compiled = Para("HZBCMPJG.05A");
@@ -270,7 +271,8 @@ TEST_F(HZ_GSPageTest, WhereTheDiskHasNoSecondNamesTheOldFilesAreCopiedAsideAndCo
         SCOPED_TRACE(nth);
         messages.Clear();
         HZ_GS& compute = Page(420, 1, tableA, {"A(2,1)=2"});
-        files::FaultInjector::FailNth(files::FileOp::Link, 1, true);
+        // A file system without hard links refuses them (EPERM) every time.
+        files::FaultInjector::FailNth(files::FileOp::Link, 1, true, EPERM);
         files::FaultInjector::FailNth(files::FileOp::Rename, nth);
         const int result = compute.Save(false);
         links = files::FaultInjector::Count(files::FileOp::Link);

@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/context/TaskContext.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -190,6 +194,26 @@ TEST_F(EstimationResultsTest, AFailedWriteKeepsTheOldResultWhole) {
 
 namespace qv {
 namespace {
+
+// The fixed result editor's save: a power cut at any step leaves the result old or new.
+TEST_F(EstimationResultsTest, ASaveCutAtAnyStepLeavesTheResultOldOrNew) {
+    FixedResult old;
+    old.Rows = 2;
+    old.Columns = 2;
+    old.Values = {1, 2, 3, 4};
+    ASSERT_TRUE(WriteFixedResult("CSJG.001", Anal(), old));
+    const std::string before = machine.ReadFile(Anal() + "CSJG.001");
+    FixedResult edited = old;
+    edited.Values = {1, 2, 30, 4};
+    test::CrashSweep sweep;
+    sweep.reset = [&] { machine.WriteFile(Anal() + "CSJG.001", before); };
+    sweep.run = [&] { (void)WriteFixedResult("CSJG.001", Anal(), edited); };
+    sweep.files = [&] { return test::FolderBytes(machine, Anal()); };
+    sweep.folders = {Anal()};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 2);
+    std::printf("fixed estimation result save: %d cut points\n", cuts);
+}
 
 TEST_F(EstimationResultsTest, AHeaderClaimingMoreRecordsThanTheFileHoldsIsRefused) {
     FixedResult result;

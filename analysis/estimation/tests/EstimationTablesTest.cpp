@@ -5,14 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/HeaderItems.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/MessageScript.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -158,6 +163,42 @@ TEST_F(EstimationTablesTest, DeletingTheOnlyTableDeletesTheDirectory) {
     ASSERT_TRUE(DeleteEstimationTable(5));
     EXPECT_FALSE(Exists("CSJG.005"));
     EXPECT_EQ(Directory().size(), 1u);
+}
+
+// A table's titles saved (the directory made, or extended over empty slots) and a table
+// deleted with its files: a power cut at any step leaves ANAL old or as the whole save leaves it.
+TEST_F(EstimationTablesTest, ASaveOrADeletionCutAtAnyStepLeavesAnalOldOrNew) {
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"directory made", [] {}, [] { (void)WriteEstimationTable(2, Table("乙")); }},
+        {"directory extended", [] { ASSERT_TRUE(WriteEstimationTable(1, Table("甲"))); },
+         [] { (void)WriteEstimationTable(3, Table("丙")); }},
+        {"table deleted",
+         [&] {
+             for (int n = 1; n <= 3; ++n) ASSERT_TRUE(WriteEstimationTable(n, Table("表")));
+             for (const char* name : {"CSBHBT.003", "CSBGETJG.003", "CSJG.003", "CSBHBT.001"}) Touch(name);
+         },
+         [] { (void)DeleteEstimationTable(3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(machine.Host(Anal()));
+        std::filesystem::create_directories(machine.Host(Anal()));
+        c.before();
+        const test::FolderImage image(machine.Host(Anal()));
+        test::CrashSweep sweep;
+        sweep.reset = [&] { image.Restore(); };
+        sweep.run = c.run;
+        sweep.files = [&] { return test::FolderBytes(machine, Anal()); };
+        sweep.folders = {Anal()};
+        const int cuts = test::RunCrashSweep(sweep);
+        EXPECT_GT(cuts, 1);
+        std::printf("estimation table %s: %d cut points\n", c.what, cuts);
+    }
 }
 
 TEST_F(EstimationTablesTest, ADirectoryOfAnotherRecordLengthIsNotRewritten) {

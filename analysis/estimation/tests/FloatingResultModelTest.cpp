@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "analysis/estimation/ComputeFormulas.h"
 #include "analysis/estimation/EstimationResults.h"
 #include "analysis/estimation/EstimationTables.h"
@@ -26,6 +28,8 @@
 #include "platform/files/WholeFile.h"
 #include "platform/text/Gb2312.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 
 namespace qv {
@@ -413,6 +417,25 @@ TEST_F(FloatingResultModelTest, SaveWritesTheEditorsShapeWholeOrNotAtAll) {
         }
         EXPECT_EQ(model.Values(4), (Values{1, 1, 1}));  // the edit is still there to save again
     }
+}
+
+// The floating result editors' save: a power cut at any step leaves the result old or new, and
+// the editor's work files as they were.
+TEST_F(FloatingResultModelTest, ASaveCutAtAnyStepLeavesTheResultOldOrNew) {
+    FloatingResultModel model('F');
+    ASSERT_EQ(OpenFixture(model), Load::Loaded);
+    ASSERT_TRUE(model.Save("CSJG.001"));
+    const std::string before = Bytes("CSJG.001");
+    ASSERT_TRUE(model.WriteValues(4, Values{7, 8, 9}));
+    const std::string anal = Context().AnalFolder;
+    test::CrashSweep sweep;
+    sweep.reset = [&] { machine.WriteFile(anal + "CSJG.001", before); };
+    sweep.run = [&] { (void)model.Save("CSJG.001"); };
+    sweep.files = [&] { return test::FolderBytes(machine, anal); };
+    sweep.folders = {anal};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 2);
+    std::printf("floating estimation result save: %d cut points\n", cuts);
 }
 
 // A read that fails is never taken for values: the grid menu's operations that work on every

@@ -8,6 +8,7 @@
 // past a record.
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,8 @@
 #include "platform/files/FileIo.h"
 #include "platform/xlsx/XLSWrite.h"
 #include "testing/SampleSize.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/XlsxCells.h"
 
 namespace qv {
@@ -349,6 +352,33 @@ TEST_F(SimpleResultWorkTest, RowAndColumnCommandsWorkOnTheValuesAndSortTheRecord
     ASSERT_EQ(thlys.SortSelectedRows(work.File(), *key), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"合    计", "  单位3", "  单位2", "  单位1"}));
     EXPECT_FALSE(work.KeyOf(6));
+}
+
+// The simple table editor's save: a power cut at any step leaves the result old or new. Each
+// run opens the editor's copy DAT.$$$ (its own scratch file, not data) in the process it runs in.
+TEST_F(SimpleResultWorkTest, ASaveCutAtAnyStepLeavesTheResultOldOrNew) {
+    Produce(3);
+    work.Close();
+    const std::string jstj = Context().JstjFolder;
+    const std::string before = machine.ReadFile(jstj + "QY.001");
+    test::CrashSweep sweep;
+    sweep.reset = [&] { machine.WriteFile(jstj + "QY.001", before); };
+    sweep.run = [&] {
+        if (work.Open("QY.001") != SimpleResultWork::Opened::Yes) return;
+        std::vector<std::uint8_t> record = work.Record(2);
+        work.Put(record, 2, "99");
+        if (work.Write(2, record)) (void)work.Save("QY.001");
+        work.Close();
+    };
+    sweep.files = [&] {
+        std::map<std::string, std::string> files = test::FolderBytes(machine, jstj);
+        files.erase(std::string(kSimpleEditorCopy));
+        return files;
+    };
+    sweep.folders = {jstj};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 1);
+    std::printf("simple table result save: %d cut points\n", cuts);
 }
 
 TEST_F(SimpleResultWorkTest, SavingReplacesTheResultOnlyWhenWhole) {

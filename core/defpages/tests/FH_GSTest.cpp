@@ -3,6 +3,7 @@
 // when the disk fails.
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -20,7 +21,10 @@
 #include "core/wildcards/FormulaWords.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/CrashSweep.h"
 #include "testing/EachReadFailing.h"
+#include "testing/FolderBytes.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/Unprivileged.h"
 
@@ -572,6 +576,31 @@ TEST_F(FH_GSTest, AFailedWriteKeepsEveryOldFile) {
                       .Save(false),
                   0);
     }
+}
+
+// The source, the compiled file and the task list go in place as one: a power cut at any step
+// leaves all three old or the whole save's (the task list removed when the scope no longer
+// needs one).
+TEST_F(FH_GSTest, ASaveCutAtAnyStepLeavesEveryFileOldOrNew) {
+    ASSERT_EQ(Page(FormulaBlockKind::EstimationExtraction, 1, Estimation('X', 3, 2, 1000),
+                   {"$$S1.2004.3:", "AA(1,1)=A(1,1)"})
+                  .Save(false),
+              0);
+    ASSERT_TRUE(Exists(Anal("CSBRWB.001")));
+    const std::string anal = Context().AnalFolder;
+    const test::FolderImage image(machine.Host(anal));
+    messages.AcceptNotices();
+    test::CrashSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        (void)Page(FormulaBlockKind::EstimationExtraction, 1, Estimation('X', 3, 2, 999), {"AA(1,2)=A(1,2)"}).Save(false);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, anal); };
+    sweep.folders = {anal};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 4);
+    EXPECT_FALSE(Exists(Anal("CSBRWB.001"))) << "the whole save removes the task list";
+    std::printf("formula page save: %d cut points\n", cuts);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "core/defpages/FH_HBT.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <functional>
 #include <random>
 
 #include <gmock/gmock.h>
@@ -12,7 +14,10 @@
 #include "core/blocks/BlockFile.h"
 #include "core/defpages/tests/HeaderPageFixture.h"
 #include "core/headerlayout/PageKinds.h"
+#include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
+#include "testing/FolderBytes.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv {
 namespace {
@@ -358,6 +363,43 @@ TEST_F(FH_HBTTest, AFailingDiskKeepsTheOldFiles) {
         }
     }
     EXPECT_GT(failures, 4);
+}
+
+// A save puts the header file and the directory's record in place together: a power cut at any
+// step leaves both old or both new, a header removed with its directory made too.
+TEST_F(FH_HBTTest, ASaveCutAtAnyStepLeavesTheHeaderAndTheDirectoryOldOrNew) {
+    struct Case {
+        const char* what;
+        std::string folder;
+        int kind;
+        std::function<void()> before;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"header and directory replaced", std::string(kPara), 10,
+         [&] {
+             WriteItems(kPara, kHeader, kHeaderColumnItemLength, std::vector<HeaderColumnItem>{Column('W'), Column('F')});
+             WriteTables({Table(1, 1), Table(1, 1)});
+         },
+         {{"项目", "1", "", "W", "20"}, {"一", "1", "2", "F", "10"}, {"二", "1", "", "N", "10"}}},
+        {"header removed, directory made", std::string(kJstj), 20,
+         [&] { WriteItems(kJstj, "JBBHBT.002", kHeaderColumnItemLength, std::vector<HeaderColumnItem>{Column('C')}); },
+         {{"", "", "", "", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const test::FolderImage image(machine.Host(c.folder));
+        messages.AcceptNotices();
+        test::CrashSweep sweep;
+        sweep.reset = [&] { image.Restore(); };
+        sweep.run = [&] { (void)Page(c.kind, Defined('Y'), c.rows).Save(false); };
+        sweep.files = [&] { return test::FolderBytes(machine, c.folder); };
+        sweep.folders = {c.folder};
+        const int cuts = test::RunCrashSweep(sweep);
+        EXPECT_GT(cuts, 4);
+        std::printf("header page save (%s): %d cut points\n", c.what, cuts);
+    }
 }
 
 TEST_F(FH_HBTTest, AFailingDiskLeavesNoWorkBlock) {

@@ -1,6 +1,7 @@
 #include "core/helpers/FileCopy.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -8,6 +9,8 @@
 
 #include "platform/files/FileIo.h"
 #include "platform/files/ShareMode.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 
 namespace qv {
@@ -113,6 +116,19 @@ TEST_F(FileCopyTest, AFullDiskIsReported) {
     EXPECT_EQ(CopyFileData("C:\\SRC\\BIG.DAT", "C:\\OUT\\OLD.DAT", true), 0);
     FaultInjector::Clear();
     EXPECT_EQ(machine.ReadFile("C:\\OUT\\OLD.DAT"), old);
+}
+
+// A file put in place by a whole copy (the code editor's and the simple table editor's saves):
+// a power cut at any step leaves the target old or new, and no work file.
+TEST_F(FileCopyTest, AWholeCopyCutAtAnyStepLeavesTheTargetOldOrNew) {
+    test::CrashSweep sweep;
+    sweep.reset = [&] { machine.WriteFile("C:\\OUT\\OLD.DAT", old); };
+    sweep.run = [] { (void)CopyFileWhole("C:\\SRC\\BIG.DAT", "C:\\OUT\\OLD.DAT"); };
+    sweep.files = [&] { return test::FolderBytes(machine, "C:\\OUT\\"); };
+    sweep.folders = {"C:\\OUT\\"};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 2);
+    std::printf("whole copy: %d cut points\n", cuts);
 }
 
 TEST_F(FileCopyTest, CopiesOneFileOrEveryMatch) {

@@ -118,6 +118,31 @@ TEST_F(FileCommitTest, ACutAtEveryStepLeavesEveryFileOldOrNew) {
     EXPECT_TRUE(Records().empty());
 }
 
+// Work files put in place through CommitWorkFiles: a target named twice (in another case) is
+// refused, every old file kept and no work file left; otherwise all go in place, removals too.
+TEST_F(FileCommitTest, WorkFilesCommitTogetherAndATargetNamedTwiceIsRefused) {
+    const std::map<std::string, std::string> before = Files();
+    {
+        ReplaceFile a("C:\\T\\DATA\\A.043", ".043");
+        ReplaceFile again("C:\\T\\DATA\\a.043", ".043");
+        ASSERT_TRUE(a.WriteWork("new A") && again.WriteWork("other A") && a.Flush() && again.Flush());
+        std::vector<ReplaceFile*> replaces{&a, &again};
+        std::string failed;
+        EXPECT_FALSE(CommitWorkFiles(replaces, {}, failed));
+        EXPECT_EQ(failed, "C:\\T\\DATA\\a.043");
+    }
+    EXPECT_EQ(Files(), before);
+    ReplaceFile b("C:\\T\\DATA\\B.043", ".043");
+    ASSERT_TRUE(b.WriteWork("new B") && b.Flush());
+    std::vector<ReplaceFile*> replaces{&b};
+    const std::vector<std::string> removes{"C:\\T\\PARA\\GONE.FHB"};
+    std::string failed;
+    ASSERT_TRUE(CommitWorkFiles(replaces, removes, failed));
+    EXPECT_TRUE(failed.empty());
+    const std::map<std::string, std::string> want = {{"C:\\T\\DATA\\A.043", "old A"}, {"C:\\T\\DATA\\B.043", "new B"}};
+    EXPECT_EQ(Files(), want);
+}
+
 // A record the process left while it undid its commit: the next start finishes the undoing,
 // whatever step of it was done.
 TEST_F(FileCommitTest, AnUndoingLeftHalfDoneIsFinishedAtTheNextTouch) {

@@ -3,8 +3,8 @@
 #include "tables/basetables/BaseTableDirectory.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-
 #include <random>
 #include <string>
 #include <vector>
@@ -13,8 +13,11 @@
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/CellNumbering.h"
 #include "tables/basetables/tests/BaseTableFixture.h"
+#include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
+#include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv {
 namespace {
@@ -150,6 +153,60 @@ TEST_F(DeleteTest, TheLastTableGoesWithTheUndefinedSlotsBeforeIt) {
     }
     EXPECT_FALSE(ParaExists("BT.FHB")) << "no table left";
     EXPECT_FALSE(ParaExists("FHBHBT.04A"));
+}
+
+// The table's files, its record, the later tables' numbers and their compiled formulas change
+// as one: a power cut at any step leaves the table whole or gone with everything after it.
+TEST_F(DeleteTest, ADeletionCutAtAnyStepLeavesTheTableWholeOrGone) {
+    WritePara("FHBRLT.04@", "A(1,1)>0\r\n\r\n\r\n");
+    WritePara("FHBRLTJG.04@", "[#001]|[0]|>\r\n\r\n\r\n");
+    const std::string para = Context().ParaFolder;
+    const test::FolderImage image(machine.Host(para));
+    test::CrashSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        test::MessageScript messages;
+        messages.Answer(ui::mrYes);
+        messages.AcceptNotices();
+        TableParamRecord blank;
+        (void)SaveTitles(2, blank);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, para); };
+    sweep.folders = {para};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 8);
+    EXPECT_FALSE(ParaExists("FHBHBT.04B"));
+    EXPECT_EQ(ReadPara("FHBCMPJG.04C"), "[#007]|[1]|:\r\n");
+    std::printf("base table deletion: %d cut points\n", cuts);
+}
+
+// The title page's save: the directory made with the first table, or a record written or
+// appended, through a whole copy: a power cut at any step leaves PARA old or new.
+TEST_F(DirectoryTest, ATitleSaveCutAtAnyStepLeavesTheDirectoryOldOrNew) {
+    const std::string para = Context().ParaFolder;
+    struct Case {
+        const char* what;
+        int n;
+    };
+    for (const Case& c : {Case{"made", 1}, Case{"written", 1}, Case{"appended", 2}}) {
+        SCOPED_TRACE(c.what);
+        if (c.n == 1 && std::string_view(c.what) == "written") {
+            TableParamRecord first = test::BaseTable("甲", 2, 2);
+            ASSERT_EQ(SaveTitles(1, first), TitleSaveResult::Written);
+        }
+        const test::FolderImage image(machine.Host(para));
+        test::CrashSweep sweep;
+        sweep.reset = [&] { image.Restore(); };
+        sweep.run = [&] {
+            TableParamRecord record = test::BaseTable(c.what, 3, 4);
+            (void)SaveTitles(c.n, record);
+        };
+        sweep.files = [&] { return test::FolderBytes(machine, para); };
+        sweep.folders = {para};
+        const int cuts = test::RunCrashSweep(sweep);
+        EXPECT_GT(cuts, 1);
+        std::printf("base table title save (%s): %d cut points\n", c.what, cuts);
+    }
 }
 
 TEST_F(DeleteTest, NoKeepsTheTableAndShowsItsStoredTitles) {

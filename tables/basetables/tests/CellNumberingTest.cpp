@@ -3,17 +3,25 @@
 
 #include "tables/basetables/CellNumbering.h"
 
+#include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/defpages/FH_ZBT.h"
+#include "core/defpages/MemoryCells.h"
 #include "core/formula/cffx.h"
+#include "core/helpers/WorkCopies.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/tests/BaseTableFixture.h"
 #include "testing/Unprivileged.h"
+#include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
+#include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv {
 namespace {
@@ -182,6 +190,99 @@ TEST_F(ResizeTest, ShrinkingWithAnUndefinedSlotShiftsEachTableByItsOwnShift) {
     AdjustFormulasAfterResize(result, 1);
     EXPECT_EQ(ReadPara("FHBRLTJG.04D"), AuditBytes(Compile(dAudit, kConditionFormula)));
     EXPECT_EQ(ReadPara("FHBCMPJG.04D"), LineBytes(Compile(dCompute, kComputeFormula)));
+}
+
+// The header page's resize: the directory's numbers and the later tables' compiled formulas go
+// in place as one, whatever step a power cut falls before.
+TEST_F(ResizeTest, AResizeCutAtAnyStepLeavesTheNumbersAndTheFormulasTogether) {
+    Resize(2, 4, 6);
+    const std::string para = Context().ParaFolder;
+    const test::FolderImage image(machine.Host(para));
+    test::CrashSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        TableParamRecord working;
+        (void)ResizeTableCells(2, working);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, para); };
+    sweep.folders = {para};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 6);
+    EXPECT_EQ(ReadPara("FHBCMPJG.04D"), LineBytes(Compile(dCompute, kComputeFormula)));
+    std::printf("base table resize: %d cut points\n", cuts);
+}
+
+// The row header page's save that adds two rows to table B: the header file, B's record, every
+// later table's numbers and their compiled formulas go in place as one commit, whatever step a
+// power cut falls before.
+TEST_F(ResizeTest, AHeaderSaveThatResizesIsOneCommit) {
+    const std::string para = Context().ParaFolder;
+    const test::FolderImage image(machine.Host(para));
+    const TableParamRecord b = Records()[1];
+    const auto save = [&] {
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        FH_ZBT page(10);
+        page.Load(2, b);
+        MemoryCells cells;
+        page.ShowInGrid(96, cells);
+        cells.ClearCells();
+        cells.SetRowCount(7);
+        for (int r = 1; r <= 6; ++r) {
+            cells.SetCell(1, r, Gb("行") + std::to_string(r));
+            cells.SetCell(2, r, std::to_string(r));
+        }
+        page.SetSaveAlong([&](WorkCopies& work, const TableParamRecord& saved) {
+            TableParamRecord working = saved;
+            std::string said;
+            return ResizeTableCells(2, working, work, said);
+        });
+        return page.Save(false);
+    };
+    ASSERT_EQ(save(), 0);
+    EXPECT_EQ(Records()[1].Rows, 6);
+    EXPECT_EQ(FirstCells(), (std::vector<int>{1, 7, 37, 38}));
+    test::CrashSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] { (void)save(); };
+    sweep.files = [&] { return test::FolderBytes(machine, para); };
+    sweep.folders = {para};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 8);
+    std::printf("base table header save with its resize: %d cut points\n", cuts);
+}
+
+// A write that fails leaves the directory and every compiled file as they were, together.
+TEST_F(ResizeTest, AFailedResizeKeepsTheNumbersAndTheFormulasTogether) {
+    Resize(2, 4, 6);
+    const std::string para = Context().ParaFolder;
+    const std::map<std::string, std::string> before = test::FolderBytes(machine, para);
+    const test::FolderImage image(machine.Host(para));
+    int failures = 0;
+    for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " #" << nth);
+            image.Restore();
+            test::MessageScript messages;
+            messages.AcceptNotices();
+            TableParamRecord working;
+            working.ValueA = 99;
+            files::FaultInjector::FailNth(op, nth);
+            const CellRenumbering result = ResizeTableCells(2, working);
+            const bool hit = files::FaultInjector::Count(op) >= nth;
+            files::FaultInjector::Clear();
+            if (!hit) break;
+            if (result.Complete) continue;  // a failure nobody needs to hear of (a folder's flush)
+            ++failures;
+            EXPECT_EQ(working.ValueA, 99);
+            EXPECT_EQ(test::FolderBytes(machine, para), before);
+            ASSERT_FALSE(messages.Shown().empty());
+            EXPECT_TRUE(messages.Shown().back().Trimmed().ends_with(Gb("写文件错!")));
+        }
+    }
+    EXPECT_GT(failures, 4);
 }
 
 TEST_F(ResizeTest, ResizingTheLastTableRewritesNoOtherFile) {

@@ -4,10 +4,14 @@
 
 #include "aggregation/core/units/RunningUnitRules.h"
 
+#include <cstdio>
+
 #include "aggregation/core/units/tests/UnitsFixture.h"
 #include "core/blocks/BlockFile.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 
 namespace qv {
 namespace {
@@ -167,6 +171,24 @@ TEST_F(RunningUnitRulesTest, TheUnitBlockCarriesItsKindAndTextPosition) {
         }
         EXPECT_THAT(Said(), ElementsAre(Context().TempFolder + "LSWJ写文件错!"));
     }
+}
+
+// The running units editor's save: a power cut at any step leaves YXDW.QVH old or as the save
+// leaves it.
+TEST_F(RunningUnitRulesTest, ASaveCutAtAnyStepLeavesTheListOldOrNew) {
+    ASSERT_TRUE(WriteRunningUnitFile(test::kUnitsPara, {Unit("甲", "A"), Unit("乙", "B")}));
+    const std::string before = machine.ReadFile(test::kUnitsList);
+    test::CrashSweep sweep;
+    sweep.reset = [&] { machine.WriteFile(test::kUnitsList, before); };
+    sweep.run = [&] {
+        std::vector<RunningUnitRecord> units = {Unit("丙", "C"), Unit("甲", "A"), Unit("乙", "B")};
+        (void)SaveRunningUnitList(test::kUnitsPara, units);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, test::kUnitsPara); };
+    sweep.folders = {test::kUnitsPara};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 1);
+    std::printf("running units save: %d cut points\n", cuts);
 }
 
 }  // namespace

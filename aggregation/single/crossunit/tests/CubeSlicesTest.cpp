@@ -5,6 +5,7 @@
 
 #include "aggregation/single/crossunit/CubeSlices.h"
 
+#include <cstdio>
 #include <functional>
 #include <span>
 #include <string>
@@ -13,6 +14,8 @@
 
 #include "aggregation/single/crossunit/tests/ValueFileFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -211,6 +214,24 @@ TEST_F(CubeSlicesTest, ASliceReadShortOfTheFilesRecordsIsNotWhole) {
     EXPECT_EQ(WriteCubeSlice("HZBDATA.03A", test::kCrossUnitData, CubeView::Row, 5, big, std::vector<double>(90 * 40, 1.0)),
               SliceWrite::Unread);
     EXPECT_EQ(Bytes(), bytes);
+}
+
+// The editor's save of a column slice rewrites every unit's record of the table: a power cut at
+// any step leaves the value file as it was or as the whole save leaves it, and no work file.
+TEST_F(CubeSlicesTest, ASaveCutAtAnyStepLeavesTheTableOldOrNew) {
+    WriteValues(3, 4, 5);
+    file.Close();
+    const std::string before = Bytes();
+    const std::string path = std::string(test::kCrossUnitData) + "HZBDATA.03A";
+    const std::vector<double> column(std::size_t(3 * 5), -2.5);
+    test::CrashSweep sweep;
+    sweep.reset = [&] { machine.WriteFile(path, before); };
+    sweep.run = [&] { (void)WriteCubeSlice("HZBDATA.03A", test::kCrossUnitData, CubeView::Column, 2, shape, column); };
+    sweep.files = [&] { return test::FolderBytes(machine, std::string(test::kCrossUnitData)); };
+    sweep.folders = {std::string(test::kCrossUnitData)};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 2);
+    std::printf("cube slice save: %d cut points\n", cuts);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include "aggregation/tables/data/AggValueFile.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "aggregation/tables/data/tests/AggDataFixture.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 
 namespace qv {
 namespace {
@@ -236,6 +240,55 @@ TEST_F(AggValueFileTest, AFailedWriteIsReportedAndANewFileStartsWithItsShape) {
     EXPECT_EQ(cells, std::vector<double>(4, 0.0));
     ASSERT_TRUE(file.ReadUnit(3, cells));
     EXPECT_EQ(cells, (std::vector<double>{1, 2, 3, 4}));
+}
+
+// The editor's save of one unit: the record lands where the unit's is, the others kept; a file
+// missing, damaged or of another shape is told apart and left as it was.
+TEST_F(AggValueFileTest, AUnitsRecordWrittenWholeReplacesOnlyThatUnit) {
+    MakeFile("HZBDATA.03A", 2, 2, 3);
+    const std::string path = std::string(kAggData) + "HZBDATA.03A";
+    const std::vector<double> cells{7, 8, 9, 10};
+    ASSERT_EQ(WriteUnitRecordWhole("HZBDATA.03A", kAggData, 2, cells), UnitRecordWrite::Written);
+    AggValueFile file;
+    ASSERT_EQ(file.Open("HZBDATA.03A", kAggData, false), AggValueFile::State::Open);
+    std::vector<double> read(4);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_TRUE(file.ReadUnit(n, read));
+        EXPECT_EQ(read, n == 2 ? cells : UnitCells(n, 2, 2)) << n;
+    }
+    file.Close();
+    const std::string saved = machine.ReadFile(path);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::vector<double> cells;
+        UnitRecordWrite outcome;
+    };
+    const Case cases[] = {
+        {"missing", [&] { std::filesystem::remove(machine.Host(path)); }, cells, UnitRecordWrite::Missing},
+        {"damaged", [&] { machine.WriteFile(path, "not a record file"); }, cells, UnitRecordWrite::Unread},
+        {"another shape", [&] { machine.WriteFile(path, saved); }, std::vector<double>(6, 1.0), UnitRecordWrite::NotWritten},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        const std::map<std::string, std::string> before = test::FolderBytes(machine, std::string(kAggData));
+        EXPECT_EQ(WriteUnitRecordWhole("HZBDATA.03A", kAggData, 2, c.cells), c.outcome) << c.what;
+        EXPECT_EQ(test::FolderBytes(machine, std::string(kAggData)), before) << c.what;
+    }
+}
+
+TEST_F(AggValueFileTest, AUnitsRecordWriteCutAtAnyStepLeavesTheFileOldOrNew) {
+    MakeFile("HZBDATA.03A", 2, 3, 4);
+    const std::string path = std::string(kAggData) + "HZBDATA.03A";
+    const std::string before = machine.ReadFile(path);
+    test::CrashSweep sweep;
+    sweep.reset = [&] { machine.WriteFile(path, before); };
+    sweep.run = [&] { (void)WriteUnitRecordWhole("HZBDATA.03A", kAggData, 3, std::vector<double>{1, 2, 3, 4, 5, 6}); };
+    sweep.files = [&] { return test::FolderBytes(machine, std::string(kAggData)); };
+    sweep.folders = {std::string(kAggData)};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 2);
+    std::printf("unit record save: %d cut points\n", cuts);
 }
 
 TEST(StatisticsResultFileTest, ResultsAreNamedByTheirPeriodsAndListedByTableA) {

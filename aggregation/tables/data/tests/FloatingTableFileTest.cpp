@@ -3,6 +3,7 @@
 
 #include "aggregation/tables/data/FloatingTableFile.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/CrashSweep.h"
+#include "testing/FolderBytes.h"
 
 namespace qv {
 namespace {
@@ -112,6 +115,22 @@ TEST_F(FloatingTableFileTest, RecordsWrittenWholeReadBackAndAFailedWriteKeepsThe
         files::FaultInjector::Clear();
         EXPECT_EQ(Bytes("HZBF001.03A"), before);
     }
+}
+
+// The floating editors' save of a unit's file: a power cut at any step leaves it old or new.
+TEST_F(FloatingTableFileTest, ASaveCutAtAnyStepLeavesTheFileOldOrNew) {
+    ASSERT_TRUE(FieldsFile({-1, 1, 2, -2}).Write("HZBF001.03A", kAggData));
+    const std::string before = Bytes("HZBF001.03A");
+    FloatingTableFile edited = FieldsFile({-1, 1, 2, 3, -2, 1});
+    edited.SetText(2, Gb("乙企业"));
+    test::CrashSweep sweep;
+    sweep.reset = [&] { machine.WriteFile(std::string(kAggData) + "HZBF001.03A", before); };
+    sweep.run = [&] { (void)edited.Write("HZBF001.03A", kAggData); };
+    sweep.files = [&] { return test::FolderBytes(machine, std::string(kAggData)); };
+    sweep.folders = {std::string(kAggData)};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 2);
+    std::printf("floating unit file save: %d cut points\n", cuts);
 }
 
 // One object reads file after file in a merge: each read gives that file alone, never records

@@ -5,6 +5,7 @@
 #include "aggregation/tables/data/OutsideDataBlockFile.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -14,7 +15,9 @@
 
 #include "aggregation/tables/data/tests/AggDataFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
+#include "testing/FolderBytes.h"
 
 namespace qv {
 namespace {
@@ -56,6 +59,22 @@ TEST_F(OutsideDataBlockFileTest, BothLayoutsHoldTheSameBytesAndReadBackWithTheir
         EXPECT_EQ(read, cells);
         EXPECT_EQ(layout, perRow);
     }
+}
+
+// The outside block editor's save: a power cut at any step leaves the block old or new.
+TEST_F(OutsideDataBlockFileTest, ASaveCutAtAnyStepLeavesTheBlockOldOrNew) {
+    ASSERT_TRUE(OutsideDataBlockFile::Write(Path("BLK1"), 3, 4, Counting(3, 4), true));
+    const std::string before = Bytes("BLK1");
+    std::vector<double> cells = Counting(3, 4);
+    cells[5] = -1;
+    test::CrashSweep sweep;
+    sweep.reset = [&] { PutBytes("BLK1", before); };
+    sweep.run = [&] { (void)OutsideDataBlockFile::Write(Path("BLK1"), 3, 4, cells, true); };
+    sweep.files = [&] { return test::FolderBytes(machine, std::string(test::kAggData)); };
+    sweep.folders = {std::string(test::kAggData)};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 2);
+    std::printf("outside block save: %d cut points\n", cuts);
 }
 
 TEST_F(OutsideDataBlockFileTest, ABlockOfAnotherShapeGivesTheCellsBothShare) {
