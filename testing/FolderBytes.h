@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/files/WorkNames.h"
 #include "testing/MachineRoot.h"
@@ -22,6 +23,17 @@ inline std::map<std::string, std::string> FolderBytes(const MachineRoot& machine
         }
         if (!entry.is_regular_file()) continue;
         found[name] = machine.ReadFile(winFolder + name);
+    }
+    return found;
+}
+
+// The work files and work folders in a folder, read without the file layer (whose listings never
+// show them): none is left once a run is done.
+inline std::vector<std::string> WorkFilesIn(const MachineRoot& machine, const std::string& winFolder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(machine.Host(winFolder))) {
+        const std::string name = entry.path().filename().string();
+        if (files::IsWorkFileName(name)) found.push_back(name);
     }
     return found;
 }

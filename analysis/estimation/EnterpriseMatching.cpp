@@ -1,7 +1,7 @@
 // Enterprise matching: for tables that need one enterprise's values from several periods or
-// years at once, every chosen database gets a merged database "stem.###" in DATA holding, per
-// enterprise found in every participating source, the values the formulas read; the formulas,
-// criteria and condition are rewritten to read those merged fields.
+// years at once, every chosen database gets a merged database in DATA (a work file of the run)
+// holding, per enterprise found in every participating source, the values the formulas read; the
+// formulas, criteria and condition are rewritten to read those merged fields.
 
 #include <algorithm>
 #include <cerrno>
@@ -178,7 +178,7 @@ int EstimationRun::RewriteFormulasForMerge(std::string& condition, const TablePa
             out.push_back(RewriteReferences(line, period, year));
         }
     }
-    const std::string extractionName = EstimationFileName("CSBGET##", Table);
+    const std::string extractionName = WorkFileName(anal, EstimationFileName("CSBGET##", Table));
     if (Error == kMergedFieldsOverflow) return 0;
     if (!WriteLines(extractionName, out)) {
         Error = kMsgNoExtractionFormula;
@@ -232,7 +232,7 @@ int EstimationRun::RewriteFormulasForMerge(std::string& condition, const TablePa
             }
             out.push_back(joined);
         }
-        if (Error == kMergedFieldsOverflow || !WriteLines(EstimationFileName("CSBSTT##", Table), out)) {
+        if (Error == kMergedFieldsOverflow || !WriteLines(WorkFileName(anal, EstimationFileName("CSBSTT##", Table)), out)) {
             DeleteFiles(extractionName, anal);
             if (Error == 0) Error = kMsgNoScope;
             return 0;
@@ -444,8 +444,7 @@ bool EstimationRun::MatchUnits(const std::vector<std::string>& databases, const 
     // Only the enterprises every expected source supplied stay.
     bool written = !readFailed;
     for (std::size_t d = 0; d < databases.size() && written; ++d) {
-        const std::string_view stem = std::string_view(databases[d]).substr(0, databases[d].find('.'));
-        DatabaseWriter writer(qv::Context().DataFolder, std::string(stem) + ".###", fields, k);
+        DatabaseWriter writer(qv::Context().DataFolder, MergedDatabaseName(databases[d]), fields, k);
         for (std::int32_t r = 0; r < merged[d].Count; ++r) {
             const std::span<const std::uint8_t> out(merged[d].Records.data() + static_cast<std::size_t>(r) * length,
                                                     length);

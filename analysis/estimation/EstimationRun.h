@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@
 #include "core/store/RecordFileFormat.h"
 
 namespace qv {
+
+namespace files {
+class ReplaceFile;
+}
 
 class Progress;
 class ScopedTaskFolders;
@@ -169,8 +174,8 @@ public:
     [[nodiscard]] TaskContextSwitch KeepCurrentTask() const;
     // Puts the current task's folders and year text back now.
     void RestoreTaskContext();
-    // The name of a chosen database for the task and period: the merged database "stem.###"
-    // while matching, else "stem.<year's last two digits><period letter>".
+    // The name of a chosen database for the task and period: the merged database of its stem
+    // (MergedDatabaseName) while matching, else "stem.<year's last two digits><period letter>".
     std::string SourceDatabaseName(std::string_view database, const ParticipatingTask& task, int period) const;
     // The 1-based position of the first database that exists for the task's pass, or 0.
     int FindFirstDatabase(const std::vector<std::string>& databases, const ParticipatingTask& task);
@@ -178,18 +183,26 @@ public:
     // False with Error 7, 8, 1 or 24.
     bool PrepareTaskPeriod(std::string_view database, const ParticipatingTask& task, const TableParamRecord& record);
     void FreeWorkBuffers();
-    // Puts the current task back and deletes the work files of a table: "*.###" in its DATA,
-    // "CSBGET##.*" and "CSBSTT##.*" in ANAL.
+    // Puts the current task back and deletes the work files the run made for a table (the merged
+    // databases, the rewritten formulas).
     void DeleteWorkFiles();
+    // The name in `folder` of the run's work file that stands for `name` ("QY.###" in DATA,
+    // "CSBGET##.001" in ANAL): a fresh work name ("~QVAB12C.$$$.QY.###"), the same for the same
+    // file until DeleteWorkFiles. Never listed nor taken as a table's file, and removed by the
+    // next start should the process end before the run does.
+    std::string WorkFileName(std::string_view folder, std::string_view name) const;
+    // The merged database of a chosen database ("QY.04C"): the work file of "QY.###" in DATA.
+    std::string MergedDatabaseName(std::string_view database) const;
 
     // --- enterprise matching
-    // Rewrites the table's compiled extraction formulas and criteria into CSBGET##.nnn and
-    // CSBSTT##.nnn so that their references read merged fields, and `condition` likewise.
+    // Rewrites the table's compiled extraction formulas and criteria into the work files of
+    // CSBGET##.nnn and CSBSTT##.nnn so that their references read merged fields, and `condition`
+    // likewise.
     // The merged-field count; 0 with Error 7 or 8 (or 1 when the fields overflow).
     int RewriteFormulasForMerge(std::string& condition, const TableParamRecord& record);
     // Rewrites the references of a line to merged fields, registering new ones.
     std::string RewriteReferences(std::string_view line, int defaultPeriod, int defaultYear);
-    // Builds "stem.###" in DATA for every chosen database. False with Error 12 or 1.
+    // Builds the merged database of every chosen database. False with Error 12 or 1.
     bool BuildMergedDatabases(const std::vector<std::string>& databases, Progress& progress);
     // The matching behind it, for any list of sources: each chosen database's merged database
     // built from the sources in order (a source's file is the database's stem with the task's
@@ -252,6 +265,9 @@ private:
     WorkCopies* results_ = nullptr;        // the results of ProduceTables' tables so far
     std::vector<std::string> resultNames_;  // their names in ANAL
     bool stopped_ = false;                  // the person stopped the last table
+    // The work files of the table in hand, by the Windows path (upper case) they stand for; named
+    // when first asked for, made by whoever writes them.
+    mutable std::map<std::string, std::unique_ptr<files::ReplaceFile>> workFiles_;
 };
 
 }  // namespace qv

@@ -173,9 +173,11 @@ std::optional<std::vector<std::string>> EstimationRun::ReadFormulaFile(const std
 }
 
 std::string EstimationRun::FormulaFileName(int kind) const {
-    const bool merged = Simultaneous || SameEnterprise;
-    if (kind == kExtractionLines) return EstimationFileName(merged ? "CSBGET##" : "CSBGETJG", Table);
-    return EstimationFileName(merged ? "CSBSTT##" : "CSBSTTJG", Table);
+    const bool extraction = kind == kExtractionLines;
+    if (Simultaneous || SameEnterprise) {
+        return WorkFileName(qv::Context().AnalFolder, EstimationFileName(extraction ? "CSBGET##" : "CSBSTT##", Table));
+    }
+    return EstimationFileName(extraction ? "CSBGETJG" : "CSBSTTJG", Table);
 }
 
 int EstimationRun::LoadFormulaLines(int kind, const ParticipatingTask& task) {

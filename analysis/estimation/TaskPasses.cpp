@@ -21,6 +21,7 @@
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -167,10 +168,22 @@ void EstimationRun::RestoreTaskContext() { folders_->Restore(); }
 
 std::string EstimationRun::SourceDatabaseName(std::string_view database, const ParticipatingTask& task,
                                               int period) const {
-    if (Simultaneous || SameEnterprise) {
-        return std::string(database.substr(0, database.find('.'))) + std::string(kMergedExtension);
-    }
+    if (Simultaneous || SameEnterprise) return MergedDatabaseName(database);
     return TaskDatabaseName(database, task.Task, period);
+}
+
+std::string EstimationRun::WorkFileName(std::string_view folder, std::string_view name) const {
+    const std::string stands = files::JoinWindowsPath(folder, name);
+    std::unique_ptr<files::ReplaceFile>& work = workFiles_[text::UpperCase(stands)];
+    // The name tells what the file stands for, should one be seen while the run goes.
+    if (!work) work = std::make_unique<files::ReplaceFile>(stands, "." + std::string(name));
+    const std::string& path = work->WorkPath();
+    return path.substr(path.rfind('\\') + 1);
+}
+
+std::string EstimationRun::MergedDatabaseName(std::string_view database) const {
+    return WorkFileName(qv::Context().DataFolder,
+                        std::string(database.substr(0, database.find('.'))) + std::string(kMergedExtension));
 }
 
 int EstimationRun::FindFirstDatabase(const std::vector<std::string>& databases, const ParticipatingTask& task) {
@@ -231,12 +244,7 @@ void EstimationRun::FreeWorkBuffers() {
 
 void EstimationRun::DeleteWorkFiles() {
     RestoreTaskContext();
-    const TaskContext& context = qv::Context();
-    if (!context.DataFolder.empty()) DeleteFiles("*.###", context.DataFolder);
-    if (!context.AnalFolder.empty()) {
-        DeleteFiles("CSBGET##.*", context.AnalFolder);
-        DeleteFiles("CSBSTT##.*", context.AnalFolder);
-    }
+    workFiles_.clear();  // each removes its file
 }
 
 }  // namespace qv

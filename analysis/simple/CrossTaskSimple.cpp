@@ -1,7 +1,7 @@
 // Cross-task simple tables: the tasks of JBBRWB found among the current set's tasks, every
 // operand of another period or year numbered into the reference table, the formulas and
 // criteria rewritten to read those numbers, and the units of every source matched into the
-// work databases DATA\<stem>.### by the estimation run's matching engine.
+// work databases in DATA by the estimation run's matching engine.
 
 #include <algorithm>
 #include <array>
@@ -132,12 +132,15 @@ int SimpleTableRun::RemapSimpleTableFormulas(std::vector<TotalRowItem>& rows) {
         Error = kMsgNoMemory;
         return 0;
     }
-    if (!files::WriteFileReplacing(files::JoinWindowsPath(jstj, SimpleTableFileName(kSimpleRemappedStem, Table)),
-                                   bytes)) {
+    if (!files::WriteFileReplacing(files::JoinWindowsPath(jstj, RemappedFormulasName()), bytes)) {
         Error = kMsgNoExtractionFormula;
         return 0;
     }
     return static_cast<int>(matcher_.Merged.size());
+}
+
+std::string SimpleTableRun::RemappedFormulasName() const {
+    return matcher_.WorkFileName(Context().JstjFolder, SimpleTableFileName(kSimpleRemappedStem, Table));
 }
 
 std::vector<std::pair<int, int>> SimpleTableRun::ListOperandYearPeriods(std::string_view line) const {

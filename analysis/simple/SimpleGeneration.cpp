@@ -179,7 +179,9 @@ void SimpleTableRun::GenerateSimpleTables(const std::vector<int>& tables, const 
     stopped_ = false;
     bool whole = true;
     for (int table : tables) {
-        if (!GenerateTable(table, chosen, progress, results)) {
+        const bool generated = GenerateTable(table, chosen, progress, results);
+        matcher_.DeleteWorkFiles();  // the table's matched databases and remapped formulas
+        if (!generated) {
             whole = false;
             break;
         }
@@ -228,12 +230,11 @@ bool SimpleTableRun::GenerateTable(int table, const std::vector<std::string>& da
             return false;
         }
         Tasks = {matcher_.Current};
-        for (std::string& source : sources) source = std::string(StemOf(source)) + std::string(kMatchedExtension);
+        for (std::string& source : sources) source = matcher_.MergedDatabaseName(source);
     }
     if (BuildResultFields(table) == 0) return false;
 
-    const std::string formulaName =
-        SimpleTableFileName(Matching ? kSimpleRemappedStem : kSimpleCompiledStem, table);
+    const std::string formulaName = Matching ? RemappedFormulasName() : SimpleTableFileName(kSimpleCompiledStem, table);
     const files::PathLookup found = files::LookUpPath(files::JoinWindowsPath(Context().JstjFolder, formulaName));
     const FormulaLineContent content = ReadFormulaLineFile(formulaName, Context().JstjFolder);
     if (found.Failed()) {

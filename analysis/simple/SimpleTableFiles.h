@@ -33,8 +33,6 @@ inline constexpr std::string_view kSimplePrintCopy = "MMM.PRN";
 inline constexpr std::string_view kSimpleDefinitionClipFile = "HXC.@@@";
 inline constexpr std::string_view kSimpleEditorClipFile = "JBBJ.@@@";
 inline constexpr std::string_view kTotalRowsWorkBlock = "LSWJ";
-// The extension of a cross-task run's matched database in DATA.
-inline constexpr std::string_view kMatchedExtension = ".###";
 
 // The formula compiler's use code of simple tables' formulas and criteria.
 inline constexpr int kSimpleFormulaUse = 20;

@@ -5,7 +5,8 @@
 // and each total line the same formulas over those sums. Results go to JSTJ\<stem>.nnn through
 // a work file, sorted into total-row order. Cross-task tables first take their tasks from
 // JBBRWB, number every (year, period, field) their formulas read and match the units of every
-// source into DATA\<stem>.### (the estimation run's matching engine), which generation then reads.
+// source into a work database in DATA (the estimation run's matching engine), which generation
+// then reads.
 //
 // Messages go to the person through the coded messages; the run keeps its state in public
 // members, as the simple-table manager reads them.
@@ -83,10 +84,13 @@ public:
     // (Matching from its user integer 3) and, from scope 10000, each listed task replaced by the
     // task of the current set with its year in CONFIG.QVF. False with Error 192, 193 or 194.
     bool LoadSimpleTableTasks(const TableParamRecord& record);
-    // JBBGETJG.nnn rewritten into JBBGET##.nnn ("//" lines dropped, empty ones kept) and the
-    // criteria of `rows` in place, every "[#" operand numbered in the reference table. The
-    // number of references.
+    // JBBGETJG.nnn rewritten into the work file of JBBGET##.nnn ("//" lines dropped, empty ones
+    // kept) and the criteria of `rows` in place, every "[#" operand numbered in the reference
+    // table. The number of references.
     int RemapSimpleTableFormulas(std::vector<TotalRowItem>& rows);
+    // The name in JSTJ of the table's remapped formulas: a work file of the run, gone when the
+    // table is done (and at the next start should the process end first).
+    std::string RemappedFormulasName() const;
     // One text's operands as "[#%03d]" of their (year, period, field) in the reference table,
     // a year or period not given taken from the defaults.
     std::string RemapOperands(std::string_view text, int defaultPeriod, int defaultYear);
@@ -98,8 +102,8 @@ public:
     void CollectTaskPeriods(std::string_view line, const ParticipatingTask& task, std::vector<int>& periods) const;
     // The (year, period) of every operand of a line, the current year and period where not given.
     std::vector<std::pair<int, int>> ListOperandYearPeriods(std::string_view line) const;
-    // DATA\<stem>.### for every database from every participating task's periods. False with
-    // Error 12 or 1.
+    // The matched database of every database (a work file of the run in DATA, its stem's
+    // "<stem>.###") from every participating task's periods. False with Error 12 or 1.
     bool MatchUnitsForSimpleTable(const std::vector<std::string>& databases, Progress& progress);
 
     // Shows the error in hand with "(%03d)" of the table.

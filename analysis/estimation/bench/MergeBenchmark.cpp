@@ -134,7 +134,17 @@ BenchData& Data() {
     return data;
 }
 
-bool EngineMerge() {
+// The records of a file in the data folder, for comparing the two ways' output.
+std::vector<std::uint8_t> RecordsOf(const std::string& name) {
+    r_open file(name, Context().DataFolder, kAccessRead);
+    std::vector<std::uint8_t> records(static_cast<std::size_t>(std::max(file.RecordCount(), 0)) * file.RecordLength());
+    if (file.RecordCount() > 0 && file.ReadRecords(1, records.data(), file.RecordCount()) != file.RecordCount()) records.clear();
+    return records;
+}
+
+// The run's merge; with `records`, the merged records read before the run (and its work file)
+// goes.
+bool EngineMerge(std::vector<std::uint8_t>* records = nullptr) {
     EstimationRun run;
     run.Begin();
     run.Table = 1;
@@ -143,7 +153,9 @@ bool EngineMerge() {
     run.Tasks = {{Context().CurrentTask, 3}};
     for (int m = 0; m < kMergedFields; ++m) run.Merged.push_back({2004, m % 3 + 1, m + 1, m + 1});
     NoProgress progress;
-    return run.BuildMergedDatabases({"QY.043"}, progress);
+    const bool merged = run.BuildMergedDatabases({"QY.043"}, progress);
+    if (records != nullptr) *records = RecordsOf(run.MergedDatabaseName("QY.043"));
+    return merged;
 }
 
 // The same join by hand: the first period's records seed, the others are joined by main code.
@@ -199,14 +211,6 @@ void HandMerge() {
     }
 }
 
-// The records of a file in the data folder, for comparing the two ways' output.
-std::vector<std::uint8_t> RecordsOf(const char* name) {
-    r_open file(name, Context().DataFolder, kAccessRead);
-    std::vector<std::uint8_t> records(static_cast<std::size_t>(std::max(file.RecordCount(), 0)) * file.RecordLength());
-    if (file.RecordCount() > 0 && file.ReadRecords(1, records.data(), file.RecordCount()) != file.RecordCount()) records.clear();
-    return records;
-}
-
 // The run and the hand-written join in turn, a pass of each an iteration, each keeping its best
 // pass; the first pair's merged records must be the same.
 void BM_MergeInTurn(benchmark::State& state) {
@@ -215,14 +219,14 @@ void BM_MergeInTurn(benchmark::State& state) {
     bool compared = false;
     for (auto _ : state) {
         auto start = bench::BenchClock::now();
-        if (!EngineMerge()) state.SkipWithError("merge failed");
+        std::vector<std::uint8_t> merged;
+        if (!EngineMerge(compared ? nullptr : &merged)) state.SkipWithError("merge failed");
         engine = std::min(engine, bench::Seconds(bench::BenchClock::now() - start));
         start = bench::BenchClock::now();
         HandMerge();
         hand = std::min(hand, bench::Seconds(bench::BenchClock::now() - start));
         if (compared) continue;
         compared = true;
-        const std::vector<std::uint8_t> merged = RecordsOf("QY.###");
         if (merged.empty() || merged != RecordsOf("HAND.###")) state.SkipWithError("the hand-written join differs from the run's");
     }
     state.counters["run_ms"] = engine * 1000;

@@ -146,17 +146,16 @@ TEST_F(DamagedInputTest, ADamagedSourceIsNamedAndNothingIsMerged) {
         EstimationRun clean;
         ASSERT_TRUE(build(clean));
         {
-            r_open merged("QY.###", Context().DataFolder, kAccessRead);
+            r_open merged(clean.MergedDatabaseName("QY.043"), Context().DataFolder, kAccessRead);
             ASSERT_EQ(merged.RecordCount(), 1) << "B is not in last year's database";
         }
-        ASSERT_EQ(DeleteFiles("QY.###", Context().DataFolder), 1);  // so a failed run cannot leave one
 
         setCodeFields(codeFields);
         EstimationRun damaged;
         EXPECT_FALSE(build(damaged));
         EXPECT_EQ(damaged.Damaged, lastYear);
         EXPECT_TRUE(damaged.Unread.empty());
-        EXPECT_FALSE(FileExistsIn("QY.###", Context().DataFolder));
+        EXPECT_FALSE(FileExistsIn(damaged.MergedDatabaseName("QY.043"), Context().DataFolder));
     }
 }
 

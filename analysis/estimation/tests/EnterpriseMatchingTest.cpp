@@ -21,6 +21,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/RecordingProgress.h"
@@ -40,9 +41,10 @@ protected:
         run.SameEnterprise = !simultaneous;
         run.Tasks = {{tasks.Current, period}, {tasks.LastYear, period}};
     }
+    // The lines of the run's work file that stands for `name` in ANAL.
     std::vector<std::string> Lines(std::string_view name) const {
         std::vector<std::string> lines;
-        const std::string bytes = machine.ReadFile(Context().AnalFolder + std::string(name));
+        const std::string bytes = machine.ReadFile(Context().AnalFolder + run.WorkFileName(Context().AnalFolder, name));
         std::size_t start = 0;
         for (std::size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start)) {
             lines.push_back(bytes.substr(start, end - start));
@@ -53,7 +55,7 @@ protected:
     // The merged database of stem: main codes, and merged field `field` of each record.
     std::vector<std::pair<std::string, double>> Merged(std::string_view stem, int field) const {
         std::vector<std::pair<std::string, double>> out;
-        r_open file(std::string(stem) + ".###", Context().DataFolder, kAccessRead);
+        r_open file(run.MergedDatabaseName(stem), Context().DataFolder, kAccessRead);
         EXPECT_TRUE(file.IsOpen());
         std::vector<FieldDescriptor> fields(static_cast<std::size_t>(file.FieldCount()));
         EXPECT_EQ(file.ReadFields(fields.data()), file.FieldCount());
@@ -134,7 +136,8 @@ TEST_F(EnterpriseMatchingTest, MissingCompiledFilesStopTheTable) {
     run.Error = 0;
     EXPECT_EQ(run.RewriteFormulasForMerge(condition, test::EstimationTable('H', 2, 2, 1100)), 0);
     EXPECT_EQ(run.Error, kMsgNoScope);
-    EXPECT_FALSE(FileExistsIn("CSBGET##.001", Context().AnalFolder)) << "the half-made pair goes";
+    EXPECT_FALSE(FileExistsIn(run.WorkFileName(Context().AnalFolder, "CSBGET##.001"), Context().AnalFolder))
+        << "the half-made pair goes";
 }
 
 TEST_F(EnterpriseMatchingTest, MoreMergedFieldsThanARunHoldsRefuseTheTable) {
@@ -274,7 +277,7 @@ TEST_F(EnterpriseMatchingTest, AReadFailingPartWayThroughASourceFailsTheRunAndKe
     files::FaultInjector::Clear();
     ASSERT_TRUE(run.BuildMergedDatabases({"QY.04C"}, progress));
     const int reads = files::FaultInjector::Count(files::FileOp::Read);
-    const std::string before = machine.ReadFile(Context().DataFolder + "QY.###");
+    const std::string before = machine.ReadFile(Context().DataFolder + run.MergedDatabaseName("QY"));
     ASSERT_FALSE(before.empty());
 
     // The last reads of the run are the last year's last blocks.
@@ -286,8 +289,9 @@ TEST_F(EnterpriseMatchingTest, AReadFailingPartWayThroughASourceFailsTheRunAndKe
     EXPECT_NE(run.Error, 0);
     ASSERT_FALSE(failed.empty());
     EXPECT_TRUE(run.Unread.ends_with(failed)) << run.Unread << " named, not a shortage of memory";
-    EXPECT_EQ(machine.ReadFile(Context().DataFolder + "QY.###"), before);
-    EXPECT_TRUE(ListFiles(Context().DataFolder + "*.$$$", 10).empty()) << "no work file left";
+    EXPECT_EQ(machine.ReadFile(Context().DataFolder + run.MergedDatabaseName("QY")), before);
+    EXPECT_EQ(test::WorkFilesIn(machine, Context().DataFolder), std::vector<std::string>{run.MergedDatabaseName("QY")})
+        << "no work file left but the merged database";
 }
 
 TEST_F(EnterpriseMatchingTest, AnUnorderedLaterSourceIsNamedOnce) {
@@ -326,7 +330,7 @@ TEST_F(EnterpriseMatchingTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsMe
     run.Merged = {{2004, 3, 1, 1}, {2003, 3, 2, 1}};
     test::WriteAnalLines("CSBGETJG.001", {"//S1.2003.3:", "[AA(1,1)]|[#001]|:", "//S1.2004.3:", "[AA(1,2)]|[#001]|:"});
     ASSERT_TRUE(run.BuildMergedDatabases({"QY.04C"}, progress));
-    const std::string merged = machine.ReadFile(Context().DataFolder + "QY.###");
+    const std::string merged = machine.ReadFile(Context().DataFolder + run.MergedDatabaseName("QY"));
     ASSERT_FALSE(merged.empty());
 
     const std::string path = Context().ParaFolder + "DMJG.QVF";
@@ -340,7 +344,7 @@ TEST_F(EnterpriseMatchingTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsMe
     run.ShowError();
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
-    EXPECT_EQ(machine.ReadFile(Context().DataFolder + "QY.###"), merged);
+    EXPECT_EQ(machine.ReadFile(Context().DataFolder + run.MergedDatabaseName("QY")), merged);
 }
 
 }  // namespace

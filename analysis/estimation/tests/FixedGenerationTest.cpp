@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "analysis/estimation/tests/GenerationFixture.h"
@@ -151,6 +153,50 @@ TEST_F(FixedGenerationTest, ATableOverTwoYearsReadsEachYearUnderItsOwnYear) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->Values, (std::vector<double>{3, 40, 3}));
     ExpectNothingLeft();
+}
+
+// A run that matches enterprises (scope 1100) and a simultaneous one (two years in one line)
+// ended at each write, flush, second name and rename: the merged databases and the rewritten
+// formulas are the run's work files, so a cut leaves none in DATA or ANAL at the next start (none
+// listed, none moved or unloaded as a file of the table), and the run again gives the whole
+// run's result.
+TEST_F(FixedGenerationTest, AMatchedRunCutAnywhereLeavesNoWorkFileBehind) {
+    struct Case {
+        const char* what;
+        int scope, simultaneous;
+        std::vector<TaskRecord> tasks;
+        std::vector<std::string> extraction;
+    };
+    const Case cases[] = {
+        {"enterprises matched over two months", 1100, 0, {tasks.Current}, {"//S1.2004.1~2:", "[AA(1,1)]|[#005]|:"}},
+        {"two years in one line", 20000, 1, {tasks.LastYear, tasks.Current},
+         {"[AA(1,1)]|[#005.2004]|[#005.2003]|-|:"}},
+    };
+    Units(tasks.Current, 1, "QY", {{1, 0}, {2, 0}, {4, 0}});
+    Units(tasks.Current, 2, "QY", {{8, 0}, {16, 0}});
+    Units(tasks.Current, 3, "QY", {{40, 0}, {50, 0}});
+    Units(tasks.LastYear, 3, "QY", {{4, 0}, {5, 0}, {6, 0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table(1, test::EstimationTable('X', 1, 1, c.scope));
+        Lines(1, c.extraction);
+        test::WriteTaskListOfTable(1, c.tasks, c.scope, c.simultaneous);
+        const int cuts = test::SweepFolders(machine, {Context().AnalFolder, Context().DataFolder}, [&] {
+            run.Begin();
+            run.Settings.ResultName.fill(0);
+            std::memcpy(run.Settings.ResultName.data(), "CSJG", 4);
+            run.ProduceTables({1}, [&](int table, const TableParamRecord&) {
+                FixedTableGeneration fixed(table);
+                return run.GenerateTable(table, {"QY.043"}, progress, false, &fixed);
+            });
+        });
+        std::printf("%s: %d cut points\n", c.what, cuts);
+        EXPECT_GT(cuts, 6);
+        const auto result = ReadFixedResult("CSJG.001", Context().AnalFolder);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->Values, std::vector<double>{c.simultaneous ? 81.0 : 27.0});
+        ExpectNothingLeft();
+    }
 }
 
 // A result name beginning with '*' makes one result per database, named after it.

@@ -159,7 +159,7 @@ TEST_F(FormulaSelectionTest, MissingFilesAndEmptyCriteriaSetTheirErrors) {
     test::WriteAnalLines("CSBGETJG.001", {kNoRefs});
     run.SameEnterprise = true;
     EXPECT_EQ(run.LoadFormulaLines(kExtractionLines, Task(0, 3)), 0);
-    test::WriteAnalLines("CSBGET##.001", {kNoRefs});
+    test::WriteAnalLines(run.WorkFileName(Context().AnalFolder, "CSBGET##.001"), {kNoRefs});
     EXPECT_EQ(run.LoadFormulaLines(kExtractionLines, Task(0, 3)), 1);
 }
 

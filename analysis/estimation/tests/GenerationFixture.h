@@ -20,6 +20,7 @@
 #include "core/headerlayout/PageKinds.h"
 #include "core/helpers/FileList.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
 #include "testing/UnitTaskBuilder.h"
@@ -96,10 +97,9 @@ protected:
     void ExpectNothingLeft() const {
         EXPECT_EQ(Context().DataFolder, data);
         EXPECT_EQ(Context().CurrentYearText, "2004");
-        EXPECT_TRUE(ListFiles(Context().DataFolder + "*.###", 10).empty());
-        EXPECT_TRUE(ListFiles(Context().AnalFolder + "CSB???##.*", 10).empty());
+        EXPECT_TRUE(WorkFilesIn(machine, Context().DataFolder).empty()) << "no merged database";
         EXPECT_TRUE(ListFiles(Context().AnalFolder + "LSDAT*", 10).empty());
-        EXPECT_TRUE(ListFiles(Context().AnalFolder + "*.$$$", 10).empty()) << "no work file";
+        EXPECT_TRUE(WorkFilesIn(machine, Context().AnalFolder).empty()) << "no formula copy or work file";
     }
 
     EstimationTasks tasks;

@@ -14,6 +14,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/RecordingProgress.h"
@@ -35,8 +36,8 @@ protected:
         EXPECT_EQ(Context().ParaFolder, para);
         EXPECT_EQ(Context().DataFolder, data);
         EXPECT_EQ(Context().CurrentYearText, "2004");
-        EXPECT_TRUE(ListFiles(Context().DataFolder + "*.###", 10).empty());
-        EXPECT_TRUE(ListFiles(Context().AnalFolder + "CSB???##.*", 10).empty());
+        EXPECT_TRUE(test::WorkFilesIn(machine, Context().DataFolder).empty()) << "no merged database";
+        EXPECT_TRUE(test::WorkFilesIn(machine, Context().AnalFolder).empty()) << "no formula copy";
     }
     // Table 1 over the third month of last year (three units) and of this year (one).
     void WriteTwoYearTable() const {
@@ -131,7 +132,7 @@ TEST_F(ResultGenerationTest, TheCurrentTaskAndNoWorkFileRemainAfterARunAFailureA
         auto generate = [&](int table, const TableParamRecord&) {
             generated.push_back(table);
             const bool made = run.GenerateTable(table, {"QY.043"}, progress, false);
-            EXPECT_TRUE(FileExistsIn("QY.###", Context().DataFolder));
+            EXPECT_TRUE(FileExistsIn(run.MergedDatabaseName("QY.043"), Context().DataFolder));
             const TaskContextSwitch elsewhere = run.SwitchTaskContext({tasks.LastYear, 3});
             if (how == "exception") throw std::runtime_error("mid-run");
             return made && how == "run";

@@ -14,7 +14,9 @@
 #include "core/messages/CodedMessage.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/WorkNames.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/TaskListBuilder.h"
 
@@ -168,7 +170,10 @@ TEST_F(TaskPassesTest, TheFirstDatabaseOfAPassIsLookedForInItsTasksData) {
     EXPECT_EQ(Folders::Now(), current);
     EXPECT_EQ(run.SourceDatabaseName("QZ.04C", {tasks.LastYear, 2}, 2), "QZ.032");
     run.SameEnterprise = true;
-    EXPECT_EQ(run.SourceDatabaseName("QZ.04C", {tasks.LastYear, 2}, 2), "QZ.###");
+    const std::string merged = run.SourceDatabaseName("QZ.04C", {tasks.LastYear, 2}, 2);
+    EXPECT_TRUE(files::IsWorkFileName(merged)) << merged;
+    EXPECT_TRUE(merged.ends_with(".QZ.###")) << "it tells what it stands for";
+    EXPECT_EQ(run.SourceDatabaseName("qz.03c", {tasks.Current, 3}, 3), merged) << "one for the stem, in any case";
 }
 
 TEST_F(TaskPassesTest, PreparingAPassLoadsItsLinesAndOpensItsDatabaseUnderItsYear) {
@@ -195,18 +200,24 @@ TEST_F(TaskPassesTest, PreparingAPassLoadsItsLinesAndOpensItsDatabaseUnderItsYea
     EXPECT_EQ(Folders::Now(), current);
 }
 
-TEST_F(TaskPassesTest, WorkFilesOfATableGo) {
-    std::string data = Context().DataFolder, anal = Context().AnalFolder;
-    machine.WriteFile(data + "QY.###", "x");
+TEST_F(TaskPassesTest, WorkFilesOfATableGoAndAreNeverListed) {
+    const std::string data = Context().DataFolder, anal = Context().AnalFolder;
     machine.WriteFile(data + "QY.04C", "x");
-    machine.WriteFile(anal + "CSBGET##.001", "x");
-    machine.WriteFile(anal + "CSBSTT##.002", "x");
     machine.WriteFile(anal + "CSBGETJG.001", "x");
+    const std::vector<std::string> work{run.MergedDatabaseName("QY.04C"), run.WorkFileName(anal, "CSBGET##.001"),
+                                        run.WorkFileName(anal, "CSBSTT##.002")};
+    machine.WriteFile(data + work[0], "x");
+    machine.WriteFile(anal + work[1], "x");
+    machine.WriteFile(anal + work[2], "x");
+    for (const std::string& folder : {data, anal}) {
+        for (const FileFindRecord& listed : ListFiles(folder + "*.*", 100)) {
+            EXPECT_FALSE(files::IsWorkFileName(listed.name)) << "listed: " << listed.name;
+        }
+    }
     run.DeleteWorkFiles();
-    EXPECT_FALSE(FileExistsIn("QY.###", data));
+    EXPECT_TRUE(test::WorkFilesIn(machine, data).empty());
+    EXPECT_TRUE(test::WorkFilesIn(machine, anal).empty());
     EXPECT_TRUE(FileExistsIn("QY.04C", data));
-    EXPECT_FALSE(FileExistsIn("CSBGET##.001", anal));
-    EXPECT_FALSE(FileExistsIn("CSBSTT##.002", anal));
     EXPECT_TRUE(FileExistsIn("CSBGETJG.001", anal));
 }
 

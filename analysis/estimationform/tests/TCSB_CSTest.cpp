@@ -12,6 +12,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "platform/text/Gb2312.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
@@ -56,8 +57,8 @@ protected:
         EXPECT_EQ(qv::Context().ParaFolder, para);
         EXPECT_EQ(qv::Context().DataFolder, data);
         EXPECT_EQ(qv::Context().CurrentYearText, "2004");
-        EXPECT_TRUE(qv::ListFiles(qv::Context().DataFolder + "*.###", 10).empty());
-        EXPECT_TRUE(qv::ListFiles(qv::Context().AnalFolder + "CSB???##.*", 10).empty());
+        EXPECT_TRUE(qv::test::WorkFilesIn(machine, qv::Context().DataFolder).empty()) << "no merged database";
+        EXPECT_TRUE(qv::test::WorkFilesIn(machine, qv::Context().AnalFolder).empty()) << "no formula copy";
     }
     // Table 1 over periods 1 to 3 of the current task, enterprises matched, and its databases.
     void SameEnterpriseTable() {

@@ -3,10 +3,14 @@
 // matched into the work database that generation then reads, or a code structure that did not
 // read named in its place.
 
+#include <cstdio>
+
 #include "analysis/simple/tests/SimpleTableFixture.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/tasks/TaskList.h"
 #include "platform/files/HostPath.h"
+#include "testing/FolderBytes.h"
+#include "testing/FolderCrashSweep.h"
 
 namespace qv {
 namespace {
@@ -103,7 +107,7 @@ TEST_F(CrossTaskSimpleTest, OperandsAreNumberedOnceAndCommentLinesDropped) {
     run.Table = 1;
     std::vector<TotalRowItem> rows{{"甲", 0, "[#001]|[15]|>"}, {"乙", 0, ""}};
     EXPECT_EQ(run.RemapSimpleTableFormulas(rows), 2);
-    EXPECT_EQ(machine.ReadFile(Context().JstjFolder + "JBBGET##.001"), "[#001]|[#002]|+\r\n\r\n[#001]\r\n");
+    EXPECT_EQ(machine.ReadFile(Context().JstjFolder + run.RemappedFormulasName()), "[#001]|[#002]|+\r\n\r\n[#001]\r\n");
     EXPECT_EQ(rows[0].Dec, "[#002]|[15]|>");
     EXPECT_EQ(rows[1].Dec, "");
     ASSERT_EQ(run.References().size(), 2U);
@@ -126,8 +130,25 @@ TEST_F(CrossTaskSimpleTest, TwoMonthsAreReadAsTwoSourcesKeepingUnitsFoundInBoth)
     ASSERT_GE(progress.starts.size(), 2U);
     EXPECT_EQ(text::ToUtf8(progress.starts[0].text), "产生简表结果--正在进行企业对照");
     EXPECT_EQ(labels, (std::vector<std::string>{"数据库：QY.041", "数据库：QY.043", "数据库：QY"}));
-    EXPECT_TRUE(FileExistsIn("QY.###", Context().DataFolder)) << "the work database stays";
+    for (const std::string& folder : {Context().DataFolder, Context().JstjFolder}) {
+        EXPECT_TRUE(test::WorkFilesIn(machine, folder).empty()) << "the matched database and remapped formulas go";
+    }
     EXPECT_EQ(Context().DataFolder, "C:\\T.QF3\\DATA\\");
+}
+
+// The run ended at each write, flush, second name and rename: the matched database and the
+// remapped formulas are the run's work files, so a cut leaves neither in DATA or JSTJ at the next
+// start (none listed, none moved with the table), and the run again gives the whole run's result.
+TEST_F(CrossTaskSimpleTest, ARunCutAnywhereLeavesNoWorkFileBehind) {
+    MonthsTable();
+    test::WritePeriodDatabase(tasks.Current, 1, "QY", {"A1", "A2", "A3"}, [](int u, int f) { return 10.0 * u + f; });
+    const std::string chosen =
+        test::WritePeriodDatabase(tasks.Current, 3, "QY", {"A1", "A3"}, [](int u, int f) { return 100.0 * u + f; });
+    const int cuts = test::SweepFolders(machine, {Context().DataFolder, Context().JstjFolder},
+                                        [&] { run.GenerateSimpleTables({1}, {chosen}, progress); });
+    std::printf("%d cut points\n", cuts);
+    EXPECT_GT(cuts, 6);
+    EXPECT_EQ(Result("QY.001").size(), 3U);
 }
 
 // A code structure there but not read is named in the matching's place, not called missing,

@@ -114,6 +114,7 @@ TEST_F(FileCommitTest, ACutAtEveryStepLeavesEveryFileOldOrNew) {
     sweep.files = [&] { return Files(); };
     sweep.folders = kFolders;
     const int cuts = test::RunCrashSweep(sweep);
+    RecordProperty("cuts", cuts);
     EXPECT_GT(cuts, 8);
     EXPECT_TRUE(Records().empty());
 }
