@@ -77,10 +77,7 @@ bool RewriteSingleCellPositions(std::string_view folder) {
 }
 
 bool DeleteSingleTable(std::string_view folder, int n) {
-    // The table's files and its record go as one.
-    WorkCopies work;
-    return work.RemoveMatching(folder, SingleTablePattern(n)) && RemoveTableFromDirectory(kDirectory, folder, n, work) &&
-           work.Commit();
+    return RemoveTableWithFiles(kDirectory, folder, n, SingleTablePattern(n));
 }
 
 bool CompactSingleTables(std::string_view folder, const std::vector<int>& removed, std::string& failed) {

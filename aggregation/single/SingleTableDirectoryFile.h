@@ -27,16 +27,16 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
 
 // After a header page changed a table's rows or columns: every record in order gets first cell
 // = a running position from 1 and cell end = that position + BT.DBB's user integer 2; the
-// position grows by rows x columns (empty slots with their own sizes). False when a record
-// could not be written.
+// position grows by rows x columns (empty slots with their own sizes), in a copy put in place
+// whole. False, BT.DBB as it was, when it did not read or a record could not be written.
 bool RewriteSingleCellPositions(std::string_view folder);
 // The same into `work`'s copy of BT.DBB, put in place with the run (a header save's); table n's
 // new numbers also into `working` when given.
 bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working);
 
-// Deletes table n with every "*.%03d" file of it; its record goes when last (with the empty
-// slots before it), else is cleared; BT.DBB goes with its last record. False after a write error
-// (the message shown by the directory upkeep).
+// Deletes table n with every "*.%03d" file of it, as one commit; its record goes when last (with
+// the empty slots before it), else is cleared; BT.DBB goes with its last record. False, nothing
+// changed, after the message of the directory upkeep (RemoveTableWithFiles).
 bool DeleteSingleTable(std::string_view folder, int n);
 
 // Drops the tables of `removed` (numbers from 1) and numbers the others 1, 2, 3 ... in their

@@ -6,13 +6,11 @@
 #include "core/context/TaskContext.h"
 #include "core/defpages/HeaderFiles.h"
 #include "core/headerlayout/PageKinds.h"
-#include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableDirectory.h"
 #include "core/messages/CodedMessage.h"
-#include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 
@@ -113,23 +111,7 @@ bool WriteTableRecord(std::string_view name, std::string_view folder, int table,
 
 bool DeleteTableWithFiles(std::string_view name, std::string_view folder, int table) {
     if (table < 1 || folder.empty()) return false;
-    // The table's files and its record go as one.
-    WorkCopies work;
-    if (!work.RemoveMatching(folder, FormatText("*.%03d", table))) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(folder) + Gb("读文件错!")).c_str());
-        return false;
-    }
-    bool listed = false;
-    {
-        r_open directory(name, folder, kAccessRead);
-        listed = directory.IsOpen() && table <= directory.RecordCount();
-    }
-    if (listed && !RemoveTableFromDirectory(name, folder, table, work)) return false;
-    if (!work.Commit()) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (work.FailedTarget() + Gb("写文件错!")).c_str());
-        return false;
-    }
-    return true;
+    return RemoveTableWithFiles(name, folder, table, FormatText("*.%03d", table));
 }
 
 bool WriteEstimationTable(int table, const TableParamRecord& record) {

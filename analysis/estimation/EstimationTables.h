@@ -54,7 +54,8 @@ int ComputeCriteriaSpan(char typeLetter, int table);
 // folder (BT.CSB in ANAL, BT.JBB in JSTJ): record n written, the directory created ("V1.0",
 // type code 10, 185-byte records) with the first table and extended over undefined slots when n
 // lies beyond its end; and table n deleted with every file "*.%03d" of the folder, its record
-// taken out as RemoveTableFromDirectory does. False after "写文件错!".
+// taken out as RemoveTableFromDirectory does, all as one commit (RemoveTableWithFiles). False
+// after "写文件错!" (or, for a delete, "读文件错!" when the folder did not list).
 bool WriteTableRecord(std::string_view directory, std::string_view folder, int table, const TableParamRecord& record);
 bool DeleteTableWithFiles(std::string_view directory, std::string_view folder, int table);
 

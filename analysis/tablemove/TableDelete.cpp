@@ -15,14 +15,11 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
-#include "core/taskops/DesktopTrash.h"
+#include "exchange/transfer/AskAndDelete.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
-#include "platform/files/FileInfo.h"
-#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
-#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -125,42 +122,6 @@ void RemoveDirectoryFiles(const TableMoveMode& mode, DeleteCommit& commit) {
     for (const files::DirEntry& entry : files::ListDirectory(JoinPath("BT.*", mode.Folder)).entries) commit.Remove(entry.name);
 }
 
-// Each file to delete put into the desktop's trash as a second name of it, the file itself
-// left for the commit to remove: a run ended before the commit leaves the table whole (and a
-// copy in the trash). The names that could not go to the trash, comma-separated.
-std::string PutInTrash(const TableMoveMode& mode, const std::vector<std::string>& names) {
-    const std::string work = mode.Folder + files::RandomWorkName() + "\\";
-    std::string left;
-    if (!files::MakeFolder(work)) {
-        for (const std::string& name : names) left += (left.empty() ? "" : ",") + name;
-        return left;
-    }
-    const files::HostPath folder = files::ToHostPath(work);
-    for (const std::string& name : names) {
-        const files::HostPath source = files::ToHostPath(JoinPath(name, mode.Folder));
-        const files::HostPath copy = files::ToHostPath(work + name);
-        const bool made = source && copy &&
-                          (files::LinkFile(source.path, copy.path) == 0 ||
-                           CopyFileData(JoinPath(name, mode.Folder), work + name, false) == 1);
-        if (!made || !files::MoveToTrashAs(copy.path, JoinPath(name, mode.Folder))) left += (left.empty() ? "" : ",") + name;
-    }
-    if (folder) (void)files::RemoveTree(folder.path);  // empty unless a file stayed; a work folder either way
-    return left;
-}
-
-// The question of a delete, then (with `toTrash`) each file into the trash; false when the person
-// said No or a file could not go to the trash (said): nothing has changed then.
-bool AskAndTrash(const TableMoveMode& mode, const std::vector<std::string>& names, bool toTrash) {
-    const char* question = toTrash ? "确实要将文件放入回收站吗?" : "确实要将文件删除吗?";
-    if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb(question).c_str()) != kAnswerYes) return false;
-    if (!toTrash) return true;
-    if (const std::string left = PutInTrash(mode, names); !left.empty()) {
-        SayDeleteError("(" + left + ")" + Gb("不能删除"));
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash) {
@@ -195,7 +156,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         newNumber[static_cast<std::size_t>(t)] = static_cast<int>(kept.size());
     }
     if (static_cast<int>(kept.size()) == count) return -1;  // no marked table is in the directory
-    if (!doomed.empty() && !AskAndTrash(mode, doomed, toTrash)) return -1;
+    if (!doomed.empty() && !AskAndTrash(doomed, mode.Folder, toTrash)) return -1;
 
     // Each kept table takes its new number; what lay under a number and is not taken over goes
     // (nothing of a deleted table stays).
@@ -248,17 +209,9 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
 }
 
 int DeleteResultFiles(const TableMoveMode& mode, const std::vector<std::string>& names, bool toTrash) {
-    if (names.empty() || !AskAndTrash(mode, names, toTrash)) return 0;
+    if (names.empty()) return 0;
     // The chosen results go together or not at all.
-    DeleteCommit deletion(mode);
-    for (const std::string& name : names) deletion.Remove(name);
-    std::string stopped;
-    if (deletion.Run(stopped)) return 1;
-    if (stopped.empty()) {
-        for (const std::string& name : names) stopped += (stopped.empty() ? "" : ",") + name;
-    }
-    SayDeleteError("(" + stopped + ")" + Gb("不能删除"));
-    return 0;
+    return AskAndDelete(names, mode.Folder, toTrash) == DeleteOutcome::Deleted ? 1 : 0;
 }
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
@@ -88,6 +89,28 @@ DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_vie
     written = written && WriteTableParams(directory, n, record) != 0;
     written = directory.Close() == 0 && written;
     return written ? DirectoryRecordWrite::Written : DirectoryRecordWrite::NotWritten;
+}
+
+bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern) {
+    const std::string path = files::JoinWindowsPath(folder, name);
+    WorkCopies work;
+    if (!work.RemoveMatching(folder, filesPattern)) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(folder) + Gb("读文件错!")).c_str());
+        return false;
+    }
+    // One that is there but does not open is said by the rewrite, not taken for one without the
+    // table: its files would go and its record stay.
+    bool held = false;
+    if (files::FileExists(path)) {
+        r_open stored(name, folder, kAccessRead);
+        held = !stored.IsOpen() || n <= stored.RecordCount();
+    }
+    if (held && !RemoveTableFromDirectory(name, folder, n, work)) return false;
+    if (!work.Commit()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (work.FailedTarget() + Gb("写文件错!")).c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qv

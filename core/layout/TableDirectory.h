@@ -39,4 +39,12 @@ DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_vie
                                           WorkCopies& work, bool fillSlots,
                                           const std::function<bool(r_open&)>& made = {});
 
+// A table deleted with its files: every file matching `filesPattern` in `folder` removed and
+// table n's record taken out of the directory `name` as RemoveTableFromDirectory does, as one
+// commit, so that a process ended part way leaves the table whole or gone; a directory that is
+// missing or ends before table n stays as it is, the files going alone. False, nothing changed,
+// after "<folder>读文件错!" (its files did not list) or "<path>写文件错!" (the directory could
+// not be read or rewritten, or a file could not go).
+bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern);
+
 }  // namespace qv

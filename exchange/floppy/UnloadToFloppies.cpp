@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/Progress.h"
@@ -36,14 +35,6 @@ std::optional<std::int64_t> ReadableSize(const std::string& winPath) {
 
 std::int64_t RoundedUp(std::int64_t bytes) { return (bytes + kFloppyUnit - 1) / kFloppyUnit * kFloppyUnit; }
 
-// "PARA\PARA\" for "C:\T.QF3\PARA\".
-std::string WorkFolderOf(const std::string& folder) {
-    std::string trimmed = folder;
-    while (trimmed.ends_with('\\')) trimmed.pop_back();
-    const std::size_t slash = trimmed.find_last_of("\\:");
-    return trimmed + "\\" + trimmed.substr(slash == std::string::npos ? 0 : slash + 1) + "\\";
-}
-
 // "(A.001,B.001)不能读,没有卸出".
 void SayUnreadable(const DiskPrompt& prompt, const std::vector<std::string>& unreadable) {
     std::string names;
@@ -74,10 +65,6 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
         SayUnreadable(prompt, result.Unreadable);
         return result;
     }
-    const std::string work = WorkFolderOf(request.SourceFolder);
-    (void)files::MakeFolder(work);  // one that cannot be made fails the writes into it, which are said
-    DeleteFiles("*.*", work);
-
     std::size_t next = 0;        // the next file of the list
     std::int64_t sent = 0;       // bytes of it already on earlier disks
     std::optional<std::int64_t> nextLength;  // its size, known from the disk it was cut on
@@ -165,8 +152,6 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
             break;
         }
     }
-    RemoveWorkFolder(work);
-
     if (result.Outcome == FloppyOutcome::CopyFailed) {
         prompt.Say(kMessageError, "(" + failedName + ")" + Gb("复制失败,卸出没有完成"));
     } else if (result.Outcome == FloppyOutcome::Stopped) {

@@ -1,24 +1,96 @@
 #include "exchange/transfer/AskAndDelete.h"
 
+#include <filesystem>
+#include <map>
+
+#include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/taskops/DesktopTrash.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 
-DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::string& folder, bool toTrash) {
-    const char* question = toTrash ? "确实要将文件放入回收站吗?" : "确实要将文件删除吗?";
-    if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb(question).c_str()) != kAnswerYes) return DeleteOutcome::Declined;
+namespace {
+
+void SayNotDeleted(const std::string& names) {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", ("(" + names + ")" + Gb("不能删除")).c_str());
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+    return text;
+}
+
+// Each file put into the desktop's trash as a second name of it, made in a work folder beside
+// it: a run ended before the commit leaves the file where it was (and a copy in the trash). The
+// names that could not go, comma-separated.
+std::string PutInTrash(const std::vector<std::string>& names, const std::string& folder) {
+    const std::string work = folder + files::RandomWorkName() + "\\";
+    if (!files::MakeFolder(work)) return Joined(names);
+    const files::HostPath workHost = files::ToHostPath(work);
     std::string left;
     for (const std::string& name : names) {
-        const std::string path = JoinPath(name, folder);
-        if (!(toTrash ? files::MoveToTrash(path) : files::RemoveFile(path))) left += (left.empty() ? "" : ",") + name;
+        const files::HostPath source = files::ToHostPath(JoinPath(name, folder));
+        const files::HostPath copy = files::ToHostPath(work + name);
+        const bool made = source && copy &&
+                          (files::LinkFile(source.path, copy.path) == 0 ||
+                           CopyFileData(JoinPath(name, folder), work + name, false) == 1);
+        if (!made || !files::MoveToTrashAs(copy.path, JoinPath(name, folder))) left += (left.empty() ? "" : ",") + name;
     }
-    if (left.empty()) return DeleteOutcome::Deleted;
-    ShowCodedMessage(kMsgNone, kMessageError, "%s", ("(" + left + ")" + Gb("不能删除")).c_str());
-    return DeleteOutcome::Failed;
+    if (workHost) (void)files::RemoveTree(workHost.path);  // empty unless a file stayed; a work folder either way
+    return left;
+}
+
+// The files removed as one commit; false with the file that stopped it named (all of them when
+// the commit's record could not be written): every file is still there then.
+bool RemoveTogether(const std::vector<std::string>& names, const std::string& folder) {
+    files::FileCommit commit;
+    std::map<std::filesystem::path, std::string> byHost;
+    for (const std::string& name : names) {
+        const files::HostPath host = files::ToHostPath(JoinPath(name, folder));
+        if (!host) {
+            SayNotDeleted(name);
+            return false;
+        }
+        // Two names of one file (in another case) are one removal.
+        if (byHost.emplace(host.path, name).second) commit.Remove(host.path);
+    }
+    if (commit.Run()) return true;
+    const auto named = byHost.find(commit.FailedTarget());
+    SayNotDeleted(named == byHost.end() ? Joined(names) : named->second);
+    return false;
+}
+
+// The question, then (with `toTrash`) each file into the trash: Deleted here means the
+// files may go.
+DeleteOutcome AskThenTrash(const std::vector<std::string>& names, const std::string& folder, bool toTrash) {
+    const char* question = toTrash ? "确实要将文件放入回收站吗?" : "确实要将文件删除吗?";
+    if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb(question).c_str()) != kAnswerYes) return DeleteOutcome::Declined;
+    if (!toTrash) return DeleteOutcome::Deleted;
+    if (const std::string left = PutInTrash(names, folder); !left.empty()) {
+        SayNotDeleted(left);
+        return DeleteOutcome::Failed;
+    }
+    return DeleteOutcome::Deleted;
+}
+
+}  // namespace
+
+bool AskAndTrash(const std::vector<std::string>& names, const std::string& folder, bool toTrash) {
+    return AskThenTrash(names, folder, toTrash) == DeleteOutcome::Deleted;
+}
+
+DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::string& folder, bool toTrash) {
+    const DeleteOutcome asked = AskThenTrash(names, folder, toTrash);
+    if (asked != DeleteOutcome::Deleted) return asked;
+    return RemoveTogether(names, folder) ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
 }
 
 }  // namespace qv

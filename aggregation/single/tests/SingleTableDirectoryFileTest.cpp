@@ -11,9 +11,11 @@
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
 
@@ -81,6 +83,17 @@ TEST_F(SingleTableDirectoryTest, ACountChangeRewritesEveryRecordsCellPositions) 
     }
 }
 
+// A cut while the positions are rewritten leaves every one old or every one new.
+TEST_F(SingleTableDirectoryTest, ACutWhileRewritingCellPositionsLeavesThemOldOrAllNew) {
+    ASSERT_TRUE(WriteSingleTable(kSing, 1, Table("甲", 3, 5)));
+    ASSERT_TRUE(WriteSingleTable(kSing, 2, Table("乙", 4, 5)));
+    ASSERT_TRUE(WriteSingleTable(kSing, 3, Table("丙", 2, 2)));
+    const int cuts = test::SweepFolders(machine, {std::string(kSing)}, [] { (void)RewriteSingleCellPositions(kSing); });
+    std::printf("cell positions: %d cut points\n", cuts);
+    EXPECT_GT(cuts, 2);
+    EXPECT_EQ(Tables()[2].ValueA, 36);
+}
+
 TEST_F(SingleTableDirectoryTest, DeletingATableTakesItsFilesAndItsSlot) {
     for (int n = 1; n <= 4; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table(n == 2 || n == 3 ? "空" : "表", 1, 1)));
     ASSERT_TRUE(WriteSingleTable(kSing, 2, TableParamRecord{}));
@@ -103,6 +116,57 @@ TEST_F(SingleTableDirectoryTest, DeletingATableTakesItsFilesAndItsSlot) {
     // The only table left: BT.DBB goes.
     ASSERT_TRUE(DeleteSingleTable(kSing, 2));
     EXPECT_FALSE(Exists("BT.DBB"));
+}
+
+// A table's files and its record go together: whatever rename, flush, write or removal fails,
+// the table is whole (its failure said) or gone; and a cut anywhere leaves it whole or gone.
+TEST_F(SingleTableDirectoryTest, DeletingATableTakesItsFilesAndRecordAllOrNone) {
+    for (int n = 1; n <= 3; ++n) ASSERT_TRUE(WriteSingleTable(kSing, n, Table("表", 1, 1)));
+    Files(1, {"ABC"});
+    Files(2, {"DBBHBT", "DBBGET", "ABC"});
+    Files(3, {"ABC"});
+    const test::FolderImage image(machine.Host(std::string(kSing)));
+    const auto before = test::FolderBytes(machine, std::string(kSing));
+    for (const files::FileOp op : {files::FileOp::Rename, files::FileOp::Sync, files::FileOp::Write,
+                                   files::FileOp::Remove, files::FileOp::Read, files::FileOp::List}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
+            image.Restore();
+            std::vector<std::string> said;
+            const ui::MessageHandler previous = ui::SetMessageHandler([&said](const ui::MessageSpec& spec) {
+                said.push_back(text::ToUtf8(spec.text));
+                return static_cast<int>(ui::mrOk);
+            });
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const bool deleted = DeleteSingleTable(kSing, 2);
+            const int seen = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            ui::SetMessageHandler(previous);
+            if (deleted) {
+                EXPECT_TRUE(said.empty());
+                EXPECT_EQ(Titles(), (std::vector<std::string>{"表", "-", "表"}));
+                EXPECT_FALSE(Exists("DBBHBT.002") || Exists("DBBGET.002") || Exists("ABC.002"));
+                EXPECT_TRUE(Exists("ABC.001") && Exists("ABC.003"));
+            } else {
+                EXPECT_EQ(test::FolderBytes(machine, std::string(kSing)), before);
+                ASSERT_EQ(said.size(), 1u);
+            }
+            if (seen < nth) break;
+        }
+    }
+    image.Restore();
+    const int middle = test::SweepFolders(machine, {std::string(kSing)}, [] { (void)DeleteSingleTable(kSing, 2); });
+    std::printf("a table in the middle: %d cut points\n", middle);
+    EXPECT_GT(middle, 4);
+    // The last table: its record goes with BT.DBB.
+    image.Restore();
+    ASSERT_TRUE(DeleteSingleTable(kSing, 2));
+    ASSERT_TRUE(DeleteSingleTable(kSing, 1));
+    const int last = test::SweepFolders(machine, {std::string(kSing)}, [] { (void)DeleteSingleTable(kSing, 3); });
+    std::printf("the last table: %d cut points\n", last);
+    EXPECT_GT(last, 2);
+    EXPECT_FALSE(Exists("BT.DBB") || Exists("ABC.003"));
 }
 
 // A table deleted with its files, every table's cell positions rewritten after a resize, and a

@@ -166,6 +166,15 @@ TEST_F(FloppySetTest, SmallDiskWithoutWipeTakesOnlyItsControlFile) {
     EXPECT_EQ(ControlText(disks[2], 2), "A.04D\r\n0\r\n");
 }
 
+// A folder inside the one unloaded, named as it is (the aggregation program stages its upload
+// sets in DATA\DATA\), is the person's: the unload leaves it and its files alone.
+TEST_F(FloppySetTest, AnUnloadLeavesAFolderOfItsFolderAlone) {
+    Put("A.04D", Pattern(100, 1));
+    Put("DATA\\STAGED.04D", "staged");
+    ASSERT_EQ(RunUnload({"A.04D"}, 20000, 1).Outcome, FloppyOutcome::Done);
+    EXPECT_EQ(machine.ReadFile(std::string(kTaskData) + "DATA\\STAGED.04D"), "staged");
+}
+
 TEST_F(FloppySetTest, ParameterSetsCarryTheTransferMark) {
     Put("BT.FHB", Pattern(100, 6));
     UnloadRequest request = Unload({"BT.FHB"});

@@ -169,5 +169,43 @@ TEST_F(FileTransferTest, DeleteTakesTheSettingsWithTheDatabase) {
     EXPECT_EQ(test::ReadFolder(DataHost()), (Folder{{"B.043", "b"}}));
 }
 
+// A delete that meets a file it cannot remove (any rename, flush or removal of the run failing)
+// removes none of the chosen files and names the one that stopped it; one that meets none
+// removes all of them and says nothing more.
+TEST_F(FileTransferTest, DeleteRemovesAllChosenFilesOrNone) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    const Folder before = {{"A.043", "a"}, {"A.JTJ", "s"}, {"B.043", "b"}, {"C.043", "c"}};
+    for (const files::FileOp op : {files::FileOp::Rename, files::FileOp::Sync, files::FileOp::Write,
+                                   files::FileOp::Remove, files::FileOp::Info}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
+            for (const auto& [name, bytes] : before) PutIn(Context().DataFolder, name, bytes);
+            messages.Clear();
+            messages.AcceptNotices();
+            messages.Answer(ui::mrYes);
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const int deleted = DeleteTransferFiles(mode, {"A.043", "B.043"}, false);
+            const int seen = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            const Folder after = test::ReadFolder(DataHost());
+            const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+            ASSERT_FALSE(said.empty());
+            EXPECT_EQ(said[0], "确实要将文件删除吗?");
+            if (deleted == 1) {
+                EXPECT_EQ(after, (Folder{{"C.043", "c"}}));
+                EXPECT_EQ(said.size(), 1u);
+            } else {
+                EXPECT_EQ(after, before);
+                ASSERT_EQ(said.size(), 2u);
+                EXPECT_TRUE(said[1].ends_with("不能删除")) << said[1];
+                EXPECT_TRUE(said[1].starts_with("(A.043") || said[1].starts_with("(A.JTJ") || said[1].starts_with("(B.043"))
+                    << said[1];
+            }
+            if (seen < nth) break;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

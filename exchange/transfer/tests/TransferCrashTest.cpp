@@ -123,5 +123,22 @@ TEST_F(TransferCrashTest, AggregationDataFromAFloppy) {
     EXPECT_EQ(test::ReadFolder(Data()).at("R1.HZA"), "new r");
 }
 
+// The chosen files (a database with its settings, and another) all there or all gone, removed
+// or put into the trash.
+TEST_F(TransferCrashTest, DeletingChosenDatabases) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    for (const bool toTrash : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "trash " << toTrash);
+        for (const char* name : {"A.043", "A.JTJ", "B.043", "C.043"}) PutIn(Context().DataFolder, name, name);
+        const int cuts = Sweep(Context().DataFolder, [&] {
+            messages.Answer(ui::mrYes);
+            (void)DeleteTransferFiles(mode, {"A.043", "B.043"}, toTrash);
+        });
+        std::printf("database delete%s: %d cut points\n", toTrash ? " into the trash" : "", cuts);
+        EXPECT_GT(cuts, 4);
+        EXPECT_EQ(test::ReadFolder(Host(Context().DataFolder)), (Folder{{"C.043", "C.043"}}));
+    }
+}
+
 }  // namespace
 }  // namespace qv

@@ -184,6 +184,22 @@ TEST_F(UploadSetTest, NothingMadeOrAGivenUpDiskCopiesNothingAndTheStagingFolderG
     EXPECT_FALSE(StagingExists());
 }
 
+// What a cut left in the staging folder is never sent: a file of a table that has no data now
+// stays out of the set, and one the set makes again is made afresh.
+TEST_F(UploadSetTest, FilesACutLeftInTheStagingFolderAreNotSent) {
+    machine.WriteFile(UploadStagingFolder() + "U1.03C", "stale C");
+    machine.WriteFile(UploadStagingFolder() + "U1.03A", "stale A");
+    const UploadSet set = BuildUploadSet(UploadStagingFolder(), Units({1}), {1, 3}, {});
+    EXPECT_FALSE(set.Stopped);
+    EXPECT_EQ(set.Names, std::vector<std::string>{"U1.03A"});
+    ASSERT_EQ(Produce(Units({1}), {1, 3}), UploadOutcome::Done);
+    EXPECT_FALSE(OutExists("U1.03C"));
+    std::vector<double> cells;
+    ASSERT_EQ(UploadFile::ReadFixed("U1.03A", kUploadOut, 2, 3, cells), UploadFile::State::Read);
+    EXPECT_EQ(cells, UnitCells(1));
+    EXPECT_FALSE(StagingExists());
+}
+
 TEST_F(UploadSetTest, FailuresAtAnyFileOperationLeaveTargetsWholeAndTheStagingFolderGone) {
     messages.AcceptNotices();
     ASSERT_EQ(Produce(Units({1}), {1, 2}), UploadOutcome::Done);
