@@ -144,6 +144,7 @@ bool RecoverIn(const fs::path& folder, std::vector<RecoveredCommit>& recovered) 
     if (ec && ec != std::errc::no_such_file_or_directory) return false;
     bool all = true;
     for (const fs::path& record : records) all = RecoverRecord(record, recovered) && all;
+    if (!records.empty()) ::rmdir(folder.c_str());  // gone when empty: nothing of it stays in the machine root
     return all;
 }
 

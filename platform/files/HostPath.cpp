@@ -137,8 +137,12 @@ HostPath Map(std::string_view winPath);
 
 HostPath ToHostPath(std::string_view winPath) {
     HostPath host = Map(winPath);
-    // What a process ended part way left there is put right before the path is used.
-    if (host) TouchFolder(host.path.parent_path());
+    // What a process ended part way left there is put right before the path is used (and in the
+    // folder itself, for a folder's path).
+    if (host) {
+        TouchFolder(host.path.parent_path());
+        if (winPath.back() == '\\' || winPath.back() == '/') TouchFolder(host.path);
+    }
     return host;
 }
 

@@ -149,6 +149,7 @@ TEST_F(FirstStartTest, ARunACutEndedIsFinishedAndSaidAtTheStart) {
     std::size_t names = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(machine.Host("C:\\D"))) ++names;
     EXPECT_EQ(names, 2U) << "no work file or second name left";
+    EXPECT_FALSE(fs::exists(machine.Root() / ".commits")) << "nothing of the commit left in the machine root";
 }
 
 }  // namespace
