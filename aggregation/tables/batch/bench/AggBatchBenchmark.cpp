@@ -5,7 +5,8 @@
 //   batch audit    the audit rules into the error report, against the same 60 conditions written
 //                  in C++ over the units' records and the previous period's, both files read 64
 //                  units at a time, the failures (and the rules passed over for want of a previous
-//                  record) written to a file (goal 2 at 1,000 units);
+//                  record) written to a work file, flushed and renamed over the list, as the
+//                  engine puts its report in place (goal 2 at 1,000 units);
 //   batch compute  the compute formulas, rounded and written back, every file or none, against
 //                  the same assignments in C++ over a copy of the file, computed in a work copy
 //                  beside it 64 units at a time, flushed and renamed over it (goal 1.5 at 1,000
@@ -59,7 +60,6 @@ using bench::kFolder;
 constexpr int kRows = 20;
 constexpr int kColumns = 25;
 constexpr int kCells = kRows * kColumns;
-constexpr int kUnits = 1000;
 constexpr int kFormulas = 60;
 constexpr int kPrevious = 10;
 
@@ -140,11 +140,11 @@ std::string ReadHostFile(const std::string& name, const std::string& folder = st
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteText(const std::string& name, const std::string& bytes) {
-    const auto host = files::ToHostPath(std::string(kFolder) + name).path;
+void WriteText(const std::string& name, const std::string& bytes, const std::string& folder = std::string(kFolder)) {
+    const auto host = files::ToHostPath(folder + name).path;
     FILE* file = std::fopen(host.c_str(), "wb");
-    Check(file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(), "rule file written");
-    std::fclose(file);
+    Check(file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(), "file written");
+    Check(std::fclose(file) == 0, "file closed");
 }
 
 void WriteValues(const std::string& name, int units, std::mt19937& random) {
@@ -221,7 +221,9 @@ const std::string& PlainAudit(const std::vector<Rule>& rules, PlainBuffers& kept
             for (const int k : kept.PassedOver) out.append(line, std::snprintf(line, sizeof line, "%d %d P\n", u, k));
         }
     }
-    WriteText("PLAIN.PRN", out);
+    // Written beside its place and put there whole, as the engine's report is.
+    WriteText("PLAIN.$$$", out, Context().TempFolder);
+    Check(bench::PlainReplaceFile(Context().TempFolder, "PLAIN.$$$", "PLAIN.PRN"), "plain list replaced");
     return out;
 }
 
