@@ -68,6 +68,13 @@ void FillValues(std::span<std::uint8_t> record, const std::vector<FieldDescripto
 using BenchClock = std::chrono::steady_clock;
 double Seconds(BenchClock::duration duration);
 double ClockPairSeconds();
+// The seconds `work` takes.
+template <typename Work>
+double Timed(Work work) {
+    const auto start = BenchClock::now();
+    work();
+    return Seconds(BenchClock::now() - start);
+}
 
 // A temporary machine root made for a run (current task year 2004, period 3, data and parameter
 // folders at kFolder), removed with it.

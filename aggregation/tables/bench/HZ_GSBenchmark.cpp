@@ -72,13 +72,6 @@ std::vector<std::string> CompileCopies() {
     return out;
 }
 
-template <typename Work>
-double TimedBench(Work work) {
-    const auto start = bench::BenchClock::now();
-    work();
-    return bench::Seconds(bench::BenchClock::now() - start);
-}
-
 }  // namespace
 }  // namespace qv
 
@@ -112,7 +105,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         sumbrant::HZ_GS p(sumbrant::HZ_GS::kAuditKind);
         LoadPage(p, editor);
-        compileOnly = std::min(compileOnly, TimedBench([&] { CheckBench(p.CheckAndCompile() == 0, "compiled"); }));
+        compileOnly = std::min(compileOnly, bench::Timed([&] { CheckBench(p.CheckAndCompile() == 0, "compiled"); }));
     }
     std::printf("compile with words and cells, no files: %.4f s\n", compileOnly);
     double page = 1e9;
@@ -120,9 +113,9 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         sumbrant::HZ_GS p(sumbrant::HZ_GS::kAuditKind);
         LoadPage(p, editor);
-        page = std::min(page, TimedBench([&] { CheckBench(p.Save(false) == 0, "page saved"); }));
+        page = std::min(page, bench::Timed([&] { CheckBench(p.Save(false) == 0, "page saved"); }));
         std::vector<std::string> copies;  // freed after the timer, as the page's lines are
-        loop = std::min(loop, TimedBench([&] { copies = CompileCopies(); }));
+        loop = std::min(loop, bench::Timed([&] { copies = CompileCopies(); }));
     }
     std::printf("audit page of %d copies: save %.4f s, compile loop %.4f s, ratio %.2f (goal 2)\n",
                 kBenchRows * kBenchColumns, page, loop, page / loop);

@@ -182,13 +182,6 @@ struct Best {
     }
 };
 
-template <typename Work>
-double Timed(Work work) {
-    const auto start = bench::BenchClock::now();
-    work();
-    return bench::Seconds(bench::BenchClock::now() - start);
-}
-
 }  // namespace
 }  // namespace qv
 
@@ -250,11 +243,11 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         restore();
         if (round % 2 == 0) {
-            engineBest.passes.push_back(Timed(engine));
-            plainBest.passes.push_back(Timed(plain));
+            engineBest.passes.push_back(bench::Timed(engine));
+            plainBest.passes.push_back(bench::Timed(plain));
         } else {
-            plainBest.passes.push_back(Timed(plain));
-            engineBest.passes.push_back(Timed(engine));
+            plainBest.passes.push_back(bench::Timed(plain));
+            engineBest.passes.push_back(bench::Timed(engine));
         }
     }
     std::printf("%-14s %6s %10s %10s %7s %12s %12s %7s %6s\n", "way", "units", "engine ms", "plain ms", "ratio",

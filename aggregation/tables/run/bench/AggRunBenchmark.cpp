@@ -237,13 +237,6 @@ std::string DataOf(const std::string& name) {
     return bytes;
 }
 
-template <typename Work>
-double Timed(Work work) {
-    const auto start = bench::BenchClock::now();
-    work();
-    return bench::Seconds(bench::BenchClock::now() - start);
-}
-
 struct Way {
     const char* name;
     double engine = 1e9;
@@ -294,15 +287,15 @@ int main(int argc, char** argv) {
     std::vector<std::vector<int>> sizeUnits;
     for (int size : mergeSizes) sizeUnits.push_back(MarkedUnits(size));
     for (int round = 0; round < rounds; ++round) {
-        ways[0].engine = std::min(ways[0].engine, Timed([&] { EngineFixedSum(sumUnits); }));
-        ways[0].plain = std::min(ways[0].plain, Timed([&] { PlainFixedSum(); }));
+        ways[0].engine = std::min(ways[0].engine, bench::Timed([&] { EngineFixedSum(sumUnits); }));
+        ways[0].plain = std::min(ways[0].plain, bench::Timed([&] { PlainFixedSum(); }));
         for (std::size_t i = 0; i < sizeUnits.size(); ++i) {
             Way& way = ways[i + 1];
-            way.engine = std::min(way.engine, Timed([&] { EngineMerge(sizeUnits[i], groups); }));
-            way.plain = std::min(way.plain, Timed([&] { PlainMerge(mergeSizes[i]); }));
+            way.engine = std::min(way.engine, bench::Timed([&] { EngineMerge(sizeUnits[i], groups); }));
+            way.plain = std::min(way.plain, bench::Timed([&] { PlainMerge(mergeSizes[i]); }));
         }
-        ways.back().engine = std::min(ways.back().engine, Timed([&] { EngineAccumulation(); }));
-        ways.back().plain = std::min(ways.back().plain, Timed([&] { PlainAccumulation(); }));
+        ways.back().engine = std::min(ways.back().engine, bench::Timed([&] { EngineAccumulation(); }));
+        ways.back().plain = std::min(ways.back().plain, bench::Timed([&] { PlainAccumulation(); }));
     }
     std::printf("%-16s %10s %10s %8s %6s\n", "way", "engine ms", "plain ms", "ratio", "goal");
     for (const Way& way : ways) {
