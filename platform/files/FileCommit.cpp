@@ -32,10 +32,14 @@ bool Present(const fs::path& path) {
 }
 
 // Present, or could not be looked up: then it may be there, and is never removed as new.
-bool MayBePresent(const fs::path& path) {
+// `folder`: what is there is a folder.
+bool MayBePresent(const fs::path& path, bool& folder) {
+    folder = false;
     if (InjectedFault(FileOp::Info, path) != 0) return true;
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+    if (::lstat(path.c_str(), &st) != 0) return errno != ENOENT;
+    folder = S_ISDIR(st.st_mode);
+    return true;
 }
 
 bool IsFolder(const fs::path& path) {
@@ -138,11 +142,11 @@ bool RollBack(const std::vector<CommitEntry>& entries) {
 }
 
 void FileCommit::Replace(const fs::path& target, const fs::path& work) {
-    entries_.push_back(Entry{target, work, fs::path(work.string() + "K"), false});
+    entries_.push_back(Entry{target, work, fs::path(work.string() + "K"), false, false});
 }
 
 void FileCommit::Remove(const fs::path& target) {
-    entries_.push_back(Entry{target, {}, target.parent_path() / (RandomWorkName(target.parent_path()) + "K"), false});
+    entries_.push_back(Entry{target, {}, target.parent_path() / (RandomWorkName(target.parent_path()) + "K"), false, false});
 }
 
 bool FileCommit::Run() {
@@ -164,7 +168,7 @@ bool FileCommit::Run() {
     }
     std::vector<CommitEntry> said;
     for (Entry& e : entries_) {
-        e.had = MayBePresent(e.target);
+        e.had = MayBePresent(e.target, e.folder);
         said.push_back(CommitEntry{e.target, e.work, e.kept, e.had});
     }
     const auto giveUp = [&] {
@@ -203,7 +207,7 @@ bool FileCommit::Run() {
     for (; placed < entries_.size(); ++placed) {
         Entry& e = entries_[placed];
         int rc = 0;
-        if (IsFolder(e.target)) {
+        if (e.folder) {
             rc = -EISDIR;  // a folder in a file's place is never moved aside
         } else if (e.work.empty()) {
             rc = e.had ? RenameFile(e.target, e.kept) : 0;

@@ -38,6 +38,7 @@ private:
         std::filesystem::path work;  // empty for a removal
         std::filesystem::path kept;  // the old file's second name while the commit runs
         bool had = false;            // a file was at target (or could not be looked up)
+        bool folder = false;         // a folder stands at target: never moved aside
     };
     std::vector<Entry> entries_;
     std::filesystem::path failed_;
