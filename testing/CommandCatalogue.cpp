@@ -110,7 +110,24 @@ constexpr CatalogueCommand kCatalogue[] = {
      "TCSBBJTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites "
      "FloatingEstimationEditorsTest.OpenAndSaveUnderTheReadFaultSweep",
      ""},
+    // The table's result opened in its editor, computed and printed.
+    {Orvenda, 0, 0, "数据应用/测算表管理/编辑/运算", "", "", "", "TCSBGL TCSBBJ", "Start ?CMP"},
+    {Orvenda, 0, 0, "数据应用/测算表管理/编辑/打印", "", "", "", "TCSBGL TCSBBJ TPreForm", "Start PRN OK", "", "print"},
     {Orvenda, 0, 0, "数据应用/测算表管理/打印", "TCPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    // A table defined, its definition opened on 报表定义 and its buttons pressed there.
+    {Orvenda, 0, 0, "数据应用/测算表管理/报表定义", "", "", "", "TCSBGL TCSBGL", "#4 Start"},
+    {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/存盘", "", "",
+     "the open of a work file made to write (beside BT.CSB) that fails is said as a write that failed; the sweep takes that open for a read",
+     "TCSBGL TCSBGL TCSBDY", "#4 Start ?Save"},
+    {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/打全部参数", "", "",
+     "the formula pages take a source text cut inside its last line (CSBCMP.001) for whole, and print it",
+     "TCSBGL TCSBGL TCSBDY TCSPreForm",
+     "#4 Start Printfile OK", "", "print"},
+    {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/打空白表", "", "", "", "TCSBGL TCSBGL TCSBDY TPreForm",
+     "#4 Start DKBB OK", "", "print"},
+    {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/检查", "", "", "", "TCSBGL TCSBGL TCSBDY", "#4 Start Check"},
+    {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/读文件", "", "", "", "TCSBGL TCSBGL TCSBDY", "#4 Start Getfile"},
+    {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/写文件", "", "", "", "TCSBGL TCSBGL TCSBDY", "#4 Start WriteFile"},
     {Orvenda, 0, 0, "数据应用/测算表管理/测算结果传递", "TCSJGCDTest.ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses ResultTransferTest.AFailureLeavesEveryFileAsItWasOrPassesEveryPair", ""},
     {Orvenda, 3, 5, "数据应用/简表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/简表管理/打印", "", "", "", "TJBBGL TJBBGL", "#2 Start"},
@@ -122,6 +139,19 @@ constexpr CatalogueCommand kCatalogue[] = {
      "TJBBBJSweepTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "TJBBBJSweepTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites",
      ""},
+    // QY's result of the simple table opened in its editor and printed.
+    {Orvenda, 0, 0, "数据应用/简表管理/编辑/打印", "", "",
+     "the open of a work file made to write (beside MMM.PRN) that fails is said as a write that failed; the sweep takes that open for a read",
+     "TJBBGL TJBBBJ TPreForm", "Start PRN OK", "", "print"},
+    // The simple table's definition opened on 简表定义, and its buttons.
+    {Orvenda, 0, 0, "数据应用/简表管理/简表定义", "", "", "", "TJBBGL TJBBGL", "#3 Start"},
+    {Orvenda, 0, 0, "数据应用/简表管理/简表定义/存盘", "", "",
+     "the open of a work file made to write (beside BT.JBB) that fails is said as a write that failed; the sweep takes that open for a read",
+     "TJBBGL TJBBGL TJBBDY", "#3 Start ?Save"},
+    {Orvenda, 0, 0, "数据应用/简表管理/简表定义/打全部参数", "", "", "", "TJBBGL TJBBGL TJBBDY TCSPreForm",
+     "#3 Start Printfile OK", "", "print"},
+    {Orvenda, 0, 0, "数据应用/简表管理/简表定义/打空白表", "", "", "", "TJBBGL TJBBGL TJBBDY TPreForm",
+     "#3 Start DKBB OK", "", "print"},
     {Orvenda, 3, 6, "数据应用/数据统计", "", ""},
     {Orvenda, 0, 0, "数据应用/数据统计/合并", "", "", "", "TTJBGL TTJBGL", "#2 OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/打印", "", "", "", "TTJBGL TTJBGL", "#3 OK"},
@@ -133,6 +163,8 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据统计/确定", "", "", "", "TTJBGL", "OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/产生", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
+    // The result's table A opened in the editor and printed.
+    {Orvenda, 0, 0, "数据应用/数据统计/编辑/打印", "", "", "", "TTJBGL TTJBBJ TPreForm", "OK PRN OK", "", "print"},
     {Orvenda, 4, 1, "装入与卸出/装入新任务", "TransferFaultTest.PackageLoadReadFaultSweep", ""},
     {Orvenda, 4, 2, "装入与卸出/基层参数装卸", "", ""},
     {Orvenda, 0, 0, "装入与卸出/基层参数装卸/开始卸出", "", "", "", "TJCCSZX", "OK"},

@@ -11,6 +11,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableDirectory.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 
@@ -103,10 +104,19 @@ bool WriteTableRecord(std::string_view name, std::string_view folder, int table,
     // The directory is rewritten in a whole copy: written in place, a process ended part way left
     // it part new.
     WorkCopies work;
-    const bool written =
-        WriteDirectoryRecord(name, folder, table, record, work, true) == DirectoryRecordWrite::Written && work.Commit();
-    if (!written) ShowCodedMessage(kMsgNone, kMessageError, "%s", (JoinPath(name, folder) + Gb("写文件错!")).c_str());
-    return written;
+    const std::string path = JoinPath(name, folder);
+    // A directory that did not read, or is no directory, is said so: not as a write that failed.
+    switch (WriteDirectoryRecord(name, folder, table, record, work, true)) {
+    case DirectoryRecordWrite::Written: break;
+    case DirectoryRecordWrite::Unread: ShowFileReadFault(path); return false;
+    case DirectoryRecordWrite::Refused: ShowFileStructureFault(path); return false;
+    case DirectoryRecordWrite::NotWritten: ShowFileWriteFault(path); return false;
+    }
+    if (!work.Commit()) {
+        ShowFileWriteFault(path);
+        return false;
+    }
+    return true;
 }
 
 bool DeleteTableWithFiles(std::string_view name, std::string_view folder, int table) {

@@ -1,6 +1,7 @@
 #include "analysis/estimationedit/TCSBBJ.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
@@ -261,7 +262,13 @@ void TCSBBJ::PutListsBack() {
 void TCSBBJ::BBListChange() {
     const int n = TableOfEntry(BBList->currentIndex());
     if (n == 0) return;
-    const qv::TableParamRecord record = qv::ReadEstimationRecord(n);
+    // A record that did not read is said by name, not taken for a table without its parameters.
+    const std::optional<qv::TableParamRecord> read = qv::ReadEstimationRecordOrSay(n);
+    if (!read) {
+        PutListsBack();
+        return;
+    }
+    const qv::TableParamRecord& record = *read;
     // A header file that did not read or is damaged is said by name, not as parameters missing.
     if (const int complete = qv::TableHeadersCompleteOrSay(qv::kTableKindEstimation, n, record); complete != 1) {
         if (complete == 0) {

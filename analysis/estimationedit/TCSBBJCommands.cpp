@@ -42,9 +42,14 @@ void TCSBBJ::CMPClick() {
         qv::ShowCodedMessage(qv::kMsgNoComputeFormula, qv::kMessageError);
         return;
     }
-    // Formulas that did not read compute nothing, and the grid must not look computed.
+    // Formulas that did not read, or were cut inside a line, compute nothing, and the grid must
+    // not look computed.
     if (compute.State != qv::RuleFileState::Read) {
         qv::ShowFileReadFault(qv::ComputeFormulas::FileOf(shownTable_));
+        return;
+    }
+    if (!compute.Ended) {
+        qv::ShowFileStructureFault(qv::ComputeFormulas::FileOf(shownTable_));
         return;
     }
     qv::FixedTableGrid grid = ValueGrid();

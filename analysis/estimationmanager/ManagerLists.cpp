@@ -93,6 +93,14 @@ TableParamRecord ReadEstimationRecord(int n, bool* unread) {
     return ReadTableRecord(kEstimationTableDirectory, Context().AnalFolder, n, unread);
 }
 
+std::optional<std::vector<TableParamRecord>> ReadEstimationDirectoryOrSay() {
+    return ReadTableDirectoryOrSay(kEstimationTableDirectory, Context().AnalFolder);
+}
+
+std::optional<TableParamRecord> ReadEstimationRecordOrSay(int n) {
+    return ReadTableRecordOrSay(kEstimationTableDirectory, Context().AnalFolder, n);
+}
+
 std::optional<std::vector<FileFindRecord>> ListTableResults(int table, std::span<const int> alsoIn) {
     std::vector<FileFindRecord> results;
     if (table < 1) return results;

@@ -44,6 +44,9 @@ std::optional<TableParamRecord> ReadTableRecordOrSay(std::string_view name, std:
 std::vector<TableParamRecord> ReadEstimationDirectory(bool* unread = nullptr);
 // Record n of BT.CSB; all zeros when it cannot be read.
 TableParamRecord ReadEstimationRecord(int n, bool* unread = nullptr);
+// As ReadTableDirectoryOrSay and ReadTableRecordOrSay for BT.CSB.
+std::optional<std::vector<TableParamRecord>> ReadEstimationDirectoryOrSay();
+std::optional<TableParamRecord> ReadEstimationRecordOrSay(int n);
 
 // The results of `table` ("*.%03d" without the definition files, sorted by name, at most 100).
 // With `alsoIn` the names whose stem has a result in every one of those tables too. nullopt, said

@@ -1,6 +1,7 @@
 #include "analysis/estimationmanager/TCSBGL.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -147,8 +148,12 @@ void TCSBGL::ClearList(qv::TMyStringGrid& grid) {
     grid.GridINI(1);
 }
 
-void TCSBGL::FillTableList(const std::vector<qv::TableParamRecord>& records, bool withSlot) {
+bool TCSBGL::FillTableList(bool withSlot) {
     const qv::TaskContext& context = qv::Context();
+    const std::optional<std::vector<qv::TableParamRecord>> read = qv::ReadEstimationDirectoryOrSay();
+    if (!read) return false;
+    const std::vector<qv::TableParamRecord>& records = *read;
+    listFlag_ = !records.empty();
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < records.size(); ++i) {
         lines.push_back(qv::EstimationTableLine(static_cast<int>(i) + 1, records[i], context.CurrentYearText, context.CurrentPeriod));
@@ -159,13 +164,12 @@ void TCSBGL::FillTableList(const std::vector<qv::TableParamRecord>& records, boo
         XZCSB->SetCells(0, static_cast<int>(i) + 1, "");
         XZCSB->SetCells(1, static_cast<int>(i) + 1, lines[i]);
     }
+    return true;
 }
 
 void TCSBGL::ShowTableList() {
     EnsureCreated();
-    const std::vector<qv::TableParamRecord> records = qv::ReadEstimationDirectory();
-    listFlag_ = !records.empty();
-    FillTableList(records, false);
+    if (!FillTableList(false)) return;
     ShowModal();
 }
 
@@ -175,7 +179,6 @@ void TCSBGL::FormShow() {
     CsbGlTab->MarkCurrentTab();
     rememberedRow_ = 1;
     rememberedTop_ = 1;
-    if (tab == kDefineTab && listFlag_) FillTableList(qv::ReadEstimationDirectory(), true);
     XZCSB->GridINI(1);
     ShowTab(tab);
     XZCSB->setFocus();
@@ -228,9 +231,11 @@ std::vector<int> TCSBGL::MarkedTables() const {
 void TCSBGL::UpdateStartButton() {
     bool enabled = true;
     if (CurrentTab() == kEditTab) {
-        // An editor that is not linked in leaves 开始 off for its type.
-        const qv::TableParamRecord record = qv::ReadEstimationRecord(CurrentTable());
-        enabled = !record.IsDefined() || static_cast<bool>(EstimationEditorFor(record.Type));
+        // An editor that is not linked in leaves 开始 off for its type; a record that did not
+        // read leaves it on, for 开始 to name the directory.
+        bool unread = false;
+        const qv::TableParamRecord record = qv::ReadEstimationRecord(CurrentTable(), &unread);
+        enabled = unread || !record.IsDefined() || static_cast<bool>(EstimationEditorFor(record.Type));
     }
     Start->setEnabled(enabled);
 }
@@ -252,7 +257,10 @@ void TCSBGL::CsbGlTabChanging(bool& allowChange) {
 
 void TCSBGL::CsbGlTabChange() {
     const int tab = CurrentTab();
-    if (tab == kDefineTab) FillTableList(qv::ReadEstimationDirectory(), true);
+    if (tab == kDefineTab && !FillTableList(true)) {
+        Close();
+        return;
+    }
     ShowTab(tab);
     XZCSB->setFocus();
 }
@@ -373,7 +381,9 @@ void TCSBGL::StartClick() {
     }
     case kEditTab: {
         const int n = CurrentTable();
-        const qv::TableParamRecord record = qv::ReadEstimationRecord(n);
+        const std::optional<qv::TableParamRecord> read = qv::ReadEstimationRecordOrSay(n);
+        if (!read) break;
+        const qv::TableParamRecord& record = *read;
         if (const int complete = qv::TableHeadersCompleteOrSay(qv::kTableKindEstimation, n, record); complete != 1) {
             if (complete == 0) {
                 qv::ShowCodedMessage(qv::kMsgTableParamsIncomplete, qv::kMessageError, "(%03d)%s", n, Gb("表").c_str());
@@ -395,14 +405,18 @@ void TCSBGL::StartClick() {
     }
     case kDefineTab: {
         const int n = CurrentTable();
-        qv::TableParamRecord record = qv::ReadEstimationRecord(n);
+        // A definition shown blank over a record that did not read would be saved over the table.
+        std::optional<qv::TableParamRecord> read = qv::ReadEstimationRecordOrSay(n);
+        if (!read) break;
+        qv::TableParamRecord& record = *read;
         const int page = std::clamp(XZHZB->Row(), 1, 7);
         auto form = qv::ui::NewForm<TCSBDY>();
         if (form->Execute(n, record, page)) {
             const int row = XZCSB->Row();
-            const std::vector<qv::TableParamRecord> records = qv::ReadEstimationDirectory();
-            listFlag_ = !records.empty();
-            FillTableList(records, true);
+            if (!FillTableList(true)) {
+                Close();
+                return;
+            }
             XZCSB->SetRow(std::clamp(row, 1, XZCSB->AvRow()));
             XZCSB->GridINI(XZCSB->Row());
         }

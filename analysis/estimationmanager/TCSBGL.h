@@ -71,7 +71,9 @@ protected:
     void FormKeyPress(char& key) override;
 
 private:
-    void FillTableList(const std::vector<qv::TableParamRecord>& records, bool withSlot);
+    // Lists BT.CSB's tables (and the new-table slot); false after naming it when it did not read
+    // whole, whose slots would pass for tables not yet defined.
+    [[nodiscard]] bool FillTableList(bool withSlot);
     void ShowTab(int tab);
     // The list on the right on this tab (results or databases, or pages or aggregation tables).
     qv::TMyStringGrid& RightList();

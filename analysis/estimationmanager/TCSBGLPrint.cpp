@@ -84,8 +84,9 @@ std::string LeftOutText(const std::vector<std::string>& names) {
 }  // namespace
 
 void TCSBGL::MergeResults(int table, const std::vector<std::string>& names) {
-    const qv::TableParamRecord record = qv::ReadEstimationRecord(table);
-    if (!record.IsDefined()) return;
+    const std::optional<qv::TableParamRecord> read = qv::ReadEstimationRecordOrSay(table);
+    if (!read || !read->IsDefined()) return;
+    const qv::TableParamRecord& record = *read;
     const qv::MergedResult merged = qv::MergeFixedResults(table, record, names);
     switch (merged.Stopped) {
     case qv::MergedResult::Stop::Floating: return;
@@ -114,6 +115,13 @@ void TCSBGL::MergeResults(int table, const std::vector<std::string>& names) {
 }
 
 void TCSBGL::PrintTables(const std::vector<int>& tables, const std::vector<std::string>& names) {
+    // Every table's record before anything prints: one that did not read stops the run named.
+    std::vector<qv::TableParamRecord> records;
+    for (const int table : tables) {
+        std::optional<qv::TableParamRecord> read = qv::ReadEstimationRecordOrSay(table);
+        if (!read) return;
+        records.push_back(std::move(*read));
+    }
     PrintSettings settings;
     const bool batch = tables.size() > 1 || names.size() > 1;
     bool continuous = false;
@@ -124,8 +132,9 @@ void TCSBGL::PrintTables(const std::vector<int>& tables, const std::vector<std::
     }
     std::optional<qv::print::PrintRun> job;
     if (batch) job.emplace();
-    for (const int table : tables) {
-        const qv::TableParamRecord record = qv::ReadEstimationRecord(table);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const int table = tables[i];
+        const qv::TableParamRecord& record = records[i];
         if (!record.IsDefined()) continue;
         for (const std::string& chosen : names) {
             const std::string name = ResultOfTable(chosen, table);

@@ -16,7 +16,10 @@
 #include "core/defpageui/HeaderPageUi.h"
 #include "core/defpageui/TextPageCommands.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/defpages/HeaderFiles.h"
+#include "core/defpages/HeaderPage.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/sources/TREAD_BT.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
@@ -141,6 +144,11 @@ void TJBBDY::PrintfileClick() {
 void TJBBDY::DKBBClick() {
     if (edit_.AnyModified()) {
         JbbdyInform("参数正在修改,不能打印空白表");
+        return;
+    }
+    // A header that did not read has no items to show, which is not a table without a header.
+    if (const qv::HeaderFileRead& read = columns_->FileRead(); qv::HeaderFileRefused(read.Result)) {
+        qv::ShowFileOpenFault(read.Path, read.Result);
         return;
     }
     if (columns_->Count() == 0) {

@@ -48,8 +48,11 @@ StatisticsRead ReadStatisticsTotals(std::string_view file, std::string_view fold
     }
     read.Status = StatisticsReadStatus::Damaged;
     const std::size_t length = result.RecordLength();
-    // A count its file does not hold is a cut result, even when its first record is whole.
-    if (length < 8 || length % 8 != 0 || result.RecordCount() < 1 || !result.HoldsItsRecords()) return read;
+    // A count its file does not hold is a cut result, even when its first record is whole. A
+    // result is written plain: a header that says its records may be marked absent is not one.
+    if (result.IsFlagged() || length < 8 || length % 8 != 0 || result.RecordCount() < 1 || !result.HoldsItsRecords()) {
+        return read;
+    }
     const std::int32_t units = result.GetUserInt(kStatisticsUnitsUserInt);
     const std::int32_t codeFields = result.GetUserInt(kStatisticsCodeFieldsUserInt);
     // The code fields are those of the databases summed: at least the main code, and with the

@@ -33,11 +33,16 @@ StatisticsPrintStatus PrintStatisticsTable(TPreForm& form, int table, const qv::
     const std::string year = qv::CurrentYearDigits();
     const char letter = qv::BaseTableLetter(table);
     if (params.Rows <= 0 || params.Columns <= 0) return StatisticsPrintStatus::NoCells;
-    std::vector<qv::HeaderColumnItem> columns =
-        qv::ReadHeaderItems<qv::HeaderColumnItem>(qv::BaseColumnHeaderName(year, letter), para, qv::kHeaderColumnItemLength);
+    // A header that did not read or is damaged is said by its reader, naming it: no header
+    // missing to say besides.
+    int read = 1;
+    std::vector<qv::HeaderColumnItem> columns = qv::ReadHeaderItems<qv::HeaderColumnItem>(
+        qv::BaseColumnHeaderName(year, letter), para, qv::kHeaderColumnItemLength, qv::kMaxHeaderItems, &read);
+    if (qv::HeaderFileRefused(read)) return StatisticsPrintStatus::Refused;
     if (columns.empty()) return StatisticsPrintStatus::NoColumns;
-    std::vector<qv::HeaderRowItem> rows =
-        qv::ReadHeaderItems<qv::HeaderRowItem>(qv::BaseRowHeaderName(year, letter), para, qv::kHeaderRowItemLength);
+    std::vector<qv::HeaderRowItem> rows = qv::ReadHeaderItems<qv::HeaderRowItem>(
+        qv::BaseRowHeaderName(year, letter), para, qv::kHeaderRowItemLength, qv::kMaxHeaderItems, &read);
+    if (qv::HeaderFileRefused(read)) return StatisticsPrintStatus::Refused;
     if (rows.empty()) return StatisticsPrintStatus::NoRows;
     for (qv::HeaderColumnItem& item : columns) item.Caption = StatisticsPrintCaption(item.Caption, false);
     for (qv::HeaderRowItem& item : rows) item.Caption = StatisticsPrintCaption(item.Caption, true);

@@ -1,6 +1,8 @@
 #include "analysis/statisticsform/TTJBBJ.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
@@ -9,6 +11,7 @@
 #include <QtWidgets/QToolButton>
 
 #include "analysis/statistics/StatisticsRun.h"
+#include "analysis/statisticsform/StatisticsResultRead.h"
 #include "analysis/statisticsform/StatisticsTablePrint.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
@@ -85,17 +88,11 @@ void TTJBBJ::SpreadOver(int width, int height) {
 
 int TTJBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveStatisticsTable(shownTable_, ask) : 0; }
 
-bool TTJBBJ::ReadResult(const std::string& name, bool sayDamage) {
-    const qv::StatisticsRead read = qv::ReadStatisticsTotals(name, qv::Context().JstjFolder);
-    if (read.Status == qv::StatisticsReadStatus::Damaged && sayDamage) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", name.c_str(), Gb("结果文件已损坏").c_str());
-    }
-    if (read.Status == qv::StatisticsReadStatus::Unreadable && sayDamage) {
-        qv::ShowFileReadFault(qv::Context().JstjFolder + name);
-    }
-    if (read.Status != qv::StatisticsReadStatus::Ok) return false;
+bool TTJBBJ::ReadResult(const std::string& name) {
+    std::optional<qv::StatisticsTotals> read = ReadStatisticsResultOrSay(name);
+    if (!read) return false;
     resultName_ = name;
-    totals_ = read.Totals;
+    totals_ = std::move(*read);
     Tjhs->setText(ToQString(qv::FormatText(Gb(" 统计户数: %d").c_str(), totals_.Units)));
     return true;
 }
@@ -121,7 +118,7 @@ bool TTJBBJ::FillResultList() {
 
 void TTJBBJ::EditStatisticsResult(int, int table, std::string_view resultName) {
     EnsureCreated();
-    if (!ReadResult(std::string(resultName), true)) return;
+    if (!ReadResult(std::string(resultName))) return;
     // A JSTJ that did not list (said) offers no result list to edit in.
     if (!FillResultList()) return;
     const std::optional<std::vector<std::string>> tables = qv::BaseTableListItems();
@@ -205,7 +202,7 @@ void TTJBBJ::JGListChange() {
     }
     const std::string previousName = resultName_;
     const qv::StatisticsTotals previous = totals_;
-    if (!ReadResult(resultNames_[static_cast<std::size_t>(chosen)], true)) {
+    if (!ReadResult(resultNames_[static_cast<std::size_t>(chosen)])) {
         back();
         return;
     }

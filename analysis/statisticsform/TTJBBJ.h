@@ -46,7 +46,7 @@ protected:
 
 private:
     // Reads `name` into the totals; false (nothing changed) when it cannot be read or is empty.
-    [[nodiscard]] bool ReadResult(const std::string& name, bool sayDamage);
+    [[nodiscard]] bool ReadResult(const std::string& name);
     bool FillResultList();  // false when JSTJ did not list (said)
 
     std::string resultName_;

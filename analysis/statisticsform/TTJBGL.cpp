@@ -6,6 +6,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "analysis/statistics/StatisticsRun.h"
+#include "analysis/statisticsform/StatisticsResultRead.h"
 #include "analysis/statisticsform/StatisticsTablePrint.h"
 #include "analysis/statisticsform/TTJBBJ.h"
 #include "analysis/statisticsform/TTJB_CD.h"
@@ -279,16 +280,8 @@ void TTJBGL::PrintStatisticsResult(const std::string& result) {
         continuous = settings.pageNumbering != 0;
         if (continuous) settings.pageNumbering = 1;
     }
-    const qv::StatisticsRead read = qv::ReadStatisticsTotals(result, qv::Context().JstjFolder);
-    if (read.Status == qv::StatisticsReadStatus::Damaged) {
-        TjbglSay("(" + result + ")" + Gb("结果文件已损坏"));
-        return;
-    }
-    if (read.Status == qv::StatisticsReadStatus::Unreadable) {
-        qv::ShowFileReadFault(qv::Context().JstjFolder + result);
-        return;
-    }
-    if (read.Status != qv::StatisticsReadStatus::Ok) return;
+    const std::optional<qv::StatisticsTotals> totals = ReadStatisticsResultOrSay(result);
+    if (!totals) return;
     std::optional<qv::print::PrintRun> job;
     if (batch) job.emplace();
     auto form = qv::ui::NewForm<TPreForm>();
@@ -296,14 +289,14 @@ void TTJBGL::PrintStatisticsResult(const std::string& result) {
         if (tables[i] < 1 || static_cast<std::size_t>(tables[i]) > records.size()) continue;
         const qv::TableParamRecord& record = records[static_cast<std::size_t>(tables[i]) - 1];
         if (record.Rows <= 0 || record.Columns <= 0) continue;
-        const std::optional<std::vector<double>> cells = qv::TableCellsOf(read.Totals, record);
+        const std::optional<std::vector<double>> cells = qv::TableCellsOf(*totals, record);
         if (!cells) {
             TjbglSay(qv::FormatText("(%c)", qv::BaseTableLetter(tables[i])) + Gb("表与结果文件不符,没有打印"));
             continue;
         }
         if (batch) form->ApplyPrintSettings(settings);
         const StatisticsPrintStatus status =
-            PrintStatisticsTable(*form, tables[i], record, read.Totals.Units, *cells, !batch);
+            PrintStatisticsTable(*form, tables[i], record, totals->Units, *cells, !batch);
         if (status == StatisticsPrintStatus::Printed && continuous) settings.pageNumbering += form->TotalPages();
     }
     if (job && !job->Finish() && !job->Left()) qv::print::ShowPrintFailed(&job->Printer());

@@ -1,6 +1,8 @@
 #include "analysis/statisticsform/TTJB_CD.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
@@ -8,6 +10,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "analysis/statistics/StatisticsRun.h"
+#include "analysis/statisticsform/StatisticsResultRead.h"
 #include "controls/lists/FileListGrid.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
@@ -126,6 +129,8 @@ void TTJB_CD::TransferStatisticsResult(std::string_view resultName) {
     EnsureCreated();
     resultName_ = std::string(resultName);
     databases_.clear();
+    // A result that is damaged or did not read is said before any database is offered for it.
+    if (!ReadStatisticsResultOrSay(resultName_)) return;
     const std::optional<std::vector<qv::FileFindRecord>> listed = qv::ListPickFilesOrSay(qv::kPickDatabases, 0);
     if (!listed) return;
     bool unopened = false;
@@ -168,11 +173,9 @@ bool TTJB_CD::WriteResultIntoUnit() {
     if (unit < 1 || unit > SzTable->AvRow()) return false;
     // The result is checked against the database first: figures of another layout, or a result
     // that cannot be read, must not be written over the unit's.
-    const qv::StatisticsRead result = qv::ReadStatisticsTotals(resultName_, qv::Context().JstjFolder);
-    if (result.Status != qv::StatisticsReadStatus::Ok) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", resultName_.c_str(), Gb("统计结果不能读,没有传递").c_str());
-        return false;
-    }
+    std::optional<qv::StatisticsTotals> totals = ReadStatisticsResultOrSay(resultName_);
+    if (!totals) return false;
+    const qv::StatisticsRead result{qv::StatisticsReadStatus::Ok, std::move(*totals)};
     const qv::UnitDatabaseLayout layout = qv::ReadUnitDatabaseLayout(database_);
     if (!layout.Read) {
         qv::ShowFileReadFault(DatabasePath());

@@ -28,7 +28,8 @@ public:
     ~TTJB_CD() override;
 
     // Lists the databases and shows the dialog for `resultName` (a file of JSTJ); "没有数据库"
-    // when the period has no unprotected database.
+    // when the period has no unprotected database. A result damaged or unread is said first and
+    // nothing is shown.
     void TransferStatisticsResult(std::string_view resultName);
     // Writes the result into the unit of the current row after asking; true when written.
     bool WriteResultIntoUnit();

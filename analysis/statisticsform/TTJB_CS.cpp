@@ -82,14 +82,16 @@ bool TTJB_CS::CheckSettings() {
     std::string source = FieldText(settings_.Condition);
     std::string blank = source;
     compiledCondition_.clear();
+    // The task's definitions are read with a condition or without: a run over tables that did
+    // not read is named before it writes, and compiled without them a sound condition would be
+    // called wrong.
+    qv::cffx cx;
+    cx.FormulaUse = qv::kPerUnitFormulaUse;
+    if (!cx.LoadDefinitions(0)) {
+        qv::ShowFileReadFault(cx.UnreadFile());
+        return false;
+    }
     if (qv::NormaliseBlanks(blank, qv::kBlanksRemoveAll) > 0) {
-        qv::cffx cx;
-        cx.FormulaUse = qv::kPerUnitFormulaUse;
-        if (!cx.LoadDefinitions(0)) {
-            // Compiled without them, a sound condition would be called wrong.
-            qv::ShowFileReadFault(cx.UnreadFile());
-            return false;
-        }
         // The compiled condition is kept whole here: a long one outgrows the record's field.
         if (cx.CompileFormula(source, compiledCondition_, qv::kConditionFormula) != 1) {
             compiledCondition_.clear();

@@ -30,6 +30,7 @@
 #include "testing/EditorSweep.h"
 #include "testing/FormTest.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/RefusedFiles.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
@@ -260,7 +261,8 @@ TEST_F(TCSBBJTest, EscapeClosesAtOnceAskingFirstAboutATypedValue) {
 }
 
 // A table that cannot be laid out is said before anything is asked: the shown table, result and
-// edits stay, and a table whose headers are incomplete is refused the same way.
+// edits stay, and a table whose headers are incomplete, or whose record did not read (named, not
+// taken for a table without parameters), is refused the same way.
 TEST_F(TCSBBJTest, ATableThatCannotBeShownLeavesTheShownOneAsItWas) {
     qv::TableParamRecord heads = qv::test::EstimationTable('X', 3, 3, 0);
     qv::test::WriteEstimationTable(2, heads);
@@ -269,12 +271,16 @@ TEST_F(TCSBBJTest, ATableThatCannotBeShownLeavesTheShownOneAsItWas) {
                                                               qv::test::ColumnItem("丙", 1, 'Z', 0)});
     qv::test::WriteEstimationTable(3, qv::test::EstimationTable('V', 3, 3, 0));
     std::filesystem::remove(machine.Host(anal + "CSBZBT.003"));
+    (void)qv::test::WriteEditorTable(4, 'X');
     Result("A.001", 3, 3, kSample);
     dialogs.AnswerEveryMessage(qv::ui::mrOk);
     Edit("A.001", [&](TCSBBJ& f) {
         Type(f, kColumnJia, kRowOne, "55.5");
-        for (int entry : {1, 2}) {
-            Find<QComboBox>(f, "BBList").setCurrentIndex(entry);
+        for (int entry : {1, 2, 3}) {
+            {
+                const qv::test::ReadsFailing failing(entry == 3);
+                Find<QComboBox>(f, "BBList").setCurrentIndex(entry);
+            }
             EXPECT_EQ(Find<QComboBox>(f, "BBList").currentIndex(), 0);
             EXPECT_EQ(f.ShownTable(), 1);
             EXPECT_EQ(f.ResultName(), "A.001");
@@ -283,7 +289,8 @@ TEST_F(TCSBBJTest, ATableThatCannotBeShownLeavesTheShownOneAsItWas) {
         }
         dialogs.AnswerEveryMessage(qv::ui::mrNone);
     });
-    EXPECT_EQ(Said(), (std::vector<std::string>{"横表头错", "(003)表报表参数不全,不能编辑", "(A.001)被修改,存盘吗?"}));
+    EXPECT_EQ(Said(), (std::vector<std::string>{"横表头错", "(003)表报表参数不全,不能编辑", Utf8(anal) + "BT.CSB读文件错!",
+                                                "(A.001)被修改,存盘吗?"}));
     EXPECT_EQ(Stored("A.001"), kSample);
 }
 

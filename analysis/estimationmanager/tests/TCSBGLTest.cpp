@@ -43,6 +43,7 @@
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
 #include "testing/PdfText.h"
+#include "testing/RefusedFiles.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -126,6 +127,85 @@ TEST_F(TCSBGLTest, ATaskWithoutTablesOpensOnDefinitionUntilOneIsDefined) {
         EXPECT_EQ(f.HelpContext(), 13340);
     });
     EXPECT_EQ(qv::ReadEstimationRecord(1).Type, 'X');
+}
+
+// A record of BT.CSB that did not read is named, and neither the editor nor a definition opens
+// from it (a blank definition saved would replace the table); a directory that did not read as
+// the manager opens, or as 报表定义 lists it anew, is named and the manager does not stay.
+TEST_F(TCSBGLTest, ATableDirectoryOrRecordThatDidNotReadIsNamedAndNothingOpensFromIt) {
+    qv::TableParamRecord original = qv::test::EstimationTable('H', 1, 2, 0);
+    original.MainTitle = Gb("原表");
+    qv::test::WriteEstimationTable(1, original);
+    Result("A.001", 1, 2, {1, 2});
+    const std::string directory = anal + "BT.CSB";
+    const std::string whole = machine.ReadFile(directory);
+    int edits = 0;
+    EstimationEditors().EditFixed = [&](int, int, const std::string&) { ++edits; };
+    bool defined = false;
+    dialogs.OnFormIfShown("TCSBDY", [&](qv::ui::TForm& d) {
+        defined = true;
+        d.Close();
+    });
+    const auto saidSince = [&](std::size_t before) {
+        const std::vector<std::string> said = Said();
+        return std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(before), said.end());
+    };
+    for (const int tab : {TCSBGL::kEditTab, TCSBGL::kDefineTab}) {
+        SCOPED_TRACE(tab);
+        const std::size_t before = dialogs.Messages().size();
+        Run([&](TCSBGL& f) {
+            ChooseTab(f, tab);
+            ASSERT_EQ(f.CurrentTab(), tab);
+            EXPECT_TRUE(qv::test::FindControl(f, "Start").isEnabled());
+            const qv::test::ReadsFailing failing(true);
+            Click(f, "Start");
+        });
+        const std::vector<std::string> said = saidSince(before);
+        ASSERT_EQ(said.size(), 1U);
+        EXPECT_NE(said[0].find("BT.CSB"), std::string::npos) << said[0];
+    }
+    EXPECT_EQ(edits, 0);
+    EXPECT_FALSE(defined);
+    for (const qv::test::RefusedFileCase& refused : qv::test::RefusedFileCases(whole, qv::kTableParamLength)) {
+        SCOPED_TRACE(refused.what);
+        std::size_t before = dialogs.Messages().size();
+        bool shown = false;
+        dialogs.OnFormIfShown("TCSBGL", [&](qv::ui::TForm& f) {
+            shown = true;
+            f.Close();
+        });
+        machine.WriteFile(directory, refused.bytes);
+        {
+            const qv::test::ReadsFailing failing(refused.failReads);
+            qv::ui::NewForm<TCSBGL>()->ShowTableList();
+        }
+        EXPECT_FALSE(shown) << "the manager as it opens";
+        ASSERT_EQ(saidSince(before).size(), 1U);
+        EXPECT_NE(saidSince(before)[0].find("BT.CSB"), std::string::npos) << saidSince(before)[0];
+        machine.WriteFile(directory, whole);
+
+        before = dialogs.Messages().size();
+        bool stayed = true;
+        Run([&](TCSBGL& f) {
+            ASSERT_EQ(f.CurrentTab(), TCSBGL::kEditTab);
+            machine.WriteFile(directory, refused.bytes);
+            {
+                const qv::test::ReadsFailing failing(refused.failReads);
+                ChooseTab(f, TCSBGL::kDefineTab);
+            }
+            stayed = f.isVisible();
+            if (stayed) Click(f, "Start");
+        });
+        EXPECT_FALSE(stayed) << "报表定义 listing the tables anew";
+        EXPECT_FALSE(defined);
+        ASSERT_EQ(saidSince(before).size(), 1U);
+        EXPECT_NE(saidSince(before)[0].find("BT.CSB"), std::string::npos) << saidSince(before)[0];
+        EXPECT_EQ(machine.ReadFile(directory), refused.bytes) << "nothing written over it";
+        machine.WriteFile(directory, whole);
+    }
+    const qv::TableParamRecord kept = qv::ReadEstimationRecord(1);
+    EXPECT_EQ(kept.Type, 'H');
+    EXPECT_EQ(Utf8(kept.MainTitle), "原表");
 }
 
 TEST_F(TCSBGLTest, EditingHandsTheTableAndResultToTheEditorOfItsShape) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "core/context/TaskContext.h"
 #include "platform/text/RecordBytes.h"
@@ -171,6 +172,27 @@ TEST_F(StatisticsTotalsFileTest, AResultShortOfItsCountIsDamaged) {
     le::PutInt32(reinterpret_cast<std::uint8_t*>(bytes.data()) + 13, 2);
     machine.WriteFile(Jstj() + "CUT.TJB", bytes);
     EXPECT_EQ(ReadStatisticsTotals("CUT.TJB", Jstj()).Status, StatisticsReadStatus::Damaged);
+}
+
+// A result is written plain; one whose header says its records may be marked absent (flagged) is
+// damaged, its record marked absent or not: not a read that failed.
+TEST_F(StatisticsTotalsFileTest, AResultWhoseHeaderSaysFlaggedIsDamaged) {
+    constexpr int kFlaggedType = 20;
+    for (const bool absent : {true, false}) {
+        SCOPED_TRACE(absent ? "its record marked absent" : "its record there");
+        {
+            r_open file("FLAG.TJB", kModeCreate, kRecordVersion, kFlaggedType, 16, Jstj());
+            ASSERT_TRUE(file.IsOpen());
+            ASSERT_TRUE(file.IsFlagged());
+            file.SetUserInt(kStatisticsUnitsUserInt, 3);
+            file.SetUserInt(kStatisticsCodeFieldsUserInt, 2);
+            const std::vector<std::uint8_t> record(16, 1);
+            ASSERT_EQ(file.WriteRecord(1, record.data()), 16);
+            if (absent) ASSERT_EQ(file.DeleteRecord(1), 1);
+            ASSERT_EQ(file.Close(), 0);
+        }
+        EXPECT_EQ(ReadStatisticsTotals("FLAG.TJB", Jstj()).Status, StatisticsReadStatus::Damaged);
+    }
 }
 
 TEST_F(StatisticsTotalsFileTest, RandomDamageNeverReadsOutside) {

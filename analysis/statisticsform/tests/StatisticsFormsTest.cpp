@@ -173,33 +173,73 @@ TEST_F(StatisticsFormsTest, AResultIsProducedFromTheMarkedDatabasesAfterTheCheck
     for (int k = 0; k < kStatsValues; ++k) EXPECT_DOUBLE_EQ(read.Totals.Values[k], sums[k]) << k;
 }
 
-// The task's definitions there but not read are named and the dialog stays open: read as
-// none, a sound condition would be called wrong. Whole again, the same condition runs.
-TEST_F(StatisticsFormsTest, DefinitionsThatDidNotReadAreNamedForACondition) {
+// The task's definitions there but not read are named and the dialog stays open, with a
+// condition or without: read as none, a sound condition would be called wrong, and a run
+// without one would write a result over tables that did not read. Whole again, the run goes.
+TEST_F(StatisticsFormsTest, DefinitionsThatDidNotReadAreNamedWithOrWithoutACondition) {
     dialogs.AnswerEveryMessage(qv::ui::mrOk);
     qv::test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
     const std::string para = qv::Context().ParaFolder;
-    qv::test::RecordingProgress progress;
-    RunManager([&](TTJBGL& f) {
-        ChooseTab(f, TTJBGL::kProduceTab);
-        f.List().SetXzMark(0, 1);
-        f.SetProgress(&progress);
-        dialogs.OnForm("TTJB_CS", [&](TForm& d) {
-            qv::test::SetText(d, "Txtj", "A(1,1)>1055");
-            for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
-                const std::string whole = machine.ReadFile(para + name);
-                machine.WriteFile(para + name, whole.substr(0, whole.size() - 10));
+    for (const char* condition : {"A(1,1)>1055", ""}) {
+        SCOPED_TRACE(condition);
+        const std::size_t before = dialogs.Messages().size();
+        std::filesystem::remove(machine.Host(jstj + "TJJG03.TJB"));
+        qv::test::RecordingProgress progress;
+        RunManager([&](TTJBGL& f) {
+            ChooseTab(f, TTJBGL::kProduceTab);
+            f.List().SetXzMark(0, 1);
+            f.SetProgress(&progress);
+            dialogs.OnForm("TTJB_CS", [&](TForm& d) {
+                qv::test::SetText(d, "Txtj", condition);
+                for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
+                    const std::string whole = machine.ReadFile(para + name);
+                    machine.WriteFile(para + name, whole.substr(0, whole.size() - 10));
+                    Click(d, "OK");
+                    EXPECT_TRUE(d.isVisible()) << name;
+                    EXPECT_FALSE(Exists("TJJG03.TJB")) << name;
+                    machine.WriteFile(para + name, whole);
+                }
                 Click(d, "OK");
-                EXPECT_TRUE(d.isVisible()) << name;
-                machine.WriteFile(para + name, whole);
-            }
-            Click(d, "OK");
-            EXPECT_FALSE(d.isVisible());
+                EXPECT_FALSE(d.isVisible());
+            });
+            Click(f, "OK");
         });
+        const std::vector<std::string> said = Said();
+        EXPECT_THAT(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(before), said.end()),
+                    ElementsAre(para + "DMJG.QVF读文件错!", para + "BT.FHB读文件错!"));
+        EXPECT_EQ(progress.starts.size(), 1U) << "one run, after the definitions read";
+        EXPECT_TRUE(Exists("TJJG03.TJB"));
+    }
+}
+
+// A result cut short of the records its header counts is said damaged in the same words by the
+// editor, the print and the transfer; the transfer says it before it offers any database.
+TEST_F(StatisticsFormsTest, ACutResultIsSaidDamagedAlikeOnEveryRoad) {
+    ProduceAll("TJJG03.TJB");
+    const std::string whole = machine.ReadFile(jstj + "TJJG03.TJB");
+    machine.WriteFile(jstj + "TJJG03.TJB", whole.substr(0, whole.size() - 4));
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    bool shown = false;
+    for (const char* form : {"TTJBBJ", "TTJB_CD", "TPICK_BB"}) {
+        dialogs.OnFormIfShown(form, [&shown, form](TForm& d) {
+            if (std::string_view(form) == "TPICK_BB") {
+                Find<qv::TMyStringGrid>(d, "XZBB").SetXzMark(0, 1);
+                Click(d, "OK");
+                return;
+            }
+            shown = true;
+            d.Close();
+        });
+    }
+    qv::ui::NewForm<TTJBBJ>()->EditStatisticsResult(60, 1, "TJJG03.TJB");
+    RunManager([&](TTJBGL& f) {
+        ChooseTab(f, TTJBGL::kPrintTab);
         Click(f, "OK");
     });
-    EXPECT_THAT(Said(), ElementsAre(para + "DMJG.QVF读文件错!", para + "BT.FHB读文件错!"));
-    EXPECT_EQ(progress.starts.size(), 1U) << "one run, after the definitions read";
+    qv::ui::NewForm<TTJB_CD>()->TransferStatisticsResult("TJJG03.TJB");
+    EXPECT_FALSE(shown);
+    EXPECT_THAT(Said(), ElementsAre("(TJJG03.TJB)结果文件已损坏", "(TJJG03.TJB)结果文件已损坏", "(TJJG03.TJB)结果文件已损坏"));
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << "nothing printed";
 }
 
 TEST_F(StatisticsFormsTest, TheDialogsRunsNameTheirResultAndSayWhenNothingCounts) {
@@ -383,11 +423,12 @@ TEST_F(StatisticsFormsTest, ChangingTheResultAsksFirstAndResultsThatDoNotFitAreR
     ASSERT_TRUE(qv::WriteStatisticsTotals("SHORT.TJB", jstj, qv::StatisticsTotals{5, 2, {1.0, 2.0, 3.0}}));
     ASSERT_TRUE(qv::WriteStatisticsTotals("OTHER.TJB", jstj, qv::StatisticsTotals{4, 2, std::vector<double>(kStatsValues, 7.0)}));
     dialogs.AnswerEveryMessage(qv::ui::mrOk);
-    // A result without units (none is ever written), or one shorter than table A, shows nothing.
+    // A result without units (none is ever written), one shorter than table A, or one gone since
+    // it was listed shows nothing.
     qv::ui::NewForm<TTJBBJ>()->EditStatisticsResult(60, 1, "EMPTY.TJB");
     qv::ui::NewForm<TTJBBJ>()->EditStatisticsResult(60, 1, "SHORT.TJB");
     qv::ui::NewForm<TTJBBJ>()->EditStatisticsResult(60, 1, "GONE.TJB");
-    EXPECT_THAT(Said(), ElementsAre("(EMPTY.TJB)结果文件已损坏", "结果文件与参数不符"));
+    EXPECT_THAT(Said(), ElementsAre("(EMPTY.TJB)结果文件已损坏", "结果文件与参数不符", Utf8(jstj) + "GONE.TJB不存在"));
 
     Drive<TTJBBJ>("TTJBBJ", [&](TTJBBJ& e) {
         auto& grid = Find<qv::TKvlDataGrid>(e, "SzTable");

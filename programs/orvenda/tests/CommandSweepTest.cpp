@@ -14,6 +14,7 @@
 
 #include <QtGui/QAction>
 
+#include "analysis/estimation/EstimationResults.h"
 #include "analysis/simple/SimpleTableFiles.h"
 #include "analysis/simple/SimpleTableRun.h"
 #include "analysis/statistics/StatisticsTotalsFile.h"
@@ -39,6 +40,7 @@
 #include "tables/dbmanage/MergeWork.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
+#include "testing/EstimationTaskBuilder.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
@@ -152,7 +154,8 @@ protected:
         }
         // The query's print file, made and removed by 打印.
         if (presses("TDB_CX") && pressed("PRN")) made.push_back(machine.Host(Context().DataFolder + "NEW"));
-        if (presses("TJBBGL") && pressed("AllChiose")) WriteSimpleTableOfQY();
+        if (presses("TJBBGL") && (pressed("AllChiose") || pressed("#3") || presses("TJBBBJ"))) WriteSimpleTableOfQY();
+        if (presses("TCSBGL") && (pressed("#4") || presses("TCSBBJ"))) WriteEstimationTableWithResult();
         if (presses("TRQYSJ")) {
             // An in/out folder holding U0001's upload, with values for both tables.
             ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
@@ -177,6 +180,17 @@ protected:
         test::RecordingProgress progress;
         run.GenerateSimpleTables({1}, {"QY." + CurrentYearDigits() + PeriodLetter()}, progress);
         ASSERT_TRUE(std::filesystem::exists(machine.Host(jstj + SimpleTableFileName("QY", 1))));
+    }
+    // An estimation table of three rows and columns, its compute formula and its result A, which
+    // 报表定义 and the result editor open.
+    static void WriteEstimationTableWithResult() {
+        const TableParamRecord table = test::WriteEditorTable(1, 'X');
+        test::SaveComputeFormulas(1, table, {"ST(1,3)=ST(1,1)+ST(1,2)"});
+        FixedResult result;
+        result.Rows = 3;
+        result.Columns = 3;
+        result.Values = {1.25, 2, 3, 4, 5, 6, 7, 8, 9};
+        ASSERT_TRUE(WriteFixedResult("A.001", Context().AnalFolder, result));
     }
     // An upload's value file of `rows` x `columns` values, none of them 0.
     static void WriteUploadValues(std::string_view name, int rows, int columns) {
