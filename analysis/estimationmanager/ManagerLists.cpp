@@ -19,57 +19,94 @@ namespace qv {
 
 namespace {
 
-// Opens a directory to read; false when it did not open, `unread` set unless it is missing.
-bool OpenDirectory(r_open& directory, std::string_view name, std::string_view folder, bool* unread) {
+// How a directory read: whole (or missing), a read that failed, or damaged (a header the store
+// refuses, or cut short of the records it counts).
+enum class DirectoryState { Whole, Unread, Damaged };
+
+void Mark(DirectoryState* state, DirectoryState now) {
+    if (state != nullptr && *state == DirectoryState::Whole) *state = now;
+}
+
+// Opens a directory to read; false when it did not open, `state` set unless it is missing.
+bool OpenDirectory(r_open& directory, std::string_view name, std::string_view folder, DirectoryState* state) {
     const int opened = directory.Open(name, folder, kAccessRead);
     if (opened > 0) return true;
-    if (unread != nullptr && opened != -ENOENT) *unread = true;
+    if (opened != -ENOENT) Mark(state, opened == 0 ? DirectoryState::Damaged : DirectoryState::Unread);
     return false;
 }
 
-}  // namespace
+// A record of an open directory that did not read: cut short, or a read that failed.
+DirectoryState RecordFault(const r_open& directory) {
+    return directory.HoldsItsRecords() ? DirectoryState::Unread : DirectoryState::Damaged;
+}
 
-std::vector<TableParamRecord> ReadTableDirectory(std::string_view name, std::string_view folder, bool* unread) {
+std::vector<TableParamRecord> ReadDirectoryRecords(std::string_view name, std::string_view folder, DirectoryState* state) {
     std::vector<TableParamRecord> records;
     r_open directory;
-    if (!OpenDirectory(directory, name, folder, unread)) return records;
+    if (!OpenDirectory(directory, name, folder, state)) return records;
     const int count = std::max(directory.RecordCount(), 0);
     for (int n = 1; n <= count; ++n) {
         TableParamRecord record;
         if (ReadTableParams(directory, n, record) == 0) {
             record = {};
-            if (unread != nullptr) *unread = true;
+            Mark(state, RecordFault(directory));
         }
         records.push_back(std::move(record));
     }
     return records;
 }
 
-std::optional<std::vector<TableParamRecord>> ReadTableDirectoryOrSay(std::string_view name, std::string_view folder) {
-    bool unread = false;
-    std::vector<TableParamRecord> records = ReadTableDirectory(name, folder, &unread);
-    if (!unread) return records;
-    ShowFileReadFault(std::string(folder) + std::string(name));
-    return std::nullopt;
-}
-
-TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder, int n, bool* unread) {
+TableParamRecord ReadDirectoryRecord(std::string_view name, std::string_view folder, int n, DirectoryState* state) {
     TableParamRecord record;
     r_open directory;
-    if (n < 1 || !OpenDirectory(directory, name, folder, unread)) return {};
+    if (n < 1 || !OpenDirectory(directory, name, folder, state)) return {};
     if (ReadTableParams(directory, n, record) == 0) {
-        if (unread != nullptr && n <= directory.RecordCount()) *unread = true;
+        if (n <= directory.RecordCount()) Mark(state, RecordFault(directory));
         return {};
     }
     return record;
 }
 
+// Names the directory as damaged or unread; false for one that read whole.
+bool SayDirectoryFault(DirectoryState state, std::string_view name, std::string_view folder) {
+    if (state == DirectoryState::Whole) return false;
+    const std::string path = std::string(folder) + std::string(name);
+    if (state == DirectoryState::Damaged) {
+        ShowFileStructureFault(path);
+    } else {
+        ShowFileReadFault(path);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<TableParamRecord> ReadTableDirectory(std::string_view name, std::string_view folder, bool* unread) {
+    DirectoryState state = DirectoryState::Whole;
+    std::vector<TableParamRecord> records = ReadDirectoryRecords(name, folder, &state);
+    if (unread != nullptr && state != DirectoryState::Whole) *unread = true;
+    return records;
+}
+
+std::optional<std::vector<TableParamRecord>> ReadTableDirectoryOrSay(std::string_view name, std::string_view folder) {
+    DirectoryState state = DirectoryState::Whole;
+    std::vector<TableParamRecord> records = ReadDirectoryRecords(name, folder, &state);
+    if (SayDirectoryFault(state, name, folder)) return std::nullopt;
+    return records;
+}
+
+TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder, int n, bool* unread) {
+    DirectoryState state = DirectoryState::Whole;
+    TableParamRecord record = ReadDirectoryRecord(name, folder, n, &state);
+    if (unread != nullptr && state != DirectoryState::Whole) *unread = true;
+    return record;
+}
+
 std::optional<TableParamRecord> ReadTableRecordOrSay(std::string_view name, std::string_view folder, int n) {
-    bool unread = false;
-    TableParamRecord record = ReadTableRecord(name, folder, n, &unread);
-    if (!unread) return record;
-    ShowFileReadFault(std::string(folder) + std::string(name));
-    return std::nullopt;
+    DirectoryState state = DirectoryState::Whole;
+    TableParamRecord record = ReadDirectoryRecord(name, folder, n, &state);
+    if (SayDirectoryFault(state, name, folder)) return std::nullopt;
+    return record;
 }
 
 std::string EstimationTableLine(int n, const TableParamRecord& record, std::string_view yearText, int period) {

@@ -31,12 +31,14 @@ std::string EstimationTableLine(int n, const TableParamRecord& record, std::stri
 // directory is there but did not read whole.
 std::vector<TableParamRecord> ReadTableDirectory(std::string_view name, std::string_view folder, bool* unread = nullptr);
 // As ReadTableDirectory; nullopt after naming the directory when it is there and did not read
-// whole (an unread record would pass for an empty slot).
+// whole (an unread record would pass for an empty slot): as damaged for a header the store
+// refuses or a file cut short of the records it counts, else as a read that failed.
 std::optional<std::vector<TableParamRecord>> ReadTableDirectoryOrSay(std::string_view name, std::string_view folder);
 // Record n of such a directory; all zeros when it cannot be read (`unread` set when it is there).
 TableParamRecord ReadTableRecord(std::string_view name, std::string_view folder, int n, bool* unread = nullptr);
-// As ReadTableRecord; nullopt after naming the directory when it is there and record n did not
-// read (a blank record would pass for a table not yet defined).
+// As ReadTableRecord; nullopt after naming the directory (as ReadTableDirectoryOrSay words it)
+// when it is there and record n did not read (a blank record would pass for a table not yet
+// defined).
 std::optional<TableParamRecord> ReadTableRecordOrSay(std::string_view name, std::string_view folder, int n);
 
 // The records of BT.CSB in the current task's ANAL (a record that cannot be read is an empty

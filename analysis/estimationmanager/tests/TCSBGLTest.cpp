@@ -180,8 +180,7 @@ TEST_F(TCSBGLTest, ATableDirectoryOrRecordThatDidNotReadIsNamedAndNothingOpensFr
             qv::ui::NewForm<TCSBGL>()->ShowTableList();
         }
         EXPECT_FALSE(shown) << "the manager as it opens";
-        ASSERT_EQ(saidSince(before).size(), 1U);
-        EXPECT_NE(saidSince(before)[0].find("BT.CSB"), std::string::npos) << saidSince(before)[0];
+        EXPECT_THAT(saidSince(before), ElementsAre(qv::test::RefusedFileMessage(Utf8(directory), refused.damaged)));
         machine.WriteFile(directory, whole);
 
         before = dialogs.Messages().size();
@@ -198,8 +197,7 @@ TEST_F(TCSBGLTest, ATableDirectoryOrRecordThatDidNotReadIsNamedAndNothingOpensFr
         });
         EXPECT_FALSE(stayed) << "报表定义 listing the tables anew";
         EXPECT_FALSE(defined);
-        ASSERT_EQ(saidSince(before).size(), 1U);
-        EXPECT_NE(saidSince(before)[0].find("BT.CSB"), std::string::npos) << saidSince(before)[0];
+        EXPECT_THAT(saidSince(before), ElementsAre(qv::test::RefusedFileMessage(Utf8(directory), refused.damaged)));
         EXPECT_EQ(machine.ReadFile(directory), refused.bytes) << "nothing written over it";
         machine.WriteFile(directory, whole);
     }
