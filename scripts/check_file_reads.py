@@ -5,8 +5,12 @@ it), where the fault injector of the tests can fail it. A C stream or an iostrea
 is out of its reach, and such a reader is where a failed read gets taken for the end of the file.
 This looks through the production sources (not tests/, bench/, testing/ nor platform/files
 itself) for stdio and iostream file reads: fopen, freopen, fread, fgets, getc/fgetc, fscanf,
-getline/getdelim on a FILE*, std::ifstream/fstream/filebuf and QFile. Comments and string
-literals are passed over. Prints each call found as path:line and exits 1 when there is one.
+getline/getdelim on a FILE*, std::ifstream/fstream/filebuf and QFile; for look-ups and listings
+that std::filesystem makes on its own (exists, is_directory, is_regular_file, file_size, status,
+last_write_time, ..., directory_iterator and recursive_directory_iterator), whose failure the
+injector cannot make and a caller easily takes for "not there"; and for POSIX open, access and
+mmap of a file. Comments and string literals are passed over. Prints each call found as
+path:line and exits 1 when there is one.
 
     python3 scripts/check_file_reads.py [tree]       (default: the tree this script is in)
 """
@@ -23,7 +27,28 @@ READ_LAYER = "platform/files/"
 # Sources allowed a call the check would refuse, each with the reason why (path from the top of
 # the tree, the call as the check names it).
 ALLOWED = {
+    "core/sort/WorkArea.h": {
+        "mmap": "the sort's work area: anonymous memory (MAP_ANONYMOUS) of no file",
+    },
+    "core/taskops/DesktopTrash.cpp": {
+        "open": "claims a name in the desktop's trash (O_CREAT | O_EXCL) to write its .trashinfo; reads nothing",
+    },
+    "platform/comm/ModemList.cpp": {
+        "directory_iterator": "the kernel's list of serial devices (/sys/class/tty), no file of the system's",
+        "filesystem look-up": "whether a serial device of the kernel's list has hardware behind it",
+    },
+    "platform/comm/PppPeer.cpp": {
+        "open": "writes the dial-up daemon's options for it to read; reads nothing",
+    },
+    "platform/comm/SerialPort.cpp": {
+        "open": "a modem's serial device, not a file: what it reads is the line, checked by the modem's frames",
+    },
 }
+
+# A call as a plain function, not a member (x.open(, p->open(, Class::open( are not it): nothing
+# or "::" before it.
+PLAIN = r"(?:(?<![\w.>:])|(?<![\w:])::\s*)"
+FILESYSTEM = r"(?:\bstd\s*::\s*filesystem|\bfs)\s*::\s*"
 
 CALLS = [
     ("fopen", re.compile(r"(?<![\w.>])(?:std\s*::\s*|::\s*)?fopen(?:64)?\s*\(")),
@@ -37,6 +62,15 @@ CALLS = [
     ("ifstream", re.compile(r"\b(?:basic_)?[wi]?fstream\b|\bifstream\b")),
     ("filebuf", re.compile(r"\b(?:basic_)?w?filebuf\b")),
     ("QFile", re.compile(r"\bQFile\b")),
+    ("filesystem look-up", re.compile(FILESYSTEM + r"(?:exists|is_directory|is_regular_file|is_symlink|is_other|is_empty"
+                                      r"|is_block_file|is_character_file|is_fifo|is_socket|file_size|hard_link_count"
+                                      r"|status|symlink_status|last_write_time|space|equivalent|read_symlink"
+                                      r"|canonical|weakly_canonical)\s*\(")),
+    ("directory_iterator", re.compile(r"\b(?:recursive_)?directory_iterator\b")),
+    # A bare open( is also the name of many a lambda: POSIX open is the one given O_ flags.
+    ("open", re.compile(r"(?<![\w:])::\s*open(?:at)?(?:64)?\s*\(|(?<![\w.>:])open(?:at)?(?:64)?\s*\([^;]*\bO_[A-Z]")),
+    ("access", re.compile(PLAIN + r"(?:access|faccessat|euidaccess|eaccess)\s*\(")),
+    ("mmap", re.compile(PLAIN + r"mmap(?:64)?\s*\(")),
 ]
 
 ANY_CALL = re.compile("|".join(f"(?:{pattern.pattern})" for _, pattern in CALLS))

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <limits>
 #include <set>
-#include <system_error>
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
@@ -117,8 +116,8 @@ bool MoveMembers(const std::vector<ArchiveMember>& members, const files::WorkFol
     for (const ArchiveMember& member : members) {
         const files::HostPath from = files::ToHostPath(files::JoinWindowsPath(work.Path(), member.Name));
         const files::HostPath to = files::ToHostPath(files::JoinWindowsPath(targetFolder, member.Name));
-        std::error_code ec;
-        if (!from || !to || fs::is_directory(fs::symlink_status(to.path, ec))) {
+        // A look-up that fails here is met again by the commit's own, which then stops it.
+        if (!from || !to || files::LookUpHostPath(to.path, false).IsFolder()) {
             unwritten = member.Name;
             return false;
         }

@@ -1,12 +1,14 @@
 #include "core/pickers/TPICKFILE.h"
 
 #include <array>
+#include <string>
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
 
 #include "controls/lists/TMyStringGrid.h"
+#include "core/messages/CodedMessage.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -100,10 +102,16 @@ void TPICKFILE::FillList(bool afterDelete) {
 void TPICKFILE::OKClick() {
     if (files_.empty()) return;
     if (!variant_.confirmDelete || !variant_.confirmDelete()) return;
+    std::string stayed;
     for (int i = 0; i < static_cast<int>(files_.size()); ++i) {
-        if (XZDB->GetXzMark(i) != 0) DeleteReceivedFile(listed_, files_[static_cast<std::size_t>(i)]);
+        const ReceivedFile& file = files_[static_cast<std::size_t>(i)];
+        if (XZDB->GetXzMark(i) != 0 && !DeleteReceivedFile(listed_, file)) {
+            stayed += (stayed.empty() ? "" : ",") + file.shownName;
+        }
     }
     FillList(true);
+    // The list shows what is left; the message says which of the marked could not go.
+    if (!stayed.empty()) ShowCodedMessage(kMsgNone, kMessageError, "%s", ("(" + stayed + ")" + Gb("不能删除")).c_str());
 }
 
 QV_REGISTER_FORM(TPICKFILE)

@@ -36,6 +36,6 @@ std::string DateText(std::uint16_t dosDate);
 std::string TimeText(std::uint16_t dosTime);
 
 // Removes `file` of `folder` by its name on disk; false when it stayed.
-bool DeleteReceivedFile(std::string_view folder, const ReceivedFile& file);
+[[nodiscard]] bool DeleteReceivedFile(std::string_view folder, const ReceivedFile& file);
 
 }  // namespace qv::dialserver

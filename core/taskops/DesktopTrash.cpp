@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/clock/Clock.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 
@@ -96,10 +97,8 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-bool Exists(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-}
+// Something is there, or its look-up failed and something may be.
+bool Exists(const fs::path& path) { return !files::LookUpHostPath(path, false).Missing(); }
 
 // Makes the trash's folders; a trash at the top of a file system is the user's own (0700).
 bool MakeTrash(const fs::path& trash) {
@@ -109,7 +108,7 @@ bool MakeTrash(const fs::path& trash) {
     }
     fs::create_directories(trash / "files", ec);
     fs::create_directories(trash / "info", ec);
-    return fs::is_directory(trash / "files") && fs::is_directory(trash / "info");
+    return files::LookUpHostPath(trash / "files").IsFolder() && files::LookUpHostPath(trash / "info").IsFolder();
 }
 
 }  // namespace

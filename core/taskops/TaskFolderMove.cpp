@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/taskops/TaskMessages.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/DirectorySearch.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
@@ -22,10 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kCopyChunk = 65536;
 
-bool Exists(const fs::path& path) {
-    std::error_code ec;
-    return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
-}
+// Something is there, or the look-up failed and something may be: never built or copied over.
+bool Exists(const fs::path& path) { return !files::LookUpHostPath(path, false).Missing(); }
 
 // Copies one file through the file layer (so a test can make a read or write fail).
 bool CopyOneFile(const fs::path& from, const fs::path& to) {
@@ -44,28 +45,26 @@ bool CopyOneFile(const fs::path& from, const fs::path& to) {
     }
     (void)files::CloseShared(in);  // read only: a failed close loses nothing
     if (out >= 0 && files::CloseShared(out) != 0) ok = false;
-    if (ok) {
-        std::error_code ec;
-        fs::last_write_time(to, fs::last_write_time(from, ec), ec);
-    }
+    // The copy keeps its file's time where it can; a time not copied loses no data.
+    if (ok) (void)files::CopyHostFileTime(from, to);
     return ok;
 }
 
 bool CopyTreeInto(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     if (!fs::create_directory(to, ec)) return false;
-    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec) return false;
-        if (files::IsWorkFileName(it->path().filename().string())) continue;  // a cut run's, never data
-        const fs::path target = to / it->path().filename();
-        if (fs::is_directory(status)) {
-            if (!CopyTreeInto(it->path(), target)) return false;
-        } else if (!fs::is_regular_file(status) || !CopyOneFile(it->path(), target)) {
+    const std::optional<std::vector<files::HostEntry>> entries = files::ListHostFolder(from);
+    if (!entries) return false;
+    for (const files::HostEntry& entry : *entries) {
+        if (files::IsWorkFileName(entry.path.filename().string())) continue;  // a cut run's, never data
+        const fs::path target = to / entry.path.filename();
+        if (entry.lookup.IsFolder()) {
+            if (!CopyTreeInto(entry.path, target)) return false;
+        } else if (!entry.lookup.IsFile() || !CopyOneFile(entry.path, target)) {
             return false;
         }
     }
-    return !ec;
+    return true;
 }
 
 // Makes `folder` and the folders above it that are missing, noting each one made.
@@ -77,7 +76,7 @@ bool MakeFolderNoted(const fs::path& folder, std::vector<fs::path>& created) {
         if (!fs::create_directory(*it, ec)) return false;
         created.push_back(*it);
     }
-    return fs::is_directory(folder);
+    return files::LookUpHostPath(folder).IsFolder();
 }
 
 std::optional<fs::path> HostOf(const std::string& winPath) {
@@ -96,7 +95,7 @@ std::string TaskFolderOf(const TaskRecord& task, int which) {
 }
 
 bool CopyFolderTree(const fs::path& from, const fs::path& to) {
-    if (Exists(to) || !fs::is_directory(from)) return false;
+    if (Exists(to) || !files::LookUpHostPath(from).IsFolder()) return false;
     if (CopyTreeInto(from, to)) return true;
     // The failed copy is what the caller reports; a part of it left behind is refused as a
     // target the next time (it exists), so it is never taken for a whole copy.
@@ -114,7 +113,12 @@ bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, in
     if (fromText_ == toText_) return true;
     const auto from = HostOf(fromText_);
     const auto to = HostOf(toText_);
-    if (!from || !fs::is_directory(*from)) {
+    const files::PathLookup source = from ? files::LookUpHostPath(*from) : files::PathLookup{};
+    if (source.Failed()) {
+        ReportTaskError(Gb("任务目录") + fromText_ + Gb("不能读,任务不能移动"));
+        return false;
+    }
+    if (!source.IsFolder()) {
         ReportTaskError(Gb("任务目录") + fromText_ + Gb("不存在,任务不能移动"));
         return false;
     }

@@ -33,6 +33,7 @@
 #include "core/inout/InOutPaths.h"
 #include "core/sources/RadioGroup.h"
 #include "dialserver/TDialUpGet.h"
+#include "controls/lists/TMyStringGrid.h"
 #include "core/pickers/TPICKFILE.h"
 #include "exchange/modem/ModemSettings.h"
 #include "exchange/modemline/TTapiDial.h"
@@ -675,6 +676,43 @@ TEST_F(TDialUpGetTest, TheFileListShowsAndRefillsForTheCurrentFolder) {
     EXPECT_EQ(list->Files()[0].shownName, "B.DAT");
     EXPECT_EQ(ui::FromQString(list->Edit1->text()), "C:\\OTHER\\");
     dialserver::PICKFILE = nullptr;
+}
+
+// 查看 and 删除 in its list, each listing or look-up failing in turn: the folder that did not
+// list is named and nothing is deleted, else the marked files go as in a clean run.
+TEST_F(TDialUpGetTest, DeletingInTheFileListSaysWhatDidNotListOrDeletesAsWithoutFaults) {
+    ASSERT_TRUE(WriteInOutPaths({"C:\\RECV\\"}));
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Host("C:\\QV3\\")});
+    const std::vector<std::string> names = {"A.DAT", "B.DAT", "C.DAT"};
+    const auto restoreQv3 = sweep.reset;
+    sweep.reset = [&, restoreQv3] {
+        restoreQv3();
+        fs::remove_all(machine.Host("C:\\RECV\\"));
+        for (const std::string& name : names) machine.WriteFile("C:\\RECV\\" + name, name);
+    };
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessageGoingOn();  // 确实要删除吗 answered Yes
+        auto list = ui::NewForm<dialserver::TPICKFILE>();
+        dialserver::PICKFILE = list.get();
+        auto form = Window();
+        test::Click(*form, "LLFile");
+        for (int i = 0; i < static_cast<int>(list->Files().size()); ++i) {
+            if (list->Files()[static_cast<std::size_t>(i)].shownName != "B.DAT") list->XZDB->SetXzMark(i, i + 1);
+        }
+        test::Click(*list, "OK");
+        dialserver::PICKFILE = nullptr;
+        test::SweepOutcome outcome;
+        for (const auto& entry : fs::directory_iterator(machine.Host("C:\\RECV\\"))) {
+            outcome.result += entry.path().filename().string() + "|";
+        }
+        outcome.failed = test::ErrorShown(run.Messages());
+        outcome.messages = test::FaultWordingTexts(run.Messages());
+        return outcome;
+    };
+    for (const std::string& name : names) sweep.written.push_back(machine.Host("C:\\RECV\\" + name));
+    test::RunReadFaultSweep(sweep);
 }
 
 // Every button of the window stands in the command catalogue, so a button added later cannot be

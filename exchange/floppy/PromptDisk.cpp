@@ -22,10 +22,9 @@ bool NotReady(int error) { return error == ENOENT || error == ENXIO || error == 
 
 std::int64_t PromptDisk(const DiskPrompt& prompt, int disk) {
     const char letter = prompt.Set.Letter();
-    // A drive that does not read, on a load, is named as such.
-    const std::string readError = prompt.Unload && !prompt.Install
-                                      ? Gb("软盘写保护,请换软盘")
-                                      : "(" + std::string(1, letter) + ":)" + Gb("读盘失败,软盘错误,请换软盘");
+    // A drive that does not read is named as such, on an unload too: no write protection is
+    // known from it.
+    const std::string readError = "(" + std::string(1, letter) + ":)" + Gb("读盘失败,软盘错误,请换软盘");
     char question[64];
     std::snprintf(question, sizeof question, prompt.Question.empty() ? Gb("请将(%d)号盘插入驱动器").c_str() : prompt.Question.c_str(),
                   disk);

@@ -35,11 +35,12 @@ std::optional<std::int64_t> ReadableSize(const std::string& winPath) {
 
 std::int64_t RoundedUp(std::int64_t bytes) { return (bytes + kFloppyUnit - 1) / kFloppyUnit * kFloppyUnit; }
 
-// "(A.001,B.001)不能读,没有卸出".
-void SayUnreadable(const DiskPrompt& prompt, const std::vector<std::string>& unreadable) {
+// "(A.001,B.001)不能读,没有卸出" after a set that went without them; for a set not written at
+// all, that no file went: "(A.001)不能读,没有卸出任何文件".
+void SayUnreadable(const DiskPrompt& prompt, const std::vector<std::string>& unreadable, bool setRefused) {
     std::string names;
     for (const std::string& name : unreadable) names += (names.empty() ? "" : ",") + name;
-    prompt.Say(kMessageError, "(" + names + ")" + Gb("不能读,没有卸出"));
+    prompt.Say(kMessageError, "(" + names + ")" + Gb("不能读,没有") + Gb(setRefused ? kNoFileUnloaded : "卸出"));
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
     DiskPrompt prompt = request.Prompt;
     prompt.Unload = true;
     // A damaged record file would be taken whole by nobody on the other side.
-    if (const std::string refusal = RefuseUnwholeRecordFiles(request.SourceFolder, request.RecordFiles, Gb("卸出"));
+    if (const std::string refusal = RefuseUnwholeRecordFiles(request.SourceFolder, request.RecordFiles, Gb(kNoFileUnloaded));
         !refusal.empty()) {
         prompt.Say(kMessageError, refusal);
         return result;
@@ -62,13 +63,14 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
     const bool nothingToWrite = unreadable.size() == request.Files.size() && request.FirstDiskUnlisted.empty();
     if (!unreadable.empty() && (request.StopOnUnreadable || nothingToWrite)) {
         result.Unreadable = std::move(unreadable);
-        SayUnreadable(prompt, result.Unreadable);
+        SayUnreadable(prompt, result.Unreadable, true);
         return result;
     }
     std::size_t next = 0;        // the next file of the list
     std::int64_t sent = 0;       // bytes of it already on earlier disks
     std::optional<std::int64_t> nextLength;  // its size, known from the disk it was cut on
     std::string failedName;
+    bool sourceUnread = false;  // what failed was a read of the task's file, not a write
     for (int disk = 1;; ++disk) {
         const std::int64_t free = PromptDisk(prompt, disk);
         if (free < 0) {
@@ -101,6 +103,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
                 if (sent > 0) {  // the rest of a file already cut
                     cutFailed = true;
                     failedName = source;
+                    sourceUnread = true;
                     break;
                 }
                 result.Unreadable.push_back(source);
@@ -143,7 +146,9 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
         const TransferResult copied = CopyToFolder(copies, request.Prompt.Set.Root(), progress);
         if (copied.Outcome != FloppyOutcome::Done) {
             result.Outcome = copied.Outcome;
-            failedName = copied.FailedName;
+            // A task's file that did not read is named as the task names it.
+            sourceUnread = copied.SourceUnread;
+            failedName = sourceUnread ? copied.FailedSource : copied.FailedName;
             break;
         }
         ++result.Disks;
@@ -153,11 +158,11 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
         }
     }
     if (result.Outcome == FloppyOutcome::CopyFailed) {
-        prompt.Say(kMessageError, "(" + failedName + ")" + Gb("复制失败,卸出没有完成"));
+        prompt.Say(kMessageError, "(" + failedName + ")" + Gb(sourceUnread ? "不能读,卸出没有完成" : "复制失败,卸出没有完成"));
     } else if (result.Outcome == FloppyOutcome::Stopped) {
         prompt.Say(kMessageInformation, Gb("卸出已停止,软盘上的文件不全"));
     }
-    if (!result.Unreadable.empty()) SayUnreadable(prompt, result.Unreadable);
+    if (!result.Unreadable.empty()) SayUnreadable(prompt, result.Unreadable, false);
     return result;
 }
 

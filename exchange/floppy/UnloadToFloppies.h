@@ -3,6 +3,7 @@
 // the room left cut into parts on consecutive disks, each disk's control file written last.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/context/TaskRecord.h"
@@ -13,6 +14,10 @@
 namespace qv {
 
 class Progress;
+
+// What a refusal of the whole unload says went (UTF-8, after "没有"): not the one file it names,
+// no file at all ("(A.04D)文件已损坏,没有卸出任何文件").
+inline constexpr std::string_view kNoFileUnloaded = "卸出任何文件";
 
 struct UnloadRequest {
     DiskPrompt Prompt;                // the set, the wipe box, the messages (Unload is set here)

@@ -1,5 +1,7 @@
 #include "exchange/netform/TDialUpNet.h"
 
+#include <string>
+
 #include <QtCore/QSocketNotifier>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -8,8 +10,10 @@
 
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "exchange/netform/SettingsEdits.h"
 #include "platform/comm/TDialUp.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -130,8 +134,18 @@ void TDialUpNet::OKClick() {
     const bool keep = MMCheck->isChecked();
     if (keep || !settings_.Text(net::kPassword).empty()) {
         settings_.SetText(net::kPassword, keep ? password : std::string());
-        if (!WriteNetworkSettings(Context().InstallRoot, settings_))
-            ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("网络设置不能存盘").c_str());
+        // Settings that are there but did not read are not replaced by the empty copy.
+        NetworkSettingsRecord stored;
+        const SettingsRead found = settingsLoaded_ ? SettingsRead::Read : ReadNetworkSettings(Context().InstallRoot, stored);
+        const std::string file = files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile);
+        if (found == SettingsRead::Damaged) {
+            ShowFileStructureFault(file);
+        } else if (found == SettingsRead::Unread) {
+            ShowFileReadFault(file);
+        } else if (!WriteNetworkSettings(Context().InstallRoot, settings_)) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s\n%s", Gb("网络设置不能存盘").c_str(),
+                             FileWriteFaultText(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile)).c_str());
+        }
     }
 }
 

@@ -98,10 +98,22 @@ TQVNetWork::TQVNetWork(QWidget* parent) : TForm(parent) {
 
 bool TQVNetWork::Load() {
     settings_ = NetworkSettingsRecord::Defaults();
-    // Missing is a unit that has none yet: the defaults. Damaged ones are said before they are
-    // shown as the defaults and saved over.
-    if (ReadNetworkSettings(Context().InstallRoot, settings_) == SettingsRead::Damaged) {
-        ShowFileStructureFault(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile));
+    // Missing is a unit that has none yet: the defaults. Settings that are there but damaged or
+    // did not read are said, and the form does not open: its 确定 would store the defaults over
+    // them.
+    settingsRefused_ = false;
+    const std::string file = files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile);
+    switch (ReadNetworkSettings(Context().InstallRoot, settings_)) {
+        case SettingsRead::Read:
+        case SettingsRead::Missing: break;
+        case SettingsRead::Damaged:
+            ShowFileStructureFault(file);
+            settingsRefused_ = true;
+            return false;
+        case SettingsRead::Unread:
+            ShowFileReadFault(file);
+            settingsRefused_ = true;
+            return false;
     }
     const std::optional<std::vector<std::string>> modems = comm::ListModems();
     modemsUnread_ = !modems;
@@ -111,6 +123,7 @@ bool TQVNetWork::Load() {
 
 void TQVNetWork::Execute() {
     if (!Load()) {
+        if (settingsRefused_) return;
         // A modem list that did not read is no machine without modems.
         if (modemsUnread_) {
             ShowFileReadFault(comm::ModemListPath().string());
@@ -218,7 +231,8 @@ void TQVNetWork::OKClick() {
         record.SetText(net::kDeviceType, kDeviceType);
     }
     if (!WriteNetworkSettings(Context().InstallRoot, record)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("网络设置不能存盘").c_str());
+        ShowCodedMessage(kMsgNone, kMessageError, "%s\n%s", Gb("网络设置不能存盘").c_str(),
+                         FileWriteFaultText(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile)).c_str());
         return;
     }
     settings_ = record;

@@ -63,8 +63,9 @@ protected:
 private:
     // Why the dial-up entry `peer` was not written (GB2312).
     static std::string WhyNoEntry(const comm::PppPeer& peer);
-    // Loads the settings copy and the modem list; false when there is no modem to dial with or
-    // the list did not read (modemsUnread_).
+    // Loads the settings copy and the modem list; false when the settings are there but did not
+    // read (said; settingsRefused_), there is no modem to dial with or the list did not read
+    // (modemsUnread_).
     bool Load();
     // Fills `record` from the controls; false after a message naming a field that cannot be kept.
     bool Collect(NetworkSettingsRecord& record);
@@ -72,6 +73,7 @@ private:
     NetworkSettingsRecord settings_;
     std::vector<std::string> devices_;
     bool modemsUnread_ = false;
+    bool settingsRefused_ = false;  // NETLOG.QV3 is there but damaged or did not read
 };
 
 }  // namespace qv::exchange

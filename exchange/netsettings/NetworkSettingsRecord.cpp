@@ -1,5 +1,7 @@
 #include "exchange/netsettings/NetworkSettingsRecord.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstring>
 
@@ -76,11 +78,17 @@ void NetworkSettingsRecord::TakeTcpIp(const NetworkSettingsRecord& other) {
 }
 
 SettingsRead ReadNetworkSettings(std::string_view folder, NetworkSettingsRecord& record) {
-    r_open file(kNetworkSettingsFile, folder, kAccessRead);
-    if (!file.IsOpen()) return SettingsRead::Missing;
-    if (file.RecordLength() != kNetworkSettingsLength || file.RecordCount() < 1) return SettingsRead::Damaged;
+    r_open file;
+    const int opened = file.Open(kNetworkSettingsFile, folder, kAccessRead);
+    if (opened == -ENOENT) return SettingsRead::Missing;
+    if (opened < 0) return SettingsRead::Unread;
+    if (opened == 0 || !file.HoldsItsRecords() || file.RecordLength() != kNetworkSettingsLength ||
+        file.RecordCount() < 1) {
+        return SettingsRead::Damaged;
+    }
     NetworkSettingsRecord read;
-    if (file.ReadRecord(1, read.Bytes().data()) != kNetworkSettingsLength) return SettingsRead::Damaged;
+    // The record is there (the file holds its count): a read that gives nothing failed.
+    if (file.ReadRecord(1, read.Bytes().data()) != kNetworkSettingsLength) return SettingsRead::Unread;
     record = read;
     return SettingsRead::Read;
 }

@@ -85,8 +85,9 @@ private:
 
 enum class [[nodiscard]] SettingsRead {
     Read,     // record 1 read
-    Missing,  // no NETLOG.QV3, or it cannot be opened
+    Missing,  // no NETLOG.QV3
     Damaged,  // not a record file of 1460-byte records holding record 1
+    Unread,   // there, but its open or a read failed: no defaults may stand for it
 };
 
 // Reads record 1 of NETLOG.QV3 in `folder` (opened for reading, shared) into `record`; on any

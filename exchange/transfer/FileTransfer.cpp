@@ -150,7 +150,7 @@ int LoadFilesFromFloppies(const TransferMode& mode, int drive, bool overwrite, P
 
 int CopyFilesToFolder(const TransferMode& mode, const std::vector<std::string>& marked, const std::string& folder) {
     if (marked.empty()) return 0;
-    if (const std::string refusal = RefuseUnwholeRecordFiles(mode.TaskFolder, marked, Gb("卸出")); !refusal.empty()) {
+    if (const std::string refusal = RefuseUnwholeRecordFiles(mode.TaskFolder, marked, Gb(kNoFileUnloaded)); !refusal.empty()) {
         Say(refusal);
         return 0;
     }

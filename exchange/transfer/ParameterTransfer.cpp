@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "core/tasks/TaskFamily.h"
 #include "core/archive/PackedFileArchive.h"
@@ -11,6 +13,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
+#include "core/picklists/FilePickList.h"
 #include "core/progress/Progress.h"
 #include "core/store/RecordFileCheck.h"
 #include "exchange/floppy/LoadFromFloppies.h"
@@ -51,9 +54,11 @@ const ParameterCarriers& ParameterCarriersOf(int which) {
     return which == kAggTaskList ? AggParameterCarriers() : UnitParameterCarriers();
 }
 
-std::vector<std::string> ParameterFiles() {
+std::optional<std::vector<std::string>> ParameterFiles() {
+    const std::optional<std::vector<FileFindRecord>> files = ListFilesOrSay(Context().ParaFolder + "*.*", kNoLimit);
+    if (!files) return std::nullopt;
     std::vector<std::string> names;
-    for (const FileFindRecord& file : ListFiles(Context().ParaFolder + "*.*", kNoLimit)) names.push_back(file.name);
+    for (const FileFindRecord& file : *files) names.push_back(file.name);
     return names;
 }
 
@@ -84,7 +89,9 @@ int UnloadParameters(int drive, bool wipe, Progress& progress, const ParameterCa
     request.Prompt.Set = {drive, std::string(carriers.SetPrefix)};
     request.Prompt.Wipe = wipe;
     request.SourceFolder = Context().ParaFolder;
-    request.Files = ParameterFiles();
+    std::optional<std::vector<std::string>> files = ParameterFiles();
+    if (!files) return 0;
+    request.Files = std::move(*files);
     request.RecordFiles = RecordFilesAmong(Context().ParaFolder, request.Files);
     request.Header = Context().CurrentTask;
     return UnloadToFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
@@ -112,8 +119,9 @@ int PackParameters(const std::string& folder, const ParameterCarriers& carriers)
     const std::string para = Context().ParaFolder;
     const std::string package = PackageName(carriers);
     DeleteFiles(package, para);
-    const std::vector<std::string> names = ParameterFiles();
-    if (names.empty()) return 0;
+    const std::optional<std::vector<std::string>> listed = ParameterFiles();
+    if (!listed || listed->empty()) return 0;
+    const std::vector<std::string>& names = *listed;
     if (const std::string refusal = RefuseUnwholeRecordFiles(para, RecordFilesAmong(para, names), Gb("打包"));
         !refusal.empty()) {
         Say(refusal);
@@ -200,9 +208,10 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
 }
 
 int DeleteParameters(bool toTrash, const ParameterCarriers& carriers) {
-    std::vector<std::string> names = ParameterFiles();
-    std::erase_if(names, [&](const std::string& n) { return n == carriers.KeptFile; });
-    return AskAndDelete(names, Context().ParaFolder, toTrash) == DeleteOutcome::Deleted ? 0 : 1;
+    std::optional<std::vector<std::string>> names = ParameterFiles();
+    if (!names) return 1;
+    std::erase_if(*names, [&](const std::string& n) { return n == carriers.KeptFile; });
+    return AskAndDelete(*names, Context().ParaFolder, toTrash) == DeleteOutcome::Deleted ? 0 : 1;
 }
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 // The aggregation program moves its tasks' parameters the same way under its own names
 // (AggParameterCarriers: "QH3PARA", ".HPR", its table files "HZB...", BRBULJ.QVH kept).
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +30,9 @@ const ParameterCarriers& AggParameterCarriers();
 // The carriers of the tasks of list `which` (the aggregation program's for kAggTaskList).
 const ParameterCarriers& ParameterCarriersOf(int which);
 
-// The parameter files of the current task, sorted by name.
-std::vector<std::string> ParameterFiles();
+// The parameter files of the current task, sorted by name; nullopt, after saying so naming the
+// folder, when PARA did not list (no empty task stands for it).
+std::optional<std::vector<std::string>> ParameterFiles();
 
 // A table's file of another year under the receiving task's year: a name beginning with
 // `prefix` (any case) whose extension begins with the last two digits of `fromYear` gets those

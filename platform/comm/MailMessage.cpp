@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include <sys/types.h>
 
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ShareMode.h"
@@ -124,14 +123,14 @@ MailStream::MailStream(const MailContent& mail) {
 
     for (const MailAttachment& a : mail.attachments) {
         const files::HostPath host = files::ToHostPath(a.winPath);
-        std::error_code ec;
         int fd = -1;
         std::uint64_t size = 0;
-        if (host && std::filesystem::is_regular_file(host.path, ec)) {
-            size = std::filesystem::file_size(host.path, ec);
+        const files::PathLookup found = host ? files::LookUpHostPath(host.path) : files::PathLookup{};
+        if (found.IsFile()) {
+            size = found.info.size;
             fd = files::OpenShared(host.path, files::Access::Read, files::Disposition::OpenExisting, files::Share::DenyWrite);
         }
-        if (!host || ec || fd < 0) {
+        if (!found.IsFile() || fd < 0) {
             if (fd >= 0) (void)files::CloseShared(fd);  // read only: a failed close loses nothing
             openError_ = a.gbName;
             CloseFiles();

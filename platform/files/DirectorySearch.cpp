@@ -167,6 +167,19 @@ DirListing ListDirectory(std::string_view winPattern, bool includeDirectories) {
     return listing;
 }
 
+std::optional<std::vector<HostEntry>> ListHostFolder(const std::filesystem::path& host) {
+    if (InjectedFault(FileOp::List, host) != 0) return std::nullopt;
+    std::vector<HostEntry> entries;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
+        HostEntry entry{it->path(), LookUpHostPath(it->path(), false)};
+        if (!entry.lookup.Found()) return std::nullopt;
+        entries.push_back(std::move(entry));
+    }
+    if (ec) return std::nullopt;
+    return entries;
+}
+
 std::vector<DirEntry> SearchDirectory(std::string_view winPattern, bool includeDirectories) {
     return ListDirectory(winPattern, includeDirectories).entries;
 }

@@ -2,9 +2,13 @@
 // Directory search with DOS wildcards, matched case-insensitively, on Windows paths.
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/files/FileInfo.h"
 
 namespace qv::files {
 
@@ -38,5 +42,18 @@ struct DirListing {
 // The entries alone, a listing that failed giving none: only for a caller to whom a folder that
 // did not list is as good as an empty one.
 [[nodiscard]] std::vector<DirEntry> SearchDirectory(std::string_view winPattern, bool includeDirectories = false);
+
+// An entry of a host folder as listed, its link looked at itself (LookUpHostPath without
+// following): a link is found, neither a file nor a folder.
+struct HostEntry {
+    std::filesystem::path path;
+    PathLookup lookup;
+};
+
+// Every entry of the host folder `host` (one ToHostPath gave), work files too, in the order
+// listed: for a caller that copies or moves a folder tree as it stands. Through the fault seam
+// (the listing, each entry's look-up); nullopt when the folder or an entry did not list or look
+// up, a folder that is not there among them.
+[[nodiscard]] std::optional<std::vector<HostEntry>> ListHostFolder(const std::filesystem::path& host);
 
 }  // namespace qv::files

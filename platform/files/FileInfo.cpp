@@ -79,15 +79,19 @@ std::time_t FromDosDateTime(std::uint32_t dos) {
 }
 
 PathLookup LookUpPath(std::string_view winPath) {
-    PathLookup found;
     const HostPath host = ToHostPath(winPath);
-    if (!host) return found;
-    if (int fault = InjectedFault(FileOp::Info, host.path)) {
+    if (!host) return PathLookup{};
+    return LookUpHostPath(host.path);
+}
+
+PathLookup LookUpHostPath(const fs::path& host, bool followLinks) {
+    PathLookup found;
+    if (int fault = InjectedFault(FileOp::Info, host)) {
         found.error = fault;
         return found;
     }
     struct stat st {};
-    if (::stat(host.path.c_str(), &st) != 0) {
+    if ((followLinks ? ::stat(host.c_str(), &st) : ::lstat(host.c_str(), &st)) != 0) {
         // A path through a file ("A.DAT\\X") or a name too long names nothing, as a missing one.
         found.error = errno == ENOTDIR || errno == ENAMETOOLONG ? -ENOENT : -errno;
         return found;
@@ -99,6 +103,14 @@ PathLookup LookUpPath(std::string_view winPath) {
     found.info.readOnly = (st.st_mode & S_IWUSR) == 0;
     found.regular = S_ISREG(st.st_mode);
     return found;
+}
+
+bool CopyHostFileTime(const fs::path& from, const fs::path& to) {
+    if (InjectedFault(FileOp::Info, from) != 0) return false;
+    struct stat st {};
+    if (::stat(from.c_str(), &st) != 0) return false;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    return ::utimensat(AT_FDCWD, to.c_str(), times, 0) == 0;
 }
 
 std::optional<FileInfo> GetFileInfo(std::string_view winPath) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -36,6 +37,13 @@ struct PathLookup {
 };
 
 [[nodiscard]] PathLookup LookUpPath(std::string_view winPath);
+// The same for a host path (one ToHostPath gave, or the machine's own: the desktop's folders),
+// through the fault seam as a look-up. With `followLinks` false a link is looked at itself: it
+// is then found, neither a file nor a folder.
+[[nodiscard]] PathLookup LookUpHostPath(const std::filesystem::path& host, bool followLinks = true);
+// `to` takes the last-write time of `from` (a copy keeps its source's time); false when `from`
+// could not be looked up or `to` not touched.
+[[nodiscard]] bool CopyHostFileTime(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Nothing when the look-up failed too: for a caller that asks for a size or a time, not whether
 // a file is there.

@@ -1,21 +1,20 @@
 #include "platform/print/PrintFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <filesystem>
 #include <map>
 #include <string_view>
-#include <system_error>
 
 #include <QtCore/QString>
 #include <QtPrintSupport/QPrinter>
 
 #include "core/messages/CodedMessage.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
@@ -41,8 +40,8 @@ PrintFile::PrintFile(QPrinter& printer) : printer_(printer) {
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) return;
     const std::filesystem::path target(printer.outputFileName().toStdString());
     shown_ = ShownPdfPath(target);
-    std::error_code error;
-    existed_ = std::filesystem::exists(target, error);
+    // A file that could not be looked up may be there: its message then says it was left alone.
+    existed_ = !files::LookUpHostPath(target).Missing();
     // The work file ends in .pdf as well: Qt takes a file name without it for another format.
     replace_ = std::make_unique<files::ReplaceFile>(shown_, ".pdf");
     const files::HostPath work = files::ToHostPath(replace_->WorkPath());
@@ -83,23 +82,23 @@ void ShowPrintFailed(const QPrinter* printer) {
 }
 
 bool IsWholePdf(const std::string& hostPath) {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const files::PathLookup found = files::LookUpHostPath(hostPath);
+    if (!found.IsFile() || found.info.size == 0) return false;
+    const int fd = files::OpenShared(hostPath, files::Access::Read, files::Disposition::OpenExisting, files::Share::DenyNone);
     if (fd < 0) return false;
-    struct stat info {};
+    // The mark ends the file, at most a line end after it.
+    constexpr off_t kTail = 16;
+    const off_t size = static_cast<off_t>(found.info.size);
+    const off_t from = size > kTail ? size - kTail : 0;
+    char tail[kTail] = {};
+    const ssize_t got = files::ReadAt(fd, tail, static_cast<std::size_t>(size - from), from);
     bool whole = false;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        // The mark ends the file, at most a line end after it.
-        constexpr off_t kTail = 16;
-        const off_t from = info.st_size > kTail ? info.st_size - kTail : 0;
-        char tail[kTail] = {};
-        const ssize_t got = files::ReadAt(fd, tail, static_cast<std::size_t>(info.st_size - from), from);
-        if (got == info.st_size - from) {
-            std::string_view text(tail, static_cast<std::size_t>(got));
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-            whole = text.ends_with("%%EOF");
-        }
+    if (got == size - from) {
+        std::string_view text(tail, static_cast<std::size_t>(got));
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+        whole = text.ends_with("%%EOF");
     }
-    ::close(fd);
+    (void)files::CloseShared(fd);  // read only: a failed close loses nothing
     return whole;
 }
 

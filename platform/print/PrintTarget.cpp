@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include <QtCore/QDir>
 #include <QtCore/QString>
@@ -15,6 +14,7 @@
 
 #include "core/messages/CodedMessage.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/WholeFile.h"
@@ -54,15 +54,10 @@ bool PrintsToProgramFile(const QPrinter& printer) {
            it->second == printer.outputFileName();
 }
 
-bool Exists(const fs::path& file) {
-    std::error_code error;
-    return fs::exists(file, error);
-}
+// A name that could not be looked up is taken as there: nothing is written over it unasked.
+bool Exists(const fs::path& file) { return !files::LookUpHostPath(file).Missing(); }
 
-bool IsFolder(const fs::path& file) {
-    std::error_code error;
-    return !file.has_filename() || fs::is_directory(file, error);
-}
+bool IsFolder(const fs::path& file) { return !file.has_filename() || files::LookUpHostPath(file).IsFolder(); }
 
 fs::path WithPdfExtension(fs::path file) {
     if (!file.has_extension()) file += ".pdf";
@@ -114,8 +109,7 @@ fs::path RememberedPdfFolder() {
         const std::string_view line = std::string_view(text).substr(at, end - at);
         if (line.starts_with(kPdfFolderKey)) {
             const fs::path folder(std::string(line.substr(kPdfFolderKey.size())));
-            std::error_code error;
-            return fs::is_directory(folder, error) ? folder : fs::path();
+            return files::LookUpHostPath(folder).IsFolder() ? folder : fs::path();
         }
         at = end + 1;
     }

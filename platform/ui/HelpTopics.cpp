@@ -1,8 +1,8 @@
 #include "platform/ui/HelpTopics.h"
 
 #include <string>
-#include <system_error>
 
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 
 namespace qv::ui {
@@ -15,14 +15,20 @@ HelpTopic FindHelpTopic(std::string_view helpFile, int context) {
                                                     ? dot
                                                     : helpFile.size()));
     if (folder.empty() || folder.back() == '\\') return topic;
-    std::error_code ec;
-    const files::HostPath pages = files::ToHostPath(folder);
-    topic.installed = pages && std::filesystem::is_directory(pages.path, ec);
+    const files::PathLookup pages = files::LookUpPath(folder);
+    topic.installed = pages.IsFolder();
+    topic.unread = pages.Failed();
     if (!topic.installed || context <= 0) return topic;
     for (const char* extension : {".html", ".htm"}) {
         const files::HostPath page = files::ToHostPath(folder + "\\" + std::to_string(context) + extension);
-        if (page && std::filesystem::is_regular_file(page.path, ec)) {
+        const files::PathLookup found = page ? files::LookUpHostPath(page.path) : files::PathLookup{};
+        if (found.IsFile()) {
             topic.page = page.path;
+            break;
+        }
+        // A page that could not be looked up is not said to be missing.
+        if (found.Failed()) {
+            topic.unread = true;
             break;
         }
     }

@@ -11,6 +11,7 @@ namespace qv::ui {
 struct HelpTopic {
     bool installed = false;       // the folder of pages exists
     std::filesystem::path page;   // host path of the topic's page; empty when it has none
+    bool unread = false;          // the folder or the page could not be looked up
 };
 
 HelpTopic FindHelpTopic(std::string_view helpFile, int context);

@@ -1,6 +1,6 @@
 #include "platform/ui/RealDialogs.h"
 
-#include <unistd.h>
+#include <filesystem>
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
@@ -14,6 +14,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "platform/files/HostPath.h"
+#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/FileListColumns.h"
@@ -23,6 +24,18 @@
 #include "platform/ui/TFont.h"
 
 namespace qv::ui {
+
+namespace {
+
+// The page opens for reading (the viewer gets a page it can show).
+bool HelpPageReadable(const std::filesystem::path& page) {
+    const int fd = files::OpenShared(page, files::Access::Read, files::Disposition::OpenExisting, files::Share::DenyNone);
+    if (fd < 0) return false;
+    (void)files::CloseShared(fd);  // read only: a failed close loses nothing
+    return true;
+}
+
+}  // namespace
 
 RealDialogs& RealDialogs::Instance() {
     static RealDialogs real;
@@ -110,12 +123,14 @@ bool RealDialogs::RunPrinterSetup(QPrinter& printer) {
 bool RealDialogs::ShowHelp(const HelpRequest& request) {
     const HelpTopic topic = FindHelpTopic(request.helpFile, request.context);
     std::string problem;
-    if (!topic.installed) {
+    if (topic.unread) {
+        problem = Gb("无法打开帮助文件") + " " + request.helpFile;
+    } else if (!topic.installed) {
         problem = Gb("找不到帮助文件") + (request.helpFile.empty() ? std::string() : " " + request.helpFile);
     } else if (topic.page.empty()) {
         problem = Gb("帮助文件") + " " + request.helpFile + " " + Gb("中没有这一主题") + " (" +
                   std::to_string(request.context) + ")";
-    } else if (::access(topic.page.c_str(), R_OK) != 0) {
+    } else if (!HelpPageReadable(topic.page)) {
         problem = Gb("无法打开帮助文件") + " " + request.helpFile;
     } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(topic.page.string())))) {
         // The pages are there and readable: what is missing is a program that shows them.

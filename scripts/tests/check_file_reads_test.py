@@ -1,6 +1,8 @@
 """The check that refuses file reads around platform/files, run over small trees of its own: a
-planted read is named wherever the programs' sources are, and left alone in the read layer, in
-tests, in comments and strings, and where an exception is listed."""
+planted read (a stream's, a std::filesystem look-up or listing, POSIX open, access or mmap) is
+named wherever the programs' sources are, and left alone in the read layer, in tests, in
+comments and strings, in members and lambdas of those names, and where an exception is
+listed."""
 import os
 import subprocess
 import sys
@@ -54,13 +56,31 @@ class CheckFileReadsTest(unittest.TestCase):
             "std::fstream both(path);": "ifstream",
             "std::filebuf buffer;": "filebuf",
             "QFile file(name);": "QFile",
+            "bool there = std::filesystem::exists(path);": "filesystem look-up",
+            "if (fs::is_directory(folder, ec)) {}": "filesystem look-up",
+            "if (std::filesystem::is_regular_file(p)) {}": "filesystem look-up",
+            "const auto n = std::filesystem::file_size(p, ec);": "filesystem look-up",
+            "const auto kind = fs::status(p).type();": "filesystem look-up",
+            "const auto link = fs::symlink_status(p, ec);": "filesystem look-up",
+            "fs::last_write_time(to, fs::file_time_type{}, ec);": "filesystem look-up",
+            "for (const auto& e : fs::directory_iterator(folder)) {}": "directory_iterator",
+            "for (auto it = std::filesystem::recursive_directory_iterator(top); ;) {}": "directory_iterator",
+            "int fd = ::open(path, O_RDONLY | O_CLOEXEC);": "open",
+            "int fd = open(path.c_str(), O_RDONLY);": "open",
+            "int fd = ::openat(folder, name, O_RDONLY);": "open",
+            "if (::access(page.c_str(), R_OK) != 0) {}": "access",
+            "if (access(path, F_OK) == 0) {}": "access",
+            "void* m = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0);": "mmap",
+            "void* m = mmap(nullptr, n, PROT_READ, MAP_SHARED, fd, 0);": "mmap",
         }
         for code, call in planted.items():
             with self.subTest(code=code):
                 self.put("tables/unitdb/Planted.cpp", "#include <cstdio>\nvoid Read() {\n    " + code + "\n}\n")
-                result = self.run_check()
-                self.assertEqual(result.returncode, 1, result.stdout)
-                self.assertIn(f"tables/unitdb/Planted.cpp:3: {call}:", result.stdout)
+                self.assertIn(("tables/unitdb/Planted.cpp", 3, call), check_file_reads.findings(self.top))
+        # The script itself names the place and fails.
+        result = self.run_check()
+        self.assertEqual(result.returncode, 1, result.stdout)
+        self.assertIn("tables/unitdb/Planted.cpp:3: mmap:", result.stdout)
 
     def test_the_read_layer_tests_comments_and_other_calls_pass(self):
         read = "void Read() { std::FILE* f = std::fopen(\"A\", \"rb\"); (void)std::fgetc(f); }\n"
@@ -77,6 +97,11 @@ class CheckFileReadsTest(unittest.TestCase):
             "std::istringstream lines(bytes); std::getline(lines, line);",
             "QFileInfo info; QFileDialog dialog;",
             "int x = record.getc(); int y = file->fread();",
+            "auto* source = open(name); store.open(name); line->open(); Store::open(x);",
+            "if (!open(database, first)) return;",
+            "fs::create_directory(to, ec); const fs::path p = fs::path(a) / b; (void)p.filename();",
+            "bool y = lookup.exists(); int s = entry.status; int n = view.access(3);",
+            "// fs::exists(p) and ::open(path, O_RDONLY) and mmap(nullptr, n, 0, 0, fd, 0) in a comment",
             "",
         ]))
         result = self.run_check()

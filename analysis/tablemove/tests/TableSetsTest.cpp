@@ -139,7 +139,7 @@ TEST_F(TableSetsTest, ADamagedResultIsNotUnloaded) {
             ClearDrive();
             messages.Clear();
             EXPECT_EQ(UnloadTables(Mode(mode), 1, true, true, {2}, progress), 0);
-            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(R1.002)文件已损坏,没有卸出"});
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(R1.002)文件已损坏,没有卸出任何文件"});
             EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
         }
         machine.WriteFile(Mode(mode).Folder + "R1.002", whole);

@@ -12,6 +12,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "core/pickers/TPICKFILE.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/MachineRoot.h"
@@ -108,6 +109,22 @@ TEST_F(TPICKFILETest, DeleteActsOnTheFileShownNotItsCaseTwin) {
     dialogs.Answer(ui::mrYes);
     test::Click(*form, "OK");
     EXPECT_EQ(OnDisk(), std::vector<std::string>{"X.DAT"});
+}
+
+TEST_F(TPICKFILETest, AMarkedFileThatCouldNotBeDeletedIsNamedAndStaysListed) {
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) Put(name, 10);
+    auto form = Shown("C:\\RECV\\");
+    form->XZDB->SetXzMark(0, 1);
+    form->XZDB->SetXzMark(2, 2);
+    dialogs.Answer(ui::mrYes);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    files::FaultInjector::FailNth(files::FileOp::Remove, 1);  // A.DAT's removal
+    test::Click(*form, "OK");
+    files::FaultInjector::Clear();
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+    EXPECT_EQ(Column(*form, 1), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+    ASSERT_EQ(dialogs.Messages().size(), 2u);
+    EXPECT_EQ(text::ToUtf8(dialogs.Messages()[1].Trimmed()), "(A.DAT)不能删除");
 }
 
 TEST_F(TPICKFILETest, NoAnEmptyListOrAMissingFolderDeleteNothing) {

@@ -256,7 +256,7 @@ TEST_F(FloppySetTest, AnUnreadableFileStopsASetThatTravelsWholeBeforeAnyDisk) {
     EXPECT_EQ(result.Outcome, FloppyOutcome::NotStarted);
     EXPECT_EQ(result.Unreadable, std::vector<std::string>{"GONE.04D"});
     ASSERT_EQ(messages.Shown().size(), 1u) << "no disk asked for";
-    EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "(GONE.04D)不能读,没有卸出");
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "(GONE.04D)不能读,没有卸出任何文件");
     EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
 }
 
@@ -267,7 +267,7 @@ TEST_F(FloppySetTest, AnUnloadOfNothingReadableWritesNothing) {
     const UnloadResult result = UnloadToFloppies(Unload({"GONE.04D"}), progress);
     EXPECT_EQ(result.Outcome, FloppyOutcome::NotStarted);
     ASSERT_EQ(messages.Shown().size(), 1u) << "no disk asked for";
-    EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "(GONE.04D)不能读,没有卸出");
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "(GONE.04D)不能读,没有卸出任何文件");
     EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
 }
 
@@ -286,7 +286,7 @@ TEST_F(FloppySetTest, ADamagedRecordFileStopsTheSetBeforeAnyDisk) {
         const UnloadResult result = UnloadToFloppies(request, progress);
         EXPECT_EQ(result.Outcome, FloppyOutcome::NotStarted);
         ASSERT_EQ(messages.Shown().size(), 1u) << "no disk asked for";
-        EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "(B.04D)文件已损坏,没有卸出");
+        EXPECT_EQ(messages.TrimmedTextsUtf8()[0], "(B.04D)文件已损坏,没有卸出任何文件");
         EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
     }
     Put("B.04D", whole);
@@ -350,6 +350,33 @@ TEST_F(FloppySetTest, PromptSaysWhatIsWrongAndAsksAgain) {
     messages.Answer(ui::mrYes);
     EXPECT_EQ(PromptDisk(unload, 1), 50000 - 512);
     EXPECT_EQ(test::ReadFolder(DriveA()), (Folder{{"KEEP/IN.TXT", "x"}}));
+}
+
+// What did not read on an unload is said as such: a drive whose disk does not read, not as a
+// write-protected one; a task's file whose read failed during the copy, not as a copy that did
+// not write.
+TEST_F(FloppySetTest, AnUnloadSaysWhatDidNotReadAsNotRead) {
+    messages.AcceptNotices();
+    messages.Answer(ui::mrYes);
+    messages.Answer(ui::mrOk);
+    messages.Answer(ui::mrNo);
+    DiskPrompt unload;
+    unload.Set = {1, std::string(kDataSetPrefix)};
+    unload.Unload = true;
+    files::FaultInjector::FailNth(files::FileOp::Open, 1);  // the drive's folder
+    EXPECT_EQ(PromptDisk(unload, 1), -1);
+    files::FaultInjector::Clear();
+    ASSERT_EQ(messages.Shown().size(), 3u);
+    EXPECT_EQ(messages.TrimmedTextsUtf8()[1], "(A:)读盘失败,软盘错误,请换软盘");
+
+    Put("A.04D", Pattern(10, 7));
+    messages.Clear();
+    ScriptUnload(1, 20000);
+    files::FaultInjector::FailNth(files::FileOp::Read, 1);  // A.04D, as it is copied
+    const UnloadResult result = UnloadToFloppies(Unload({"A.04D"}), progress);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(result.Outcome, FloppyOutcome::CopyFailed);
+    EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "(C:\\T.QF3\\DATA\\A.04D)不能读,卸出没有完成");
 }
 
 TEST_F(FloppySetTest, WriteProtectedDiskIsSaidSo) {

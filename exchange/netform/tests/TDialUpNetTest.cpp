@@ -17,6 +17,7 @@
 
 #include "core/context/TaskContext.h"
 #include "exchange/netform/TDialUpNet.h"
+#include "exchange/netform/tests/StoredSettingsText.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
 #include "platform/comm/PppPeer.h"
 #include "platform/comm/TDialUp.h"
@@ -25,6 +26,9 @@
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
 #include "testing/PppdStandIn.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
+#include "testing/ScriptedDialogs.h"
 
 namespace qv::exchange {
 namespace {
@@ -33,6 +37,7 @@ using ui::NewForm;
 
 constexpr std::string_view kRoot = "C:\\QV3\\";
 constexpr int kLong = 20000;
+
 
 class TDialUpNetTest : public test::FormTest {
 protected:
@@ -138,6 +143,36 @@ TEST_F(TDialUpNetTest, CancelAfterDiallingHangsUp) {
     EXPECT_FALSE(form->Connected());
     EXPECT_FALSE(form->DialUp->Active());
     EXPECT_EQ(::kill(pid, 0), -1);  // ended and reaped
+}
+
+// 连接 with the password kept, each read, open, listing and look-up failing in turn and the
+// stored settings damaged: the file that did not read is named and nothing stored over it, else
+// what is stored is what a clean run stores.
+TEST_F(TDialUpNetTest, ConnectingSaysWhatDidNotReadOrStoresAsWithoutFaults) {
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Host(kRoot)});
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessage(ui::mrOk);
+        pppd.Script({"exit 8"});
+        auto form = NewForm<TDialUpNet>();
+        run.OnForm("TDialUpNet", [](ui::TForm& f) {
+            test::SetText(f, "PassWord", "pw");
+            test::Check(f, "MMCheck", true);
+            test::Click(f, "OK");
+            QTRY_VERIFY_WITH_TIMEOUT(test::Text(f, "Status") == Gb("连接出错") || !f.isVisible(), kLong);
+            if (f.isVisible()) test::Click(f, "Exit");
+        });
+        form->ShowModal();
+        test::SweepOutcome outcome;
+        outcome.failed = test::ErrorShown(run.Messages());
+        outcome.messages = test::MessageTexts(run.Messages());  // a failed write of the settings is theirs to say
+        // Read around the fault seam, which the run's faults must not reach.
+        outcome.result = test::StoredSettingsText(machine.ReadFile("C:\\QV3\\NETLOG.QV3"));
+        return outcome;
+    };
+    sweep.written = {machine.Host("C:\\QV3\\NETLOG.QV3")};
+    test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(TDialUpNetTest, AFailedCallSaysSoAndTheFormStays) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "core/context/TaskContext.h"
 #include "exchange/netform/SettingsEdits.h"
 #include "exchange/netform/TDialUpNet.h"
+#include "exchange/netform/tests/StoredSettingsText.h"
 #include "exchange/netform/TQVNetWork.h"
 #include "exchange/netform/TQVTcpIp.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
@@ -33,6 +36,9 @@
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 #include "testing/PppdStandIn.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
+#include "testing/ScriptedDialogs.h"
 
 namespace qv::exchange {
 namespace {
@@ -44,6 +50,7 @@ constexpr int kLong = 20000;
 
 // A message box's text begins with the form's message (boxes pad their texts).
 bool StartsWith(const std::string& gbText, const char* utf8) { return gbText.rfind(Gb(utf8), 0) == 0; }
+
 
 class TQVNetWorkTest : public test::FormTest {
 protected:
@@ -294,6 +301,48 @@ TEST_F(TQVNetWorkTest, TheTcpIpFormEditsTheCopyWhichOnlyConfirmingStores) {
     EXPECT_NE(PeerFile().find("10.1.2.3:\n"), std::string::npos);
     EXPECT_NE(PeerFile().find("novj\n"), std::string::npos);
     EXPECT_EQ(PeerFile().find("usepeerdns"), std::string::npos);
+}
+
+// 确定 of the TCP/IP form, then of the settings form, with each read, open, listing and look-up
+// failing in turn and the stored settings damaged: the file that did not read is named and
+// nothing stored, else what is stored is what a clean run stores.
+TEST_F(TQVNetWorkTest, ConfirmingSaysWhatDidNotReadOrStoresAsWithoutFaults) {
+    NetworkSettingsRecord saved = NetworkSettingsRecord::Defaults();
+    saved.SetText(net::kUserId, "bjtj");
+    saved.SetText(net::kPhoneNumber, "2633");
+    Store(saved);
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Host(kRoot)});
+    const std::filesystem::path peer = pppd.PeersFolder() / "qvnet";
+    const auto restoreRoot = sweep.reset;
+    sweep.reset = [&, restoreRoot] {
+        restoreRoot();
+        std::filesystem::remove(peer);
+    };
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessage(ui::mrOk);
+        // The form does not open over settings that did not read.
+        run.OnFormIfShown("TQVNetWork", [&](ui::TForm& f) {
+            run.OnForm("TQVTcpIp", [](ui::TForm& t) {
+                test::Click(t, "SpecificIp");
+                SetAddressText(*dynamic_cast<TQVTcpIp&>(t).TcpIp, "10.1.2.3");
+                test::Click(t, "OK");
+            });
+            test::Click(f, "TcpIp");
+            test::Click(f, "OK");
+            if (f.isVisible()) f.Close();
+        });
+        NewForm<TQVNetWork>()->Execute();
+        test::SweepOutcome outcome;
+        outcome.failed = test::ErrorShown(run.Messages());
+        outcome.messages = test::MessageTexts(run.Messages());  // a failed write of the settings is theirs to say
+        // Read around the fault seam, which the run's faults must not reach.
+        outcome.result = test::StoredSettingsText(machine.ReadFile(std::string(kRoot) + std::string(kNetworkSettingsFile))) + "|" + PeerFile();
+        return outcome;
+    };
+    sweep.written = {machine.Host(std::string(kRoot) + std::string(kNetworkSettingsFile)), peer};
+    test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(TQVNetWorkTest, ConfirmingHangsUpARunningConnectionBeforeTheEntryIsRewritten) {

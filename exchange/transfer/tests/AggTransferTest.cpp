@@ -1,8 +1,8 @@
 // The aggregation program's parameters and data moved out and back: "QH3PARA" sets and ".HPR"
 // packages whose table files (HZB...) take the receiving task's year, the two programs'
 // packages never mistaken for each other, the delete that keeps BRBULJ.QVH; the whole DATA
-// folder as a "QH3DATA" set over several disks and back byte for byte, a give-up that leaves the
-// task as it was, and its delete.
+// folder as a "QH3DATA" set over several disks and back byte for byte, a damaged table file that
+// stops the set, a give-up that leaves the task as it was, and its delete.
 
 #include <filesystem>
 
@@ -138,6 +138,19 @@ TEST_F(AggTransferTest, DataGoesOutOverTwoDisksAndComesBackByteForByte) {
     expected["OLD.HZA"] = "old";
     // Compared whole, named on failure without the bytes.
     EXPECT_TRUE(test::ReadFolder(Data()) == expected);
+}
+
+// One damaged table file stops the whole set before its first disk: the message names it and
+// says that no file went, not that it alone was left out.
+TEST_F(AggTransferTest, ADamagedTableFileUnloadsNoFileAndSaysSo) {
+    (void)test::WriteSentRecordFile(machine, test::kTaskData, "HZBDATA.03A", 30, 100, 1);
+    const std::string whole = test::WriteSentRecordFile(machine, test::kTaskData, "HZBF001.03B", 30, 100, 2);
+    Put("HZBF001.03B", whole.substr(0, whole.size() - 50));
+    Put("R1.HZA", "r");
+    messages.AcceptNotices();
+    EXPECT_EQ(UnloadAggData(1, true, progress), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(HZBF001.03B)文件已损坏,没有卸出任何文件"});
+    EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
 }
 
 TEST_F(AggTransferTest, ALoadChecksThePeriodKindAndAOneLetterNameIsAFile) {

@@ -99,7 +99,7 @@ TEST_F(FileTransferTest, ADamagedDatabaseIsNotUnloaded) {
     const TransferMode mode = TransferModeOf(kTransferDatabases);
     const std::string whole = test::WriteSentRecordFile(machine, Context().DataFolder, "A.043", 40, 100, 1);
     (void)test::WriteSentRecordFile(machine, Context().DataFolder, "B.043", 2, 100, 2);  // whole, ticked beside it
-    const std::string said = "(A.043)文件已损坏,没有卸出";
+    const std::string said = "(A.043)文件已损坏,没有卸出任何文件";
     messages.AcceptNotices();
     for (const test::DamagedRecordFile& c : test::DamagedRecordFiles(whole)) {
         SCOPED_TRACE(c.what);
@@ -117,7 +117,7 @@ TEST_F(FileTransferTest, ADamagedDatabaseIsNotUnloaded) {
     files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
     EXPECT_EQ(UnloadFilesToFloppies(mode, 1, true, {"A.043"}, progress), 0);
     files::FaultInjector::Clear();
-    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(A.043)不能读,没有卸出"});
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(A.043)不能读,没有卸出任何文件"});
     EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
 }
 

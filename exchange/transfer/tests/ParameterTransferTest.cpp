@@ -3,6 +3,7 @@
 // that change nothing, and the delete that keeps the in/out list.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "exchange/floppy/FloppyControlFile.h"
 #include "exchange/transfer/ParameterTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/DamagedFiles.h"
 #include "testing/SentRecordFile.h"
@@ -108,7 +110,7 @@ TEST_F(ParameterTransferTest, ADamagedRecordFileIsNeitherUnloadedNorPacked) {
             EXPECT_EQ(UnloadParameters(1, true, progress), 0);
             EXPECT_EQ(PackParameters(std::string(kOut)), 0);
             EXPECT_EQ(messages.TrimmedTextsUtf8(),
-                      (std::vector<std::string>{"(" + name + ")文件已损坏,没有卸出", "(" + name + ")文件已损坏,没有打包"}));
+                      (std::vector<std::string>{"(" + name + ")文件已损坏,没有卸出任何文件", "(" + name + ")文件已损坏,没有打包"}));
             EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
             EXPECT_TRUE(test::ReadFolder(Host(kOut)).empty());
         }
@@ -158,6 +160,30 @@ TEST_F(ParameterTransferTest, DamagedPackagesChangeNothing) {
         ++replayed;
     }
     EXPECT_GT(replayed, 5);
+}
+
+// A PARA that did not list is said, naming it, and taken for no task without parameters: no
+// question, nothing deleted, unloaded or packed.
+TEST_F(ParameterTransferTest, AParaThatDidNotListIsSaidAndNothingIsDone) {
+    PutPara("BT.FHB", "dir");
+    messages.AcceptNotices();
+    const std::function<int()> runs[] = {
+        [] { return DeleteParameters(false) == 0 ? 1 : 0; },
+        [this] { return UnloadParameters(1, true, progress); },
+        [] { return PackParameters(std::string(kOut)); },
+    };
+    for (const auto& run : runs) {
+        messages.Clear();
+        files::FaultInjector::FailNth(files::FileOp::List, 1);
+        EXPECT_EQ(run(), 0);
+        files::FaultInjector::Clear();
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_NE(messages.TrimmedTextsUtf8()[0].find("PARA"), std::string::npos) << messages.TrimmedTextsUtf8()[0];
+        EXPECT_NE(messages.TrimmedTextsUtf8()[0].find("读文件错"), std::string::npos) << messages.TrimmedTextsUtf8()[0];
+        EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.FHB", "dir"}}));
+        EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+        EXPECT_TRUE(!std::filesystem::exists(Host(kOut)) || test::ReadFolder(Host(kOut)).empty());
+    }
 }
 
 TEST_F(ParameterTransferTest, DeleteKeepsTheInOutList) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/DirectorySearch.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
@@ -134,6 +136,49 @@ TEST_F(FileInfoTest, ExistenceTellsFilesFromFolders) {
         EXPECT_EQ(FileExists(c.path), c.file) << c.path;
         EXPECT_EQ(FolderExists(c.path), c.folder) << c.path;
     }
+}
+
+// The look-ups and listings of host paths: a link looked at itself, and each through the fault
+// seam, a failure never taken for nothing there.
+TEST_F(FileInfoTest, HostLookUpsAndListingsTellLinksAndGoThroughTheFaultSeam) {
+    machine.WriteFile("C:\\QV3\\A.TXT", "abc");
+    const fs::path folder = machine.Host("C:\\QV3\\");
+    fs::create_directory(folder / "SUB");
+    fs::create_symlink(folder / "A.TXT", folder / "L.TXT");
+    EXPECT_TRUE(LookUpHostPath(folder / "A.TXT").IsFile());
+    EXPECT_EQ(LookUpHostPath(folder / "A.TXT").info.size, 3u);
+    EXPECT_TRUE(LookUpHostPath(folder / "L.TXT").IsFile());
+    const PathLookup link = LookUpHostPath(folder / "L.TXT", false);
+    EXPECT_TRUE(link.Found() && !link.IsFile() && !link.IsFolder());
+    EXPECT_TRUE(LookUpHostPath(folder / "NONE.TXT").Missing());
+
+    const auto listed = ListHostFolder(folder);
+    ASSERT_TRUE(listed);
+    std::vector<std::string> kinds;
+    for (const HostEntry& e : *listed) {
+        kinds.push_back(e.path.filename().string() + (e.lookup.IsFolder() ? "/" : e.lookup.IsFile() ? "" : "@"));
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<std::string>{"A.TXT", "L.TXT@", "SUB/"}));
+    EXPECT_FALSE(ListHostFolder(folder / "NONE"));
+
+    FaultInjector::FailNth(FileOp::Info, 1);
+    EXPECT_TRUE(LookUpHostPath(folder / "A.TXT").Failed());
+    FaultInjector::FailNth(FileOp::List, 1);
+    EXPECT_FALSE(ListHostFolder(folder));
+    FaultInjector::FailNth(FileOp::Info, 2);  // the second entry's look-up
+    EXPECT_FALSE(ListHostFolder(folder));
+    FaultInjector::Clear();
+
+    const fs::path copy = folder / "SUB" / "B.TXT";
+    std::ofstream(copy) << "b";
+    const std::time_t stamp = 1709185531;
+    const utimbuf times{stamp, stamp};
+    ASSERT_EQ(::utime((folder / "A.TXT").c_str(), &times), 0);
+    EXPECT_TRUE(CopyHostFileTime(folder / "A.TXT", copy));
+    EXPECT_EQ(LookUpHostPath(copy).info.dosDateTime, ToDosDateTime(stamp));
+    FaultInjector::FailNth(FileOp::Info, 1);
+    EXPECT_FALSE(CopyHostFileTime(folder / "A.TXT", copy));
 }
 
 TEST_F(FileInfoTest, MakeFolderCreatesMissingParents) {

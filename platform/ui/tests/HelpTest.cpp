@@ -12,6 +12,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/RealDialogs.h"
 #include "platform/ui/TApplication.h"
@@ -69,6 +70,35 @@ TEST(HelpTest, OpensTheTopicsPageOrSaysWhatIsMissing) {
             ASSERT_EQ(dialogs.Messages().size(), 1u);
             EXPECT_EQ(dialogs.Messages()[0].text, Gb(c.box));
         }
+    }
+}
+
+// Pages that are there but could not be looked up or opened are said as such, never as help
+// not installed or a topic it lacks, and no page is shown.
+TEST(HelpTest, APageThatCouldNotBeLookedUpOrOpenedIsSaidSo) {
+    const struct {
+        const char* what;
+        files::FileOp op;
+        int nth;
+    } cases[] = {
+        {"the folder's look-up", files::FileOp::Info, 1},
+        {"the page's look-up", files::FileOp::Info, 2},
+        {"the page's open", files::FileOp::Open, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MachineRoot machine;
+        test::ScriptedDialogs dialogs;
+        Browser browser;
+        machine.WriteFile("C:\\SOUR\\qvhelp\\Duv\\11000.html", "<html></html>");
+        dialogs.Answer(mrOk);
+        files::FaultInjector::FailNth(c.op, c.nth);
+        const bool shown = RealDialogs::Instance().ShowHelp(HelpRequest{"C:\\SOUR\\qvhelp\\Duv.hlp", 11000});
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(shown);
+        EXPECT_TRUE(browser.opened.empty());
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_EQ(dialogs.Messages()[0].TextUtf8(), "无法打开帮助文件 C:\\SOUR\\qvhelp\\Duv.hlp");
     }
 }
 

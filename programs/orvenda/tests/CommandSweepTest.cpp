@@ -154,7 +154,11 @@ protected:
         }
         // The query's print file, made and removed by 打印.
         if (presses("TDB_CX") && pressed("PRN")) made.push_back(machine.Host(Context().DataFolder + "NEW"));
-        if (presses("TJBBGL") && (pressed("AllChiose") || pressed("#3") || presses("TJBBBJ"))) WriteSimpleTableOfQY();
+        // 简表装卸's delete tab lists the simple table and its result.
+        if ((presses("TJBBGL") && (pressed("AllChiose") || pressed("#3") || presses("TJBBBJ"))) ||
+            (command.path.starts_with("装入与卸出/简表装卸/") && pressed("XZBB"))) {
+            WriteSimpleTableOfQY();
+        }
         if (presses("TCSBGL") && (pressed("#4") || presses("TCSBBJ"))) WriteEstimationTableWithResult();
         if (presses("TRQYSJ")) {
             // An in/out folder holding U0001's upload, with values for both tables.
