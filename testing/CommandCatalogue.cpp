@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
 
 namespace qv::test {
 
@@ -17,14 +21,14 @@ constexpr CatalogueCommand kCatalogue[] = {
     // Orvenda.
     {Orvenda, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
     {Orvenda, 1, 1, "数据库管理/数据收集", "", ""},
-    {Orvenda, 0, 0, "数据库管理/数据收集/录入", "TFHBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults TFHBBJCommandsTest.AuditAndComputeSayWhichFileDidNotReadOrRunAsWithoutFaults", ""},
-    {Orvenda, 0, 0, "数据库管理/数据收集/审核", "BatchSweepTest.TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead", ""},
+    {Orvenda, 0, 0, "数据库管理/数据收集/录入", "TFHBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults TFHBBJCommandsTest.AuditAndComputeSayWhichFileDidNotReadOrRunAsWithoutFaults", "", "", "TFHBBJ TFHBBJ TFHBBJ", "OK RLT CMP"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/审核", "BatchSweepTest.TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead", "", "", "TDB_SJ", "BK"},
     {Orvenda, 0, 0, "数据库管理/数据收集/运算", "BatchSweepTest.TheComputeWritesEveryUnitOrNamesTheFileThatDidNotRead BatchSeveralBlocksSweepTest.TheComputeChangesEveryUnitOrNoneAndARerunComputesEachOnce", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/打开", "TDB_SJTest.OpeningADatabaseListsItsUnitsOrSaysWhichFileFailed", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/打印",
      "TDB_SJPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults "
      "TFHBBJCommandsTest.PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults",
-     ""},
+     "", "", "TFHBBJ", "PRN"},
     {Orvenda, 0, 0, "数据库管理/数据收集/条件", "LoadOrSaveConditionFileTest.ASetThatDidNotReadIsSaidAndTheConditionInUseStays", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/增加企业", "", "", "", "TDB_SJ", "ADD"},
     {Orvenda, 0, 0, "数据库管理/数据收集/读企业数据", "", "", "", "TDB_SJ", "DBF"},
@@ -39,9 +43,11 @@ constexpr CatalogueCommand kCatalogue[] = {
     // Every unit marked on the print tab, their code sheets printed in one run.
     {Orvenda, 0, 0, "数据库管理/数据收集/全选/打单户企业代码", "", "", "", "TDB_SJ TDB_SJ TDB_SJ TDYJCHJ2",
      "#4 AllChiose Dhdy OK", "", "print"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/全选/打单户企业代码/打印属性", "", "", "", "TDB_SJ TDB_SJ TDB_SJ TDYJCHJ2",
+     "#4 AllChiose Dhdy PrnSetup"},
     {Orvenda, 1, 2, "数据库管理/数据库管理", "", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/确定", "", "", "", "TDB_GL", "OK"},
-    {Orvenda, 0, 0, "数据库管理/数据库管理/修改主代码", "TDB_GLTest.MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "数据库管理/数据库管理/修改主代码", "TDB_GLTest.MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults", "", "", "TDB_GZDM", "OK"},
     {Orvenda, 0, 0, "数据库管理/数据库管理/导出", "DatabaseTextTest.AnExportSaysWhatDidNotReadOrWritesTheTextOfACleanRun", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/代码替换", "TDB_GLTest.CodeReplacementSaysWhichFileDidNotReadOrReplacesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/剔除重户", "", "", "", "TDB_GL TDB_GL TDB_HB TDB_HB", "AllChiose OK AllChiose DelCH"},
@@ -62,13 +68,14 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据库管理/增减项目指标/裁减", "", "", "", "TDB_CJ", "CJ"},
     {Orvenda, 0, 0, "数据库管理/增减项目指标/增加", "", "", "", "TDB_CJ", "ZJ"},
     {Orvenda, 2, 1, "代码库管理/代码修改", "TDMBJTest.EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "代码库管理/代码修改/存盘", "TDMBJTest.EditingALibrarySaysWhatDidNotReadOrSavesAsWithoutFaults", "", "", "TDMBJ", "OK"},
     {Orvenda, 0, 0, "代码库管理/代码修改/重户检查", "", "", "", "TDMBJ", "Check"},
     {Orvenda, 0, 0, "代码库管理/代码修改/单户编辑", "", "", "", "TDMBJ", "DHBJ"},
     {Orvenda, 0, 0, "代码库管理/代码修改/读代码库", "", "", "", "TDMBJ", "ReadDM"},
     {Orvenda, 0, 0, "代码库管理/代码修改/读代码库/确定", "", "", "", "TDMBJ TREAD_DMK", "?ReadDM OK"},
     {Orvenda, 0, 0, "代码库管理/代码修改/读代码库/数据库/确定", "", "", "", "TDMBJ TREAD_DMK TREAD_DMK", "?ReadDM #1 OK"},
     {Orvenda, 2, 2, "代码库管理/代码审核", "", ""},
-    {Orvenda, 0, 0, "代码库管理/代码审核/审核", "TDM_SHTest.AuditReportsEveryUnitOrSaysWhichFileFailed", ""},
+    {Orvenda, 0, 0, "代码库管理/代码审核/审核", "TDM_SHTest.AuditReportsEveryUnitOrSaysWhichFileFailed", "", "", "TDM_SH", "OK"},
     {Orvenda, 2, 3, "代码库管理/合并,分离", "", ""},
     // Both libraries merged (全选 in the picker), their duplicates in two groups.
     {Orvenda, 0, 0, "代码库管理/合并,分离/排序", "", "", "", "TPICK_DB TDM_HB TDM_HB", "AllChiose SzTable>Right Px"},
@@ -91,6 +98,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "代码库管理/取基础代码库/确定/确定", "", "", "", "TXZLYRW TXZLYRW TDM_DYGX TDM_DYGX",
      "XZRW>Down OK SXDY OK"},
     {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", ""},
+    {Orvenda, 0, 0, "数据应用/产生检索结果/确定", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", "", "", "TJSB_GL", "OK"},
     {Orvenda, 3, 2, "数据应用/数据查询", "", ""},
     {Orvenda, 0, 0, "数据应用/数据查询/查询", "", "", "", "TDB_CX", "OK"},
     {Orvenda, 0, 0, "数据应用/数据查询/打印", "", "", "", "TDB_CX", "PRN"},
@@ -101,7 +109,12 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标/查询/打印", "", "", "",
      "TDB_CX TPickZb TPickZb TPickZb TPickZb TPickZb TDB_CX TDB_CX TPreForm",
      "XZcxzb Dqzb=A(1,1) Dqadd Dqzb=B(2,2) Dqadd OK OK ?PRN OK", "", "print"},
+    // The query's pages, which read their units as they are drawn, moved, scaled and titled anew.
+    {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标/查询/打印/移动", "", "", "",
+     "TDB_CX TPickZb TPickZb TPickZb TPickZb TPickZb TDB_CX TDB_CX TPreForm TPreForm TPreForm TXGBT",
+     "XZcxzb Dqzb=A(1,1) Dqadd Dqzb=B(2,2) Dqadd OK OK ?PRN PDn PYmax XG_bt OK"},
     {Orvenda, 3, 3, "数据应用/工作表打印", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "数据应用/工作表打印/开始", "WorksheetTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "", "", "TGZBGL TGPreForm", "OK OK"},
     {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/合并", "", "", "", "TCSBGL TCSBGL", "#2 Start"},
     {Orvenda, 0, 0, "数据应用/测算表管理/产生", "FixedGenerationTest.GenerationUnderTheReadFaultSweep FixedGenerationTest.ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone", ""},
@@ -109,7 +122,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "TCSBBJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "TCSBBJTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites "
      "FloatingEstimationEditorsTest.OpenAndSaveUnderTheReadFaultSweep",
-     ""},
+     "", "", "", "TCSBBJ TCSBBJ TCSFBJ TCSCBJ", "OK WriExcel OK OK"},
     // The table's result opened in its editor, computed and printed.
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑/运算", "", "", "", "TCSBGL TCSBBJ", "Start ?CMP"},
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑/打印", "", "", "", "TCSBGL TCSBBJ TPreForm", "Start PRN OK", "", "print"},
@@ -128,7 +141,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/检查", "", "", "", "TCSBGL TCSBGL TCSBDY", "#4 Start Check"},
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/读文件", "", "", "", "TCSBGL TCSBGL TCSBDY", "#4 Start Getfile"},
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/写文件", "", "", "", "TCSBGL TCSBGL TCSBDY", "#4 Start WriteFile"},
-    {Orvenda, 0, 0, "数据应用/测算表管理/测算结果传递", "TCSJGCDTest.ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses ResultTransferTest.AFailureLeavesEveryFileAsItWasOrPassesEveryPair", ""},
+    {Orvenda, 0, 0, "数据应用/测算表管理/测算结果传递", "TCSJGCDTest.ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses ResultTransferTest.AFailureLeavesEveryFileAsItWasOrPassesEveryPair", "", "", "TCSJGCD", "OK"},
     {Orvenda, 3, 5, "数据应用/简表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/简表管理/打印", "", "", "", "TJBBGL TJBBGL", "#2 Start"},
     // The table and its result marked, previewed and printed.
@@ -138,7 +151,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/简表管理/编辑",
      "TJBBBJSweepTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "TJBBBJSweepTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites",
-     ""},
+     "", "", "", "TJBBBJ TJBBBJ", "OK WriExcel"},
     // QY's result of the simple table opened in its editor and printed.
     {Orvenda, 0, 0, "数据应用/简表管理/编辑/打印", "", "",
      "the open of a work file made to write (beside MMM.PRN) that fails is said as a write that failed; the sweep takes that open for a read",
@@ -162,7 +175,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据统计/传输/确定", "", "", "", "TTJBGL TTJBGL TTJB_CD", "#4 OK ?OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/确定", "", "", "", "TTJBGL", "OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/产生", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", ""},
-    {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", "", "", "", "TTJBBJ", "OK"},
     // The result's table A opened in the editor and printed.
     {Orvenda, 0, 0, "数据应用/数据统计/编辑/打印", "", "", "", "TTJBGL TTJBBJ TPreForm", "OK PRN OK", "", "print"},
     {Orvenda, 4, 1, "装入与卸出/装入新任务", "TransferFaultTest.PackageLoadReadFaultSweep", ""},
@@ -215,7 +228,11 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "TFHBDY", "Getfile"},
     {Orvenda, 0, 0, "系统设置/基层表定义/写文件", "", "", "", "TFHBDY", "WriteFile"},
     {Orvenda, 0, 0, "系统设置/基层表定义/打全部参数", "", "", "", "TFHBDY TCSPreForm", "Printfile OK", "", "print"},
+    {Orvenda, 0, 0, "系统设置/基层表定义/打全部参数/打印属性", "", "", "", "TFHBDY TCSPreForm", "Printfile PreSetup"},
     {Orvenda, 0, 0, "系统设置/基层表定义/打空白表", "", "", "", "TFHBDY TPreForm", "DKBB OK", "", "print"},
+    {Orvenda, 0, 0, "系统设置/基层表定义/打空白表/移动", "", "", "",
+     "TFHBDY TPreForm TPreForm TPreForm TPreForm TPreForm TPreForm TPreForm TPreForm TPreForm",
+     "DKBB PDn PUp PRight PLeft PXmax PXmin PYmax PYmin PreSetup"},
     {Orvenda, 0, 0, "系统设置/基层表定义/打空白表/改横表头/读文件", "", "", "",
      "TFHBDY TPreForm TXGHBT TDataSour TXGHBT", "DKBB XG_hbt Getfile OK OK"},
     {Orvenda, 0, 0, "系统设置/基层表定义/打空白表/改横表头/写文件", "", "",
@@ -223,7 +240,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "TFHBDY TPreForm TXGHBT TGET_FILE_NAME TGET_FILE_NAME", "DKBB XG_hbt WriteFile Edit=HBT OK"},
     {Orvenda, 0, 0, "系统设置/基层表定义/检查", "", "", "", "TFHBDY", "Check"},
     {Orvenda, 0, 0, "系统设置/基层表定义/存盘", "", "", "", "TFHBDY", "Save"},
-    {Orvenda, 0, 0, "系统设置/基层表定义/标题来源", "TREAD_BTTest.EveryReadFailingInTurnIsSaidOrListsAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "系统设置/基层表定义/标题来源", "TREAD_BTTest.EveryReadFailingInTurnIsSaidOrListsAsWithoutFaults", "", "", "TREAD_BT", "OK"},
     {Orvenda, 5, 4, "系统设置/企业代码定义", "", ""},
     {Orvenda, 0, 0, "系统设置/企业代码定义/读文件", "", "",
      "", "TFHB_DMDY", "Getfile"},
@@ -231,6 +248,11 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "TFHB_DMDY", "WriteFile"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/打印参数", "", "", "", "TFHB_DMDY TCSPreForm", "Printfile OK", "", "print"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/打空白表", "", "", "", "TFHB_DMDY TDPreForm", "DKBB OK", "", "print"},
+    // The preview's page moved, scaled, titled and given a new header, each drawing it again.
+    {Orvenda, 0, 0, "系统设置/企业代码定义/打空白表/移动", "", "", "",
+     "TFHB_DMDY TDPreForm TDPreForm TDPreForm TDPreForm TDPreForm TDPreForm TDPreForm TDPreForm TDPreForm TDPreForm TXGBT "
+     "TDPreForm TXGHBT",
+     "DKBB PDn PUp PRight PLeft PXmax PXmin PYmax PYmin PreSetup XG_bt OK XG_hbt OK"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/打空单户企业表", "", "", "", "TFHB_DMDY TPreForm", "DKB OK", "", "print"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/检查", "", "", "", "TFHB_DMDY", "Check"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/存盘", "", "", "", "TFHB_DMDY", "Save"},
@@ -250,35 +272,43 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑",
      "THZBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "FloatingEditorsTest.OpenAndSaveUnderTheReadFaultSweep",
-     ""},
+     "", "", "THZBBJ THZCBJ THZFBJ", "OK Save Save"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/打印",
      "THZBGLTest.APrintOfSeveralTablesAndUnitsSaysWhatDidNotReadOrPrintsAsWithoutFaults  THZBBJCommandsTest.PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults "
      "SumbrantCTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults",
-     ""},
+     "", "", "THZBBJ", "PRN"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/审核", "AggBatchSweepTest.TheAuditReportsEveryUnitFromItsOwnFiguresOrNamesTheFileThatDidNotRead", ""},
-    {Sumbrant, 0, 0, "数据编辑/汇总表管理/运算", "AggBatchSweepTest.TheComputeWritesEveryUnitOrNothingAndNamesTheFileThatDidNotRead AggBatchSeveralFilesSweepTest.TheComputeChangesEveryFileOrNoneAndARerunComputesEachUnitOnce THZBBJCommandsTest.PreviousPeriodFormulasSayWhatDidNotReadOrRunAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/运算", "AggBatchSweepTest.TheComputeWritesEveryUnitOrNothingAndNamesTheFileThatDidNotRead AggBatchSeveralFilesSweepTest.TheComputeChangesEveryFileOrNoneAndARerunComputesEachUnitOnce THZBBJCommandsTest.PreviousPeriodFormulasSayWhatDidNotReadOrRunAsWithoutFaults", "", "", "THZBBJ THZBBJ", "CMP RLT"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/开始", "", "", "", "THZBGL", "Start"},
     {Sumbrant, 1, 2, "数据编辑/三维表编辑",
      "CubeEditorTest.OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "CubeEditorTest.EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults",
      ""},
+    {Sumbrant, 0, 0, "数据编辑/三维表编辑/存盘", "CubeEditorTest.OpeningAndSavingSaysWhatDidNotReadOrWorksAsWithoutFaults", "", "",
+     "TSWBBJ", "OK"},
     {Sumbrant, 2, 1, "数据处理/数据汇总",
      "AggRunSweepTest.TheRunSumsEveryUnitOrNamesTheFileThatDidNotReadAndWritesNothing  TDBHZTest.OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults AggRunSeveralFilesTest.EachReadFailingInTurnLeavesEveryFileAsItWasOrSumsEveryTable "
      "AggRunSweepTest.TheAccumulationAddsEveryPeriodOrNamesTheFileThatDidNotReadAndWritesNothing",
      ""},
-    {Sumbrant, 0, 0, "数据处理/数据汇总/按月累计", "TDBHZTest.TheAccumulationFromTheFormSaysWhatDidNotReadOrAddsAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "数据处理/数据汇总/开始", "TDBHZTest.OpeningAndRunningSaysWhatDidNotReadOrSumsAsWithoutFaults", "", "", "TDBHZ", "Start"},
+    {Sumbrant, 0, 0, "数据处理/数据汇总/按月累计", "TDBHZTest.TheAccumulationFromTheFormSaysWhatDidNotReadOrAddsAsWithoutFaults", "", "", "TDBHZ", "Ndhz"},
     {Sumbrant, 2, 2, "数据处理/上报文件管理", "", ""},
     {Sumbrant, 0, 0, "数据处理/上报文件管理/查看", "", "", "", "TDBSB", "LLFile"},
-    {Sumbrant, 0, 0, "数据处理/上报文件管理/产生上报文件", "TDBSBTest.ProducingSaysWhatDidNotReadAndSendsNothingFromIt", ""},
+    {Sumbrant, 0, 0, "数据处理/上报文件管理/产生上报文件", "TDBSBTest.ProducingSaysWhatDidNotReadAndSendsNothingFromIt", "", "", "TDBSB", "Start"},
     {Sumbrant, 0, 0, "数据处理/上报文件管理/读入", "TDBSBTest.ReadingUploadsInSaysWhatDidNotReadAndStoresNothingThen", ""},
     {Sumbrant, 2, 3, "数据处理/数据格式转换", "", ""},
-    {Sumbrant, 0, 0, "数据处理/数据格式转换/开始", "TDBZHTest.ConvertingSaysWhatDidNotReadAndConvertsAllOrNone", ""},
+    {Sumbrant, 0, 0, "数据处理/数据格式转换/开始", "TDBZHTest.ConvertingSaysWhatDidNotReadAndConvertsAllOrNone", "", "", "TDBZH", "Start"},
     {Sumbrant, 3, 1, "打印报表/打印工作表", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "打印报表/打印工作表/开始", "AggWorksheetPrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "", "", "TGZBGL TGPreForm", "OK OK"},
     {Sumbrant, 3, 2, "打印报表/打印明细表", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "打印报表/打印明细表/打印", "DetailTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "", "", "TMPreForm", "OK"},
     {Sumbrant, 0, 0, "打印报表/打印明细表/自动调整栏宽", "", "", "", "TMPreForm", "ACWidth"},
     {Sumbrant, 0, 0, "打印报表/打印明细表/自动调整栏宽/增加栏宽", "", "", "", "TMPreForm TMPreForm", "ACWidth AddSpace"},
     {Sumbrant, 0, 0, "打印报表/打印明细表/自动调整栏宽/减少栏宽", "", "", "", "TMPreForm TMPreForm", "ACWidth SunSpace"},
     {Sumbrant, 0, 0, "打印报表/打印明细表/左移", "", "", "", "TMPreForm", "PLeft"},
+    {Sumbrant, 0, 0, "打印报表/打印明细表/移动", "", "", "",
+     "TMPreForm TMPreForm TMPreForm TMPreForm TMPreForm TMPreForm TMPreForm TMPreForm TMPreForm TXGBT",
+     "PDn PUp PRight PXmax PXmin PYmax PYmin PreSetup XG_bt OK"},
     {Sumbrant, 0, 0, "打印报表/打印明细表/人工调整栏宽/读文件", "", "", "",
      "TMPreForm TXGHBT TReadHZbt TXGHBT", "RCWidch Getfile OK OK"},
     {Sumbrant, 0, 0, "打印报表/打印明细表/人工调整栏宽/写文件", "", "",
@@ -288,6 +318,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 0, 0, "打印报表/设定组合顺序/确定", "", "",
      "", "TZHSX", "OK"},
     {Sumbrant, 4, 1, "单表与字处理/单表管理", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "单表与字处理/单表管理/存盘", "TDB_BJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", "", "", "TDB_BJ", "OK"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/合并", "", "", "", "TDBGL TDBGL", "#1 Start"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/合并/确定", "TDBGLTest.MergingSaysWhatDidNotReadOrWritesWhatACleanRunWrites", ""},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/编辑", "", "",
@@ -299,7 +330,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 0, 0, "单表与字处理/单表管理/审核 运算 提取",
      "TDB_BJTest.EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults "
      "SingleFormulaRunTest.ASourceThatDidNotReadIsNamedAndItsLineLeftAsItWas",
-     ""},
+     "", "", "TDB_BJ TDB_BJ TDB_BJ", "RLT CMP GET"},
     {Sumbrant, 4, 2, "单表与字处理/字处理", "", "never enabled: the word processor is not offered"},
     {Sumbrant, 5, 1, "装入与卸出/装入新任务", "", ""},
     {Sumbrant, 0, 0, "装入与卸出/装入新任务/确定", "", "", "", "TXRWZR", "OK"},
@@ -330,7 +361,12 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "THZBDY", "Getfile"},
     {Sumbrant, 0, 0, "系统设置/汇总报表定义/写文件", "", "", "", "THZBDY", "WriteFile"},
     {Sumbrant, 0, 0, "系统设置/汇总报表定义/打全部参数", "", "", "", "THZBDY TCSPreForm", "Printfile OK", "", "print"},
+    {Sumbrant, 0, 0, "系统设置/汇总报表定义/打全部参数/打印属性", "", "", "", "THZBDY TCSPreForm", "Printfile PreSetup"},
     {Sumbrant, 0, 0, "系统设置/汇总报表定义/打空白表", "", "", "", "THZBDY TPreForm", "DKBB OK", "", "print"},
+    {Sumbrant, 0, 0, "系统设置/汇总报表定义/打空白表/移动", "", "", "",
+     "THZBDY TPreForm TPreForm TPreForm TPreForm TPreForm TPreForm TPreForm TPreForm TPreForm TPreForm TXGBT TPreForm "
+     "TXGHBT",
+     "DKBB PDn PUp PRight PLeft PXmax PXmin PYmax PYmin PreSetup XG_bt OK XG_hbt OK"},
     {Sumbrant, 0, 0, "系统设置/汇总报表定义/检查", "", "", "", "THZBDY", "Check"},
     {Sumbrant, 0, 0, "系统设置/汇总报表定义/存盘", "", "", "", "THZBDY", "Save"},
     {Sumbrant, 6, 4, "系统设置/运行单位设置", "", ""},
@@ -356,10 +392,10 @@ constexpr CatalogueCommand kCatalogue[] = {
 
     // Dialbrant: the answering window's buttons.
     {Dialbrant, 0, 0, "启动", "TDialUpGetTest.AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand", ""},
-    {Dialbrant, 0, 0, "确定", "TDialUpGetTest.AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand", ""},
-    {Dialbrant, 0, 0, "应用", "TDialUpGetTest.AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand", ""},
-    {Dialbrant, 0, 0, "应答", "", "answers a ringing line; reads no file"},
-    {Dialbrant, 0, 0, "取消", "", "hangs up and keeps the device chosen; reads no file"},
+    {Dialbrant, 0, 0, "确定", "TDialUpGetTest.AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand", "", "", "TDialUpGet", "OK"},
+    {Dialbrant, 0, 0, "应用", "TDialUpGetTest.AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand", "", "", "TDialUpGet", "Link"},
+    {Dialbrant, 0, 0, "应答", "", "answers a ringing line; reads no file", "", "TDialUpGet", "NoLink"},
+    {Dialbrant, 0, 0, "取消", "", "hangs up and keeps the device chosen; reads no file", "", "TDialUpGet", "Exit"},
     {Dialbrant, 0, 0, "查看", "", "lists the names in the receive folder; reads no file's content"},
     {Dialbrant, 0, 0, "查看/删除", "TDialUpGetTest.DeletingInTheFileListSaysWhatDidNotListOrDeletesAsWithoutFaults", ""},
 };
@@ -443,7 +479,9 @@ std::string CommandSweepName(const CatalogueCommand& command) {
 std::vector<const CatalogueCommand*> SweptFormButtons(CatalogueProgram program) {
     std::vector<const CatalogueCommand*> buttons;
     for (const CatalogueCommand& entry : kCatalogue) {
-        if (entry.program == program && !entry.button.empty() && entry.sweeps.empty()) buttons.push_back(&entry);
+        if (entry.program == program && !entry.button.empty() && entry.sweeps.empty() && entry.readsNoFile.empty()) {
+            buttons.push_back(&entry);
+        }
     }
     return buttons;
 }
@@ -457,6 +495,361 @@ const CatalogueCommand* CommandOfButton(const CatalogueCommand& button) {
         if (entry.program == button.program && entry.menu != 0 && entry.path == parent) return &entry;
     }
     return nullptr;
+}
+
+}  // namespace qv::test
+
+namespace qv::test {
+
+namespace {
+
+constexpr unsigned kOrv = ProgramBit(Orvenda);
+constexpr unsigned kSum = ProgramBit(Sumbrant);
+constexpr unsigned kDial = ProgramBit(Dialbrant);
+constexpr unsigned kOrvSum = kOrv | kSum;
+constexpr unsigned kAll = kOrv | kSum | kDial;
+using enum ButtonHolding;
+
+// The buttons of the registered forms that no row presses or names, by form.
+constexpr HeldButtons kFormButtons[] = {
+    // The main windows: the tool bar runs the menus' commands; 退出 is the menu's 退出.
+    {kOrv, "TQVF", "SpeedButton1 SpeedButton2 SpeedButton3 SpeedButton4 SpeedButton5 SpeedButton6 SpeedButton7 "
+                   "SpeedButton8 SpeedButton9 SpeedButton10 SpeedButton11 SpeedButton12 SpeedButton13 SpeedButton14 "
+                   "SpeedButton15 SpeedButton16 SpeedButton17 Exit",
+     MenuCommand, "each runs its main-window command (MainWindow::BuildToolBar)"},
+    {kSum, "TQVH", "SpeedButton1 SpeedButton2 SpeedButton3 SpeedButton4 SpeedButton5 SpeedButton6 SpeedButton7 "
+                   "SpeedButton8 SpeedButton9 SpeedButton10 SpeedButton12 SpeedButton13 SpeedButton14 "
+                   "SpeedButton15 SpeedButton16 SpeedButton17 Exit",
+     MenuCommand, "each runs its main-window command (MainWindow::BuildToolBar)"},
+
+    // Forms a program registers with a library it shares, and never shows.
+    {kSum, "TQVF", "Gbrw Gbyf SpeedButton1 SpeedButton2 SpeedButton3 SpeedButton4 SpeedButton5 SpeedButton6 SpeedButton7 "
+                   "SpeedButton8 SpeedButton9 SpeedButton10 SpeedButton11 SpeedButton12 SpeedButton13 SpeedButton14 "
+                   "SpeedButton15 SpeedButton16 SpeedButton17 Exit",
+     NotShown, "Orvenda's main window; Sumbrant's is TQVH"},
+    {kSum, "TCSBZX", "AllChiose AllClear Exit OK", NotShown, "Sumbrant shows TDBBZX, made from it"},
+    {kSum, "TJCCSZX", "Exit OK", NotShown, "Sumbrant shows THZBBZX, made from it"},
+    {kSum, "TSJKZX", "AllChiose AllClear Exit OK", NotShown, "Orvenda's library and result loads"},
+    {kSum, "TXZLYRW", "OK ToolbarButton971", NotShown, "Orvenda's basic code library"},
+    {kSum, "TXZRW", "AllChiose AllClear OK ToolbarButton971", NotShown, "Orvenda's estimation tasks"},
+    {kSum, "TPICK_DB", "AllChiose AllClear Exit OK", NotShown, "Orvenda's database picker"},
+    {kSum, "TWZGL", "BoldButton CenterAlign CopyButton CutButton Exit FontButton ItalicButton LeftAlign OpenButton "
+                   "PasteButton PrintButton RightAlign SaveButton UnderlineButton UndoButton",
+     NotShown, "the word processor: its menu entry is never enabled"},
+    {kOrv, "TPICKFILE", "OK Exit", NotShown, "Sumbrant's upload files and Dialbrant's received ones"},
+    {kDial, "TDataSour", "Exit FindFile OK", NotShown, "a source picker of the task's forms"},
+    {kDial, "TJGL", "ADD Del Exit Left OK Right XG", NotShown, "the task sets of Orvenda and Sumbrant"},
+    {kDial, "TPICK_BB", "AllChiose AllClear Exit OK", NotShown, "a table picker of Orvenda and Sumbrant"},
+    {kDial, "TREAD_BT", "Exit OK", NotShown, "the title source of the table definitions"},
+    {kDial, "TXGRW TZSJI TZSXRW", "Exit OK", NotShown, "the task forms of Orvenda and Sumbrant"},
+
+    // Closing a form: one with an unsaved change asks first, and No writes nothing.
+    {kOrvSum, "TAboutBox", "OKButton", ReadsNoFile, "closes the box"},
+    {kOrvSum, "TZSJI", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TZSXRW", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TXGRW", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TBRBC", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TJGL", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TRWGL", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TGET_FILE_NAME", "Cancel", ReadsNoFile, "closes the prompt"},
+    {kOrvSum, "TGET_HLYSGS", "Cancel", ReadsNoFile, "closes the prompt"},
+    {kOrvSum, "TREAD_BT", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TDataSour", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TGSLY", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TErrOut", "Exit", ReadsNoFile, "closes the list"},
+    {kOrvSum, "TSTEP", "Exit", ReadsNoFile, "stops the run at its next step"},
+    {kOrvSum, "TQVNetWork", "Exit", ReadsNoFile, "closes the settings unsaved"},
+    {kOrvSum, "TQVTcpIp", "Cancel", ReadsNoFile, "closes the settings unsaved"},
+    {kOrvSum, "TDialUpNet", "Exit", ReadsNoFile, "closes the form without dialling"},
+    {kOrvSum, "TDialUpGet", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TSendData", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TXGBT", "Cancel", ReadsNoFile, "closes the title unchanged"},
+    {kOrvSum, "TXGHBT", "Exit", ReadsNoFile, "closes the header unchanged"},
+    {kOrvSum, "TKvlFind", "Cancle", ReadsNoFile, "closes the search"},
+    {kOrvSum, "TKvlReplace", "Cancle", ReadsNoFile, "closes the search"},
+    {kOrvSum, "TDYJCHJ2", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TPICK_BB", "Exit", ReadsNoFile, "closes the picker"},
+    {kOrvSum, "TPICK_RW", "Exit", ReadsNoFile, "closes the picker"},
+    {kOrv, "TPICK_DB", "Exit", ReadsNoFile, "closes the picker"},
+    {kOrv, "TPICK_NN", "Exit", ReadsNoFile, "closes the picker"},
+    {kSum, "TPICK_DBJG TPICK_DW", "Exit", ReadsNoFile, "closes the picker"},
+    {kOrv, "TPickZb", "Exit", ReadsNoFile, "closes the picker"},
+    {kOrv, "TCSBZX TSJKZX TJCCSZX", "Exit", ReadsNoFile, "closes the form"},
+    {kSum, "TDBBZX THZBBZX THZDBZX", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TXRWZR", "Exit", ReadsNoFile, "closes the form"},
+    {kOrv, "TXZLYRW TXZRW", "ToolbarButton971", ReadsNoFile, "closes the form"},
+    {kOrv, "TDM_DYGX", "Exit", ReadsNoFile, "closes the form"},
+    {kOrv, "TDB_SJ TDB_GL TDB_JK TDB_CJ TDB_CX TDB_HB TDB_GZDM TDHDM TRQYSJ", "Exit", ReadsNoFile, "closes the form"},
+    {kOrv, "TDMBJ TDM_SH TDM_HB TREAD_DMK", "Exit", ReadsNoFile, "closes the form"},
+    {kOrv, "TFHBBJ TFHBDY TFHB_DMDY", "Exit", ReadsNoFile, "closes the form"},
+    {kOrv, "TJSB_GL TCSB_CS TCX_QHJ TTJB_CS TTJB_CD TCSJGCD", "Exit", ReadsNoFile, "closes the form"},
+    {kOrv, "TCSBGL TCSBDY TCSBBJ TCSFBJ TCSCBJ TJBBGL TJBBDY TJBBBJ TTJBGL TTJBBJ", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TGZBGL", "Exit", ReadsNoFile, "closes the form"},
+    {kSum, "THZBGL THZBDY THZBBJ THZBWJBJ THZCBJ THZFBJ TSWBBJ TDBGL TDBDY TDB_BJ TSET_YXDW TViewYXDW", "Exit",
+     ReadsNoFile, "closes the form"},
+    {kSum, "TDBHZ TDBSB TDBZH TZHSX TTJJD TTJYF TREAD_DB_GS TREAD_GS TReadHZbt", "Exit", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TPreForm TCPreForm TGPreForm TCSPreForm", "Exit", ReadsNoFile, "closes the preview"},
+    {kOrv, "TDHDM_DY", "Exit", ReadsNoFile, "closes the preview"},
+    {kSum, "TMPreForm", "Exit", ReadsNoFile, "closes the preview"},
+
+    // Choices in lists, moves, and edits of what the form holds.
+    {kOrvSum, "TPICK_BB", "AllClear", ReadsNoFile, "clears every mark of the list"},
+    {kSum, "TPICK_BB", "AllChiose", ReadsNoFile, "marks every entry of the list"},
+    {kOrv, "TPICK_DB", "AllClear", ReadsNoFile, "clears every mark of the list"},
+    {kSum, "TPICK_DBJG", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrv, "TPICK_NN", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrv, "TDB_SJ TDB_GL TDB_HB TDB_JK TDM_HB", "AllClear", ReadsNoFile, "clears every mark of the list"},
+    {kOrv, "TCSBGL", "AllChiose1 AllChiose2 AllClear1 AllClear2", ReadsNoFile, "marks or clears every entry of a list"},
+    {kOrv, "TJBBGL", "AllClear1 AllClear2", ReadsNoFile, "clears every mark of a list"},
+    {kOrv, "TCSBZX TSJKZX TTJBGL TXZRW", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kSum, "TDBBZX", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrvSum, "TSendData", "AllChiose AllClear", ReadsNoFile, "marks or clears every file of the list"},
+    {kOrv, "TPickZb", "Up Down Dqth", ReadsNoFile, "moves or replaces an indicator of the list"},
+    {kSum, "TDBZH", "Up Down", ReadsNoFile, "moves a table in the order to convert"},
+    {kOrvSum, "TKvlFind", "Next", ReadsNoFile, "finds in the text shown"},
+    {kOrvSum, "TKvlReplace", "Next Replace ReplaceAll", ReadsNoFile, "finds and replaces in the text shown"},
+    {kOrvSum, "TGET_HLYSGS", "OK", ReadsNoFile, "takes the formula typed"},
+    {kOrvSum, "TDataSour TGSLY", "FindFile", ReadsNoFile, "chooses a name in the open dialog; the file reads on 确定"},
+    {kSum, "TREAD_DB_GS TREAD_GS TReadHZbt", "FindFile", ReadsNoFile,
+     "chooses a name in the open dialog; the file reads on 确定"},
+    {kOrvSum, "TQVNetWork", "TcpIp", ReadsNoFile, "shows the TCP/IP settings held by the form"},
+    {kOrvSum, "TDYJCHJ2", "Up Down", ReadsNoFile, "sets the copies"},
+    {kOrv, "TDHDM", "Cancle", ReadsNoFile, "shows the unit as it was read again, from memory"},
+    {kOrvSum, "TXGHBT", "Check Up Down LKSet Page_Add Page_Auto Page_Dec Page_Down Page_Up", ReadsNoFile,
+     "checks or edits the header held by the form", "made bare, the form holds no header to work on"},
+    // The definitions' grid pages: rows moved, pages of the header added or gone to, widths set.
+    {kOrv, "TFHBDY TJBBDY", "Arrow Up Down LKSet PHH Page_Add Page_Dec Page_Down Page_Up", ReadsNoFile,
+     "edits or moves in the page held by the form (TableDefinitionForm)"},
+    {kOrv, "TCSBDY", "Arrow Up Down LKSet PHH Page_Add Page_Auto Page_Dec Page_Down Page_Up", ReadsNoFile,
+     "edits or moves in the page held by the form (TableDefinitionForm)"},
+    {kSum, "THZBDY TDBDY", "Arrow Up Down LKSet PHH Page_Add Page_Auto Page_Dec Page_Down Page_Up", ReadsNoFile,
+     "edits or moves in the page held by the form (TableDefinitionForm)"},
+    {kOrv, "TFHB_DMDY", "Arrow", ReadsNoFile, "turns the direction the cursor moves"},
+    {kOrv, "TFHBBJ TDMBJ TCSBBJ TCSFBJ TCSCBJ TTJBBJ", "Arrow", ReadsNoFile, "turns the direction the cursor moves"},
+    {kOrv, "TJBBBJ", "Arrow PHH", ReadsNoFile, "turns the cursor's direction or numbers the rows shown"},
+    {kSum, "THZBBJ THZBWJBJ THZCBJ THZFBJ TSWBBJ TDB_BJ TSET_YXDW", "Arrow", ReadsNoFile,
+     "turns the direction the cursor moves"},
+    {kOrv, "TCSFBJ TCSCBJ", "Add Del", ReadsNoFile, "adds or deletes a row of the table shown"},
+    {kSum, "THZCBJ THZFBJ", "Add Del", ReadsNoFile, "adds or deletes a row of the table shown"},
+    // The previews: the zoom scales the page drawn; a page drawn prints from memory.
+    {kOrvSum, "TPreForm TCPreForm TGPreForm", "ZoomUp ZoomDn OneOK", ReadsNoFile,
+     "scales or prints the page drawn"},
+    {kOrv, "TDPreForm", "ZoomUp ZoomDn OneOK Exit", ReadsNoFile,
+     "scales or prints the page drawn"},
+    {kSum, "TMPreForm", "ZoomUp ZoomDn OneOK", ReadsNoFile, "scales or prints the page drawn"},
+    {kOrvSum, "TCSPreForm", "ZoomUp ZoomDn Up Down PLeft PRight PUp PDn", ReadsNoFile,
+     "moves, scales or lays out again the parameters drawn from memory"},
+    {kOrv, "TDHDM_DY", "ZoomUp ZoomDn", ReadsNoFile, "scales the page drawn"},
+
+    // They reach a file, and no sweep runs them yet.
+    {kOrv, "TDPreForm", "Up Down", NotYetSwept,
+     "TablePreviewForm::Redraw: the page drawn again reads its values where the print's pages read as drawn"},
+    {kOrv, "TPreForm", "Up Down", NotYetSwept,
+     "the page turned is drawn and reads its values (TablePreviewForm::Redraw); one page here, so they stay off"},
+    {kSum, "TPreForm", "Up Down", NotYetSwept,
+     "TablePreviewForm::Redraw: the page drawn again reads its values where the print's pages read as drawn"},
+    {kOrvSum, "TCPreForm TGPreForm", "Up Down PLeft PRight PUp PDn PXmin PXmax PYmin PYmax PreSetup XG_bt",
+     NotYetSwept,
+     "TablePreviewForm::Redraw: the page drawn again reads its values where the print's pages read as drawn"},
+    {kSum, "TMPreForm", "Up Down XG_hbt", NotYetSwept,
+     "TablePreviewForm::Redraw: the page turned or a new header drawn reads its values; both off for this table"},
+    {kOrvSum, "TCPreForm TGPreForm", "XG_hbt", NotYetSwept,
+     "TablePreviewForm: the header changed, the page drawn again reads its values"},
+    {kOrvSum, "TGPreForm", "ACWidth AddSpace SunSpace RCWidch", NotYetSwept,
+     "WorksheetPreview: the widths changed, the pages drawn again read their values"},
+    {kOrvSum, "TCPreForm", "OK", NotYetSwept, "TablePreviewForm::PrintPages: every page drawn reads its values"},
+    {kSum, "TREAD_BT", "OK", NotYetSwept, "the titles read from the source chosen (swept in Orvenda)"},
+    {kOrv, "TDHDM_DY", "OK Up Down PLeft PRight PUp PDn PXmin PXmax PYmin PYmax PreSetup", NotYetSwept,
+     "UnitSheet::RenderSheet: the sheet drawn again reads its items (LoadItems)"},
+    {kSum, "TDYJCHJ2", "PrnSetup", NotYetSwept, "print::ChoosePrinter looks up the folder of the last PDF"},
+    {kSum, "TDYJCHJ2", "OK", NotYetSwept, "TDYJCHJ2::OKClick: the print it confirms reads the tables"},
+    {kOrv, "TFHBDY TJBBDY TCSBDY TFHB_DMDY", "Cancle", NotYetSwept,
+     "TableDefinitionForm::CancleClick, TFHB_DMDY::CancleClick: the page read again from the file"},
+    {kSum, "THZBDY TDBDY", "Cancle", NotYetSwept, "TableDefinitionForm::CancleClick: the page read again from the file"},
+    {kOrv, "TJBBDY", "Check Getfile WriteFile", NotYetSwept, "TableDefinitionForm: checks against, reads or writes files"},
+    {kOrv, "TCSBDY", "XzRw", NotYetSwept, "TCSBDY: the estimation task chosen from the task list"},
+    {kOrv, "TXZRW", "OK", NotYetSwept, "TXZRW::OKClick: the tasks chosen for an estimation table"},
+    {kOrv, "TDHDM", "UpNum DowmNum", NotYetSwept, "TDHDM::UpNumClick, DowmNumClick read the unit before or after"},
+    {kOrv, "TCSB_CS TCX_QHJ TJSB_GL TTJB_CS", "Readfile WriteFile", NotYetSwept,
+     "the criteria read from or written to a file"},
+    {kOrv, "TCSB_CS TCX_QHJ TTJB_CS", "OK", NotYetSwept, "the criteria taken: the run they start reads"},
+    {kOrvSum, "TGSLY", "OK", NotYetSwept, "the source file chosen is read"},
+    {kSum, "TDataSour", "OK", NotYetSwept, "the source file chosen is read (swept in Orvenda)"},
+    {kSum, "TREAD_DB_GS TREAD_GS", "OK", NotYetSwept, "the source file chosen is read"},
+    {kOrvSum, "TSendData", "Bhwl", NotYetSwept, "dials out through the dial-up settings file"},
+    {kOrvSum, "TDialUpGet", "OK", NotYetSwept, "TDialUpGet::OKClick: answers and receives into the folder"},
+    {kOrv, "TXRWZR", "OK", NotYetSwept, "TXRWZR::OKClick: installs a new task"},
+    {kOrv, "TJBBBJ", "HLYS", NotYetSwept, "the row and column formulas read from the definition"},
+    {kSum, "TDB_BJ", "HLYS", NotYetSwept, "the row and column formulas read from the definition"},
+    {kSum, "THZBWJBJ", "OK CMP PRN RLT", NotYetSwept, "saves, computes, prints or audits the table shown"},
+    {kSum, "THZFBJ", "CMP RLT", NotYetSwept, "computes or audits the table shown"},
+    {kSum, "TGZBGL", "XZHZB XZQY", NotYetSwept, "the indicators or units chosen from the task's files"},
+    {kSum, "TPICKFILE", "OK", NotYetSwept, "TPICKFILE::OKClick deletes the files marked"},
+    {kSum | kDial, "TPICKFILE", "Exit", ReadsNoFile, "closes the list"},
+    {kSum, "TTJJD TTJYF TPICK_DW", "OK", ReadsNoFile, "hands the period or unit chosen to the run that asked"},
+    {kOrvSum, "TPICK_RW", "OK", NotYetSwept,
+     "TPICK_RW::OKClick stores the task chosen and loads it (ChooseTask, LoadCurrentTask); the command sweep "
+     "presses it as a picker once 改变任务 is swept"},
+    {kOrvSum, "TPICK_BB", "OK", ReadsNoFile, "hands the tables chosen to the command that asked"},
+    {kSum, "TPICK_DBJG", "OK", ReadsNoFile, "hands the databases chosen to the command that asked"},
+    {kOrv, "TPICK_NN", "OK", ReadsNoFile, "hands the choice to the command that asked"},
+};
+
+// TEMPORARY, on this branch only: buttons that reach a file, whose swept rows are being added on
+// other branches. Each goes from here once its row is in (the check fails for one held both ways).
+constexpr HeldButtons kAwaitingSweeps[] = {
+    {kOrv, "TQVF", "Gbrw Gbyf", AwaitingSweep, "改变任务, 月份"},
+    {kSum, "TQVH", "Gbrw Gbyf", AwaitingSweep, "改变任务, 月份"},
+    {kOrvSum, "TRWGL", "ADD XG Del", AwaitingSweep, "任务管理 增加, 修改, 删除"},
+    {kOrvSum, "TZSXRW", "OK", AwaitingSweep, "任务管理/增加/确定"},
+    {kOrvSum, "TXGRW", "OK", AwaitingSweep, "任务管理/修改/确定"},
+    {kOrvSum, "TJGL", "ADD XG Del Left Right", AwaitingSweep, "任务集管理 增加, 修改, 删除, the moves between sets"},
+    {kOrvSum, "TZSJI", "OK", AwaitingSweep, "任务集管理/增加/确定"},
+    {kOrv, "TFHBBJ", "UP DN DHCX", AwaitingSweep, "录入 上一户, 下一户, 单户查询"},
+    {kOrvSum, "TErrOut", "PrnErr", AwaitingSweep, "出错信息/打印"},
+    {kOrv, "TCSBDY", "Save Printfile DKBB Check Getfile WriteFile", AwaitingSweep, "测算表管理/报表定义"},
+    {kOrv, "TCSBBJ", "CMP PRN", AwaitingSweep, "测算表管理 editor 运算, 打印"},
+    {kOrv, "TCSFBJ", "CMP PRN", AwaitingSweep, "测算表管理 floating editor 运算, 打印"},
+    {kOrv, "TCSCBJ", "CMP PRN", AwaitingSweep, "测算表管理 floating editor 运算, 打印"},
+    {kOrv, "TJBBDY", "Save Printfile DKBB", AwaitingSweep, "简表管理/定义"},
+    {kOrv, "TJBBBJ", "PRN", AwaitingSweep, "简表管理 editor 打印"},
+    {kOrv, "TTJBBJ", "PRN", AwaitingSweep, "数据统计 editor 打印"},
+    {kOrvSum, "TQVNetWork", "OK", AwaitingSweep, "网络传输设置/确定"},
+    {kOrvSum, "TQVTcpIp", "OK", AwaitingSweep, "网络传输设置/TCP/IP/确定"},
+    {kOrvSum, "TDialUpNet", "OK", AwaitingSweep, "拨号/连接"},
+    {kOrv, "TFHB_DMDY", "WriteTxt", AwaitingSweep, "企业代码定义/写文本"},
+    {kSum, "THZCBJ", "RLT CMP PRN", AwaitingSweep, "C-table editor 审核, 运算, 打印"},
+    {kSum, "THZFBJ", "PRN", AwaitingSweep, "F-table editor 打印"},
+    {kSum, "TDBDY", "Save DYCS DKBB Getfile WriteFile Check", AwaitingSweep, "单表管理/定义"},
+    {kDial, "TDialUpGet", "LLFile", AwaitingSweep, "查看"},
+    {kDial, "TPICKFILE", "OK", AwaitingSweep, "查看/确定"},
+};
+
+std::vector<std::string> SplitWords(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = text.find_first_not_of(' ', at);
+        if (start == std::string_view::npos) break;
+        const std::size_t stop = std::min(text.find(' ', start), text.size());
+        words.emplace_back(text.substr(start, stop - start));
+        at = stop;
+    }
+    return words;
+}
+
+// The buttons a row presses or its sweeps press: each button step with the form it is pressed in
+// (tabs, typed texts and keys are no buttons).
+std::vector<FormButton> PressedButtons(const CatalogueCommand& row) {
+    const std::vector<std::string> forms = SplitWords(row.form);
+    const std::vector<std::string> steps = SplitWords(row.button);
+    if (forms.size() != steps.size()) {
+        ADD_FAILURE() << row.path << ": " << forms.size() << " forms for " << steps.size() << " steps";
+        return {};
+    }
+    std::vector<FormButton> pressed;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        std::string step = steps[i];
+        if (step.starts_with('#') || step.find('=') != std::string::npos || step.find('>') != std::string::npos) continue;
+        if (step.starts_with('?')) step.erase(0, 1);
+        pressed.push_back({forms[i], step, {}});
+    }
+    return pressed;
+}
+
+const HeldButtons* FindHeld(std::span<const HeldButtons> table, CatalogueProgram program, const FormButton& button) {
+    for (const HeldButtons& entry : table) {
+        if ((entry.programs & ProgramBit(program)) == 0) continue;
+        const std::vector<std::string> forms = SplitWords(entry.form);
+        const std::vector<std::string> names = SplitWords(entry.buttons);
+        if (std::find(forms.begin(), forms.end(), button.form) != forms.end() &&
+            std::find(names.begin(), names.end(), button.button) != names.end()) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const HeldButtons* HeldOtherwise(CatalogueProgram program, const FormButton& button) {
+    const HeldButtons* held = FindHeld(kFormButtons, program, button);
+    return held != nullptr ? held : FindHeld(kAwaitingSweeps, program, button);
+}
+
+std::vector<std::string> FormButtonFaults(CatalogueProgram program, const std::vector<FormButton>& buttons,
+                                          FormButtonsHeld& held) {
+    std::vector<std::string> faults;
+    struct Holder {
+        std::string where;
+        std::optional<ButtonHolding> declared;  // none: a row sweeps it
+    };
+    // Every form button the catalogue names for the program, and where.
+    std::map<FormButton, Holder> named;
+    auto name = [&](const FormButton& button, Holder holder) {
+        const auto [at, added] = named.emplace(button, holder);
+        if (!added) {
+            // Several rows may press one button; a declaration holds it alone.
+            if (at->second.declared || holder.declared) {
+                faults.push_back("the button " + button.button + " of " + button.form + " stands in " + at->second.where +
+                                 " and in " + holder.where);
+            }
+        }
+    };
+    for (const CatalogueCommand& row : kCatalogue) {
+        if (row.program != program) continue;
+        const std::string where = "the row " + std::string(row.path);
+        for (const FormButton& button : PressedButtons(row)) {
+            name(button, row.readsNoFile.empty() ? Holder{where, std::nullopt} : Holder{where, ReadsNoFile});
+        }
+    }
+    for (std::span<const HeldButtons> table : {std::span<const HeldButtons>(kFormButtons), std::span<const HeldButtons>(kAwaitingSweeps)}) {
+        for (const HeldButtons& entry : table) {
+            if ((entry.programs & ProgramBit(program)) == 0) continue;
+            for (const std::string& form : SplitWords(entry.form)) {
+                for (const std::string& button : SplitWords(entry.buttons)) {
+                    name({form, button, {}}, {"the declaration of " + std::string(entry.form) + " " + std::string(entry.buttons), entry.how});
+                }
+            }
+        }
+    }
+
+    held = {};
+    std::set<FormButton> present;
+    for (const FormButton& button : buttons) {
+        present.insert(button);
+        if (button.choice) continue;
+        const auto found = named.find(button);
+        if (found == named.end()) {
+            faults.push_back("the button " + button.button + " (" + button.caption + ") of " + button.form +
+                             " is in no row of the catalogue and not said to read no file");
+            continue;
+        }
+        if (!found->second.declared) {
+            ++held.swept;
+            continue;
+        }
+        switch (*found->second.declared) {
+            case ReadsNoFile: ++held.readNoFile; break;
+            case MenuCommand: ++held.menuCommand; break;
+            case NotShown: ++held.notShown; break;
+            case NotYetSwept: ++held.notYetSwept; break;
+            case AwaitingSweep: ++held.awaiting; break;
+        }
+    }
+    for (const auto& [button, holder] : named) {
+        if (!present.contains(button)) {
+            faults.push_back(holder.where + " names the button " + button.button + " of " + button.form +
+                             ", which no registered form of the program has");
+        }
+    }
+    return faults;
+}
+
+FormButtonsHeld ExpectFormButtonsHeld(CatalogueProgram program, const std::vector<FormButton>& buttons) {
+    FormButtonsHeld held;
+    for (const std::string& fault : FormButtonFaults(program, buttons, held)) ADD_FAILURE() << fault;
+    return held;
 }
 
 }  // namespace qv::test

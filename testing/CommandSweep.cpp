@@ -16,7 +16,6 @@
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QDialog>
 #include <QtWidgets/QTabBar>
 
 #include "controls/small/TCEOTabControl.h"
@@ -53,21 +52,6 @@ std::optional<bool> KeyStep(ui::TForm& form, const std::string& step) {
     control->setFocus();
     SendKey(*control, keys.key(), keys.keyboardModifiers());
     return true;
-}
-
-void CloseForm(ScriptedDialogs& run, ui::TForm& form) {
-    QPointer<ui::TForm> alive(&form);
-    form.Close();
-    // A form that asks before it closes was answered Cancel: asked again, it is answered No and
-    // goes without saving anything.
-    if (alive && alive->isVisible()) {
-        run.AnswerEveryMessage(ui::mrNo);
-        static_cast<QDialog*>(alive.data())->done(ui::mrCancel);
-        run.AnswerEveryMessage(ui::mrNone);
-    }
-    // One that still stays (Cancel keeps a change open) is left as a person leaves it who does
-    // not save: nothing is written.
-    if (alive && alive->isVisible()) alive->QDialog::done(ui::mrCancel);
 }
 
 std::set<std::string> Words(const std::string& text) {
@@ -191,7 +175,7 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                 if (IsPicker(form.ClassName()) && pickersTaken.insert(form.ClassName()).second) {
                     if (auto* ok = form.findChild<QAbstractButton*>("OK"); ok != nullptr && ok->isEnabled()) ok->click();
                 }
-                if (alive && alive->isVisible()) CloseForm(run, *alive);
+                if (alive && alive->isVisible()) LeaveForm(run, *alive);
             });
             // Every run starts as the program does: the one-line prompt holds no name that an
             // earlier run accepted.

@@ -14,6 +14,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -388,6 +389,21 @@ void PostClick(QWidget& target) {
     auto [press, release] = LeftClick(target);
     QCoreApplication::postEvent(&target, press);
     QCoreApplication::postEvent(&target, release);
+}
+
+void LeaveForm(ScriptedDialogs& run, ui::TForm& form) {
+    QPointer<ui::TForm> alive(&form);
+    form.Close();
+    // A form that asks before it closes was answered Cancel: asked again, it is answered No and
+    // goes without saving anything.
+    if (alive && alive->isVisible()) {
+        run.AnswerEveryMessage(ui::mrNo);
+        static_cast<QDialog*>(alive.data())->done(ui::mrCancel);
+        run.AnswerEveryMessage(ui::mrNone);
+    }
+    // One that still stays (Cancel keeps a change open) is left as a person leaves it who does
+    // not save: nothing is written.
+    if (alive && alive->isVisible()) alive->QDialog::done(ui::mrCancel);
 }
 
 std::vector<std::string> CaptureFailures(const std::function<void()>& action) {

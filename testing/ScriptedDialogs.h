@@ -209,6 +209,10 @@ void SendClick(QWidget& target);
 void PostKey(QWidget& target, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void PostClick(QWidget& target);
 
+// Closes a form that a run showed, as a person leaves it who does not save: one that asks first
+// is answered Cancel, then No; one that still stays is left all the same.
+void LeaveForm(ScriptedDialogs& run, ui::TForm& form);
+
 // Runs `action` and returns the test failures it raised, without failing the test for them:
 // for tests of the checks themselves (an unscripted dialog must fail the test).
 std::vector<std::string> CaptureFailures(const std::function<void()>& action);

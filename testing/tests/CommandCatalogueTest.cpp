@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/CommandCatalogue.h"
 
@@ -73,7 +75,7 @@ TEST(CommandCatalogueTest, EveryCommandIsSweptOrSaysWhyItReadsNoFile) {
     for (const CatalogueCommand& command : CommandCatalogue()) {
         EXPECT_TRUE(paths.emplace(static_cast<int>(command.program), command.path).second)
             << command.path << " stands twice";
-        const bool pressed = !command.button.empty() && command.sweeps.empty();
+        const bool pressed = !command.button.empty() && command.sweeps.empty() && command.readsNoFile.empty();
         const bool swept = !command.sweeps.empty() || (command.menu != 0 && command.readsNoFile.empty()) || pressed;
         if (pressed) {
             EXPECT_FALSE(command.form.empty()) << command.path << ": the button's form is not named";
@@ -84,6 +86,33 @@ TEST(CommandCatalogueTest, EveryCommandIsSweptOrSaysWhyItReadsNoFile) {
         EXPECT_FALSE(!command.sweeps.empty() && !command.readsNoFile.empty())
             << command.path << " names sweeps but says it reads no file";
     }
+}
+
+bool AnySays(const std::vector<std::string>& faults, const std::string& text) {
+    return std::any_of(faults.begin(), faults.end(), [&](const std::string& f) { return f.find(text) != std::string::npos; });
+}
+
+// The check that holds the catalogue to the forms' buttons: a button that nothing in the
+// catalogue holds fails naming it, and so does a row naming a button the forms lack; a check box
+// a row ticks is neither.
+TEST(CommandCatalogueTest, AFormButtonOutOfTheCatalogueOrARowWithoutItsButtonFails) {
+    FormButtonsHeld held;
+    const std::vector<std::string> extra = FormButtonFaults(
+        CatalogueProgram::Dialbrant, {{"TDialUpGet", "Redial", "重拨"}, {"TDialUpGet", "Auto", "", true}}, held);
+    EXPECT_TRUE(AnySays(extra, "the button Redial (重拨) of TDialUpGet is in no row"));
+    EXPECT_FALSE(AnySays(extra, "Auto"));
+    EXPECT_TRUE(AnySays(extra, "the row 确定 names the button OK of TDialUpGet, which no registered form of the program has"));
+    EXPECT_TRUE(AnySays(extra, "names the button Exit of TPICKFILE, which no registered form"));
+
+    // Each button counted by how it is held: 确定 swept by its row, 取消 said by its row and
+    // 退出 by a declaration to read no file, and a form of the task sets that Dialbrant never shows.
+    FormButtonFaults(CatalogueProgram::Dialbrant,
+                     {{"TDialUpGet", "OK", "确定"}, {"TDialUpGet", "Exit", "取消"}, {"TPICKFILE", "Exit", "退出"}, {"TJGL", "OK", "确定"}},
+                     held);
+    EXPECT_EQ(held.swept, 1);
+    EXPECT_EQ(held.readNoFile, 2);
+    EXPECT_EQ(held.notShown, 1);
+    EXPECT_EQ(held.All(), 4);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "dialserver/TDialUpGet.h"
 #include "core/pickers/TPICKFILE.h"
 #include "platform/ui/FormRegistry.h"
+#include "testing/FormButtons.h"
 #include "testing/FormGeometry.h"
 #include "testing/FormTest.h"
 
@@ -35,6 +36,13 @@ TEST_F(DialbrantFormLayoutTest, EveryFormAsMadeFitsTheScreenWithItsControlsApart
     }
     const std::vector<std::string> faults = test::RegisteredFormFaults();
     EXPECT_TRUE(faults.empty()) << test::FaultLines(faults);
+}
+
+// Every button of every registered form stands in the command catalogue, swept or held otherwise;
+// each said to read no file, pressed on its form, calls no file. Once, at one screen size.
+TEST_F(DialbrantFormLayoutTest, EveryButtonOfEveryFormIsInTheCatalogue) {
+    if (QGuiApplication::primaryScreen()->size() != QSize(1024, 768)) GTEST_SKIP() << "held at 1024 x 768";
+    test::ExpectRegisteredFormButtonsHeld(test::CatalogueProgram::Dialbrant);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "programs/orvenda/OrvendaForms.h"
 #include "tables/collect/TDB_SJ.h"
 #include "tables/unitedit/TFHBBJ.h"
+#include "testing/FormButtons.h"
 #include "testing/FormGeometry.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
@@ -175,6 +176,13 @@ TEST_F(FormLayoutTest, TheMainRoadsFormsOpenOnATaskFitTheScreen) {
 
     EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
     EXPECT_THAT(dialogs.Forms(), testing::ElementsAre("TDB_SJ", "TFHBBJ", "TDMBJ", "TFHB_DMDY"));
+}
+
+// Every button of every registered form stands in the command catalogue, swept or held otherwise;
+// each said to read no file, pressed on its form, calls no file. Once, at one screen size.
+TEST_F(FormLayoutTest, EveryButtonOfEveryFormIsInTheCatalogue) {
+    if (QGuiApplication::primaryScreen()->size() != QSize(1024, 768)) GTEST_SKIP() << "held at 1024 x 768";
+    qv::test::ExpectRegisteredFormButtonsHeld(qv::test::CatalogueProgram::Orvenda);
 }
 
 }  // namespace

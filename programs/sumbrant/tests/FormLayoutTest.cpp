@@ -10,6 +10,7 @@
 
 #include "platform/ui/FormRegistry.h"
 #include "programs/sumbrant/SumbrantForms.h"
+#include "testing/FormButtons.h"
 #include "testing/FormGeometry.h"
 #include "testing/FormTest.h"
 
@@ -53,6 +54,13 @@ TEST_F(SumbrantFormLayoutTest, TheScreenFillingEditorsKeepTheirFrameOnTheScreen)
         for (const std::string& fault : qv::test::ScreenFillingFaults(*form)) faults.push_back(std::string(name) + ": " + fault);
     }
     EXPECT_TRUE(faults.empty()) << qv::test::FaultLines(faults);
+}
+
+// Every button of every registered form stands in the command catalogue, swept or held otherwise;
+// each said to read no file, pressed on its form, calls no file. Once, at one screen size.
+TEST_F(SumbrantFormLayoutTest, EveryButtonOfEveryFormIsInTheCatalogue) {
+    if (QGuiApplication::primaryScreen()->size() != QSize(1024, 768)) GTEST_SKIP() << "held at 1024 x 768";
+    qv::test::ExpectRegisteredFormButtonsHeld(qv::test::CatalogueProgram::Sumbrant);
 }
 
 }  // namespace
