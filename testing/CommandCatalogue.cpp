@@ -122,7 +122,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "TCSBBJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "TCSBBJTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites "
      "FloatingEstimationEditorsTest.OpenAndSaveUnderTheReadFaultSweep",
-     "", "", "", "TCSBBJ TCSBBJ TCSFBJ TCSCBJ", "OK WriExcel OK OK"},
+     "", "", "TCSBBJ TCSBBJ TCSFBJ TCSCBJ", "OK WriExcel OK OK"},
     // The table's result opened in its editor, computed and printed.
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑/运算", "", "", "", "TCSBGL TCSBBJ", "Start ?CMP"},
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑/打印", "", "", "", "TCSBGL TCSBBJ TPreForm", "Start PRN OK", "", "print"},
@@ -151,7 +151,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/简表管理/编辑",
      "TJBBBJSweepTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "TJBBBJSweepTest.TheWorkbookSaysWhatDidNotReadOrHoldsWhatACleanRunWrites",
-     "", "", "", "TJBBBJ TJBBBJ", "OK WriExcel"},
+     "", "", "TJBBBJ TJBBBJ", "OK WriExcel"},
     // QY's result of the simple table opened in its editor and printed.
     {Orvenda, 0, 0, "数据应用/简表管理/编辑/打印", "", "",
      "the open of a work file made to write (beside MMM.PRN) that fails is said as a write that failed; the sweep takes that open for a read",
@@ -175,7 +175,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据统计/传输/确定", "", "", "", "TTJBGL TTJBGL TTJB_CD", "#4 OK ?OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/确定", "", "", "", "TTJBGL", "OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/产生", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", ""},
-    {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", "", "", "", "TTJBBJ", "OK"},
+    {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", "", "", "TTJBBJ", "OK"},
     // The result's table A opened in the editor and printed.
     {Orvenda, 0, 0, "数据应用/数据统计/编辑/打印", "", "", "", "TTJBGL TTJBBJ TPreForm", "OK PRN OK", "", "print"},
     {Orvenda, 4, 1, "装入与卸出/装入新任务", "TransferFaultTest.PackageLoadReadFaultSweep", ""},
@@ -207,7 +207,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "TSJKZX TSJKZX TSJKZX", "#2 XZDB>F7 ?OK"},
     {Orvenda, 7, 1, "数据传输/数据库传输", "TransferTest.ReadFaultSweepOfASend TSMTPPOPTest.AFileThatDoesNotReadStopsTheMailNamed", ""},
     // The logon form of a send over the dial-up network, which dials with the settings stored.
-    {Orvenda, 0, 0, "数据传输/数据库传输/连接", "TDialUpNetTest.ConnectingSaysWhatDidNotReadOrStoresAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "数据传输/数据库传输/连接", "TDialUpNetTest.ConnectingSaysWhatDidNotReadOrStoresAsWithoutFaults", "", "", "TDialUpNet", "OK"},
     {Orvenda, 7, 2, "数据传输/代码库传输", "", ""},
     {Orvenda, 0, 0, "数据传输/代码库传输/开始传输", "", "", "", "TSendData", "OK"},
     {Orvenda, 0, 0, "数据传输/代码库传输/浏览文件", "", "", "", "TSendData", "FFile", "", "C:\\T.QF3\\SEND.04C"},
@@ -260,8 +260,8 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 0, 0, "系统设置/报入报出路径/确定", "", "", "", "TBRBC", "OK"},
     {Orvenda, 0, 0, "系统设置/报入报出路径/确定", "", "", "", "TBRBC", "OK"},
     {Orvenda, 5, 6, "系统设置/网络传输设置", "", ""},
-    {Orvenda, 0, 0, "系统设置/网络传输设置/确定", "TQVNetWorkTest.ConfirmingSaysWhatDidNotReadOrStoresAsWithoutFaults", ""},
-    {Orvenda, 0, 0, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWorkTest.ConfirmingSaysWhatDidNotReadOrStoresAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "系统设置/网络传输设置/确定", "TQVNetWorkTest.ConfirmingSaysWhatDidNotReadOrStoresAsWithoutFaults", "", "", "TQVNetWork", "OK"},
+    {Orvenda, 0, 0, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWorkTest.ConfirmingSaysWhatDidNotReadOrStoresAsWithoutFaults", "", "", "TQVTcpIp", "OK"},
     {Orvenda, 5, 7, "系统设置/退出", "", "ends the program: hangs up a call, reads and writes no file"},
     {Orvenda, 6, 1, "帮助/系统目录索引", "", "asks the help viewer for a topic; reads no file of the system's"},
     {Orvenda, 6, 2, "帮助/关于本系统", "", "shows the program's name and version; reads no file"},
@@ -351,7 +351,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "a look-up in the desktop's trash (its files and info folders, the file put there) that failed is said as the file not deleted, not as what did not read",
      "TDBBZX TDBBZX TDBBZX", "#2 XZBB>F7 ?OK"},
     {Sumbrant, 5, 5, "装入与卸出/汇总数据传输", "", ""},
-    {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/连接", "TDialUpNetTest.ConnectingSaysWhatDidNotReadOrStoresAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/连接", "TDialUpNetTest.ConnectingSaysWhatDidNotReadOrStoresAsWithoutFaults", "", "", "TDialUpNet", "OK"},
     {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/开始传输", "", "", "", "TSendData", "OK"},
     {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/浏览文件", "", "", "", "TSendData", "FFile", "", "C:\\HZA.QH3\\SEND.03A"},
     {Sumbrant, 6, 1, "系统设置/任务集管理", "", ""},
@@ -384,8 +384,8 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "TSET_YXDW", "Save"},
     {Sumbrant, 6, 5, "系统设置/报入报出路径", "", ""},
     {Sumbrant, 6, 6, "系统设置/网络传输设置", "", ""},
-    {Sumbrant, 0, 0, "系统设置/网络传输设置/确定", "TQVNetWorkTest.ConfirmingSaysWhatDidNotReadOrStoresAsWithoutFaults", ""},
-    {Sumbrant, 0, 0, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWorkTest.ConfirmingSaysWhatDidNotReadOrStoresAsWithoutFaults", ""},
+    {Sumbrant, 0, 0, "系统设置/网络传输设置/确定", "TQVNetWorkTest.ConfirmingSaysWhatDidNotReadOrStoresAsWithoutFaults", "", "", "TQVNetWork", "OK"},
+    {Sumbrant, 0, 0, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWorkTest.ConfirmingSaysWhatDidNotReadOrStoresAsWithoutFaults", "", "", "TQVTcpIp", "OK"},
     {Sumbrant, 6, 7, "系统设置/退出", "", "ends the program: hangs up a call, reads and writes no file"},
     {Sumbrant, 7, 1, "帮助/系统帮助目录", "", "asks the help viewer for a topic; reads no file of the system's"},
     {Sumbrant, 7, 2, "帮助/关于本系统", "", "shows the program's name and version; reads no file"},
@@ -397,7 +397,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Dialbrant, 0, 0, "应答", "", "answers a ringing line; reads no file", "", "TDialUpGet", "NoLink"},
     {Dialbrant, 0, 0, "取消", "", "hangs up and keeps the device chosen; reads no file", "", "TDialUpGet", "Exit"},
     {Dialbrant, 0, 0, "查看", "", "lists the names in the receive folder; reads no file's content"},
-    {Dialbrant, 0, 0, "查看/删除", "TDialUpGetTest.DeletingInTheFileListSaysWhatDidNotListOrDeletesAsWithoutFaults", ""},
+    {Dialbrant, 0, 0, "查看/删除", "TDialUpGetTest.DeletingInTheFileListSaysWhatDidNotListOrDeletesAsWithoutFaults", "", "", "TDialUpGet TPICKFILE", "LLFile OK"},
 };
 
 }  // namespace
@@ -707,22 +707,12 @@ constexpr HeldButtons kAwaitingSweeps[] = {
     {kOrvSum, "TZSJI", "OK", AwaitingSweep, "任务集管理/增加/确定"},
     {kOrv, "TFHBBJ", "UP DN DHCX", AwaitingSweep, "录入 上一户, 下一户, 单户查询"},
     {kOrvSum, "TErrOut", "PrnErr", AwaitingSweep, "出错信息/打印"},
-    {kOrv, "TCSBDY", "Save Printfile DKBB Check Getfile WriteFile", AwaitingSweep, "测算表管理/报表定义"},
-    {kOrv, "TCSBBJ", "CMP PRN", AwaitingSweep, "测算表管理 editor 运算, 打印"},
     {kOrv, "TCSFBJ", "CMP PRN", AwaitingSweep, "测算表管理 floating editor 运算, 打印"},
     {kOrv, "TCSCBJ", "CMP PRN", AwaitingSweep, "测算表管理 floating editor 运算, 打印"},
-    {kOrv, "TJBBDY", "Save Printfile DKBB", AwaitingSweep, "简表管理/定义"},
-    {kOrv, "TJBBBJ", "PRN", AwaitingSweep, "简表管理 editor 打印"},
-    {kOrv, "TTJBBJ", "PRN", AwaitingSweep, "数据统计 editor 打印"},
-    {kOrvSum, "TQVNetWork", "OK", AwaitingSweep, "网络传输设置/确定"},
-    {kOrvSum, "TQVTcpIp", "OK", AwaitingSweep, "网络传输设置/TCP/IP/确定"},
-    {kOrvSum, "TDialUpNet", "OK", AwaitingSweep, "拨号/连接"},
     {kOrv, "TFHB_DMDY", "WriteTxt", AwaitingSweep, "企业代码定义/写文本"},
     {kSum, "THZCBJ", "RLT CMP PRN", AwaitingSweep, "C-table editor 审核, 运算, 打印"},
     {kSum, "THZFBJ", "PRN", AwaitingSweep, "F-table editor 打印"},
     {kSum, "TDBDY", "Save DYCS DKBB Getfile WriteFile Check", AwaitingSweep, "单表管理/定义"},
-    {kDial, "TDialUpGet", "LLFile", AwaitingSweep, "查看"},
-    {kDial, "TPICKFILE", "OK", AwaitingSweep, "查看/确定"},
 };
 
 std::vector<std::string> SplitWords(std::string_view text) {
