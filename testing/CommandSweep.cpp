@@ -361,4 +361,21 @@ void RunWindowButtonSweep(const CatalogueCommand& button, const std::function<vo
     SweepWindowCommand(press, button, folders, makeWindow, dropWindow, legitimate, stored, writes, true);
 }
 
+std::function<void(QWidget*)> WindowButtonPress(const CatalogueCommand& row) {
+    return [button = WindowButtonName(row)](QWidget* window) { PressWindowButton(*window, button, button == "Gbyf" ? 4 : 0); };
+}
+
+void RunCatalogueSweep(const CatalogueCommand& row, const std::function<void(QWidget*)>& press,
+                       const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
+                       const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
+                       const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& writes) {
+    if (press) {
+        RunWindowButtonSweep(row, press, folders, makeWindow, dropWindow, legitimate, stored, writes);
+    } else if (row.button.empty()) {
+        RunCommandSweep(row, folders, makeWindow, dropWindow, legitimate, stored, writes);
+    } else {
+        RunFormButtonSweep(row, folders, makeWindow, dropWindow, legitimate, stored, writes);
+    }
+}
+
 }  // namespace qv::test

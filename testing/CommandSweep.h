@@ -83,6 +83,9 @@ std::string WindowButtonName(const CatalogueCommand& row);
 // Clicks the window's `button` when enabled; a menu it pops up (the months or quarters) then has
 // item `period` chosen (0: none, the menu closed).
 void PressWindowButton(QWidget& window, const std::string& button, int period);
+// How a person works the row's button of the window: 改变任务 with the month menu it pops up
+// closed unchosen, 月份 choosing April.
+std::function<void(QWidget*)> WindowButtonPress(const CatalogueCommand& row);
 
 // A button of the main window itself (改变任务, 月份) the same way: `press` works it in each
 // fresh window; the row's form and button steps, if any, are then taken in the forms it shows.
@@ -91,5 +94,12 @@ void RunWindowButtonSweep(const CatalogueCommand& button, const std::function<vo
                           const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate = {},
                           const std::vector<StoredHeader>& stored = {},
                           const std::vector<std::filesystem::path>& writes = {});
+
+// The sweep of a catalogue row: its main-window command, its form's button, or with `press` a
+// button of the window itself.
+void RunCatalogueSweep(const CatalogueCommand& row, const std::function<void(QWidget*)>& press,
+                       const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
+                       const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
+                       const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& writes);
 
 }  // namespace qv::test

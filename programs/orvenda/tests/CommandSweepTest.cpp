@@ -211,19 +211,6 @@ protected:
     // button of the window itself is worked by `press`.
     void Sweep(const CatalogueCommand& command, const std::function<void(QWidget*)>& press = {}) {
         const std::string install = Context().InstallRoot;
-        const auto sweep = [&](const CatalogueCommand& row, const std::vector<std::filesystem::path>& folders,
-                               const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
-                               const std::vector<test::LegitimateHeader>& legitimate,
-                               const std::vector<test::StoredHeader>& stored,
-                               const std::vector<std::filesystem::path>& writes) {
-            if (press) {
-                test::RunWindowButtonSweep(row, press, folders, makeWindow, dropWindow, legitimate, stored, writes);
-            } else if (row.button.empty()) {
-                test::RunCommandSweep(row, folders, makeWindow, dropWindow, legitimate, stored, writes);
-            } else {
-                test::RunFormButtonSweep(row, folders, makeWindow, dropWindow, legitimate, stored, writes);
-            }
-        };
         std::vector<test::LegitimateHeader> legitimate = {
             {machine.Host("C:\\QV3\\CONFIG.QVF"),
              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}};
@@ -233,8 +220,8 @@ protected:
                                   {test::HeaderField::UserInteger5, 65535,
                                    "the units a result counted: any number from 1, checked against nothing it holds"}});
         }
-        sweep(
-            command, {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\"), machine.Host("C:\\S.QF3\\")},
+        test::RunCatalogueSweep(
+            command, press, {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\"), machine.Host("C:\\S.QF3\\")},
             [&]() -> QWidget* {
                 Context() = TaskContext{};
                 Context().InstallRoot = install;
@@ -293,9 +280,7 @@ std::string CommandName(const ::testing::TestParamInfo<const CatalogueCommand*>&
 class OrvendaWindowButtonSweepTest : public OrvendaCommandSweepTest {};
 
 TEST_P(OrvendaWindowButtonSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) {
-    Sweep(*GetParam(), [button = test::WindowButtonName(*GetParam())](QWidget* window) {
-        test::PressWindowButton(*window, button, button == "Gbyf" ? 4 : 0);
-    });
+    Sweep(*GetParam(), test::WindowButtonPress(*GetParam()));
 }
 
 std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueCommand*>& info) {
