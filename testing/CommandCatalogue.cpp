@@ -20,6 +20,11 @@ using enum CatalogueProgram;
 constexpr CatalogueCommand kCatalogue[] = {
     // Orvenda.
     {Orvenda, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
+    // The main window's own buttons: the task picker's choice taken, a month chosen.
+    {Orvenda, 0, 0, "改变任务", "OrvendaWindowButtonSweepTest.SaysWhatDidNotReadOrShowsAsWithoutFaults", "", "", "", "",
+     "stores the task chosen and its period in the task list, over what was there"},
+    {Orvenda, 0, 0, "月份", "OrvendaWindowButtonSweepTest.SaysWhatDidNotReadOrShowsAsWithoutFaults", "", "", "", "",
+     "stores the month chosen in the task list, over what was there"},
     {Orvenda, 1, 1, "数据库管理/数据收集", "", ""},
     {Orvenda, 0, 0, "数据库管理/数据收集/录入", "TFHBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults TFHBBJCommandsTest.AuditAndComputeSayWhichFileDidNotReadOrRunAsWithoutFaults", "", "", "TFHBBJ TFHBBJ TFHBBJ", "OK RLT CMP"},
     {Orvenda, 0, 0, "数据库管理/数据收集/审核", "BatchSweepTest.TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead", "", "", "TDB_SJ", "BK"},
@@ -214,6 +219,18 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 5, 1, "系统设置/任务集管理", "", ""},
     {Sumbrant, 0, 0, "系统设置/任务集管理/确定", "", "", "", "TJGL", "OK"},
     {Orvenda, 0, 0, "系统设置/任务集管理/确定", "", "", "", "TJGL", "OK"},
+    // A set added, changed, deleted, a task moved into it and one out of it, each saved by 确定.
+    {Sumbrant, 0, 0, "系统设置/任务集管理/增加", "", "", "", "TJGL TZSJI TZSJI TZSJI TJGL", "ADD Jimc=NS Jiid=NS OK OK"},
+    {Sumbrant, 0, 0, "系统设置/任务集管理/修改", "", "", "", "TJGL TZSJI TZSJI TJGL", "XG Jimc=NS OK OK"},
+    {Sumbrant, 0, 0, "系统设置/任务集管理/删除", "", "", "", "TJGL TJGL", "?Del OK"},
+    {Sumbrant, 0, 0, "系统设置/任务集管理/入集", "", "", "", "TJGL TJGL", "Right OK"},
+    {Sumbrant, 0, 0, "系统设置/任务集管理/出集", "", "", "", "TJGL TJGL", "Left OK"},
+    // A set added, changed, deleted, a task moved into it and one out of it, each saved by 确定.
+    {Orvenda, 0, 0, "系统设置/任务集管理/增加", "", "", "", "TJGL TZSJI TZSJI TZSJI TJGL", "ADD Jimc=NS Jiid=NS OK OK"},
+    {Orvenda, 0, 0, "系统设置/任务集管理/修改", "", "", "", "TJGL TZSJI TZSJI TJGL", "XG Jimc=NS OK OK"},
+    {Orvenda, 0, 0, "系统设置/任务集管理/删除", "", "", "", "TJGL TJGL", "?Del OK"},
+    {Orvenda, 0, 0, "系统设置/任务集管理/入集", "", "", "", "TJGL TJGL", "Right OK"},
+    {Orvenda, 0, 0, "系统设置/任务集管理/出集", "", "", "", "TJGL TJGL", "Left OK"},
     {Orvenda, 5, 2, "系统设置/任务管理", "", ""},
     {Sumbrant, 0, 0, "系统设置/任务管理/确定", "", "",
      "", "TRWGL", "OK",
@@ -223,6 +240,17 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "TRWGL", "OK",
      "stores the task chosen and its period in the task list, over what was there"},
     {Orvenda, 0, 0, "系统设置/任务管理/寻找", "", "", "", "TRWGL", "XZ"},
+    // A task added under the install root, the current one renamed, the current one deleted.
+    {Sumbrant, 0, 0, "系统设置/任务管理/增加", "", "", "", "TRWGL TZSXRW TZSXRW TZSXRW", "ADD Rwmc=NT Rwid=NEW OK"},
+    {Sumbrant, 0, 0, "系统设置/任务管理/修改", "", "", "", "TRWGL TXGRW TXGRW", "XG Rwmc=NT OK"},
+    {Sumbrant, 0, 0, "系统设置/任务管理/删除", "", "", "", "TRWGL", "?Del"},
+    // A task added under the install root, the current one renamed, the current one deleted.
+    {Orvenda, 0, 0, "系统设置/任务管理/增加", "", "",
+     "the task is added at the end of the list and the manager's refill then sorts the list by year and writes it "
+     "again: a read failing in that refill is said, and the list stays as added, not as the clean run sorts it",
+     "TRWGL TZSXRW TZSXRW TZSXRW", "ADD Rwmc=NT Rwid=NEW OK"},
+    {Orvenda, 0, 0, "系统设置/任务管理/修改", "", "", "", "TRWGL TXGRW TXGRW", "XG Rwmc=NT OK"},
+    {Orvenda, 0, 0, "系统设置/任务管理/删除", "", "", "", "TRWGL", "?Del"},
     {Orvenda, 5, 3, "系统设置/基层表定义", "", ""},
     {Orvenda, 0, 0, "系统设置/基层表定义/读文件", "", "",
      "", "TFHBDY", "Getfile"},
@@ -268,6 +296,10 @@ constexpr CatalogueCommand kCatalogue[] = {
 
     // Sumbrant.
     {Sumbrant, 0, 0, "启动", "MainWindowTest.TheStartSaysWhichFileDidNotReadOrShowsTheCurrentTask", ""},
+    {Sumbrant, 0, 0, "改变任务", "SumbrantWindowButtonSweepTest.SaysWhatDidNotReadOrShowsAsWithoutFaults", "", "", "", "",
+     "stores the task chosen and its period in the task list, over what was there"},
+    {Sumbrant, 0, 0, "月份", "SumbrantWindowButtonSweepTest.SaysWhatDidNotReadOrShowsAsWithoutFaults", "", "", "", "",
+     "stores the month chosen in the task list, over what was there"},
     {Sumbrant, 1, 1, "数据编辑/汇总表管理", "", ""},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑",
      "THZBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults "
@@ -474,6 +506,23 @@ std::string CommandSweepName(const CatalogueCommand& command) {
         return name;
     }
     return "N" + std::to_string(command.menu) + std::to_string(command.entry);
+}
+
+std::vector<const CatalogueCommand*> RowsSweptBy(CatalogueProgram program, std::string_view test) {
+    std::vector<const CatalogueCommand*> rows;
+    for (const CatalogueCommand& entry : kCatalogue) {
+        if (entry.program != program) continue;
+        std::string_view rest = entry.sweeps;
+        while (!rest.empty()) {
+            const std::size_t blank = rest.find(' ');
+            if (rest.substr(0, blank) == test) {
+                rows.push_back(&entry);
+                break;
+            }
+            rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
+        }
+    }
+    return rows;
 }
 
 std::vector<const CatalogueCommand*> SweptFormButtons(CatalogueProgram program) {

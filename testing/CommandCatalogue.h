@@ -77,6 +77,8 @@ std::vector<const CatalogueCommand*> SweptWindowCommands(CatalogueProgram progra
 // "N<menu><entry>", a name for a command's sweep; "N<menu><entry>_<button>" for a form's button.
 std::string CommandSweepName(const CatalogueCommand& command);
 
+// The program's rows that name `test` ("Suite.Name") among their sweeps.
+std::vector<const CatalogueCommand*> RowsSweptBy(CatalogueProgram program, std::string_view test);
 // The program's form buttons that its command sweep presses (CatalogueCommand::button).
 std::vector<const CatalogueCommand*> SweptFormButtons(CatalogueProgram program);
 // The main-window command that opens the button's form: the one whose path is the first two

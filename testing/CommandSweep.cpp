@@ -16,6 +16,8 @@
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTabBar>
 
 #include "controls/small/TCEOTabControl.h"
@@ -93,7 +95,8 @@ std::size_t FileDialogsShown(const ScriptedDialogs& run) {
 }  // namespace
 
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view pressForm,
-                                              std::string_view pressButton, std::string_view dialogs) {
+                                              std::string_view pressButton, std::string_view dialogs,
+                                              std::function<std::string()> alsoShown) {
     auto clean = std::make_shared<std::optional<std::vector<std::string>>>();
     auto cleanPrint = std::make_shared<std::string>();
     const DialogAnswers answers = ParseDialogAnswers(dialogs);
@@ -106,7 +109,7 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
         std::string form, button;
         while (forms >> form && buttons >> button) steps.emplace_back(form, button);
     }
-    return [start = std::move(start), clean, cleanPrint, steps, answers] {
+    return [start = std::move(start), alsoShown = std::move(alsoShown), clean, cleanPrint, steps, answers] {
         std::string shown;
         std::vector<std::string> messages;
         std::size_t filesAsked = 0;
@@ -181,6 +184,7 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             // earlier run accepted.
             if (GET_FILE_NAME != nullptr) GET_FILE_NAME->SetText({});
             start();
+            if (alsoShown) shown += alsoShown();
             QApplication::processEvents();
             messages = MessageTexts(run.Messages());
             filesAsked = FileDialogsShown(run);
@@ -248,10 +252,22 @@ void SweepCommandFolders(ReadFaultSweep& sweep, const std::vector<std::filesyste
 
 namespace {
 
-void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand& pressed,
+// Presses the main-window menu entry of `command`, when enabled.
+void TriggerCommand(QWidget* window, const CatalogueCommand& command) {
+    const QString name = QStringLiteral("N%1%2").arg(command.menu).arg(command.entry);
+    auto* action = window->findChild<QAction*>(name);
+    if (action == nullptr) {
+        ADD_FAILURE() << command.path << ": the window has no " << name.toStdString();
+    } else if (action->isEnabled()) {
+        action->trigger();
+    }
+}
+
+void SweepWindowCommand(const std::function<void(QWidget*)>& start, const CatalogueCommand& pressed,
                         const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
                         const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
-                        const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& writes) {
+                        const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& writes,
+                        bool showsCaption = false) {
     ReadFaultSweep sweep;
     SweepCommandFolders(sweep, folders);
     sweep.written.insert(sweep.written.end(), writes.begin(), writes.end());
@@ -259,17 +275,17 @@ void SweepWindowCommand(const CatalogueCommand& command, const CatalogueCommand&
     if (!pressed.rewrites.empty()) {
         for (const StoredHeader& header : stored) DeclareRewritten(sweep, header.path, {header.field, pressed.rewrites, header.fitted});
     }
-    sweep.run = CommandSweepRun([&] {
-        QWidget* window = makeWindow();
-        const QString name = QStringLiteral("N%1%2").arg(command.menu).arg(command.entry);
-        auto* action = window->findChild<QAction*>(name);
-        if (action == nullptr) {
-            ADD_FAILURE() << command.path << ": the window has no " << name.toStdString();
-        } else if (action->isEnabled()) {
-            action->trigger();
-        }
-        dropWindow();
-    }, pressed.form, pressed.button, pressed.dialogs);
+    // A window's own button may show no form: the window's caption (its task and period) after
+    // it is then part of what the run showed.
+    std::string caption;
+    sweep.run = CommandSweepRun(
+        [&] {
+            QWidget* window = makeWindow();
+            start(window);
+            if (showsCaption) caption = "[caption] " + window->windowTitle().toStdString() + "\n";
+            dropWindow();
+        },
+        pressed.form, pressed.button, pressed.dialogs, [&] { return std::exchange(caption, std::string()); });
     sweep.stillFinds = pressed.stillFinds;
     (void)RunReadFaultSweep(sweep);
 }
@@ -280,7 +296,8 @@ void RunCommandSweep(const CatalogueCommand& command, const std::vector<std::fil
                      const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
                      const std::vector<LegitimateHeader>& legitimate, const std::vector<StoredHeader>& stored,
                      const std::vector<std::filesystem::path>& writes) {
-    SweepWindowCommand(command, command, folders, makeWindow, dropWindow, legitimate, stored, writes);
+    SweepWindowCommand([&](QWidget* window) { TriggerCommand(window, command); }, command, folders, makeWindow,
+                       dropWindow, legitimate, stored, writes);
 }
 
 void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::filesystem::path>& folders,
@@ -292,7 +309,58 @@ void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::f
         ADD_FAILURE() << button.path << ": no main-window command opens its form";
         return;
     }
-    SweepWindowCommand(*command, button, folders, makeWindow, dropWindow, legitimate, stored, writes);
+    SweepWindowCommand([&](QWidget* window) { TriggerCommand(window, *command); }, button, folders, makeWindow,
+                       dropWindow, legitimate, stored, writes);
+}
+
+std::string WindowButtonName(const CatalogueCommand& row) {
+    if (row.path == "改变任务") return "Gbrw";
+    if (row.path == "月份") return "Gbyf";
+    ADD_FAILURE() << row.path << " is no button of the main window";
+    return {};
+}
+
+void PressWindowButton(QWidget& window, const std::string& button, int period) {
+    auto* pressed = window.findChild<QAbstractButton*>(QString::fromStdString(button));
+    if (pressed == nullptr) {
+        ADD_FAILURE() << "the window has no " << button;
+        return;
+    }
+    if (!pressed->isEnabled()) return;
+    pressed->click();
+    // The period button pops up its menu of months or quarters: the item is chosen as a person
+    // does, the menu closing first. A menu a task's choice pops up later is left unchosen.
+    for (QMenu* menu : window.findChildren<QMenu*>()) {
+        if (!menu->isVisible()) continue;
+        menu->hide();
+        auto* item = menu->findChild<QAction*>(menu->objectName() + QString::number(period));
+        if (period > 0 && item != nullptr) item->trigger();
+        return;
+    }
+}
+
+void RunWindowButtonSweep(const CatalogueCommand& button, const std::function<void(QWidget*)>& press,
+                          const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
+                          const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
+                          const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& writes) {
+    SweepWindowCommand(press, button, folders, makeWindow, dropWindow, legitimate, stored, writes, true);
+}
+
+std::function<void(QWidget*)> WindowButtonPress(const CatalogueCommand& row) {
+    return [button = WindowButtonName(row)](QWidget* window) { PressWindowButton(*window, button, button == "Gbyf" ? 4 : 0); };
+}
+
+void RunCatalogueSweep(const CatalogueCommand& row, const std::function<void(QWidget*)>& press,
+                       const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
+                       const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
+                       const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& writes) {
+    if (press) {
+        RunWindowButtonSweep(row, press, folders, makeWindow, dropWindow, legitimate, stored, writes);
+    } else if (row.button.empty()) {
+        RunCommandSweep(row, folders, makeWindow, dropWindow, legitimate, stored, writes);
+    } else {
+        RunFormButtonSweep(row, folders, makeWindow, dropWindow, legitimate, stored, writes);
+    }
 }
 
 }  // namespace qv::test

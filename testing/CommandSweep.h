@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +36,10 @@ namespace qv::test {
 // the run showed (so a run that went on printed what the clean run printed), and a run that said
 // something failed may have printed only words the clean run printed. The clean run must ask for
 // every file given and print.
+// `alsoShown`: what else the run showed, asked once `start` returns (a window's caption).
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view form = {},
-                                              std::string_view button = {}, std::string_view dialogs = {});
+                                              std::string_view button = {}, std::string_view dialogs = {},
+                                              std::function<std::string()> alsoShown = {});
 
 // As SweepFolders (ReadFaultSweep.h), every file put back with one fixed time, since the file
 // lists a command shows give each file's date and time; and every file is one the run must leave
@@ -74,5 +77,29 @@ void RunFormButtonSweep(const CatalogueCommand& button, const std::vector<std::f
                         const std::function<QWidget*()>& makeWindow, const std::function<void()>& dropWindow,
                         const std::vector<LegitimateHeader>& legitimate = {}, const std::vector<StoredHeader>& stored = {},
                         const std::vector<std::filesystem::path>& writes = {});
+
+// The object name of the main window's button of a catalogue row ("改变任务": Gbrw, "月份": Gbyf).
+std::string WindowButtonName(const CatalogueCommand& row);
+// Clicks the window's `button` when enabled; a menu it pops up (the months or quarters) then has
+// item `period` chosen (0: none, the menu closed).
+void PressWindowButton(QWidget& window, const std::string& button, int period);
+// How a person works the row's button of the window: 改变任务 with the month menu it pops up
+// closed unchosen, 月份 choosing April.
+std::function<void(QWidget*)> WindowButtonPress(const CatalogueCommand& row);
+
+// A button of the main window itself (改变任务, 月份) the same way: `press` works it in each
+// fresh window; the row's form and button steps, if any, are then taken in the forms it shows.
+void RunWindowButtonSweep(const CatalogueCommand& button, const std::function<void(QWidget*)>& press,
+                          const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
+                          const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate = {},
+                          const std::vector<StoredHeader>& stored = {},
+                          const std::vector<std::filesystem::path>& writes = {});
+
+// The sweep of a catalogue row: its main-window command, its form's button, or with `press` a
+// button of the window itself.
+void RunCatalogueSweep(const CatalogueCommand& row, const std::function<void(QWidget*)>& press,
+                       const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
+                       const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
+                       const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& writes);
 
 }  // namespace qv::test

@@ -80,7 +80,7 @@ void TQVH::N53Click() { Forms().MoveAggData(); }
 void TQVH::N54Click() { Forms().MoveSingleTables(); }
 void TQVH::N55Click() { Forms().SendData(kSendFromMainWindow); }
 
-void TQVH::N61Click() { NewForm<TJGL>()->ShowModal(); }
+void TQVH::N61Click() { NewForm<TJGL>()->ShowIfRead(); }
 
 void TQVH::N62Click() {
     auto manager = NewForm<TRWGL>();
@@ -99,7 +99,7 @@ void TQVH::N63Click() {
 }
 
 void TQVH::N64Click() { Forms().RunningUnits(); }
-void TQVH::N65Click() { NewForm<orvenda::TBRBC>()->ShowModal(); }
+void TQVH::N65Click() { NewForm<orvenda::TBRBC>()->ShowIfRead(); }
 void TQVH::N66Click() { Forms().NetworkSettings(); }
 void TQVH::N67Click() { Close(); }
 void TQVH::N71Click() { ShowHelp(kHelpContents); }

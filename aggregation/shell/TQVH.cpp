@@ -37,7 +37,7 @@ TQVH::~TQVH() {
 }
 
 void TQVH::GbrwClick() {
-    if (PICK_RW != nullptr) PICK_RW->ShowModal();
+    if (PICK_RW != nullptr) PICK_RW->ShowIfRead();
 }
 
 QV_REGISTER_FORM(TQVH)

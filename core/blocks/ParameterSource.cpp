@@ -217,8 +217,9 @@ std::optional<SourceItems> ReadSourceItems(const ParameterSourceFile& file) {
     for (std::int32_t k = 1; k <= in.RecordCount(); ++k) {
         std::vector<std::uint8_t> record(static_cast<std::size_t>(items.RecordLength));
         if (in.ReadRecord(k, record.data()) != items.RecordLength) {
-            // A record the file holds that did not read is a read that failed, not damage.
-            if (!in.HoldsItsRecords()) return damaged();
+            // A record the file holds that did not read is a read that failed, not damage; one
+            // marked absent is damage, as no writer of these files leaves one.
+            if (!in.HoldsItsRecords() || in.MarkedAbsent(k)) return damaged();
             ShowFileReadFault(JoinPath(file.Name, file.Folder));
             return std::nullopt;
         }

@@ -42,11 +42,13 @@ InOutPathsRead ReadInOutPathsSayingWhy() {
     if (const int opened = file.Open(kInOutPathFile, Context().InstallRoot, kAccessRead); opened <= 0) {
         return fail(opened == 0);
     }
-    if (file.RecordLength() != kInOutPathLength) return fail(true);
+    // A file cut short of the records its header counts is damaged, however many of them are
+    // read; so is one with a record marked absent, as no writer leaves one.
+    if (file.RecordLength() != kInOutPathLength || !file.HoldsItsRecords()) return fail(true);
     const int count = std::min<int>(file.RecordCount(), kMaxInOutPaths);
     std::array<char, kInOutPathLength> record{};
     for (int n = 1; n <= count; ++n) {
-        if (file.ReadRecord(n, record.data()) != kInOutPathLength) return fail(!file.HoldsItsRecords());
+        if (file.ReadRecord(n, record.data()) != kInOutPathLength) return fail(file.MarkedAbsent(n));
         paths.emplace_back(record.data(), strnlen(record.data(), record.size() - 1));
     }
     read.Paths = std::move(paths);

@@ -37,6 +37,8 @@ RecordFileRead ReadWholeRecordFile(std::string_view name, std::string_view folde
     }
     for (std::int32_t n = 1; n <= count; ++n) {
         if (file.ReadRecord(n, read.Bytes.data() + static_cast<std::size_t>(n - 1) * recordLength) != recordLength) {
+            // A record marked absent is damage: the readers take every record.
+            read.Damaged = read.Damaged || file.MarkedAbsent(n);
             read.Bytes.clear();
             return read;
         }

@@ -240,8 +240,9 @@ void MainWindow::GbyfClick() {
 }
 
 void MainWindow::YFClick(int period) {
+    // The period is worked in only once CONFIG.QVF holds it (a failure is said there, naming it).
+    if (!StoreCurrentPeriod(period, taskList_)) return;
     Context().CurrentPeriod = period;
-    StoreCurrentPeriod(period, taskList_);
     LoadCurrentTask(taskList_);
 }
 

@@ -114,7 +114,7 @@ void TQVF::N21Click() {
             return;
         }
         if (MoveFileTo(templ, folder, name, folder) == 0) {
-            ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+            ShowFileWriteFault(folder + name);
             dropTemplate();
             return;
         }
@@ -208,7 +208,7 @@ void TQVF::N45Click() { Forms().MoveAnalysisTables(kPickEstimationTables); }
 void TQVF::N46Click() { Forms().MoveAnalysisTables(kPickSimpleTables); }
 void TQVF::N47Click() { Forms().MoveFiles(kPickStatisticsResults); }
 
-void TQVF::N51Click() { NewForm<TJGL>()->ShowModal(); }
+void TQVF::N51Click() { NewForm<TJGL>()->ShowIfRead(); }
 
 void TQVF::N52Click() {
     auto manager = NewForm<TRWGL>();
@@ -228,7 +228,7 @@ void TQVF::N53Click() {
 }
 
 void TQVF::N54Click() { Forms().DefineCodes(); }
-void TQVF::N55Click() { NewForm<TBRBC>()->ShowModal(); }
+void TQVF::N55Click() { NewForm<TBRBC>()->ShowIfRead(); }
 void TQVF::N56Click() { Forms().NetworkSettings(); }
 void TQVF::N57Click() { Close(); }
 void TQVF::N61Click() { ShowHelp(kHelpContents); }

@@ -1,5 +1,7 @@
 #include "core/shell/TBRBC.h"
 
+#include <utility>
+
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -8,7 +10,9 @@
 #include "core/helpers/CheckTargetPath.h"
 #include "core/inout/InOutPaths.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -73,20 +77,24 @@ void TBRBC::FormCreate() {
     SzTable->ModifyScaled(SzTable->logicalDpiY(), ssBoth);
 }
 
-void TBRBC::FormShow() {
+int TBRBC::ShowIfRead() {
+    // A list that did not read may be sound, and a damaged one is the person's to see to: an
+    // empty grid confirmed would remove either.
     InOutPathsRead read = ReadInOutPathsSayingWhy();
-    std::optional<std::vector<std::string>>& paths = read.Paths;
-    // A damaged list is shown empty to be set anew; one that did not read may be sound, and is
-    // not to be saved over from an empty grid.
-    OK->setEnabled(paths || read.Damaged);
-    if (!paths) {
+    if (!read.Paths) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", read.Fault.c_str());
-        paths.emplace();
+        return 0;
     }
-    SzTable->SetRowCount(1 + static_cast<int>(paths->size()));
+    paths_ = std::move(*read.Paths);
+    ShowModal();
+    return 1;
+}
+
+void TBRBC::FormShow() {
+    SzTable->SetRowCount(1 + static_cast<int>(paths_.size()));
     for (int r = 1; r < SzTable->RowCount(); ++r) {
         SzTable->SetCells(0, r, std::to_string(r));
-        SzTable->SetCells(1, r, r <= static_cast<int>(paths->size()) ? (*paths)[static_cast<std::size_t>(r - 1)] : "");
+        SzTable->SetCells(1, r, r <= static_cast<int>(paths_.size()) ? paths_[static_cast<std::size_t>(r - 1)] : "");
     }
     SzTable->SetMyModify(false);
     SzTable->setFocus();
@@ -108,7 +116,7 @@ void TBRBC::OKClick() {
         paths.push_back(path);
     }
     if (!WriteInOutPaths(paths)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        ShowFileWriteFault(files::JoinWindowsPath(Context().InstallRoot, kInOutPathFile));
         return;
     }
     Close();

@@ -1,5 +1,7 @@
 #include "core/shell/TPICK_RW.h"
 
+#include <optional>
+
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -9,7 +11,9 @@
 #include "core/shell/TQVF.h"
 #include "core/taskfill/TaskListFill.h"
 #include "core/taskmgr/TaskListGrids.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/tasks/CurrentTask.h"
+#include "core/tasks/TaskList.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -62,6 +66,13 @@ TPICK_RW::TPICK_RW(QWidget* parent, int which) : ChoiceForm(parent, true), taskL
     Exit->setGeometry(500, 228, 84, 28);
     Exit->setAutoDefault(false);
     connect(Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
+}
+
+int TPICK_RW::ShowIfRead() {
+    const std::optional<TaskList> list = ReadTaskListOrSay(taskList_);
+    if (list ? !list->Whole : FileExistsIn(TaskListName(taskList_), Context().InstallRoot)) return 0;
+    ShowModal();
+    return 1;
 }
 
 void TPICK_RW::FormCreate() {

@@ -24,6 +24,10 @@ class TPICK_RW : public ui::ChoiceForm {
 public:
     explicit TPICK_RW(QWidget* parent = nullptr);
 
+    // Shows the picker over the task list; 0 when the list is there but did not read whole (said
+    // by the read), as the picker does not open over it.
+    int ShowIfRead();
+
     QLabel* Label1;
     QComboBox* JList;
     TMyStringGrid* XzRw;

@@ -55,7 +55,7 @@ void TQVF::FormKeyPress(char& key) {
 }
 
 void TQVF::GbrwClick() {
-    if (PICK_RW != nullptr) PICK_RW->ShowModal();
+    if (PICK_RW != nullptr) PICK_RW->ShowIfRead();
 }
 
 QV_REGISTER_FORM(TQVF)

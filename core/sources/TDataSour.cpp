@@ -12,6 +12,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/sources/GridItemRows.h"
 #include "core/sources/RadioGroup.h"
 #include "platform/files/ReplaceFile.h"
@@ -86,7 +87,7 @@ int TDataSour::CopyFromSource(int callerKind, int target, bool toGrid, TKvlStrin
     const CopyShape shape{callerKind, target, kindCode_, grid != nullptr ? grid->ColCount() : 0};
     const std::string path = JoinPath(kGridCommandFileName, Context().TempFolder);
     if (!files::WriteFileReplacing(path, GridCommandText(*items, shape, Mode->isChecked()))) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+        ShowFileWriteFault(path);
         return 0;
     }
     return static_cast<int>(items->Records.size());

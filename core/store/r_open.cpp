@@ -480,6 +480,12 @@ bool r_open::HoldsItsRecords() const {
     return RecordsOnDisk() >= header_.RecordCount;
 }
 
+bool r_open::MarkedAbsent(std::int32_t n) const {
+    if (!IsOpen() || !IsFlagged() || n < 1 || n > header_.RecordCount) return false;
+    std::int8_t mark = 0;
+    return ReadExactly(fd_, &mark, 1, SlotOffset(n)) && mark <= 0;
+}
+
 std::int64_t r_open::SlotSize() const {
     return static_cast<std::int64_t>(header_.RecordLength) + (IsFlagged() ? 1 : 0);
 }

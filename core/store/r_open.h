@@ -93,6 +93,9 @@ public:
     // records on disk is a header that lost its count, and every open refuses it unless another
     // open is writing the file.
     [[nodiscard]] bool HoldsItsRecords() const;
+    // True when record n of a flagged file is marked absent (its mark read, and says so): for a
+    // reader that expects every record, damage, not a read that failed.
+    [[nodiscard]] bool MarkedAbsent(std::int32_t n) const;
 
     // Records (numbers from 1; byte positions from 1).
     [[nodiscard]] int ReadRecord(std::int32_t n, void* buffer);

@@ -62,6 +62,6 @@ bool ChooseTask(std::int32_t number, int which = kUnitTaskList);
 
 // Stores the period as CONFIG.QVF's current period (the month or quarter menu). False, with a
 // message, when the list could not be written.
-bool StoreCurrentPeriod(std::int32_t period, int which = kUnitTaskList);
+[[nodiscard]] bool StoreCurrentPeriod(std::int32_t period, int which = kUnitTaskList);
 
 }  // namespace qv

@@ -95,10 +95,17 @@ void TJGL::FormCreate() {
     SetUpListGrid(*DqRw, {kMemberWidths, kMemberTitles, {0, 1}, 0});
 }
 
+int TJGL::ShowIfRead() {
+    // What did not read is said by the load.
+    if (!book_.Load()) return 0;
+    read_ = true;
+    ShowModal();
+    return 1;
+}
+
 void TJGL::FormShow() {
-    // Lists that could not be read are shown empty and can be neither changed nor saved.
-    const bool loaded = book_.Load();
-    for (QToolButton* button : {ADD, Del, XG, OK, Right, Left}) button->setEnabled(loaded);
+    // Shown without its lists (as the layout walk opens it), nothing can be changed or saved.
+    for (QToolButton* button : {ADD, Del, XG, OK, Right, Left}) button->setEnabled(read_);
     FillSetList(false);
     JList->setCurrentIndex(book_.Sets().empty() ? -1 : 0);
     FillTaskGrids(1);

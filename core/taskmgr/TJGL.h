@@ -24,6 +24,10 @@ public:
 
     explicit TJGL(QWidget* parent = nullptr);
 
+    // Reads SET.QVF and CONFIG.QVF and shows the manager over them; 0, said, when either did
+    // not read (the manager does not open over lists it could not read).
+    int ShowIfRead();
+
     // Refills the set list and selects the last set (selectLast) or the one at the previous
     // place, clipped to the list.
     void FillSetList(bool selectLast);
@@ -52,6 +56,7 @@ protected:
     void FormKeyPress(char& key) override;
 
     TaskSetBook book_;
+    bool read_ = false;  // the lists read before the manager was shown
 
 private:
     QLabel* Label1;

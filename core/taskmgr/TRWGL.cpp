@@ -160,19 +160,17 @@ void TRWGL::DelClick() {
     if (shown == nullptr) return;
     const TaskRecord task = *shown;
     const int row = CurrentDataRow(*XzRw);
-    const int number = fill_.Rows[static_cast<std::size_t>(row)] + 1;
     if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("确实要删除任务:(%s)吗?").c_str(), task.Name.c_str()) !=
         kAnswerYes) {
         return;
     }
-    if (!TrashTaskFolder(task, taskList_)) return;
+    if (!DeleteTask(task, taskList_)) return;
     TaskContext& context = Context();
     if (context.CurrentTaskNumber != 0 && SameIdentifier(context.CurrentTask.FolderId, task.FolderId)) {
         context.CurrentTaskNumber = 0;
         context.CurrentPeriod = 0;
-        StoreCurrentPeriod(0, taskList_);
     }
-    FillTaskGrid(number, false);
+    FillTaskGrid(0, false);
     SelectRow(std::min(row + 1, XzRw->AvRow()));
     LoadCurrentTask(taskList_);
 }

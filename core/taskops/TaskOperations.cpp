@@ -79,8 +79,13 @@ std::optional<TaskList> ReadTaskListForUpdate(int which) {
     const std::string_view name = TaskListName(which);
     if (name.empty()) return std::nullopt;
     if (auto list = ReadTaskList(which)) {
-        // Written back, a list that ended early would lose the tasks after it.
-        if (list->Whole) return list;
+        // Written back, a list that ended early would lose the tasks after it; one whose header
+        // is damaged would have it mended unseen.
+        if (list->Whole && list->HeaderSound) return list;
+        if (list->Whole) {
+            ReportDamagedTaskList(which);
+            return std::nullopt;
+        }
     } else if (!FileExistsIn(name, Context().InstallRoot)) {
         return TaskList{};
     }
@@ -200,9 +205,48 @@ bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which) {
 
 bool TrashTaskFolder(const TaskRecord& task, int which) {
     const std::string folder = TaskFolderOf(task, which);
-    if (folder.empty() || !files::FolderExists(folder)) return true;
+    if (folder.empty()) return true;
+    // A folder that could not be looked up may well be there: never taken for one gone.
+    const files::PathLookup found = files::LookUpPath(folder);
+    if (found.Failed()) {
+        ReportTaskError(FileReadFaultText(folder) + "\n" + Gb("任务没有删除"));
+        return false;
+    }
+    if (!found.IsFolder()) return true;
     if (files::MoveToTrash(folder)) return true;
     ReportTaskError(Gb("任务目录") + folder + Gb("不能删除,任务保留"));
+    return false;
+}
+
+bool DeleteTask(const TaskRecord& task, int which) {
+    std::optional<TaskList> list = ReadTaskListForUpdate(which);
+    if (!list) return false;
+    const int position = PositionOf(*list, task.FolderId);
+    if (position < 0) {
+        ShowTaskMessage(kMessageError, "该任务不存在");
+        return false;
+    }
+    // The list goes first, without the task; the folder follows, and a folder that stays puts
+    // the list back: the task is kept whole or gone whole.
+    const TaskList before = *list;
+    list->Tasks.erase(list->Tasks.begin() + position);
+    const std::int32_t number = position + 1;
+    if (list->CurrentTaskNumber == number) {
+        list->CurrentTaskNumber = 0;
+        list->CurrentPeriod = 0;
+    } else if (list->CurrentTaskNumber > number) {
+        --list->CurrentTaskNumber;
+    }
+    // No current task left, no period: as a list whose current task was deleted holds it.
+    if (list->CurrentTaskNumber == 0) list->CurrentPeriod = 0;
+    if (!WriteTaskList(which, *list)) {
+        ReportTaskListNotWritten(which);
+        return false;
+    }
+    if (TrashTaskFolder(task, which)) return true;
+    if (!WriteTaskList(which, before)) {
+        ReportTaskError(Gb("任务表") + std::string(TaskListName(which)) + Gb("不能写入,任务已从任务表中去掉"));
+    }
     return false;
 }
 

@@ -53,7 +53,12 @@ std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsS
 bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which = kUnitTaskList);
 
 // Moves the task's folder, when it exists, into the desktop's trash. False, with a message, when
-// it exists and could not be moved.
+// it exists and could not be moved, or could not be looked up.
 bool TrashTaskFolder(const TaskRecord& task, int which = kUnitTaskList);
+
+// Deletes `task`: its record leaves the list (the current task and period become none when it
+// was the current one) and its folder goes into the trash. False, with a message, when the list
+// did not read whole or could not be written, or the folder stays (the list is then put back).
+bool DeleteTask(const TaskRecord& task, int which = kUnitTaskList);
 
 }  // namespace qv

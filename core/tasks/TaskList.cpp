@@ -22,7 +22,8 @@ constexpr std::size_t kYearDigits = 4;
 // Writes `tasks` as a whole record file at `winPath` through a work file beside it.
 bool WriteTaskRecords(const std::string& winPath, std::span<const TaskRecord> tasks, std::int32_t userInt1,
                       std::int32_t userInt2) {
-    files::ReplaceFile replace(winPath);
+    // The work file carries the target's extension: one a fault names tells which list it was.
+    files::ReplaceFile replace(winPath, files::TargetWorkSuffix(winPath));
     const std::int32_t userInts[] = {userInt1, userInt2};
     return CreateTaskRecordFile(replace.WorkPath(), tasks, userInts) && replace.Commit();
 }
@@ -68,6 +69,7 @@ std::optional<TaskList> ReadTaskList(int which) {
     list.CurrentPeriod = file.GetUserInt(kCurrentPeriodUserInt);
     const std::int32_t current = file.GetUserInt(kCurrentTaskUserInt);
     const std::int32_t count = file.RecordCount();
+    list.HeaderSound = current >= 0 && current <= count && list.CurrentPeriod >= 0 && list.CurrentPeriod <= 12;
     std::array<std::uint8_t, kTaskRecordLength> bytes;
     int leftOut = 0;
     for (std::int32_t n = 1; n <= count; ++n) {

@@ -55,6 +55,9 @@ struct TaskList {
     bool Whole = true;
     // Records left out as failing IsValidTaskRecord.
     int LeftOut = 0;
+    // False when the header's current task lies outside the records or its period is no month
+    // or quarter: damage the start says, not to be written over as the list reads.
+    bool HeaderSound = true;
 };
 
 // Reads list `which` from the install root (opened shared for reading). Records that fail

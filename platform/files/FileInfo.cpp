@@ -124,7 +124,10 @@ bool FileExists(std::string_view winPath) {
     return found.IsFile() || found.Failed();
 }
 
-bool FolderExists(std::string_view winPath) { return LookUpPath(winPath).IsFolder(); }
+bool FolderExists(std::string_view winPath) {
+    const PathLookup found = LookUpPath(winPath);
+    return found.IsFolder() || found.Failed();
+}
 
 bool MakeFolder(std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);

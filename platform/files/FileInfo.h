@@ -51,7 +51,9 @@ struct PathLookup {
 // A regular file is there, or its look-up failed and one may be: a file that could not be looked
 // up is never taken for none (its read then says what is wrong, and nothing is made over it).
 [[nodiscard]] bool FileExists(std::string_view winPath);
-[[nodiscard]] bool FolderExists(std::string_view winPath);   // a directory (false when not told)
+// A directory is there, or its look-up failed and one may be: as FileExists, never "none"
+// from a look-up that failed.
+[[nodiscard]] bool FolderExists(std::string_view winPath);
 // Creates a folder and its missing parents; true when it exists afterwards.
 [[nodiscard]] bool MakeFolder(std::string_view winPath);
 // Sets a file's last-write time to a DOS stamp; false when the stamp is no real date and time

@@ -136,12 +136,14 @@ TEST_F(TaskFormsTest, DamagedSetListsAreNeverReplaced) {
         machine.WriteFile("C:\\QV3\\SET.QVH", file.bytes);
         const bool refused = file.name.starts_with("refused-");
         if (refused) dialogs.Answer(mrOk);
-        bool okUsable = false;
-        RunSets([&](TForm& form) {
-            okUsable = test::FindControl(form, "OK").isEnabled();
-            test::Click(form, okUsable ? "OK" : "Exit");
+        // A list that did not read is said, and the manager does not open over it.
+        bool shown = false;
+        dialogs.OnFormIfShown("TJGL", [&](TForm& form) {
+            shown = true;
+            test::Click(form, "OK");
         });
-        EXPECT_EQ(okUsable, !refused);
+        window->CommandAction(6, 1)->trigger();
+        EXPECT_EQ(shown, !refused);
         EXPECT_EQ(FileBytes("C:\\QV3\\SET.QVH"), file.bytes);
         EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVH"), tasks);
     }
@@ -157,13 +159,16 @@ TEST_F(TaskFormsTest, DamagedTaskListsAreNeverReplaced) {
         machine.WriteFile("C:\\QV3\\SET.QVH", sets);
         const auto before = ReadTaskList(kAggTaskList);
         dialogs.AnswerEveryMessage(mrOk);
-        bool okUsable = false;
-        RunSets([&](TForm& form) {
-            okUsable = test::FindControl(form, "OK").isEnabled();
-            test::Click(form, okUsable ? "OK" : "Exit");
+        bool shown = false;
+        dialogs.OnFormIfShown("TJGL", [&](TForm& form) {
+            shown = true;
+            test::Click(form, "OK");
         });
+        window->CommandAction(6, 1)->trigger();
+        // A list that did not read whole, or whose current task or period is damage, is said,
+        // and the manager does not open over it.
+        EXPECT_EQ(shown, before.has_value() && before->Whole && before->HeaderSound);
         if (!before.has_value()) {
-            EXPECT_FALSE(okUsable);
             EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVH"), file.bytes);
             continue;
         }

@@ -9,6 +9,7 @@
 #include "core/blocks/tests/SourceFixture.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
+#include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 
 namespace qv {
@@ -281,6 +282,17 @@ TEST_F(ParameterSourceTest, DamagedSourcesAreRefusedAndMissingOnesAreQuiet) {
     test::WriteRecords(std::string(kTemp), "FAR.BLK", 40, {"x"}, kBlockCodeMeanings, 41);
     test::WriteRecords(std::string(kTemp), "ZERO.BLK", 40, {"x"}, 99, 0);
     test::WriteRecords(std::string(kTemp), "SHORT.BLK", 30, {"x"}, kBlockRows, 1);
+    {
+        // Records that may be marked absent, and the second is: no writer of a block leaves one.
+        r_open gap("GAP.BLK", kModeCreate, kRecordVersion, 20, kHeaderRowItemLength, kTemp);
+        ASSERT_TRUE(gap.IsFlagged());
+        gap.SetUserInt(1, kBlockRows);
+        gap.SetUserInt(2, 1);
+        const std::string record(kHeaderRowItemLength, 'x');
+        ASSERT_EQ(gap.WriteRecord(1, record.data()), kHeaderRowItemLength);
+        ASSERT_EQ(gap.WriteRecord(3, record.data()), kHeaderRowItemLength);
+        ASSERT_EQ(gap.Close(), 0);
+    }
     const struct {
         const char* name;
         std::string_view folder;
@@ -291,6 +303,7 @@ TEST_F(ParameterSourceTest, DamagedSourcesAreRefusedAndMissingOnesAreQuiet) {
         {"FAR.BLK", kTemp, kItemNone, true},
         {"ZERO.BLK", kTemp, kItemNone, true},
         {"SHORT.BLK", kTemp, kItemNone, true},
+        {"GAP.BLK", kTemp, kItemNone, true},
     };
     for (const auto& d : damaged) {
         messages.Clear();

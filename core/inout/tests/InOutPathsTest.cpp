@@ -1,7 +1,9 @@
 // The in/out folder list: stored and read back, removed when empty, another record length or a
 // damaged record read safely (also the files of tests/corpus/inout-paths), and a failing disk at any write leaves the old list whole.
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "core/inout/InOutPaths.h"
+#include "core/store/r_open.h"
+#include "platform/text/Gb2312.h"
 #include "platform/files/FileIo.h"
 #include "testing/DamagedFiles.h"
 #include "testing/TaskFolderTest.h"
@@ -53,6 +57,38 @@ TEST_F(InOutPathsTest, DamagedOrForeignFilesGiveNoList) {
     ASSERT_EQ(paths->size(), 10u);
     EXPECT_EQ((*paths)[0], std::string(79, 'X'));
     EXPECT_EQ((*paths)[9], "E:\\IN\\");
+}
+
+// A file short of the records its header counts, or with a record marked absent, is damaged
+// however many of its records would read: one judgement of it on every road.
+TEST_F(InOutPathsTest, AFileShortOfItsCountOrWithARecordMarkedAbsentIsDamaged) {
+    const std::filesystem::path host = machine.Host("C:\\QV3\\BRBULJ.QV3");
+    const std::vector<std::function<void()>> damage = {
+        // Twelve records counted, eleven there: the ten read would all read.
+        [&] {
+            test::WriteRecords("C:\\QV3\\", "BRBULJ.QV3", 80, std::vector<std::string>(12, "E:\\IN\\"));
+            std::filesystem::resize_file(host, std::filesystem::file_size(host) - 80);
+        },
+        // Three counted, the second marked absent.
+        [&] {
+            std::filesystem::remove(host);
+            r_open file("BRBULJ.QV3", kModeCreate, kRecordVersion, 20, kInOutPathLength, "C:\\QV3\\");
+            ASSERT_TRUE(file.IsOpen());
+            ASSERT_TRUE(file.IsFlagged());
+            std::array<char, kInOutPathLength> record{'D', ':', '\\'};
+            ASSERT_EQ(file.WriteRecord(1, record.data()), kInOutPathLength);
+            ASSERT_EQ(file.WriteRecord(3, record.data()), kInOutPathLength);
+            ASSERT_EQ(file.Close(), 0);
+        },
+    };
+    for (std::size_t k = 0; k < damage.size(); ++k) {
+        SCOPED_TRACE(k);
+        damage[k]();
+        const InOutPathsRead read = ReadInOutPathsSayingWhy();
+        EXPECT_EQ(read.Paths, std::nullopt);
+        EXPECT_TRUE(read.Damaged);
+        EXPECT_EQ(read.Fault, Gb("(C:\\QV3\\BRBULJ.QV3)文件已损坏"));
+    }
 }
 
 // opens-: a list of at most ten paths, each cut at its terminator or the record's end;

@@ -2,6 +2,7 @@
 // damaged or oversized files refused whole.
 
 #include "core/layout/PrintLayoutItem.h"
+#include "core/layout/RecordFileIo.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "platform/text/RecordBytes.h"
 
@@ -95,6 +96,33 @@ TEST_F(PrintLayoutFileTest, EachFormatRefusesWhatItDoesNotKnow) {
         EXPECT_EQ(list.Items.size(), c.accepted ? 2u : 0u) << c.what;
         EXPECT_EQ(list.BadItem, c.accepted ? 0 : 2) << c.what;
     }
+}
+
+// A file whose header says its records may be marked absent, with one that is, is damaged for
+// a reader that takes every record; a read that failed is not.
+TEST_F(PrintLayoutFileTest, ARecordMarkedAbsentIsDamageAndAFailedReadIsNot) {
+    {
+        r_open file("FLAG.DAT", kModeCreate, kRecordVersion, 20, 8, kPara);
+        ASSERT_TRUE(file.IsFlagged());
+        ASSERT_EQ(file.WriteRecord(1, "AAAAAAAA"), 8);
+        ASSERT_EQ(file.WriteRecord(3, "CCCCCCCC"), 8);
+        ASSERT_EQ(file.Close(), 0);
+    }
+    const RecordFileRead absent = ReadWholeRecordFile("FLAG.DAT", kPara, 8, 10);
+    EXPECT_NE(absent.State, CodeFileState::Read);
+    EXPECT_TRUE(absent.Damaged);
+
+    {
+        r_open file("FLAG.DAT", kModeCreate, kRecordVersion, 20, 8, kPara);
+        for (int n = 1; n <= 3; ++n) ASSERT_EQ(file.WriteRecord(n, "BBBBBBBB"), 8);
+        ASSERT_EQ(file.Close(), 0);
+    }
+    files::FaultInjector::FailNth(files::FileOp::Read, 2, /*persistent=*/true);
+    const RecordFileRead failed = ReadWholeRecordFile("FLAG.DAT", kPara, 8, 10);
+    files::FaultInjector::Clear();
+    EXPECT_NE(failed.State, CodeFileState::Read);
+    EXPECT_FALSE(failed.Damaged);
+    EXPECT_EQ(ReadWholeRecordFile("FLAG.DAT", kPara, 8, 10).State, CodeFileState::Read);
 }
 
 TEST_F(PrintLayoutFileTest, WrongLengthsAndTooManyItems) {

@@ -3,6 +3,8 @@
 // removing the file, a damaged file, and a disk that fails while the list is stored.
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,7 +39,7 @@ protected:
     // Runs the dialog; `script` works on its list and returns how the dialog is left.
     void Run(const std::function<void(TForm&, ParaEditGrid&)>& script) {
         dialogs.OnForm("TBRBC", [&](TForm& form) { script(form, test::Find<ParaEditGrid>(form, "SzTable")); });
-        NewForm<TBRBC>()->ShowModal();
+        EXPECT_EQ(NewForm<TBRBC>()->ShowIfRead(), 1);
     }
     static std::vector<std::string> Rows(const ParaEditGrid& grid, int col) {
         std::vector<std::string> rows;
@@ -129,31 +131,40 @@ TEST_F(InOutPathsDialogTest, NoEscAndExitStoreNothingAndAnEmptiedListRemovesTheF
     EXPECT_FALSE(std::filesystem::exists(machine.Host("C:\\QV3\\BRBULJ.QV3")));
 }
 
-TEST_F(InOutPathsDialogTest, AFileOfAnotherRecordLengthShowsAnEmptyList) {
-    test::WriteRecords("C:\\QV3\\", "BRBULJ.QV3", 60, {"D:\\X\\", "E:\\Y\\"});
-    dialogs.Answer(mrOk);
-    Run([&](TForm& form, ParaEditGrid& grid) {
-        EXPECT_THAT(Rows(grid, 1), ElementsAre(""));
-        test::Click(form, "Exit");
-    });
-    EXPECT_EQ(LastMessage(), "(C:\\QV3\\BRBULJ.QV3)文件已损坏");
-}
-
-// A list that did not read may be sound: it is said as not read, naming it, and its empty grid
-// cannot be stored over it (a damaged one may be set anew, as above).
-TEST_F(InOutPathsDialogTest, AListThatDidNotReadIsSaidAndNotStoredOverEmpty) {
-    ASSERT_TRUE(WriteInOutPaths({"D:\\IN\\", "E:\\OUT\\"}));
-    const std::string before = machine.ReadFile("C:\\QV3\\BRBULJ.QV3");
-    dialogs.Answer(mrOk);
-    files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
-    Run([&](TForm& form, ParaEditGrid& grid) {
+// A list that did not read may be sound, and a damaged one (of another record length, cut short
+// of its count) is the person's: each is said, naming the file, and the dialog does not open, so
+// that no empty grid confirmed removes it.
+TEST_F(InOutPathsDialogTest, AListThatDidNotReadOrIsDamagedIsSaidAndTheDialogDoesNotOpen) {
+    const std::filesystem::path host = machine.Host("C:\\QV3\\BRBULJ.QV3");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        bool readsFail;
+        const char* said;
+    } cases[] = {
+        {"another record length", [] { test::WriteRecords("C:\\QV3\\", "BRBULJ.QV3", 60, {"D:\\X\\", "E:\\Y\\"}); }, false,
+         "(C:\\QV3\\BRBULJ.QV3)文件已损坏"},
+        {"cut short of its count",
+         [&] {
+             ASSERT_TRUE(WriteInOutPaths({"D:\\IN\\", "E:\\OUT\\"}));
+             std::filesystem::resize_file(host, std::filesystem::file_size(host) - 40);
+         },
+         false, "(C:\\QV3\\BRBULJ.QV3)文件已损坏"},
+        {"a read that failed",
+         [] { ASSERT_TRUE(WriteInOutPaths({"D:\\IN\\", "E:\\OUT\\"})); }, true,
+         "C:\\QV3\\BRBULJ.QV3读文件错!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const std::string before = machine.ReadFile("C:\\QV3\\BRBULJ.QV3");
+        if (c.readsFail) files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+        dialogs.Answer(mrOk);
+        EXPECT_EQ(NewForm<TBRBC>()->ShowIfRead(), 0);
         files::FaultInjector::Clear();
-        EXPECT_THAT(Rows(grid, 1), ElementsAre(""));
-        EXPECT_FALSE(test::Find<QPushButton>(form, "OK").isEnabled());
-        test::Click(form, "Exit");
-    });
-    EXPECT_EQ(LastMessage(), "C:\\QV3\\BRBULJ.QV3读文件错!");
-    EXPECT_EQ(machine.ReadFile("C:\\QV3\\BRBULJ.QV3"), before);
+        EXPECT_EQ(LastMessage(), c.said);
+        EXPECT_EQ(machine.ReadFile("C:\\QV3\\BRBULJ.QV3"), before);
+    }
 }
 
 TEST_F(InOutPathsDialogTest, AFailingDiskKeepsTheRowsAndTheOldList) {
@@ -165,7 +176,7 @@ TEST_F(InOutPathsDialogTest, AFailingDiskKeepsTheRowsAndTheOldList) {
         dialogs.Answer(mrOk);
         test::Click(form, "OK");
         files::FaultInjector::Clear();
-        EXPECT_EQ(LastMessage(), "硬盘错误/硬盘没有空间");
+        EXPECT_EQ(LastMessage(), "C:\\QV3\\BRBULJ.QV3写文件错!");
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(grid.GetCells(1, 1), "e:\\in");
         EXPECT_THAT(ReadInOutPaths(), Optional(ElementsAre("D:\\OLD\\")));

@@ -16,6 +16,7 @@
 #include "core/shell/FormEntries.h"
 #include "core/shell/TQVF.h"
 #include "core/shell/tests/ShellFixture.h"
+#include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 #include "testing/ReadFaultSweep.h"
@@ -145,6 +146,25 @@ TEST_F(MainWindowTest, ChoosingAMonthStoresIt) {
     Choose(Menu(main, "YF"), "YF12");
     EXPECT_EQ(StoredList().CurrentPeriod, 12);
     EXPECT_EQ(Utf8(main.Caption()), "zozurazo [没有入集的其他任务::A(2003年12月)]");
+}
+
+// A month the list could not take is said, naming the list, and the window stays in the
+// period the list holds.
+TEST_F(MainWindowTest, AMonthThatCouldNotBeStoredIsSaidAndThePeriodStays) {
+    WriteTasks({Task("A", 'C', "A1", 'Y', "2003")}, 1, 2);
+    TQVF& main = ShowWindow();
+    test::Click(main, "Gbyf");
+    ASSERT_TRUE(Menu(main, "YF").isVisible());
+    dialogs.AnswerEveryMessage(mrOk);
+    files::FaultInjector::FailNth(files::FileOp::Open, 1, /*persistent=*/true);
+    Choose(Menu(main, "YF"), "YF12");
+    files::FaultInjector::Clear();
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_NE(dialogs.Messages()[0].TextUtf8().find("CONFIG.QVF"), std::string::npos);
+    EXPECT_EQ(Context().CurrentPeriod, 2);
+    EXPECT_EQ(Context().CurrentTaskNumber, 1);
+    EXPECT_EQ(StoredList().CurrentPeriod, 2);
+    EXPECT_EQ(Utf8(main.Caption()), "zozurazo [没有入集的其他任务::A(2003年2月)]");
 }
 
 TEST_F(MainWindowTest, MenuDismissedWithoutAChoiceMakesAPeriodOfNoneOneInMemoryOnly) {

@@ -297,9 +297,14 @@ TEST_F(TaskManagerFormTest, DeletingAsksThenMovesTheFolderToTheTrash) {
 TEST_F(TaskManagerFormTest, ADeleteThatFailsKeepsTheTask) {
     const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2004");
     MakeTasks({task});
+    // The list is written without the task first; the move into the trash follows.
+    FaultInjector::Clear();
+    ASSERT_TRUE(WriteTaskList(kUnitTaskList, StoredList()));
+    const int listRenames = FaultInjector::Count(FileOp::Rename);
+    FaultInjector::Clear();
     RunManager([&](TRWGL& form) {
         ChooseEntry(form, 3);
-        FaultInjector::FailNth(FileOp::Rename, 1);  // the move into the trash
+        FaultInjector::FailNth(FileOp::Rename, listRenames + 1);  // the move into the trash
         dialogs.Answer(mrYes);
         dialogs.Answer(mrOk);
         test::Click(form, "Del");

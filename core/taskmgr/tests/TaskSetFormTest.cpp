@@ -33,7 +33,7 @@ protected:
     }
     void RunManager(const std::function<void(TJGL&)>& script) {
         dialogs.OnForm("TJGL", [script](TForm& form) { script(dynamic_cast<TJGL&>(form)); });
-        NewForm<TJGL>()->ShowModal();
+        EXPECT_EQ(NewForm<TJGL>()->ShowIfRead(), 1);
     }
     bool FilesUnchanged() const {
         return FileBytes("C:\\QV3\\SET.QVF") == sets && FileBytes("C:\\QV3\\CONFIG.QVF") == tasks;
@@ -141,23 +141,18 @@ TEST_F(TaskSetFormTest, ClosingWithChangesAsksWhetherToSave) {
     EXPECT_EQ(StoredList().Tasks[1].SetId, "NB");
 }
 
-TEST_F(TaskSetFormTest, ASetListThatCannotBeReadCannotBeChanged) {
+// A set list that did not read is said, naming it, and the manager does not open over it.
+TEST_F(TaskSetFormTest, ASetListThatCannotBeReadIsSaidAndTheManagerDoesNotOpen) {
     {
         r_open odd("SET.QVF", kModeCreate, kRecordVersion, kTypePlain, 20, "C:\\QV3\\");
         std::string record(20, 'x');
         ASSERT_EQ(odd.WriteRecord(1, record.data()), 20);
     }
     const std::string before = FileBytes("C:\\QV3\\SET.QVF");
-    bool addUsable = true;
-    constexpr const char* kButtons[] = {"ADD", "OK", "Right"};
     dialogs.Answer(mrOk);
-    RunManager([&](TJGL& form) {
-        addUsable = std::any_of(std::begin(kButtons), std::end(kButtons),
-                                [&](const char* name) { return test::FindControl(form, name).isEnabled(); });
-        test::Click(form, "Exit");
-    });
-    EXPECT_FALSE(addUsable);
-    EXPECT_EQ(Said().size(), 1u);
+    EXPECT_EQ(NewForm<TJGL>()->ShowIfRead(), 0);
+    ASSERT_EQ(Said().size(), 1u);
+    EXPECT_NE(Said()[0].find("SET.QVF"), std::string::npos);
     EXPECT_EQ(FileBytes("C:\\QV3\\SET.QVF"), before);
 }
 

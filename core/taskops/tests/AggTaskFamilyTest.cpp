@@ -161,8 +161,8 @@ TEST_F(AggTaskFamilyTest, AListOfSixHundredTasksIsKeptWhole) {
     EXPECT_EQ(ReadTaskList(kAggTaskList)->Tasks.size(), 600u);
 }
 
-// The file fault seam looped over adding, moving to another drive, deleting (the folder to the
-// trash, then the refill without its record) and 寻找's rebuild: after every failure CONFIG.QVH
+// The file fault seam looped over adding, moving to another drive, deleting (the record out of
+// the list and the folder to the trash, then the refill) and 寻找's rebuild: after every failure CONFIG.QVH
 // reads whole, and a task in it has its folder whole where its record says.
 TEST_F(AggTaskFamilyTest, WithAnyFileOperationFailingTheListReadsWholeAndNoHalfTaskIsThere) {
     machine.Drive('D');
@@ -175,9 +175,9 @@ TEST_F(AggTaskFamilyTest, WithAnyFileOperationFailingTheListReadsWholeAndNoHalfT
         {"move", [&] { ModifyTask(task, moved, kAggTaskList); }},
         {"delete",
          [&] {
-             if (!TrashTaskFolder(task, kAggTaskList)) return;
+             if (!DeleteTask(task, kAggTaskList)) return;
              const std::vector<TaskSetRecord> entries = ReadTaskSetEntries(kAggTaskList);
-             FillTaskList(entries, static_cast<int>(entries.size()) - 1, 1, 1, false, kAggTaskList);
+             FillTaskList(entries, static_cast<int>(entries.size()) - 1, 1, 0, false, kAggTaskList);
          }},
         {"rebuild", [&] { ReplaceTaskList({added, task}, kAggTaskList); }},
     };

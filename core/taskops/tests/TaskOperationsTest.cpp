@@ -404,6 +404,59 @@ TEST_F(TaskOperationsTest, DeletingMovesTheFolderIntoTheTrashOrKeepsIt) {
     EXPECT_TRUE(Said().empty());
 }
 
+// A folder whose look-up failed may be there: it is said, and the task stays.
+TEST_F(TaskOperationsTest, AFolderThatCouldNotBeLookedUpIsNeitherTrashedNorTakenForGone) {
+    const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2003");
+    MakeTasks({task});
+    FaultInjector::FailNth(FileOp::Info, 1);
+    EXPECT_FALSE(TrashTaskFolder(task));
+    EXPECT_TRUE(SaidOnly("ABC.QF3")) << testing::PrintToString(Said());
+    EXPECT_TRUE(SaidOnly("读文件错"));
+    EXPECT_TRUE(FolderThere(task));
+}
+
+// Deleting with each file call failing in turn: the task is gone whole (its record and its
+// folder, the current task none when it was the current one) or kept whole, with a message;
+// never a record without its folder or a folder left behind unsaid.
+TEST_F(TaskOperationsTest, DeletingATaskTakesItsRecordAndFolderOrLeavesBothAndSaysSo) {
+    const TaskRecord other = MakeTask("乙", 'C', "XYZ", 'N', "2003");
+    const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2003");
+    constexpr FileOp kOps[] = {FileOp::Info, FileOp::Open, FileOp::Read, FileOp::Write,
+                               FileOp::Sync, FileOp::Rename, FileOp::Remove, FileOp::List};
+    for (const FileOp op : kOps) {
+        for (int nth = 1; nth < 40; ++nth) {
+            SCOPED_TRACE("op " + std::to_string(static_cast<int>(op)) + " nth " + std::to_string(nth));
+            fs::remove_all(machine.Drive('C') / "ABC.QF3");
+            fs::remove_all(machine.Drive('C') / "XYZ.QF3");
+            fs::remove_all(HomeTrash());
+            MakeTasks({other, task}, 2, 5);
+            messages.Clear();
+            FaultInjector::FailNth(op, nth);
+            const bool deleted = DeleteTask(task);
+            const bool faulted = !FaultInjector::FailedFile().empty();
+            FaultInjector::Clear();
+            const TaskList list = StoredList();
+            if (deleted) {
+                EXPECT_EQ(StoredIds(), std::vector<std::string>{"XYZ"});
+                EXPECT_EQ(list.CurrentTaskNumber, 0);
+                EXPECT_EQ(list.CurrentPeriod, 0);
+                EXPECT_FALSE(FolderThere(task));
+            } else {
+                EXPECT_EQ(StoredIds(), (std::vector<std::string>{"XYZ", "ABC"}));
+                EXPECT_EQ(list.CurrentTaskNumber, 2);
+                EXPECT_TRUE(FolderThere(task));
+                EXPECT_EQ(FileBytes(FolderOf(task, kDataPath) + "A.03D"), "data");
+                EXPECT_FALSE(Said().empty());
+            }
+            EXPECT_TRUE(FolderThere(other));
+            if (!faulted) {
+                EXPECT_TRUE(deleted);
+                break;
+            }
+        }
+    }
+}
+
 TEST_F(TaskOperationsTest, TheDriveListOffersFixedAndNetworkDrivesAndThoseAfterV) {
     UseDrivesOfEveryKind();  // C, D fixed; E removable; N network; F absent
     fs::create_directories(machine.Root() / "A");

@@ -181,6 +181,18 @@ TEST_F(FileInfoTest, HostLookUpsAndListingsTellLinksAndGoThroughTheFaultSeam) {
     EXPECT_FALSE(CopyHostFileTime(folder / "A.TXT", copy));
 }
 
+// A look-up that failed may hide a file or a folder: neither question is answered "none".
+TEST_F(FileInfoTest, ALookUpThatFailedIsNeverNothingThere) {
+    machine.WriteFile("C:\\QV3\\A.TXT", "a");
+    for (const char* path : {"C:\\QV3\\A.TXT", "C:\\QV3", "C:\\NONE"}) {
+        FaultInjector::FailNth(FileOp::Info, 1);
+        EXPECT_TRUE(FileExists(path)) << path;
+        FaultInjector::FailNth(FileOp::Info, 1);
+        EXPECT_TRUE(FolderExists(path)) << path;
+        FaultInjector::Clear();
+    }
+}
+
 TEST_F(FileInfoTest, MakeFolderCreatesMissingParents) {
     EXPECT_TRUE(MakeFolder("C:\\QV3\\TASK1\\DATA\\"));
     EXPECT_TRUE(fs::is_directory(machine.Drive('C') / "QV3" / "TASK1" / "DATA"));

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -28,6 +31,7 @@
 #include "codelib/CodeLibraryLayout.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/MainCommands.h"
+#include "core/shell/TPICK_RW.h"
 #include "core/shell/TQVF.h"
 #include "core/store/r_open.h"
 #include "core/tasks/ScopedTaskFolders.h"
@@ -67,6 +71,9 @@ class OrvendaCommandSweepTest : public test::MachineRootTest,
                                 public ::testing::WithParamInterface<const CatalogueCommand*> {
 protected:
     void SetUp() override {
+        // A task deleted goes into the desktop's trash: the one under the machine root.
+        if (const char* old = std::getenv("XDG_DATA_HOME")) dataHome = old;
+        ::setenv("XDG_DATA_HOME", (machine.Root() / "home-data").c_str(), 1);
         std::filesystem::create_directories(machine.Drive('C') / "QV3" / "TEMP");
         test::MakeUnitTaskCurrent(3);
         test::WriteSampleUnitTask();
@@ -102,12 +109,22 @@ protected:
         AddWhatTheButtonWorksOn(*GetParam());
         TaskList list;
         list.Tasks = {Context().CurrentTask, source};
+        // For the set manager's buttons: a set of monthly tasks that last year's task is in.
+        if (GetParam()->form.find("TJGL") != std::string_view::npos) {
+            test::WriteTaskSets("C:\\QV3\\", {test::MakeSet("月报集", "YB", kPeriodMonthly)});
+            list.Tasks[1].SetId = "YB";
+        }
         list.CurrentTaskNumber = 1;
         list.CurrentPeriod = 3;
         ASSERT_TRUE(WriteTaskList(kUnitTaskList, list));
         ::orvenda::RegisterOrvendaForms();
     }
     void TearDown() override {
+        if (dataHome) {
+            ::setenv("XDG_DATA_HOME", dataHome->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
         window.reset();
         QVF = nullptr;
         Forms() = FormEntries{};
@@ -208,10 +225,10 @@ protected:
         ASSERT_EQ(file.Close(), 0);
     }
 
-    // Sweeps the catalogue's command, or the form's button, each run in a fresh main window.
-    void Sweep(const CatalogueCommand& command) {
+    // Sweeps the catalogue's command, or the form's button, each run in a fresh main window; a
+    // button of the window itself is worked by `press`.
+    void Sweep(const CatalogueCommand& command, const std::function<void(QWidget*)>& press = {}) {
         const std::string install = Context().InstallRoot;
-        const auto sweep = command.button.empty() ? &test::RunCommandSweep : &test::RunFormButtonSweep;
         std::vector<test::LegitimateHeader> legitimate = {
             {machine.Host("C:\\QV3\\CONFIG.QVF"),
              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}};
@@ -221,18 +238,22 @@ protected:
                                   {test::HeaderField::UserInteger5, 65535,
                                    "the units a result counted: any number from 1, checked against nothing it holds"}});
         }
-        sweep(
-            command, {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\"), machine.Host("C:\\S.QF3\\")},
+        test::RunCatalogueSweep(
+            command, press, {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\"), machine.Host("C:\\S.QF3\\")},
             [&]() -> QWidget* {
                 Context() = TaskContext{};
                 Context().InstallRoot = install;
                 window = ui::NewForm<TQVF>();
                 QVF = window.get();
+                picker = ui::NewForm<TPICK_RW>();
+                PICK_RW = picker.get();
                 return window.get();
             },
             [&] {
                 window.reset();
                 QVF = nullptr;
+                picker.reset();
+                PICK_RW = nullptr;
             },
             legitimate,
             // The current task, where the task manager stores the person's choice.
@@ -256,7 +277,9 @@ protected:
     }
 
     std::unique_ptr<TQVF> window;
+    std::unique_ptr<TPICK_RW> picker;
     std::vector<std::filesystem::path> made;
+    std::optional<std::string> dataHome;
 };
 
 TEST_P(OrvendaCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
@@ -270,6 +293,22 @@ std::string CommandName(const ::testing::TestParamInfo<const CatalogueCommand*>&
     return test::CommandSweepName(*info.param);
 }
 
+// The main window's own buttons: 改变任务 takes the picker's choice (the month menu it pops up
+// closed unchosen), 月份 chooses April.
+class OrvendaWindowButtonSweepTest : public OrvendaCommandSweepTest {};
+
+TEST_P(OrvendaWindowButtonSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) {
+    Sweep(*GetParam(), test::WindowButtonPress(*GetParam()));
+}
+
+std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueCommand*>& info) {
+    return test::WindowButtonName(*info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindowButton, OrvendaWindowButtonSweepTest,
+                         ::testing::ValuesIn(test::RowsSweptBy(CatalogueProgram::Orvenda,
+                                                               "OrvendaWindowButtonSweepTest.SaysWhatDidNotReadOrShowsAsWithoutFaults")),
+                         WindowButtonName);
 INSTANTIATE_TEST_SUITE_P(EveryCommand, OrvendaCommandSweepTest, ::testing::ValuesIn(test::SweptWindowCommands(CatalogueProgram::Orvenda)), CommandName);
 INSTANTIATE_TEST_SUITE_P(EveryButton, OrvendaFormButtonSweepTest,
                          ::testing::ValuesIn(test::SweptFormButtons(CatalogueProgram::Orvenda)), CommandName);

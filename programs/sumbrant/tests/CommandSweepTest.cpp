@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <QtGui/QAction>
 
 #include "aggregation/shell/MainCommands.h"
+#include "aggregation/shell/TPICK_RW.h"
 #include "aggregation/core/units/RunningUnitRules.h"
 #include "aggregation/shell/tests/SumbrantFixture.h"
 #include "aggregation/single/SingleTableDirectoryFile.h"
@@ -25,6 +28,7 @@
 #include "core/inout/InOutPaths.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "testing/TaskListBuilder.h"
 #include "platform/text/Gb2312.h"
 #include "programs/sumbrant/SumbrantForms.h"
 #include "testing/CommandCatalogue.h"
@@ -51,6 +55,11 @@ protected:
     void SetUp() override {
         SumbrantTest::SetUp();
         WriteAggTaskWithUnits(3);
+        // For the set manager's buttons: a set of monthly tasks that last year's task is in.
+        if (GetParam()->form.find("TJGL") != std::string_view::npos) {
+            WriteAggSets({test::MakeSet("汇总集", "HZ", kPeriodMonthly)});
+            WriteAggTasks({Context().CurrentTask, test::MakeTask("汇总乙", 'C', "HZB", kPeriodMonthly, "2003", "HZ")}, 1, 3);
+        }
         const std::string para = Context().ParaFolder;
         const std::string data = Context().DataFolder;
         test::WriteItems(para, kAggregationTableDirectory, kTableParamLength,
@@ -140,10 +149,10 @@ protected:
         ::sumbrant::RegisterSumbrantForms();
     }
 
-    // Sweeps the catalogue's command, or the form's button, each run in a fresh main window.
-    void Sweep(const CatalogueCommand& command) {
+    // Sweeps the catalogue's command, or the form's button, each run in a fresh main window; a
+    // button of the window itself is worked by `press`.
+    void Sweep(const CatalogueCommand& command, const std::function<void(QWidget*)>& press = {}) {
         const std::string install = Context().InstallRoot;
-        const auto sweep = command.button.empty() ? &test::RunCommandSweep : &test::RunFormButtonSweep;
         std::vector<test::LegitimateHeader> legitimate = {
             {machine.Host("C:\\QV3\\CONFIG.QVH"),
              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}};
@@ -152,17 +161,21 @@ protected:
                                   {test::HeaderField::UserInteger1, 0,
                                    "a kindless block, as the header pages write them: its texts are taken as names"}});
         }
-        sweep(
-            command, {machine.Host("C:\\QV3\\"), machine.Host(AggFolder(Context().CurrentTask)), machine.Host(kOutFolder)},
+        test::RunCatalogueSweep(
+            command, press, {machine.Host("C:\\QV3\\"), machine.Host(AggFolder(Context().CurrentTask)), machine.Host(kOutFolder)},
             [&]() -> QWidget* {
                 Context() = TaskContext{};
                 Context().InstallRoot = install;
                 MakeWindow();
+                picker = ui::NewForm<TPICK_RW>();
+                PICK_RW = picker.get();
                 return window.get();
             },
             [&] {
                 window.reset();
                 QVH = nullptr;
+                picker.reset();
+                PICK_RW = nullptr;
             },
             legitimate,
             // The current task, where the task manager stores the person's choice.
@@ -173,6 +186,7 @@ protected:
     }
 
     std::vector<std::filesystem::path> made;
+    std::unique_ptr<TPICK_RW> picker;
 };
 
 TEST_P(SumbrantCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
@@ -186,6 +200,22 @@ std::string CommandName(const ::testing::TestParamInfo<const CatalogueCommand*>&
     return test::CommandSweepName(*info.param);
 }
 
+// The main window's own buttons: 改变任务 takes the picker's choice (the month menu it pops up
+// closed unchosen), 月份 chooses April.
+class SumbrantWindowButtonSweepTest : public SumbrantCommandSweepTest {};
+
+TEST_P(SumbrantWindowButtonSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) {
+    Sweep(*GetParam(), test::WindowButtonPress(*GetParam()));
+}
+
+std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueCommand*>& info) {
+    return test::WindowButtonName(*info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindowButton, SumbrantWindowButtonSweepTest,
+                         ::testing::ValuesIn(test::RowsSweptBy(CatalogueProgram::Sumbrant,
+                                                               "SumbrantWindowButtonSweepTest.SaysWhatDidNotReadOrShowsAsWithoutFaults")),
+                         WindowButtonName);
 INSTANTIATE_TEST_SUITE_P(EveryCommand, SumbrantCommandSweepTest, ::testing::ValuesIn(test::SweptWindowCommands(CatalogueProgram::Sumbrant)), CommandName);
 INSTANTIATE_TEST_SUITE_P(EveryButton, SumbrantFormButtonSweepTest,
                          ::testing::ValuesIn(test::SweptFormButtons(CatalogueProgram::Sumbrant)), CommandName);
