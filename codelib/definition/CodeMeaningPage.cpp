@@ -335,7 +335,8 @@ void CodeMeaningPage::WriteTxt(bool modified) {
         Inform(FormatText(Gb("(Z%d)的含义文字被修改,请先存盘,在进行转换").c_str(), field_));
         return;
     }
-    if (!WriteMeaningText(Context().TempFolder + FormatText("%03d.TXT", field_), list_)) ShowDiskFault();
+    const std::string path = Context().TempFolder + FormatText("%03d.TXT", field_);
+    if (!WriteMeaningText(path, list_)) ShowFileWriteFault(path);
 }
 
 }  // namespace qv
