@@ -11,6 +11,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/defpageui/GridCells.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/CodeStructure.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -201,9 +202,11 @@ bool CodeMeaningPage::SaveMeanings(bool toBlock) {
     case CodeMeaningSave::Duplicate:
         ShowCodedMessage(kMsgDuplicateCodes, kMessageError, "%s", saved.Code.c_str());
         return false;
+    case CodeMeaningSave::Failed:
+        ShowFileWriteFault(Context().ParaFolder + CodeMeaningFileName(field_));
+        return false;
     case CodeMeaningSave::TooMany:
-    case CodeMeaningSave::TooLong:
-    case CodeMeaningSave::Failed: break;
+    case CodeMeaningSave::TooLong: break;
     }
     ShowDiskFault();
     return false;
@@ -293,7 +296,7 @@ void CodeMeaningPage::CopyRows(int startRow, int endRow) {
             return;
         }
     }
-    if (!CopyMeaningClip(grid_.FileName, list_, first, last)) ShowDiskFault();
+    if (!CopyMeaningClip(grid_.FileName, list_, first, last)) ShowFileWriteFault(grid_.FileName);
 }
 
 bool CodeMeaningPage::DeleteRows(int startRow, int endRow) {
