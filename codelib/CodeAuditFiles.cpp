@@ -2,6 +2,7 @@
 
 #include "core/context/TaskContext.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/ReplaceFile.h"
 
 namespace qv {
@@ -39,16 +40,28 @@ int CompiledCodeAuditFile::Build(const std::vector<FormulaParts>& formulas, cons
     return 0;
 }
 
-int SaveCodeAuditFormulas(const std::vector<FormulaParts>& formulas, const CompileCondition& compile) {
+int SaveCodeAuditFormulas(const std::vector<FormulaParts>& formulas, const CompileCondition& compile,
+                          std::string* unwritten) {
     std::vector<FormulaParts> compiled;
     if (const int failing = CompiledCodeAuditFile::Build(formulas, compile, compiled); failing != 0) return failing;
     const std::string para = Context().ParaFolder;
-    files::ReplaceFile source(files::JoinWindowsPath(para, kCodeAuditFormulaFileName));
-    files::ReplaceFile rules(files::JoinWindowsPath(para, kCompiledCodeAuditFileName));
-    if (!source.WriteWork(RuleFileBytes(formulas)) || !rules.WriteWork(RuleFileBytes(compiled)) || !source.Flush() ||
-        !rules.Flush() || !rules.Commit() || !source.Commit()) {
+    const std::string sourcePath = files::JoinWindowsPath(para, kCodeAuditFormulaFileName);
+    const std::string rulesPath = files::JoinWindowsPath(para, kCompiledCodeAuditFileName);
+    const auto fail = [unwritten](const std::string& path) {
+        if (unwritten != nullptr) *unwritten = path;
         return kAuditFormulasWriteFailed;
-    }
+    };
+    files::ReplaceFile source(sourcePath);
+    files::ReplaceFile rules(rulesPath);
+    if (!source.WriteWork(RuleFileBytes(formulas))) return fail(sourcePath);
+    if (!rules.WriteWork(RuleFileBytes(compiled))) return fail(rulesPath);
+    if (!source.Flush()) return fail(sourcePath);
+    if (!rules.Flush()) return fail(rulesPath);
+    // The pair goes in place as one: put one after the other, a process ended between them left
+    // compiled rules that are not the formulas' (or the other way round).
+    std::vector<files::ReplaceFile*> replaces{&rules, &source};
+    std::string failed;
+    if (!files::CommitWorkFiles(replaces, {}, failed)) return fail(failed.empty() ? rulesPath : failed);
     return kAuditFormulasSaved;
 }
 

@@ -47,6 +47,8 @@ inline constexpr int kAuditFormulasWriteFailed = -1;
 // Compiles `formulas` and writes DMJG.RLT and DMJGJG.RLT to work files that replace the old pair
 // only when both were written. kAuditFormulasSaved; the number (from 1) of the first formula that
 // does not compile (nothing written); or kAuditFormulasWriteFailed (both files as they were).
-int SaveCodeAuditFormulas(const std::vector<FormulaParts>& formulas, const CompileCondition& compile);
+// `unwritten`, when given, names the file that could not be written (its Windows path).
+int SaveCodeAuditFormulas(const std::vector<FormulaParts>& formulas, const CompileCondition& compile,
+                          std::string* unwritten = nullptr);
 
 }  // namespace qv

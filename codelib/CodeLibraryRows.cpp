@@ -69,8 +69,12 @@ std::int32_t PasteClipRecords(r_open& file, std::int32_t at, std::int32_t count,
     std::string text;
     while (opened && reader.Next(text)) rows.push_back(text);
     // A clip file there (or perhaps there) that did not open or read is no empty clip.
-    if (reader.Unread() || (!opened && files::FileExists(winPath))) {
+    if (reader.Unread() || (!opened && !files::LookUpPath(winPath).Missing())) {
         ShowFileReadFault(winPath);
+        return 0;
+    }
+    if (opened && reader.Damaged()) {
+        ShowFileStructureFault(winPath);
         return 0;
     }
     const auto k = static_cast<std::int32_t>(rows.size());

@@ -94,35 +94,45 @@ StructureFault CheckCodeStructure(const std::vector<CodeStructureRecord>& fields
     return {};
 }
 
-bool SaveCodeStructure(const std::vector<CodeStructureRecord>& fields, bool* directoryRefused) {
+bool SaveCodeStructure(const std::vector<CodeStructureRecord>& fields, bool* directoryRefused, std::string* unwritten) {
     const std::string para = Context().ParaFolder;
-    files::ReplaceFile directory(files::JoinWindowsPath(para, kBaseTableDirectory));
+    const std::string directoryPath = files::JoinWindowsPath(para, kBaseTableDirectory);
+    const std::string structurePath = files::JoinWindowsPath(para, kCodeStructureFile);
+    const auto fail = [unwritten](const std::string& path) {
+        if (unwritten != nullptr) *unwritten = path;
+        return false;
+    };
+    files::ReplaceFile directory(directoryPath);
     bool refused = false;
     const std::optional<bool> renumbered = RenumberDirectory(directory, static_cast<int>(fields.size()), refused);
     if (directoryRefused != nullptr) *directoryRefused = refused;
-    if (renumbered == false) return false;
+    if (renumbered == false) return refused ? false : fail(directoryPath);
 
-    files::ReplaceFile structure(files::JoinWindowsPath(para, kCodeStructureFile));
+    files::ReplaceFile structure(structurePath);
     {
         r_open file(structure.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kCodeStructureLength, "");
-        if (!file.IsOpen()) return false;
+        if (!file.IsOpen()) return fail(structurePath);
         std::array<std::uint8_t, kCodeStructureLength> bytes{};
         for (std::size_t i = 0; i < fields.size(); ++i) {
             CodeStructureRecord record = fields[i];
             record.EditorBytes.fill(0);
             bytes.fill(0);
             record.Encode(bytes.data());
-            if (file.WriteRecord(static_cast<std::int32_t>(i + 1), bytes.data()) != kCodeStructureLength) return false;
+            if (file.WriteRecord(static_cast<std::int32_t>(i + 1), bytes.data()) != kCodeStructureLength) {
+                return fail(structurePath);
+            }
         }
-        if (file.Close() != 0) return false;
+        if (file.Close() != 0) return fail(structurePath);
     }
-    if (!structure.Flush() || (renumbered && !directory.Flush())) return false;
+    if (!structure.Flush()) return fail(structurePath);
+    if (renumbered && !directory.Flush()) return fail(directoryPath);
     // The structure and the directory's numbers that count its fields go in place as one: put
     // one after the other, a process ended between them left the numbers off by the fields.
     std::vector<files::ReplaceFile*> replaces{&structure};
     if (renumbered) replaces.push_back(&directory);
     std::string failed;
-    return files::CommitWorkFiles(replaces, {}, failed);
+    if (!files::CommitWorkFiles(replaces, {}, failed)) return fail(failed.empty() ? structurePath : failed);
+    return true;
 }
 
 std::vector<int> EnumerableFields(const std::vector<CodeStructureRecord>& fields) {

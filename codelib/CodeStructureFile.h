@@ -40,8 +40,10 @@ StructureFault CheckCodeStructure(const std::vector<CodeStructureRecord>& fields
 // count and its user integer 2 the new count. Both files are written to work files first and
 // replace the old ones only when both were written. False when anything failed (both files then
 // as they were); with `directoryRefused` set when that was BT.FHB, there but damaged or unread
-// (named then), nothing written.
-bool SaveCodeStructure(const std::vector<CodeStructureRecord>& fields, bool* directoryRefused = nullptr);
+// (named then), nothing written; otherwise with `unwritten` set to the file that could not be
+// written (its Windows path).
+bool SaveCodeStructure(const std::vector<CodeStructureRecord>& fields, bool* directoryRefused = nullptr,
+                       std::string* unwritten = nullptr);
 
 // The numbers (from 1) of the fields whose enumerable digits are not 0, in structure order.
 std::vector<int> EnumerableFields(const std::vector<CodeStructureRecord>& fields);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,6 +72,16 @@ std::vector<std::int32_t> PrefixOrder(r_open& library, const FieldDescriptor& ma
     return order;
 }
 
+// Whether the library's record length is where its last field ends; nullopt when its fields did
+// not read.
+std::optional<bool> RecordLengthFitsFields(r_open& library) {
+    const int count = library.FieldCount();
+    if (count <= 0) return false;
+    std::vector<FieldDescriptor> own(static_cast<std::size_t>(count));
+    if (library.ReadFields(own.data()) <= 0) return std::nullopt;
+    return own.back().Last == library.RecordLength();
+}
+
 }  // namespace
 
 int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::span<const std::uint8_t> marks,
@@ -89,6 +100,14 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
     if (count < codeFields) return 0;
     fields.resize(static_cast<std::size_t>(count));
 
+    // A record length its own fields do not end at is damage, not a library of another layout.
+    if (const std::optional<bool> whole = RecordLengthFitsFields(library); !whole) {
+        ShowFileReadFault(library.Path());
+        return 0;
+    } else if (!*whole) {
+        ShowFileStructureFault(library.Path());
+        return 0;
+    }
     // The library must be the code part of this layout, or its codes would land in value fields.
     const std::size_t codeBytes = fields[static_cast<std::size_t>(codeFields - 1)].Last;
     if (library.RecordLength() != codeBytes) {

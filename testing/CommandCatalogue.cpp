@@ -50,6 +50,12 @@ constexpr CatalogueCommand kCatalogue[] = {
      "#4 AllChiose Dhdy OK", "", "print"},
     {Orvenda, 0, 0, "数据库管理/数据收集/全选/打单户企业代码/打印属性", "", "", "", "TDB_SJ TDB_SJ TDB_SJ TDYJCHJ2",
      "#4 AllChiose Dhdy PrnSetup"},
+    // 录入: the first unit's tables in the editor, then the next unit, back again, its codes, a
+    // block pasted from the exchange file.
+    {Orvenda, 0, 0, "数据库管理/数据收集/录入/下一户", "", "", "", "TDB_SJ TFHBBJ", "OK DN"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/录入/上一户", "", "", "", "TDB_SJ TFHBBJ TFHBBJ", "OK DN UP"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/录入/单户查询", "", "", "", "TDB_SJ TFHBBJ", "OK DHCX"},
+    {Orvenda, 0, 0, "数据库管理/数据收集/录入/粘贴", "", "", "", "TDB_SJ TFHBBJ", "OK SzTable>Ctrl+V"},
     {Orvenda, 1, 2, "数据库管理/数据库管理", "", ""},
     {Orvenda, 0, 0, "数据库管理/数据库管理/确定", "", "", "", "TDB_GL", "OK"},
     {Orvenda, 0, 0, "数据库管理/数据库管理/修改主代码", "TDB_GLTest.MainCodeChangeSaysWhatDidNotReadOrSavesAsWithoutFaults", "", "", "TDB_GZDM", "OK"},
@@ -79,8 +85,11 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "代码库管理/代码修改/读代码库", "", "", "", "TDMBJ", "ReadDM"},
     {Orvenda, 0, 0, "代码库管理/代码修改/读代码库/确定", "", "", "", "TDMBJ TREAD_DMK", "?ReadDM OK"},
     {Orvenda, 0, 0, "代码库管理/代码修改/读代码库/数据库/确定", "", "", "", "TDMBJ TREAD_DMK TREAD_DMK", "?ReadDM #1 OK"},
+    {Orvenda, 0, 0, "代码库管理/代码修改/粘贴", "", "", "", "TDMBJ", "SzTable>Ctrl+V"},
     {Orvenda, 2, 2, "代码库管理/代码审核", "", ""},
     {Orvenda, 0, 0, "代码库管理/代码审核/审核", "TDM_SHTest.AuditReportsEveryUnitOrSaysWhichFileFailed", "", "", "TDM_SH", "OK"},
+    // The audit's error list printed (its print dialog left: the list is read before it asks).
+    {Orvenda, 0, 0, "代码库管理/代码审核/审核/打印", "", "", "", "TDM_SH TErrOut", "OK PrnErr"},
     {Orvenda, 2, 3, "代码库管理/合并,分离", "", ""},
     // Both libraries merged (全选 in the picker), their duplicates in two groups.
     {Orvenda, 0, 0, "代码库管理/合并,分离/排序", "", "", "", "TPICK_DB TDM_HB TDM_HB", "AllChiose SzTable>Right Px"},
@@ -269,6 +278,8 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "系统设置/基层表定义/检查", "", "", "", "TFHBDY", "Check"},
     {Orvenda, 0, 0, "系统设置/基层表定义/存盘", "", "", "", "TFHBDY", "Save"},
     {Orvenda, 0, 0, "系统设置/基层表定义/标题来源", "TREAD_BTTest.EveryReadFailingInTurnIsSaidOrListsAsWithoutFaults", "", "", "TREAD_BT", "OK"},
+    // Rows pasted into the horizontal header's grid.
+    {Orvenda, 0, 0, "系统设置/基层表定义/粘贴", "", "", "", "TFHBDY TFHBDY", "#1 SzTable>Ctrl+V"},
     {Orvenda, 5, 4, "系统设置/企业代码定义", "", ""},
     {Orvenda, 0, 0, "系统设置/企业代码定义/读文件", "", "",
      "", "TFHB_DMDY", "Getfile"},
@@ -284,6 +295,12 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "系统设置/企业代码定义/打空单户企业表", "", "", "", "TFHB_DMDY TPreForm", "DKB OK", "", "print"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/检查", "", "", "", "TFHB_DMDY", "Check"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/存盘", "", "", "", "TFHB_DMDY", "Save"},
+    {Orvenda, 0, 0, "系统设置/企业代码定义/粘贴", "", "", "", "TFHB_DMDY", "SzTable>Ctrl+V"},
+    // The first enumerable field's meanings written as text.
+    {Orvenda, 0, 0, "系统设置/企业代码定义/写文本", "", "",
+     "the form opens over a code print format said damaged, so that it can be typed anew; the "
+     "meanings, which did read, are then written as text though a failure was said",
+     "TFHB_DMDY TFHB_DMDY", "#1 WriteTxt"},
     {Orvenda, 5, 5, "系统设置/报入报出路径", "", ""},
     {Sumbrant, 0, 0, "系统设置/报入报出路径/确定", "", "", "", "TBRBC", "OK"},
     {Orvenda, 0, 0, "系统设置/报入报出路径/确定", "", "", "", "TBRBC", "OK"},

@@ -136,14 +136,15 @@ int CodeFormulaPage::CompileAuditFormulas(bool saving) {
         return !source.empty() && compiler.CompileFormula(source, compiled, kConditionFormula) == 1;
     };
     int failing = 0;
+    std::string unwritten;
     if (saving) {
-        failing = SaveCodeAuditFormulas(read.Formulas, compile);
+        failing = SaveCodeAuditFormulas(read.Formulas, compile, &unwritten);
     } else {
         std::vector<FormulaParts> compiled;
         failing = CompiledCodeAuditFile::Build(read.Formulas, compile, compiled);
     }
     if (failing == kAuditFormulasWriteFailed) {
-        ShowDiskFault();
+        ShowFileWriteFault(unwritten);
         return kAuditFormulasWriteFailed;
     }
     if (failing > 0) return ShowFormulaLineFault(editor_, read.FirstLines[static_cast<std::size_t>(failing - 1)]);

@@ -11,6 +11,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/defpageui/GridCells.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/CodeStructure.h"
 #include "core/messages/CodedMessage.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
@@ -201,9 +202,11 @@ bool CodeMeaningPage::SaveMeanings(bool toBlock) {
     case CodeMeaningSave::Duplicate:
         ShowCodedMessage(kMsgDuplicateCodes, kMessageError, "%s", saved.Code.c_str());
         return false;
+    case CodeMeaningSave::Failed:
+        ShowFileWriteFault(Context().ParaFolder + CodeMeaningFileName(field_));
+        return false;
     case CodeMeaningSave::TooMany:
-    case CodeMeaningSave::TooLong:
-    case CodeMeaningSave::Failed: break;
+    case CodeMeaningSave::TooLong: break;
     }
     ShowDiskFault();
     return false;
@@ -293,7 +296,7 @@ void CodeMeaningPage::CopyRows(int startRow, int endRow) {
             return;
         }
     }
-    if (!CopyMeaningClip(grid_.FileName, list_, first, last)) ShowDiskFault();
+    if (!CopyMeaningClip(grid_.FileName, list_, first, last)) ShowFileWriteFault(grid_.FileName);
 }
 
 bool CodeMeaningPage::DeleteRows(int startRow, int endRow) {
@@ -335,7 +338,8 @@ void CodeMeaningPage::WriteTxt(bool modified) {
         Inform(FormatText(Gb("(Z%d)的含义文字被修改,请先存盘,在进行转换").c_str(), field_));
         return;
     }
-    if (!WriteMeaningText(Context().TempFolder + FormatText("%03d.TXT", field_), list_)) ShowDiskFault();
+    const std::string path = Context().TempFolder + FormatText("%03d.TXT", field_);
+    if (!WriteMeaningText(path, list_)) ShowFileWriteFault(path);
 }
 
 }  // namespace qv

@@ -191,7 +191,7 @@ bool TFHB_DMDY::SaveFormat(int page, bool toBlock) {
     const std::vector<qv::PrintLayoutItem>& items = FormatItems(page);
     if (!toBlock) {
         if (format.file.Write(items)) return true;
-        Say(qv::kMessageError, Gb("硬盘错误/硬盘没有空间"));
+        Say(qv::kMessageError, qv::FileWriteFaultText(qv::Context().ParaFolder + std::string(format.fileName)));
         return false;
     }
     if (items.empty()) return false;

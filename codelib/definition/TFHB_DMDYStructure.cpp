@@ -2,6 +2,8 @@
 // the base tables' first field numbers, and the list of enumerable fields the meanings page
 // chooses from.
 
+#include <string>
+
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QComboBox>
 
@@ -99,8 +101,9 @@ int TFHB_DMDY::CheckStructure() {
 bool TFHB_DMDY::SaveStructure(bool toBlock) {
     if (!toBlock) {
         bool refused = false;
-        if (qv::SaveCodeStructure(structure_, &refused)) return true;
-        if (!refused) Say(qv::kMessageError, Gb("硬盘错误/硬盘没有空间"));
+        std::string unwritten;
+        if (qv::SaveCodeStructure(structure_, &refused, &unwritten)) return true;
+        if (!refused) Say(qv::kMessageError, qv::FileWriteFaultText(unwritten));
         return false;
     }
     if (structure_.empty()) return false;

@@ -146,7 +146,11 @@ void TDMBJ::Execute(std::string_view library) {
     // A CODE that did not list (said) is not edited: its libraries are not known.
     if (!ListLibraries()) return;
     LayoutColumns();
-    OpenWorkCopy();
+    // Nothing to edit from a library that did not read (said): the form stays closed.
+    if (!OpenWorkCopy()) {
+        qv::DeleteFiles(kWorkCopy, qv::Context().CodeFolder);
+        return;
+    }
     listIndex_ = JGList->currentIndex();
     shown_ = true;
     ShowModal();
@@ -218,7 +222,7 @@ void TDMBJ::SetRows(std::int32_t records) {
     SzTable->SetRowCount(SzTable->FixedRows() + std::max<std::int32_t>(records, 1));
 }
 
-void TDMBJ::OpenWorkCopy() {
+bool TDMBJ::OpenWorkCopy() {
     const std::string folder = qv::Context().CodeFolder;
     const bool shownBefore = shown_;
     shown_ = false;
@@ -254,16 +258,21 @@ void TDMBJ::OpenWorkCopy() {
                    !work_.IsFlagged() && layout_.BeginsWith(fields);
     SzTable->SetTopRow(SzTable->FixedRows());
     loadedTop_ = SzTable->FixedRows();
+    bool fault = structureUnread_;  // a file that did not read, is damaged or was not written: said
     if (matches) {
         AfterWorkCopyOpened();
         // A first page that did not read (said) is not edited: the library is shown as refused.
         matches = unreadRecords_.empty();
+        fault = !matches;
     } else if (!unread.empty()) {
         qv::ShowFileReadFault(unread);
+        fault = true;
     } else if (unwritten) {
         WorkCopyUnwritten();
+        fault = true;
     } else if (damaged) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", library_.c_str(), Gb("代码库与参数不符").c_str());
+        qv::ShowFileStructureFault(folder + library_);
+        fault = true;
     } else if (!structureUnread_) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("代码库与参数不符").c_str());
     }
@@ -276,6 +285,7 @@ void TDMBJ::OpenWorkCopy() {
         SzTable->SetMyModify(false);
     }
     shown_ = shownBefore;
+    return !fault;
 }
 
 void TDMBJ::AfterWorkCopyOpened() {
@@ -532,7 +542,7 @@ void TDMBJ::JGListChange() {
     } else {
         library_ = libraries_[static_cast<std::size_t>(index)];
     }
-    OpenWorkCopy();
+    (void)OpenWorkCopy();  // says a library that did not read; the editor shows it empty
     listIndex_ = JGList->currentIndex();
     SzTable->setFocus();
 }

@@ -32,11 +32,15 @@ public:
     ~TDMBJ() override;
 
     // Edits `library` (a name in CODE; it need not exist yet) modally; returns when the form
-    // closes, the work copy deleted.
+    // closes, the work copy deleted. A library that did not read or is damaged is named and the
+    // form does not open.
     void Execute(std::string_view library);
 
     void LayoutColumns();
-    void OpenWorkCopy();
+    // Copies the library into the work copy and shows it; false when a file it needed did not
+    // read or is damaged, or the work copy could not be made (said, naming the file): the editor
+    // then holds nothing to edit. A library of another layout is said and shown empty.
+    bool OpenWorkCopy();
     bool ListLibraries();  // false when CODE did not list (said)
     void ShowPage();
     // Writes the loaded page into the work copy; the work copy's record count (a blank last row

@@ -5,6 +5,7 @@
 #include "core/formula/cffx.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/FolderCrashSweep.h"
 
 #include <filesystem>
 
@@ -98,13 +99,20 @@ TEST_F(CodeAuditSaveTest, BothFilesReplacedTogetherOrNotAtAll) {
         files::FaultInjector::FailNth(op, op == files::FileOp::Rename ? 2 : 1);
         EXPECT_EQ(SaveCodeAuditFormulas(formulas, Compiler()), kAuditFormulasWriteFailed);
         files::FaultInjector::Clear();
-        if (op != files::FileOp::Rename) ExpectOldPair();
+        ExpectOldPair();
     }
     EXPECT_EQ(SaveCodeAuditFormulas(formulas, Compiler()), kAuditFormulasSaved);
     EXPECT_EQ(CodeAuditFormulaFile::Read().Rules, formulas);
     const RuleFileContent compiled = CompiledCodeAuditFile::Read();
     ASSERT_EQ(compiled.Rules.size(), 1U);
     EXPECT_EQ(compiled.Rules[0][1], Gb("错"));
+}
+
+// Ended before each write, flush, second name and rename: both files old, or both new.
+TEST_F(CodeAuditSaveTest, ASaveCutAtAnyStepLeavesBothFilesOldOrNew) {
+    const std::vector<FormulaParts> formulas = {{"Z1=\"A\"", Gb("错"), ""}};
+    const int cuts = test::SweepFolders(machine, {std::string(kPara)}, [&] { (void)SaveCodeAuditFormulas(formulas, Compiler()); });
+    EXPECT_GT(cuts, 4);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/text/Gb2312.h"
 #include "testing/DamagedFiles.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -53,6 +54,9 @@ TEST_F(CodeEditorFilesFuzzTest, DamagedGridCommandFiles) {
 TEST_F(CodeEditorFilesFuzzTest, DamagedClipFilesPastedIntoAWorkCopyAndAMeaningList) {
     const std::string valid = EncodeParaClip(1, 1, {"K001|" + Gb("单位") + "|01", "K002||02", "|||||"});
     const std::vector<int> widths = {6, 20, 2};
+    // A clip cut inside a record is said damaged.
+    test::MessageScript messages;
+    messages.AcceptNotices();
     for (int round = 0; round < kRounds; ++round) {
         machine.WriteFile(Temp("DMBJ.@@@"), test::DamagedCopy(valid, kParaClipHeaderSize, random));
         test::WriteCodeLibrary(Context().CodeFolder, "DAT.$$$", layout, test::NumberedUnits(3));

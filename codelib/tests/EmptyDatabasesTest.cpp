@@ -5,6 +5,7 @@
 
 #include "codelib/EmptyDatabases.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -15,6 +16,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
@@ -159,6 +161,84 @@ TEST_F(EmptyDatabasesTest, RefusedDigitCountsLayoutsNamesAndProtectedTargets) {
     EXPECT_EQ(Build(kBuildMatching, "4"), 0);
     EXPECT_THAT(Said(), ElementsAre("位数错", "位数错", "位数错", "位数错", "位数错", "(AB/C.043)指定错,没有存盘",
                                     "(...043)指定错,没有存盘", "(41.043)数据库已保护,不能覆盖", "代码库与参数不符"));
+}
+
+// A record length the library's own fields do not end at is damage, named as such, not a library
+// of another layout.
+TEST_F(EmptyDatabasesTest, ALibraryWhoseRecordLengthIsDamagedIsNamedAsDamaged) {
+    messages.AcceptNotices();
+    Library({{"410101", ""}, {"420102", ""}});
+    const std::string path = Context().CodeFolder + "L.04C";
+    std::string bytes = machine.ReadFile(path);
+    bytes[17] = '\xFF';  // the record length, uint16 at offset 17: 65535, past its fields
+    bytes[18] = '\xFF';
+    machine.WriteFile(path, bytes);
+    EXPECT_EQ(Build(kBuildMatching, "4"), 0);
+    EXPECT_THAT(Said(), ElementsAre(text::ToUtf8("(" + path + ")") + "文件已损坏"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine.Host(Context().DataFolder)), {}), 0);
+}
+
+// Every read of the build failing in turn, once and from then on: a unit of the library that did
+// not read is named by its library and nothing is built, in each mode (a read that failed once
+// and read when tried again builds what a clean build does); any other file that did not read is
+// named too, and nothing is built either.
+TEST_F(EmptyDatabasesTest, AUnitThatDidNotReadNamesTheLibraryAndBuildsNothing) {
+    messages.AcceptNotices();
+    // Out of code order, so that 按位建库 reads the library twice.
+    Library({{"410101", ""}, {"420102", ""}, {"410103", ""}});
+    const std::string path = Context().CodeFolder + "L.04C";
+    const auto built = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().DataFolder))) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const struct {
+        int mode;
+        std::string_view typed;
+        std::vector<std::uint8_t> marks;
+    } cases[] = {{kBuildMatching, "4", {}}, {kBuildChosen, "V", {1, 0, 1}}, {kBuildByDigits, "2", {}}};
+    for (const auto& c : cases) {
+        const auto run = [&](int nth, bool persistent, bool& onLibrary) {
+            std::filesystem::remove_all(machine.Host(Context().DataFolder));
+            std::filesystem::create_directories(machine.Host(Context().DataFolder));
+            r_open library("L.04C", Context().CodeFolder, kAccessRead);
+            EXPECT_TRUE(library.IsOpen());
+            if (nth > 0) files::FaultInjector::FailNth(files::FileOp::Read, nth, persistent);
+            const int result = BuildEmptyDatabases(library, c.mode, c.typed, c.marks, progress);
+            const bool failed = !files::FaultInjector::FailedFile().empty();
+            onLibrary = files::FaultInjector::FailedFile() == machine.Host(path);
+            files::FaultInjector::Clear();
+            return failed ? result : -1;
+        };
+        bool onLibrary = false;
+        ASSERT_EQ(run(0, false, onLibrary), -1);
+        const std::vector<std::string> clean = built();
+        ASSERT_FALSE(clean.empty());
+        for (const bool persistent : {false, true}) {
+            bool libraryFailed = false;
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(testing::Message() << c.mode << (persistent ? " from read " : " read ") << nth);
+                const std::size_t before = messages.Shown().size();
+                const int result = run(nth, persistent, onLibrary);
+                if (result < 0) break;  // no read failed: past the last
+                libraryFailed = libraryFailed || onLibrary;
+                if (result == 1 && messages.Shown().size() == before) {
+                    // Read when tried again: the clean build.
+                    EXPECT_FALSE(persistent) << "a library that never reads again built";
+                    EXPECT_EQ(built(), clean);
+                    continue;
+                }
+                EXPECT_EQ(result, 0);
+                ASSERT_GT(messages.Shown().size(), before) << "a read that failed is said";
+                if (onLibrary) EXPECT_EQ(messages.Shown().back().Trimmed(), path + Gb("读文件错!"));
+                EXPECT_TRUE(built().empty()) << "nothing built";
+            }
+            EXPECT_TRUE(libraryFailed) << "no read of the library failed";
+        }
+    }
 }
 
 TEST_F(EmptyDatabasesTest, AStopKeepsNothing) {

@@ -122,13 +122,16 @@ void TDM_SH::Execute(const std::string& library) {
     }
     DmList->setMaxVisibleItems(15);
     DmList->setCurrentIndex(chosen);
-    (void)OpenLibrary(library);  // says a library it cannot open
-    ShowPage();
+    // A library that did not open or read (said) offers nothing to audit: the form stays closed.
+    if (!OpenLibrary(library) || !ShowPage()) {
+        library_.Close();
+        return;
+    }
     ShowModal();
     library_.Close();
 }
 
-void TDM_SH::ShowPage() {
+bool TDM_SH::ShowPage() {
     const int top = SzTable->TopRow();
     listedTop_ = top;
     const std::int32_t count = library_.IsOpen() ? library_.RecordCount() : 0;
@@ -151,15 +154,16 @@ void TDM_SH::ShowPage() {
     }
     // A unit left blank is said, never shown as one without codes.
     if (unread) qv::ShowFileReadFault(library_.Path());
+    return !unread;
 }
 
 void TDM_SH::SzTableTopLeftChanged() {
-    if (SzTable->TopRow() != listedTop_) ShowPage();
+    if (SzTable->TopRow() != listedTop_) (void)ShowPage();  // says a page that did not read
 }
 
 void TDM_SH::DmListChange() {
     (void)OpenLibrary(qv::ui::FromQString(DmList->currentText()));  // says a library it cannot open
-    ShowPage();
+    (void)ShowPage();  // says a page that did not read
     SzTable->setFocus();
 }
 

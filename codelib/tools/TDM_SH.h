@@ -27,8 +27,11 @@ public:
     ~TDM_SH() override;
 
     // Shows the form over `library` (a name in CODE) modally; "没有代码库" when the task has none.
+    // A library that does not open, or whose first page does not read, is named and the form
+    // does not open.
     void Execute(const std::string& library);
-    void ShowPage();
+    // False after naming the library when a unit of the page did not read.
+    bool ShowPage();
 
     const std::string& LibraryName() const { return libraryName_; }
 

@@ -10,6 +10,7 @@
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -166,11 +167,16 @@ void ParaEditGrid::PasteSelect() {
     const bool opened = file.Open(FileName);
     std::vector<std::string> texts;
     for (std::string text; opened && file.Next(text);) texts.push_back(std::move(text));
-    if (file.Unread()) {
+    // One there that did not open or read is no clip; one cut short is damaged: neither pastes.
+    if (file.Unread() || (!opened && !files::LookUpPath(FileName).Missing())) {
         ShowFileReadFault(FileName);
         return;
     }
     if (!opened) return;
+    if (file.Damaged()) {
+        ShowFileStructureFault(FileName);
+        return;
+    }
     const bool sameKind = file.Kind() == ClipKind;
     const int fromField = file.Column();  // other kinds: the copying grid's main column
     int r = Row();

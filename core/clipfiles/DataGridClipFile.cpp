@@ -1,6 +1,7 @@
 #include "core/clipfiles/DataGridClipFile.h"
 
 #include "core/clipfiles/CellNumbers.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_fopen.h"
 
@@ -44,12 +45,18 @@ std::string EncodeDataGridClip(const DataGridClip& block) {
     return bytes;
 }
 
-std::optional<DataGridClip> ReadDataGridClip(const std::string& winPath, bool* unread) {
+std::optional<DataGridClip> ReadDataGridClip(const std::string& winPath, bool* unread, bool* damaged) {
     r_fopen file;
     if (unread != nullptr) *unread = false;
-    if (!file.Open(winPath, "", "rb")) return std::nullopt;
+    if (damaged != nullptr) *damaged = false;
+    if (!file.Open(winPath, "", "rb")) {
+        // One there that did not open is no missing clip.
+        if (unread != nullptr) *unread = !files::LookUpPath(winPath).Missing();
+        return std::nullopt;
+    }
     std::optional<DataGridClip> block = ReadBlock(file);
     if (unread != nullptr) *unread = file.ReadFailed();
+    if (damaged != nullptr) *damaged = !block && !file.ReadFailed();
     return file.ReadFailed() ? std::nullopt : block;
 }
 

@@ -32,8 +32,10 @@ std::string EncodeDataGridClip(const DataGridClip& block);
 
 // The block in the file at `winPath`; nullopt when the file is absent, unreadable or damaged (a
 // negative count, or fewer values than R x C; bytes after the block are ignored). `unread`, when
-// given, tells a file that is there but whose read failed.
-[[nodiscard]] std::optional<DataGridClip> ReadDataGridClip(const std::string& winPath, bool* unread = nullptr);
+// given, tells a file that is there but did not open or whose read failed; `damaged` one that
+// read but holds no whole block.
+[[nodiscard]] std::optional<DataGridClip> ReadDataGridClip(const std::string& winPath, bool* unread = nullptr,
+                                                           bool* damaged = nullptr);
 
 // A cell text read as a number: blanks skipped, then an optional sign, digits with an optional
 // decimal point and an optional exponent, as far as they go; 0 when the text does not begin

@@ -85,12 +85,14 @@ std::vector<std::string> SplitParaClipFields(std::string_view text) {
 
 bool ParaClipReader::Open(const std::string& winPath, bool rowForm) {
     kind_ = column_ = rows_ = 0;
+    damaged_ = false;
     if (!file_.Open(winPath, "", "rb")) return false;
     char header[kParaClipHeaderSize + kParaClipFieldSize] = {};
     const std::size_t size = kParaClipHeaderSize + (rowForm ? kParaClipFieldSize : 0);
     const long read = file_.Read(header, size);
     if (read < 0) return false;
     const auto got = static_cast<std::size_t>(read);
+    damaged_ = got < kParaClipHeaderSize;
     auto field = [&](std::size_t k) {
         return got > k * kParaClipFieldSize
                    ? LeadingInt(std::string_view(header, got).substr(k * kParaClipFieldSize, kParaClipFieldSize))
@@ -118,7 +120,11 @@ bool ParaClipReader::NextRow(std::string& text) {
 bool ParaClipReader::Next(std::string& text) {
     if (!file_.IsOpen()) return false;
     char record[kParaClipRecordSize];
-    if (file_.Read(record, sizeof record) != static_cast<long>(sizeof record)) return false;
+    const long read = file_.Read(record, sizeof record);
+    if (read != static_cast<long>(sizeof record)) {
+        damaged_ = damaged_ || read > 0;
+        return false;
+    }
     text.assign(record, strnlen(record, sizeof record));
     return true;
 }

@@ -58,6 +58,9 @@ public:
     // A read of the file failed: what Next and NextRow gave is not the file's whole content, and
     // their last false was no end.
     bool Unread() const { return file_.ReadFailed(); }
+    // The file is shorter than its header, or Next met a record cut short: what it gave is not
+    // the whole clip (a reader that pastes names the file damaged).
+    bool Damaged() const { return damaged_; }
     std::int32_t Kind() const { return kind_; }
     std::int32_t Column() const { return column_; }
     // The row form's row count as the header says it (not trusted: rows are read until the
@@ -75,6 +78,7 @@ private:
     std::int32_t kind_ = 0;
     std::int32_t column_ = 0;
     std::int32_t rows_ = 0;
+    bool damaged_ = false;
 };
 
 }  // namespace qv

@@ -32,6 +32,7 @@ void ReportPickForm::FormCreate() {
 void ReportPickForm::FormShow() {
     PickListForm::FormShow();
     chosen_.clear();
+    confirmed_ = false;
     std::vector<std::vector<std::string>> rows;
     rows.reserve(entries_.size());
     for (const std::string& entry : entries_) rows.push_back({entry});
@@ -42,6 +43,7 @@ void ReportPickForm::OKClick() {
     if (DataRows() == 0) return;
     chosen_.clear();
     for (int row : ChosenRows()) chosen_.push_back(row + 1);
+    confirmed_ = true;
     Close();
 }
 

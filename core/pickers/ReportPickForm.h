@@ -17,6 +17,8 @@ public:
     void SetEntries(std::vector<std::string> entries, int initialRow);
     // The rows (from 1) chosen by the last confirmation, in row order; empty when left.
     const std::vector<int>& Chosen() const { return chosen_; }
+    // Whether the last showing ended with 确定 (with or without a row marked), not left.
+    bool Confirmed() const { return confirmed_; }
 
 protected:
     // Single selection, under `gbCaption`.
@@ -30,6 +32,7 @@ private:
     std::vector<std::string> entries_;
     int initialRow_ = 1;
     std::vector<int> chosen_;
+    bool confirmed_ = false;
 };
 
 }  // namespace qv

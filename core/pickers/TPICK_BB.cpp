@@ -14,15 +14,17 @@ using namespace ui;
 
 namespace {
 
-// Shows the form over `entries` and returns the chosen rows (from 1).
+// Shows the form over `entries` and returns the chosen rows (from 1); `confirmed`, when given,
+// tells 确定 from leaving.
 std::vector<int> Run(std::vector<std::string> entries, int initialRow, bool single, std::string_view caption,
-                     std::string_view gbHint, const char* listTitle = nullptr) {
+                     std::string_view gbHint, const char* listTitle = nullptr, bool* confirmed = nullptr) {
     auto form = NewForm<TPICK_BB>();
     form->SetCaption(caption);
     form->SetEntries(std::move(entries), initialRow, single);
     form->SetHint(gbHint);
     if (listTitle != nullptr) form->SetListTitle(Gb(listTitle));
     form->ShowModal();
+    if (confirmed != nullptr) *confirmed = form->Confirmed();
     return form->Chosen();
 }
 
@@ -72,7 +74,8 @@ int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTa
     return row;
 }
 
-int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, int kind, std::string_view caption) {
+int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, int kind, std::string_view caption,
+                bool sayNoneChosen) {
     rows.clear();
     const TableList list = ListTables(kind, false);
     if (SayTableListRefused(list)) return 0;
@@ -85,7 +88,13 @@ int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, 
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有报表").c_str());
         return 0;
     }
-    for (int row : Run(list.entries, 0, false, caption, Gb("允许选择多个报表"))) {
+    bool confirmed = false;
+    const std::vector<int> chosen = Run(list.entries, 0, false, caption, Gb("允许选择多个报表"), nullptr, &confirmed);
+    if (sayNoneChosen && confirmed && chosen.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("没有选择报表").c_str());
+        return 0;
+    }
+    for (int row : chosen) {
         rows.push_back(row);
         const int table = list.tables[static_cast<std::size_t>(row - 1)];
         if (table < 1) continue;

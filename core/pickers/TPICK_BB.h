@@ -36,8 +36,10 @@ bool SayTableListRefused(const TableList& list);
 int PickOneReport(int initialRow, TableParamRecord& record, int kind, bool newTable, std::string_view caption);
 // Several tables: the chosen rows in row order into `rows` and each chosen table's parameters
 // into `records` at (table number - 1), sized for every table of the directory. Returns their
-// number; 0 after "没有报表" when there is no table, or when none was chosen.
-int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, int kind, std::string_view caption);
+// number; 0 after "没有报表" when there is no table, or when none was chosen (with
+// `sayNoneChosen`, after "没有选择报表" when 确定 was pressed with no table marked).
+int PickReports(std::vector<int>& rows, std::vector<TableParamRecord>& records, int kind, std::string_view caption,
+                bool sayNoneChosen = false);
 // One upload file of `folder` for the current period, listed by unit code and name; one whose
 // header is there and did not read, or is damaged, is said, naming it, and not offered. Returns the chosen row
 // and the file's name in `name`; 0 after "没有上报文件" when there is none, when none was offered,

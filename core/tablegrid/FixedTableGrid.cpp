@@ -163,9 +163,11 @@ std::optional<RefusedValue> FixedTableGrid::ShowComputedValues(std::span<const d
 
 bool FixedTableGrid::PasteBlock() {
     bool unread = false;
-    const std::optional<DataGridClip> block = ReadDataGridClip(grid_.FileName, &unread);
-    // A clip that is there but did not read pastes nothing, said with its name.
+    bool damaged = false;
+    const std::optional<DataGridClip> block = ReadDataGridClip(grid_.FileName, &unread, &damaged);
+    // A clip that is there but did not read, or is damaged, pastes nothing, said with its name.
     if (unread) ShowFileReadFault(grid_.FileName);
+    if (damaged) ShowFileStructureFault(grid_.FileName);
     if (!block || block->rows <= 0 || block->cols <= 0) return false;
     const std::vector<int> rows = DataRows();
     const int originRow = grid_.Row();

@@ -52,13 +52,17 @@ std::optional<std::vector<Item>> ReadHeaderItems(const std::string& name) {
 bool UnitTablePrint::ReadLayout(int table, const qv::TableParamRecord& params, std::size_t fieldCount) {
     record = params;
     unread = false;
+    unfit = false;
     const int rowCount = record.Rows;
     const int columnCount = record.Columns;
     if (rowCount <= 0 || columnCount <= 0) return false;
     // The cells must lie in the record's fields: a directory that does not fit the database
     // would otherwise ask for values past the record, or for more memory than any table needs.
     const long long lastField = static_cast<long long>(record.ValueB) + static_cast<long long>(rowCount) * columnCount - 1;
-    if (record.ValueB < 1 || lastField > static_cast<long long>(fieldCount)) return false;
+    if (record.ValueB < 1 || lastField > static_cast<long long>(fieldCount)) {
+        unfit = true;
+        return false;
+    }
     const std::string year = qv::CurrentYearDigits();
     const char letter = qv::BaseTableLetter(table);
     columns.clear();

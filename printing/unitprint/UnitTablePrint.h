@@ -27,11 +27,15 @@ struct UnitTablePrint {
     // The last ReadLayout stopped at a header file that is there but did not read or is damaged
     // (named): nothing of the table is to be printed.
     bool unread = false;
+    // The last ReadLayout found the table's cells outside the database's fields (a row added to
+    // the table after the database was made): the caller says the table is left out.
+    bool unfit = false;
 
     // Reads base table `table` (from 1) with its directory record `params` for a database of
     // `fieldCount` fields: headers and foot text, and room for the values. False when the table
     // has no cells, its cells run past the fields, a header file is missing or empty, or the
-    // values do not fit in memory; the table is then left out of a print without a message.
+    // values do not fit in memory; the table is then left out of a print (`unfit` set for cells
+    // past the fields, which the caller says).
     // False too, with `unread` set and the file named, for a header file that is there but did
     // not read whole or is damaged.
     [[nodiscard]] bool ReadLayout(int table, const qv::TableParamRecord& params, std::size_t fieldCount);

@@ -168,7 +168,7 @@ bool TDB_SJ::ShowDatabase() {
     SetEntryButtons();
     const bool read = qv::ReadUnitListBytes(database_, listBytes_);
     if (!read) qv::ShowFileReadFault(database_.Path());
-    Qydm->setMaxLength(std::max(1, listBytes_.codeLast - listBytes_.codeFirst));
+    FitSearchBox(CurrentTab());
     listedTop_ = 0;
     return read;
 }
@@ -274,6 +274,13 @@ bool TDB_SJ::ListUnits() {
 
 std::int32_t TDB_SJ::FindUnit(std::string_view gbText) { return qv::FindUnit(database_, listBytes_, gbText); }
 
+void TDB_SJ::FitSearchBox(int tab) {
+    // A code typed on the entry tab is as wide as the main code; on the other tabs the box shows
+    // the count of marked units, which a code's width would cut ("已选户数: 2" for 20000).
+    constexpr int kCountWidth = 32;
+    Qydm->setMaxLength(tab == kEntryTab ? std::max(1, listBytes_.codeLast - listBytes_.codeFirst) : kCountWidth);
+}
+
 void TDB_SJ::WriteSearchBox(const std::string& gbText) {
     quietSearch_ = true;
     Qydm->setText(ToQString(gbText));
@@ -348,6 +355,7 @@ void TDB_SJ::DbglTabChanging(bool& allowChange) {
 void TDB_SJ::DbglTabChange() {
     const int tab = CurrentTab();
     SetHelpContext(kHelpContexts[tab]);
+    FitSearchBox(tab);
     ShowTabControls(tab, true);
     DhPanel->setVisible(tab == kPrintTab);
     SzTable->MultiSelect = MultipleMarks(tab);

@@ -109,6 +109,8 @@ private:
     void SetEntryButtons();
     void ShowTabControls(int tab, bool show);
     void WriteSearchBox(const std::string& gbText);
+    // The search box's length for the tab: a main code's on the entry tab, a count's elsewhere.
+    void FitSearchBox(int tab);
     void MarkCount(int marked);
     // After 全选 (all) or 全清.
     void AfterMarks(bool all);

@@ -34,7 +34,9 @@ std::vector<qv::ChosenTable> TDB_SJ::PickTables(bool audit) {
     std::vector<int> rows;
     std::vector<qv::TableParamRecord> records;
     std::vector<qv::ChosenTable> chosen;
-    if (qv::orvenda::PickReports(rows, records, qv::kPickBaseTablesWithInterTable, Gb(audit ? "审核--选择报表" : "运算--选择报表")) == 0) {
+    // 确定 with no table marked is said: the run would otherwise end without a word.
+    if (qv::orvenda::PickReports(rows, records, qv::kPickBaseTablesWithInterTable,
+                                 Gb(audit ? "审核--选择报表" : "运算--选择报表"), true) == 0) {
         return chosen;
     }
     for (int row : rows) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/layout/PrintLayoutItem.h"
+#include "core/layout/TableParamRecord.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -83,7 +84,7 @@ bool TDB_SJ::AllocateRecord(std::vector<std::uint8_t>& record) {
 void TDB_SJ::PrintUnitTables(int marked) {
     std::vector<int> rows;
     std::vector<qv::TableParamRecord> records;
-    if (qv::orvenda::PickReports(rows, records, qv::kPickBaseTables, Gb("打印--选择报表")) == 0) return;
+    if (qv::orvenda::PickReports(rows, records, qv::kPickBaseTables, Gb("打印--选择报表"), true) == 0) return;
     RunSettings run;
     if ((rows.size() > 1 || marked > 1) && !AskRunSettings(run, false)) return;
 
@@ -106,6 +107,12 @@ void TDB_SJ::PrintUnitTables(int marked) {
         UnitTablePrint& print = tables.emplace_back();
         if (print.ReadLayout(row, records[table - 1], fields.size())) continue;
         if (print.unread) return;
+        // A table changed since the database was made is left out, and said: the print would
+        // otherwise pass for every table chosen.
+        if (print.unfit) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%c)表与数据库(%s)不符,本表没有打印").c_str(),
+                                 qv::BaseTableLetter(row), databaseName_.c_str());
+        }
         tables.pop_back();
     }
 

@@ -105,6 +105,7 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, st
     bool sawText = false;
     bool sawNumber = false;
     bool overflow = false;
+    std::string overflowed;  // the database that grew
 
     if (!spec.LabelEachDatabase) {
         std::int32_t total = 0;
@@ -142,7 +143,9 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, st
                 result = FormulaResult{};
             }
             if (held != nullptr && static_cast<std::size_t>(out.Count) >= room) {
-                overflow = true;  // a database grew since it was counted
+                // A database grew since it was counted: what it holds now is not what was read.
+                if (!overflow) overflowed = name;
+                overflow = true;
                 return;
             }
             std::memcpy(held != nullptr ? held + length * static_cast<std::size_t>(out.Count) : units.Next(),
@@ -179,7 +182,8 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, st
         out.Status = RetrievalStatus::DiskError;
         out.Unread = kKeyWorkFile;
     } else if (overflow) {
-        out.Status = RetrievalStatus::DiskError;
+        out.Status = RetrievalStatus::ReadError;
+        out.Unread = overflowed;
     } else if (sawText && sawNumber) {
         out.Status = RetrievalStatus::MixedKeys;
     } else if (out.Count == 0) {

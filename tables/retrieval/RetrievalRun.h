@@ -59,7 +59,7 @@ enum class RetrievalStatus {
     Done,
     SourceMissing,  // the first database does not open
     LayoutDiffers,  // a later database's layout is not the first's (Database names it)
-    DiskError,      // a work file or the result could not be created or written (Database names it when known)
+    DiskError,      // a work file or the result could not be created or written (Database names it)
     ReadError,      // a database or a work file did not read (Database names it): nothing is left out unsaid
     Damaged,        // a database's header does not fit its file (Database names it)
     NoneSelected,   // no unit met the condition

@@ -123,8 +123,8 @@ bool RetrievalSettingsForm::ReportOutcome(const qv::RetrievalOutcome& outcome, b
             Say(qv::kMessageError, Gb("来源数据库不存在"));
             return false;
         case qv::RetrievalStatus::DiskError:
-            Say(qv::kMessageError, outcome.Database.empty() ? Gb("硬盘错误/硬盘没有空间")
-                                                            : qv::FileWriteFaultText(qv::Context().DataFolder + outcome.Database));
+            // The run names the work file or result it could not write.
+            Say(qv::kMessageError, qv::FileWriteFaultText(qv::Context().DataFolder + outcome.Database));
             return false;
         case qv::RetrievalStatus::ReadError:
             Say(qv::kMessageError, qv::FileReadFaultText(qv::Context().DataFolder + outcome.Database));

@@ -98,8 +98,8 @@ void ReportUnreadable(std::string_view database, std::int64_t units) {
 }  // namespace
 
 int SayNotWritten(std::string_view database) {
-    const std::string name(database);
-    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)%s,没有运算").c_str(), name.c_str(), Gb("硬盘错误/硬盘没有空间").c_str());
+    const std::string path = Context().DataFolder + std::string(database);
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写文件错,没有运算").c_str(), path.c_str());
     return kRunNothing;
 }
 

@@ -66,8 +66,8 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
 // The same for a press of one database, put in place at once.
 int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress);
 
-// Says that `database` was not computed, its copy not written or not put in place (the disk
-// failed or is full); kRunNothing.
+// Says that `database` (of the DATA folder, named by its path) was not computed, its copy not
+// written or not put in place; kRunNothing.
 int SayNotWritten(std::string_view database);
 
 // The values line of a failing rule on the unit's record: unchanged when blank; else ten blanks

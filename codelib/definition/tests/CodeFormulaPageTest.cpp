@@ -212,7 +212,8 @@ TEST_F(CodeFormulaPageTest, ACheckWritesNothingAndAFailedWriteKeepsTheOldPair) {
         files::FaultInjector::Clear();
         ExpectOldPair();
     }
-    EXPECT_THAT(Said(), ElementsAre("硬盘错误/硬盘没有空间", "硬盘错误/硬盘没有空间"));
+    const std::string rules = Context().ParaFolder + std::string(kCompiledCodeAuditFileName) + "写文件错!";
+    EXPECT_THAT(Said(), ElementsAre(rules, rules)) << "the file not written named, never a full disk";
     EXPECT_TRUE(page.SaveAuditFormulas(false)) << "saving to the task compiles and writes the pair";
     EXPECT_EQ(CompiledCodeAuditFile::Read().Rules.size(), 2U);
 }

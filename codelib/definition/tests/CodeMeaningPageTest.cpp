@@ -19,8 +19,10 @@
 #include "core/blocks/BlockFile.h"
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/CodeStructure.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
@@ -449,6 +451,29 @@ TEST_F(CodeMeaningPageTest, WriteTxtWaitsForASaveAndThenWritesEveryMeaningWithou
     EXPECT_EQ(machine.ReadFile(txt), "01  " + Gb("工业") + "\r\n02  bc\r\n");
     EXPECT_EQ(page->List()[0].Meaning, Gb("工 业"));  // the list keeps its blanks
     EXPECT_EQ(messages.Shown().size(), 1U);
+}
+
+// A save, a copy or a text whose write fails names the file it did not write.
+TEST_F(CodeMeaningPageTest, AWriteThatFailsNamesItsFile) {
+    Open(3, 2, {{"01", "a"}, {"02", "b"}});
+    messages.AcceptNotices();
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        std::string file;
+    } cases[] = {
+        {"save", [&] { EXPECT_FALSE(page->SaveMeanings(false)); }, Context().ParaFolder + CodeMeaningFileName(3)},
+        {"copy", [&] { Clip(clipCopy, 1, 2); }, grid->FileName},
+        {"text", [&] { page->WriteTxt(false); }, Context().TempFolder + "003.TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
+        c.run();
+        files::FaultInjector::Clear();
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{c.file + "写文件错!"});
+    }
 }
 
 TEST_F(CodeMeaningPageTest, AFileLargerThanThePageIsShownReadOnlyAndNeverSaved) {

@@ -37,6 +37,7 @@
 #include "core/text/FormatText.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "printing/defprintform/TCSPreForm.h"
@@ -378,6 +379,37 @@ TEST_F(TFHB_DMDYTest, ThePrintFormatIsCheckedNormalisedAndSaved) {
     EXPECT_EQ(saved.Items[1].Kind, 'C');
     EXPECT_EQ(saved.Items[1].Width, 10);
     EXPECT_EQ(saved.Items[1].Content, "Z1");
+}
+
+// A save whose write fails names the file it did not write (never a full disk it cannot know
+// of), keeps the old file and leaves the page modified.
+TEST_F(TFHB_DMDYTest, ASaveThatDidNotWriteNamesTheFile) {
+    ASSERT_TRUE(qv::CodePrintFormatFile().Write({qv::test::LayoutItem("企业代码表", 0, 'T', 0)}));
+    const std::string structure = machine.ReadFile(Para(qv::kCodeStructureFile));
+    const std::string format = machine.ReadFile(Para(qv::kCodePrintFormatFileName));
+    // Saved (Yes) with its first write failing, then abandoned (Yes).
+    const auto saveFailing = [&](TFHB_DMDY& f, int page) {
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.Answer(qv::ui::mrOk);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Write, 1);
+        Click(f, "Save");
+        qv::files::FaultInjector::Clear();
+        EXPECT_EQ(f.EditState().Modified(), page);
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "Cancle");
+    };
+    Run([&](TFHB_DMDY& f) {
+        Put(f, 2, 1, "6");
+        saveFailing(f, TFHB_DMDY::kStructurePage);
+        ChooseTab(f, TFHB_DMDY::kCodeFormatPage);
+        for (const auto& [col, text] : {std::pair{1, "代码"}, {2, "1"}, {3, "C"}, {4, "10"}, {5, "Z1"}}) Put(f, col, 2, text);
+        saveFailing(f, TFHB_DMDY::kCodeFormatPage);
+    });
+    EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?", Utf8(Para(qv::kCodeStructureFile)) + "写文件错!", "数据被修改,是否放弃?",
+                                    "确实要存盘吗?", Utf8(Para(qv::kCodePrintFormatFileName)) + "写文件错!",
+                                    "数据被修改,是否放弃?"));
+    EXPECT_EQ(machine.ReadFile(Para(qv::kCodeStructureFile)), structure);
+    EXPECT_EQ(machine.ReadFile(Para(qv::kCodePrintFormatFileName)), format);
 }
 
 TEST_F(TFHB_DMDYTest, ALevelTypedAsNPointMIsKeptOnTheUnitSheet) {

@@ -16,6 +16,7 @@
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messages/PageMessages.h"
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/tasks/TaskList.h"
@@ -319,30 +320,38 @@ TEST_F(TDMBJTest, CancelledListChangeKeepsTheEditsAndTheCheckSaysNoDuplicates) {
     EXPECT_EQ(Library()[0][1], Gb("甲厂"));
 }
 
-// A library of another layout, or one cut inside its last record (damaged), is refused: its
-// work copy never opens, it is shown read-only, and a save writes nothing into it.
-TEST_F(TDMBJTest, LibraryOfAnotherLayoutOrCutIsRefusedAndShownReadOnly) {
+// A library of another layout is refused: its work copy never opens, it is shown read-only, and
+// a save writes nothing into it. One cut inside its last record is damaged: named as such, and
+// the editor does not open over it.
+TEST_F(TDMBJTest, LibraryOfAnotherLayoutIsShownReadOnlyAndACutOneIsNamedAndNotOpened) {
     const qv::CodeLibraryLayout other = qv::CodeLibraryLayout::Of({{"A", 8, 0, {}}, {"B", 20, 0, {}}});
     qv::test::WriteCodeLibrary(qv::Context().CodeFolder, "OLD.04C", other, {{"X"}});
     std::string cut = machine.ReadFile(qv::Context().CodeFolder + kLibrary);
     cut.resize(cut.size() - 3);
     machine.WriteFile(qv::Context().CodeFolder + "CUT.04C", cut);
-    for (const char* library : {"OLD.04C", "CUT.04C"}) {
-        SCOPED_TRACE(library);
-        const std::string path = qv::Context().CodeFolder + library;
-        const std::string before = machine.ReadFile(path);
-        const std::size_t said = dialogs.Messages().size();
-        dialogs.Answer(qv::ui::mrOk);
-        Run([&](TDMBJ& e) {
-            EXPECT_FALSE(e.HasWorkCopy());
-            EXPECT_FALSE(e.Grid().Options().Contains(qv::goEditing));
-            EXPECT_EQ(e.SaveLibrary(true), 0);
-            e.Close();
-        }, library);
-        ASSERT_EQ(dialogs.Messages().size(), said + 1);
-        EXPECT_NE(dialogs.Messages().back().TextUtf8().find("代码库与参数不符"), std::string::npos);
-        EXPECT_EQ(machine.ReadFile(path), before);
-    }
+    const std::string old = qv::Context().CodeFolder + "OLD.04C";
+    const std::string before = machine.ReadFile(old);
+    dialogs.Answer(qv::ui::mrOk);
+    Run([&](TDMBJ& e) {
+        EXPECT_FALSE(e.HasWorkCopy());
+        EXPECT_FALSE(e.Grid().Options().Contains(qv::goEditing));
+        EXPECT_EQ(e.SaveLibrary(true), 0);
+        e.Close();
+    }, "OLD.04C");
+    ASSERT_EQ(dialogs.Messages().size(), 1U);
+    EXPECT_NE(dialogs.Messages().back().TextUtf8().find("代码库与参数不符"), std::string::npos);
+    EXPECT_EQ(machine.ReadFile(old), before);
+
+    const std::string path = qv::Context().CodeFolder + "CUT.04C";
+    dialogs.Answer(qv::ui::mrOk);
+    auto form = qv::ui::NewForm<TDMBJ>();
+    form->SetProgress(&quiet);
+    form->Execute("CUT.04C");
+    ASSERT_EQ(dialogs.Messages().size(), 2U);
+    EXPECT_EQ(dialogs.Messages().back().Trimmed(), qv::FileDamagedText(path));
+    EXPECT_EQ(dialogs.Forms(), (std::vector<std::string>{"TDMBJ"})) << "the editor opened over the cut library";
+    EXPECT_EQ(machine.ReadFile(path), cut);
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().CodeFolder + TDMBJ::kWorkCopy)));
 }
 
 TEST_F(TDMBJTest, ReadingTheCodesOfADatabaseOfAnotherYearsTask) {

@@ -21,6 +21,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/shell/FormEntries.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
@@ -158,6 +159,40 @@ TEST_F(TDM_SHTest, NoLibraryIsSaidAndTheFormNotShown) {
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(Utf8(dialogs.Messages()[0].Trimmed()), "没有代码库");
     EXPECT_THAT(dialogs.Forms(), testing::IsEmpty());
+}
+
+// A library cut short (damaged) or whose first page does not read is named, and the form does
+// not open: an empty list whose 审核 does nothing would stand in for the library.
+TEST_F(TDM_SHTest, ALibraryThatDidNotReadIsNamedAndTheFormNotShown) {
+    qv::test::WriteCodeLibrary("A.04C", {6, 20, 2}, {{"100001", Gb("甲厂"), "01"}, {"200002", Gb("乙厂"), "02"}});
+    const std::string path = qv::Context().CodeFolder + "A.04C";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 5));
+    dialogs.Answer(qv::ui::mrOk);
+    qv::ui::NewForm<TDM_SH>()->Execute("A.04C");
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), qv::FileDamagedText(path));
+    EXPECT_THAT(dialogs.Forms(), testing::IsEmpty());
+
+    // Whole again: each read of the opening failing from then on.
+    machine.WriteFile(path, whole);
+    dialogs.OnForm("TDM_SH", [](qv::ui::TForm& f) { f.Close(); });
+    qv::files::FaultInjector::Clear();
+    qv::ui::NewForm<TDM_SH>()->Execute("A.04C");
+    const int reads = qv::files::FaultInjector::Count(qv::files::FileOp::Read);
+    ASSERT_GT(reads, 0);
+    for (int nth = 1; nth <= reads; ++nth) {
+        SCOPED_TRACE(nth);
+        const std::size_t said = dialogs.Messages().size();
+        dialogs.AnswerEveryMessage(qv::ui::mrOk);
+        qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, nth, true);
+        qv::ui::NewForm<TDM_SH>()->Execute("A.04C");
+        qv::files::FaultInjector::Clear();
+        dialogs.AnswerEveryMessage(qv::ui::mrNone);
+        ASSERT_GT(dialogs.Messages().size(), said) << "a read that failed is said";
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), qv::FileReadFaultText(path));
+    }
+    EXPECT_THAT(dialogs.Forms(), ElementsAre("TDM_SH")) << "the form opened only over the whole library";
 }
 
 // 审核 that cannot run says why and shows no error list (an unscripted TErrOut would fail the

@@ -11,6 +11,7 @@
 #include <QtWidgets/QMenu>
 
 #include "core/clipfiles/ParaClipFile.h"
+#include "core/messages/PageMessages.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/lists/tests/ListGridHost.h"
 #include "platform/text/Gb2312.h"
@@ -119,22 +120,25 @@ TEST_F(ParaEditGridTest, AnotherKindOfListTakesOnlyTheMainText) {
     }
 }
 
+// A clip shorter than its header or cut inside a record is damaged: named, nothing pasted. Whole
+// records paste within the grid's bounds whatever they hold.
 TEST_F(ParaEditGridTest, DamagedExchangeFilesPasteOnlyWholeRecordsWithinTheirBounds) {
     const std::string header = "1         1         ";
     std::string noNul(kParaClipRecordSize, 'x');
     noNul[3] = '|';
+    const std::vector<std::string> before1 = {"r1c1", "r2c1", "r3c1"};
+    const std::vector<std::string> before2 = {"r1c2", "r2c2", "r3c2"};
     struct Case {
         const char* what;
         std::string bytes;
-        std::vector<std::string> col1;  // rows 1 .. of the pasting grid (3 rows, row 1 current)
+        std::vector<std::string> col1;  // rows 1 .. of the pasting grid (3 rows, row 1 current); empty: as before
         std::vector<std::string> col2;
     };
     const Case cases[] = {
-        {"empty file", "", {"r1c1", "r2c1", "r3c1"}, {"r1c2", "r2c2", "r3c2"}},
-        {"short header", "1  ", {"r1c1", "r2c1", "r3c1"}, {"r1c2", "r2c2", "r3c2"}},
-        {"header only", header, {"r1c1", "r2c1", "r3c1"}, {"r1c2", "r2c2", "r3c2"}},
-        {"short last piece", header + Record("a|b") + std::string(100, 'z'),
-         {"a", "r1c1", "r2c1", "r3c1"}, {"b", "r1c2", "r2c2", "r3c2"}},
+        {"empty file", "", {}, {}},
+        {"short header", "1  ", {}, {}},
+        {"short last piece", header + Record("a|b") + std::string(100, 'z'), {}, {}},
+        {"header only", header, before1, before2},
         {"record without its NUL", header + noNul,
          {"xxx", "r1c1", "r2c1", "r3c1"}, {std::string(kParaClipRecordSize - 4, 'x'), "r1c2", "r2c2", "r3c2"}},
         {"more fields than columns", header + Record("a|b|c|d|e"),
@@ -149,10 +153,15 @@ TEST_F(ParaEditGridTest, DamagedExchangeFilesPasteOnlyWholeRecordsWithinTheirBou
         machine.WriteFile(kClip, c.bytes);
         auto other = Other(1, 1);
         other->SetRow(1);
+        const bool damaged = c.col1.empty();
+        const std::size_t said = dialogs.Messages().size();
+        if (damaged) dialogs.Answer(ui::mrOk);
         other->PasteClick();
-        EXPECT_THAT(Items(*other, 1), ElementsAreArray(c.col1));
-        EXPECT_THAT(Items(*other, 2), ElementsAreArray(c.col2));
-        EXPECT_TRUE(other->MyModify());
+        EXPECT_THAT(Items(*other, 1), ElementsAreArray(damaged ? before1 : c.col1));
+        EXPECT_THAT(Items(*other, 2), ElementsAreArray(damaged ? before2 : c.col2));
+        EXPECT_EQ(other->MyModify(), !damaged);
+        ASSERT_EQ(dialogs.Messages().size(), said + (damaged ? 1 : 0));
+        if (damaged) EXPECT_EQ(dialogs.Messages().back().Trimmed(), FileDamagedText(kClip));
     }
 }
 

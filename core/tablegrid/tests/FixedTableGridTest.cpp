@@ -99,9 +99,13 @@ TEST_F(FixedTableGridTest, APastedBlockSkipsHeadingRowsAndLockedColumnsAndStopsA
 
 TEST_F(FixedTableGridTest, MissingOrDamagedBlocksAndValuesThatAreNoNumbersPlaceNothing) {
     host->grid.FocusCell(1, 1, true);
+    test::MessageScript messages;
+    messages.AcceptNotices();
     EXPECT_FALSE(Table().PasteBlock()) << "no file";
+    EXPECT_TRUE(messages.Shown().empty()) << "none there is no damage";
     machine.WriteFile(kFixedGridClip, std::string("\x02\x00\x00\x00\x02\x00\x00\x00", 8));
     EXPECT_FALSE(Table().PasteBlock()) << "fewer values than rows x columns";
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(" + std::string(kFixedGridClip) + ")文件已损坏"});
     Clip({0, 3, {}});
     EXPECT_FALSE(Table().PasteBlock());
     Clip({1, 2, {std::nan(""), 7}});

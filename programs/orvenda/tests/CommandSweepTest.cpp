@@ -29,6 +29,9 @@
 #include "core/layout/PrintLayoutItem.h"
 #include "core/layout/TableParamRecord.h"
 #include "codelib/CodeLibraryLayout.h"
+#include "core/clipfiles/DataGridClipFile.h"
+#include "core/clipfiles/ParaClipFile.h"
+#include "core/text/FormatText.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/MainCommands.h"
 #include "core/shell/TPICK_RW.h"
@@ -168,6 +171,24 @@ protected:
             // whole shorter text, which nothing can tell from one.
             machine.WriteFile("C:\\QV3\\TEMP\\QX.ASI", "U0007," + Gb("单位7") + ",5,6\r\nU0008," + Gb("单位8") +
                                                           ",7,8\r\nU0009," + Gb("单位9") + ",9,1\r\n");
+        }
+        // The exchange files the grids paste from.
+        if (pressed("Ctrl+V")) {
+            if (presses("TFHBBJ")) {
+                DataGridClip block;
+                block.rows = 1;
+                block.cols = 2;
+                block.values = {4.5, 6.25};
+                machine.WriteFile("C:\\QV3\\TEMP\\" + std::string(kDataGridClipFileName), EncodeDataGridClip(block));
+            }
+            const std::string clip = presses("TDMBJ") ? std::string(kCodeEditorClipFile) : std::string(kParaClipFileName);
+            if (!presses("TFHBBJ")) machine.WriteFile("C:\\QV3\\TEMP\\" + clip, EncodeParaClip(0, 1, {"U0009|" + Gb("单位9")}));
+        }
+        // The audit's report, which its error list reads back.
+        if (presses("TErrOut")) made.push_back(machine.Host("C:\\QV3\\TEMP\\SHERR.PRN"));
+        // The meanings' text, made by 写文本.
+        if (pressed("WriteTxt")) {
+            for (int field = 1; field <= 3; ++field) made.push_back(machine.Host("C:\\QV3\\TEMP\\" + FormatText("%03d.TXT", field)));
         }
         // The query's print file, made and removed by 打印.
         if (presses("TDB_CX") && pressed("PRN")) made.push_back(machine.Host(Context().DataFolder + "NEW"));

@@ -191,28 +191,42 @@ TEST_F(TDB_SJPrintTest, LeavingTheSettingsPrintsNothing) {
 TEST_F(TDB_SJPrintTest, TablesThatCannotBePrintedAreLeftOutAndAFailedPrinterIsSaid) {
     // Changed while the form is open (it checks the parameters when it opens the database).
     const std::string rowHeader = qv::BaseRowHeaderName("04", 'B');
-    const std::function<void()> changes[] = {
-        // Table B's vertical header gone.
-        [&] { std::filesystem::remove(machine.Host(qv::Context().ParaFolder + rowHeader)); },
-        // Table B's cells running far past the database's fields.
-        [&] {
-            qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessUpdate);
-            qv::TableParamRecord b;
-            ASSERT_EQ(qv::ReadTableParams(directory, 2, b), 1);
-            b.Rows = 32000;
-            b.Columns = 32000;
-            ASSERT_EQ(qv::WriteTableParams(directory, 2, b), 1);
-        },
+    const auto resize = [](int rows, int columns) {
+        qv::r_open directory(qv::kBaseTableDirectory, qv::Context().ParaFolder, qv::kAccessUpdate);
+        qv::TableParamRecord b;
+        ASSERT_EQ(qv::ReadTableParams(directory, 2, b), 1);
+        b.Rows = rows;
+        b.Columns = columns;
+        ASSERT_EQ(qv::WriteTableParams(directory, 2, b), 1);
     };
-    for (const auto& change : changes) {
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> said;
+    } cases[] = {
+        // Table B's vertical header gone: a table not defined yet, left out as none.
+        {"no vertical header", [&] { std::filesystem::remove(machine.Host(qv::Context().ParaFolder + rowHeader)); }, {}},
+        // A row added to table B after the database was made: its cells run past the fields.
+        {"a row added", [&] { resize(kLongTableRows + 1, 2); }, {"(B)表与数据库(QY.043)不符,本表没有打印"}},
+        // Table B's cells running far past the database's fields.
+        {"far past", [&] { resize(32000, 32000); }, {"(B)表与数据库(QY.043)不符,本表没有打印"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = dialogs.Messages().size();
         PickTables({1, 2});
+        if (!c.said.empty()) dialogs.Answer(qv::ui::mrOk);
         ConfirmSettings(true);
         RunMarked({2}, [&](TDB_SJ& f) {
-            change();
+            c.change();
             Click(f, "OK");
         });
         EXPECT_EQ(PageNumbers(), (std::vector<int>{1})) << "table A alone";
-        EXPECT_TRUE(dialogs.Messages().empty());
+        std::vector<std::string> said;
+        for (std::size_t k = before; k < dialogs.Messages().size(); ++k) {
+            said.push_back(qv::text::ToUtf8(dialogs.Messages()[k].Trimmed()));
+        }
+        EXPECT_EQ(said, c.said);
         WriteTask();
     }
 
@@ -226,8 +240,8 @@ TEST_F(TDB_SJPrintTest, TablesThatCannotBePrintedAreLeftOutAndAFailedPrinterIsSa
         qv::test::WriteRecordBytes(qv::Context().ParaFolder, rowHeader, 20, {std::vector<std::uint8_t>(20, 0x31)});
         Click(f, "OK");
     });
-    ASSERT_EQ(dialogs.Messages().size(), 1U);
-    EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + qv::Context().ParaFolder + rowHeader + Gb(")文件已损坏"));
+    ASSERT_EQ(dialogs.Messages().size(), 3U);
+    EXPECT_EQ(dialogs.Messages()[2].Trimmed(), "(" + qv::Context().ParaFolder + rowHeader + Gb(")文件已损坏"));
     EXPECT_FALSE(std::filesystem::exists(pdf));
     WriteTask();
 
@@ -236,8 +250,8 @@ TEST_F(TDB_SJPrintTest, TablesThatCannotBePrintedAreLeftOutAndAFailedPrinterIsSa
     ConfirmSettings(true);
     dialogs.Answer(qv::ui::mrOk);
     RunMarked({1, 2, 3}, [](TDB_SJ& f) { Click(f, "Dhdy"); });
-    ASSERT_EQ(dialogs.Messages().size(), 2U);
-    EXPECT_EQ(dialogs.Messages()[1].Trimmed(), "(" + (machine.Root() / "no-such-folder" / "x.pdf").string() + Gb(")打印文件写入失败,没有打印"));
+    ASSERT_EQ(dialogs.Messages().size(), 4U);
+    EXPECT_EQ(dialogs.Messages()[3].Trimmed(), "(" + (machine.Root() / "no-such-folder" / "x.pdf").string() + Gb(")打印文件写入失败,没有打印"));
 }
 
 TEST_F(TDB_SJPrintTest, BasicInformationSheetsRunOnFromUnitToUnit) {

@@ -378,6 +378,44 @@ TEST_F(TDB_SJTest, AuditOfMarkedUnitsIsShownInTheErrorListAndDeleted) {
     EXPECT_FALSE(ReportExists()) << "deleted after the list was shown";
 }
 
+// The count of marked units is shown whole on every tab that marks several, wider than a main
+// code; 确定 in the table picker with no table marked is said, and no run starts.
+TEST_F(TDB_SJTest, TheMarkCountIsShownWholeAndNoTableChosenIsSaid) {
+    const std::string big = qv::test::WriteUnitDatabase("BIG", 1200, [](int unit, int) { return unit * 1.0; });
+    int picks = 0;
+    dialogs.OnForm("TPICK_BB", [&](TForm& form) {
+        ++picks;
+        Click(form, "AllClear");
+        Click(form, "OK");
+    });
+    Run(big, [&](TDB_SJ& f) {
+        for (const int tab : {TDB_SJ::kAuditTab, TDB_SJ::kComputeTab, TDB_SJ::kPrintTab}) {
+            SCOPED_TRACE(tab);
+            ChooseTab(f, tab);
+            Click(f, "AllChiose");
+            EXPECT_EQ(Utf8(qv::test::Text(f, "Qydm")), " 已选户数: 1200");
+        }
+        ChooseTab(f, TDB_SJ::kEntryTab);
+        EXPECT_EQ(Find<QLineEdit>(f, "Qydm").maxLength(), 10) << "a code typed is as wide as the main code";
+        for (const int tab : {TDB_SJ::kAuditTab, TDB_SJ::kComputeTab}) {
+            SCOPED_TRACE(tab);
+            ChooseTab(f, tab);
+            Click(f, "AllChiose");
+            dialogs.Answer(qv::ui::mrOk);
+            Click(f, "BK");
+            EXPECT_EQ(Grid(f).XzNum(), 1200) << "no run started: the marks stay";
+        }
+        ChooseTab(f, TDB_SJ::kPrintTab);
+        Click(f, "AllChiose");
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "OK");
+    });
+    EXPECT_EQ(picks, 3);
+    EXPECT_EQ(Said(), (std::vector<std::string>{"没有选择报表", "没有选择报表", "没有选择报表"}));
+    EXPECT_FALSE(ReportExists());
+    EXPECT_EQ(dialogs.Forms(), (std::vector<std::string>{"TDB_SJ", "TPICK_BB", "TPICK_BB", "TPICK_BB"}));
+}
+
 TEST_F(TDB_SJTest, AuditOfThreeDatabasesInOneReport) {
     const std::string two = qv::test::WriteUnitDatabase("QY2", 2, [](int, int field) { return field == 1 ? 99.0 : 0.0; });
     const std::string three = qv::test::WriteUnitDatabase("QY3", 1);

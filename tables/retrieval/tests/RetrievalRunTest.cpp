@@ -9,8 +9,10 @@
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/FieldValue.h"
+#include "core/progress/Progress.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
+#include "platform/text/RecordBytes.h"
 #include "tables/retrieval/ResultSettings.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
@@ -291,6 +293,44 @@ TEST_F(RetrievalRunTest, UnitsHeldInMemoryOrInTheWorkFileGiveTheSameResult) {
     PhaseStop stop(Gb("正在排序..."), 5, true);
     EXPECT_EQ(ProduceRetrievalResult(spec, "R3.04C", ConditionRecord{}, stop).Status, RetrievalStatus::Stopped);
     EXPECT_FALSE(FileExistsIn("R3.04C", Context().DataFolder));
+    EXPECT_TRUE(NoWorkFiles());
+}
+
+// A database that grows between its count and its pass holds more units than the run made room
+// for: what was read is not the database, said as a read of it that failed, never as a full disk.
+TEST_F(RetrievalRunTest, ADatabaseThatGrewWhileReadIsNamed) {
+    // Grown as another program would grow it (the run holds it open): a record more on the disk
+    // and counted in its header.
+    class GrowOnStart : public Progress {
+    public:
+        GrowOnStart(const test::MachineRoot& machine, std::string path) : machine_(machine), path_(std::move(path)) {}
+        void Start(std::string_view gbText, int, bool) override {
+            if (grown_ || gbText != Gb("正在检索...")) return;
+            grown_ = true;
+            std::string bytes = machine_.ReadFile(path_);
+            const std::int32_t count = le::GetInt32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 13);
+            const std::size_t length = le::GetU16(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 17);
+            bytes += bytes.substr(bytes.size() - length);
+            le::PutInt32(reinterpret_cast<std::uint8_t*>(bytes.data()) + 13, count + 1);
+            machine_.WriteFile(path_, bytes);
+        }
+        bool Step(int) override { return true; }
+        void End() override {}
+        bool Grown() const { return grown_; }
+
+    private:
+        const test::MachineRoot& machine_;
+        std::string path_;
+        bool grown_ = false;
+    };
+    RetrievalSpec spec = Spec("", "Z1");
+    spec.LabelEachDatabase = false;
+    GrowOnStart growing(machine, Context().DataFolder + db_);
+    const RetrievalOutcome outcome = ProduceRetrievalResult(spec, "R1.04C", ConditionRecord{}, growing);
+    ASSERT_TRUE(growing.Grown());
+    EXPECT_EQ(outcome.Status, RetrievalStatus::ReadError);
+    EXPECT_EQ(outcome.Database, db_);
+    EXPECT_FALSE(FileExistsIn("R1.04C", Context().DataFolder));
     EXPECT_TRUE(NoWorkFiles());
 }
 

@@ -145,7 +145,7 @@ TEST_F(BatchComputeTest, AFailedWriteIsSaidAndLeavesEveryUnitAsItWas) {
         EXPECT_EQ(ComputeDatabase(database, request, progress), kRunNothing);
         files::FaultInjector::Clear();
         ASSERT_EQ(messages.Shown().size(), 1U);
-        EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()), "(QY.043)硬盘错误/硬盘没有空间,没有运算");
+        EXPECT_EQ(text::ToUtf8(messages.Shown()[0].Trimmed()), "(" + Context().DataFolder + "QY.043)数据库写文件错,没有运算");
     }
     r_open database(db, Context().DataFolder, kAccessRead);
     ASSERT_TRUE(database.IsOpen());

@@ -128,7 +128,8 @@ TEST_F(BatchPressTest, ACommitThatFailsLeavesEveryDatabaseAndNamesThem) {
             EXPECT_EQ(Files({Context().DataFolder}), before);
             const std::vector<std::string> said = messages.TrimmedTextsUtf8();
             ASSERT_EQ(said.size(), 2U);
-            EXPECT_TRUE(said[0] == "(QY.043)硬盘错误/硬盘没有空间,没有运算" || said[0] == "(QZ.043)硬盘错误/硬盘没有空间,没有运算")
+            const auto notWritten = [](const char* name) { return "(" + Context().DataFolder + name + ")数据库写文件错,没有运算"; };
+            EXPECT_TRUE(said[0] == notWritten("QY.043") || said[0] == notWritten("QZ.043"))
                 << said[0];
             EXPECT_EQ(said[1], "运算没有完成,这些数据库未改变: QY.043 QZ.043");
         }

@@ -63,7 +63,7 @@ protected:
         std::vector<std::string> said = test::FaultWordingTexts(messages.Shown());
         // The run writes a copy of the database: that it could not be made or put in place is a
         // failed write, said whole.
-        const std::string notWritten = "(" + db + ")" + Gb("硬盘错误/硬盘没有空间,没有运算");
+        const std::string notWritten = "(" + Context().DataFolder + db + ")" + Gb("数据库写文件错,没有运算");
         for (std::size_t i = 0; i < said.size(); ++i) {
             if (messages.Shown()[i].Trimmed() == notWritten) said[i] = messages.Shown()[i].text;
         }

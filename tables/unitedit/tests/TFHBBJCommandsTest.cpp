@@ -18,6 +18,7 @@
 
 #include "core/layout/FieldValue.h"
 #include "core/layout/PrintLayoutItem.h"
+#include "core/messages/PageMessages.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
@@ -411,8 +412,10 @@ TEST_F(TFHBBJCommandsTest, InViewModeThePasteChangesTheScreenOnly) {
     EXPECT_TRUE(dialogs.Messages().empty()) << "nothing is asked, nothing written";
 }
 
+// A damaged block file pastes nothing and is named as damaged.
 TEST_F(TFHBBJCommandsTest, DamagedBlockFilesPasteNothing) {
     const std::string clip = qv::Context().TempFolder + qv::kDataGridClipFileName;
+    int refused = 0;
     const std::filesystem::path corpus = std::filesystem::path(QV_TEST_CORPUS).parent_path().parent_path().parent_path()
                                              .parent_path() / "core/clipfiles/tests/corpus/datagrid";
     Edit(1, true, [&](TFHBBJ& f) {
@@ -420,11 +423,17 @@ TEST_F(TFHBBJCommandsTest, DamagedBlockFilesPasteNothing) {
         for (const qv::test::DamagedFile& file : qv::test::ReadDamagedFiles(corpus)) {
             if (file.name.rfind("refused", 0) != 0) continue;
             SCOPED_TRACE(file.name);
+            ++refused;
             machine.WriteFile(clip, file.bytes);
             Grid(f).FocusCell(2, 2, true);
+            const std::size_t said = dialogs.Messages().size();
+            dialogs.Answer(qv::ui::mrOk);
             Grid(f).PasteClick();
             EXPECT_EQ(Cells(f), before);
+            ASSERT_EQ(dialogs.Messages().size(), said + 1);
+            EXPECT_EQ(dialogs.Messages().back().Trimmed(), qv::FileDamagedText(clip));
         }
+        EXPECT_GT(refused, 0);
         machine.WriteFile(clip, qv::EncodeDataGridClip({1, 2, {std::nan(""), 9}}));
         Grid(f).PasteClick();
         EXPECT_EQ(Grid(f).GetCells(2, 2), "101.00") << "a value that is no number is passed over";
