@@ -753,9 +753,6 @@ constexpr HeldButtons kFormButtons[] = {
     {kSum, "TPICKFILE", "OK", NotYetSwept, "TPICKFILE::OKClick deletes the files marked"},
     {kSum | kDial, "TPICKFILE", "Exit", ReadsNoFile, "closes the list"},
     {kSum, "TTJJD TTJYF TPICK_DW", "OK", ReadsNoFile, "hands the period or unit chosen to the run that asked"},
-    {kOrvSum, "TPICK_RW", "OK", NotYetSwept,
-     "TPICK_RW::OKClick stores the task chosen and loads it (ChooseTask, LoadCurrentTask); the command sweep "
-     "presses it as a picker once 改变任务 is swept"},
     {kOrvSum, "TPICK_BB", "OK", ReadsNoFile, "hands the tables chosen to the command that asked"},
     {kSum, "TPICK_DBJG", "OK", ReadsNoFile, "hands the databases chosen to the command that asked"},
     {kOrv, "TPICK_NN", "OK", ReadsNoFile, "hands the choice to the command that asked"},
@@ -764,21 +761,8 @@ constexpr HeldButtons kFormButtons[] = {
 // TEMPORARY, on this branch only: buttons that reach a file, whose swept rows are being added on
 // other branches. Each goes from here once its row is in (the check fails for one held both ways).
 constexpr HeldButtons kAwaitingSweeps[] = {
-    {kOrv, "TQVF", "Gbrw Gbyf", AwaitingSweep, "改变任务, 月份"},
-    {kSum, "TQVH", "Gbrw Gbyf", AwaitingSweep, "改变任务, 月份"},
-    {kOrvSum, "TRWGL", "ADD XG Del", AwaitingSweep, "任务管理 增加, 修改, 删除"},
-    {kOrvSum, "TZSXRW", "OK", AwaitingSweep, "任务管理/增加/确定"},
-    {kOrvSum, "TXGRW", "OK", AwaitingSweep, "任务管理/修改/确定"},
-    {kOrvSum, "TJGL", "ADD XG Del Left Right", AwaitingSweep, "任务集管理 增加, 修改, 删除, the moves between sets"},
-    {kOrvSum, "TZSJI", "OK", AwaitingSweep, "任务集管理/增加/确定"},
-    {kOrv, "TFHBBJ", "UP DN DHCX", AwaitingSweep, "录入 上一户, 下一户, 单户查询"},
-    {kOrvSum, "TErrOut", "PrnErr", AwaitingSweep, "出错信息/打印"},
     {kOrv, "TCSFBJ", "CMP PRN", AwaitingSweep, "测算表管理 floating editor 运算, 打印"},
     {kOrv, "TCSCBJ", "CMP PRN", AwaitingSweep, "测算表管理 floating editor 运算, 打印"},
-    {kOrv, "TFHB_DMDY", "WriteTxt", AwaitingSweep, "企业代码定义/写文本"},
-    {kSum, "THZCBJ", "RLT CMP PRN", AwaitingSweep, "C-table editor 审核, 运算, 打印"},
-    {kSum, "THZFBJ", "PRN", AwaitingSweep, "F-table editor 打印"},
-    {kSum, "TDBDY", "Save DYCS DKBB Getfile WriteFile Check", AwaitingSweep, "单表管理/定义"},
 };
 
 std::vector<std::string> SplitWords(std::string_view text) {
@@ -804,6 +788,14 @@ std::vector<FormButton> PressedButtons(const CatalogueCommand& row) {
         return {};
     }
     std::vector<FormButton> pressed;
+    // The main window's own buttons, swept from the window: 改变任务 also takes the task picker's
+    // choice.
+    const std::string window = row.program == CatalogueProgram::Orvenda ? "TQVF" : "TQVH";
+    if (row.form.empty() && row.path == "改变任务") {
+        pressed.push_back({window, "Gbrw", {}});
+        pressed.push_back({"TPICK_RW", "OK", {}});
+    }
+    if (row.form.empty() && row.path == "月份") pressed.push_back({window, "Gbyf", {}});
     for (std::size_t i = 0; i < steps.size(); ++i) {
         std::string step = steps[i];
         if (step.starts_with('#') || step.find('=') != std::string::npos || step.find('>') != std::string::npos) continue;
