@@ -473,12 +473,20 @@ protected:
             EXPECT_EQ(CompileAggFormula(compiler, text, out, kind), 1) << formula;
             return out;
         };
-        // A rule every record breaks and a compute that changes every enterprise.
-        machine.WriteFile(std::string(kEditorPara) + "HZBRLTJG.04A",
-                          compiled("A(1)>A(2)", 1) + "\r\n" + Gb("一不超二") + "\r\nA(1);A(2)\r\n");
-        machine.WriteFile(std::string(kEditorPara) + "HZBCMPJG.04A", compiled("A(2)=A(1)*3", 2) + "\r\n");
-        WriteFloating("HZBC001.03A", 'C', {{-1, "组1", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
-        WriteFloating("HZBF001.03B", 'F', {{-1, "合计", {8, 10}}, {-2, "工业", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+        // A rule every record breaks and a compute that changes every enterprise; only the files
+        // the command may read, each damaged in turn.
+        if (button == "RLT") {
+            machine.WriteFile(std::string(kEditorPara) + "HZBRLTJG.04A",
+                              compiled("A(1)>A(2)", 1) + "\r\n" + Gb("一不超二") + "\r\nA(1);A(2)\r\n");
+        } else if (button == "CMP") {
+            machine.WriteFile(std::string(kEditorPara) + "HZBCMPJG.04A", compiled("A(2)=A(1)*3", 2) + "\r\n");
+        }
+        const std::string unitFile = type == 'C' ? "HZBC001.03A" : "HZBF001.03B";
+        if (type == 'C') {
+            WriteFloating(unitFile, 'C', {{-1, "组1", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+        } else {
+            WriteFloating(unitFile, 'F', {{-1, "合计", {8, 10}}, {-2, "工业", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+        }
         const std::filesystem::path data = machine.Host(kEditorData);
         test::ReadFaultSweep sweep;
         test::PrintSweepFolders(sweep, {data, machine.Host(kEditorPara)}, pdf);
@@ -509,7 +517,7 @@ protected:
             }
             return outcome;
         };
-        sweep.written = {data / "HZBC001.03A", data / "HZBF001.03B"};
+        sweep.written = {data / unitFile};
         test::RunReadFaultSweep(sweep);
     }
 };
