@@ -285,7 +285,7 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
         return unread ? AggBatchOutcome::Unread : AggBatchOutcome::Ended;
     }
     DataFileFault unread;
-    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread.Path);
+    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread.Path, &unread.Damaged);
     // Tables there whose sizes did not read: the operand lines would be left empty.
     if (!sized && std::ranges::any_of(records, &TableParamRecord::IsDefined)) {
         unread.Path = Context().ParaFolder + std::string(kAggregationTableDirectory);

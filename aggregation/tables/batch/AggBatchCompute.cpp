@@ -211,7 +211,7 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
     }
     // A value file whose records did not read whole: the run ends there.
     DataFileFault unread;
-    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread.Path);
+    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread.Path, &unread.Damaged);
     if (!unread.empty()) {
         unread.Show();
         return AggBatchOutcome::Unread;

@@ -245,7 +245,7 @@ TEST_F(AggBatchAuditFaultTest, ADamagedFileEndsTheRunNamingIt) {
         {"value file cut inside a unit", "HZBDATA.03A", std::string(kRunData), [](std::string& f) { f.resize(f.size() - 1000); }, true},
         {"previous period signature", "HZBDATA.02A", std::string(kRunData), [](std::string& f) { f[2] = 'X'; }, true},
         {"previous period cut inside a unit", "HZBDATA.02A", std::string(kRunData), [](std::string& f) { f.resize(f.size() - 1000); }, true},
-        {"table directory signature", "BT.HZB", std::string(kRunPara), [](std::string& f) { f[2] = 'X'; }, false},
+        {"table directory signature", "BT.HZB", std::string(kRunPara), [](std::string& f) { f[2] = 'X'; }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
