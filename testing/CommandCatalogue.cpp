@@ -322,6 +322,15 @@ constexpr CatalogueCommand kCatalogue[] = {
      "THZBBJTest.OpeningAndSavingAUnitSaysWhatDidNotReadOrWorksAsWithoutFaults "
      "FloatingEditorsTest.OpenAndSaveUnderTheReadFaultSweep",
      "", "", "THZBBJ THZCBJ THZFBJ", "OK Save Save"},
+    // The floating-table editors' commands over the unit shown.
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/C类表审核", "FloatingEditorCommandsTest.TheColumnTablesAuditSaysWhatDidNotReadOrAsksAsWithoutFaults", "",
+     "", "THZCBJ", "RLT"},
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/C类表运算", "FloatingEditorCommandsTest.TheColumnTablesComputeSaysWhatDidNotReadOrComputesAsWithoutFaults", "",
+     "", "THZCBJ", "CMP"},
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/C类表打印", "FloatingEditorCommandsTest.TheColumnTablesPrintSaysWhatDidNotReadOrPrintsAsWithoutFaults", "",
+     "", "THZCBJ", "PRN"},
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/F类表打印", "FloatingEditorCommandsTest.TheRowTablesPrintSaysWhatDidNotReadOrPrintsAsWithoutFaults", "",
+     "", "THZFBJ", "PRN"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/打印",
      "THZBGLTest.APrintOfSeveralTablesAndUnitsSaysWhatDidNotReadOrPrintsAsWithoutFaults  THZBBJCommandsTest.PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults "
      "SumbrantCTablePrintTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults",

@@ -83,6 +83,8 @@ protected:
     // The first grid line (column for C, row for F) the window holds, as the grid is scrolled.
     int WindowStart() const;
     void ShowWindow();
+    // The window shown last did not read (said): its cells are no values.
+    bool WindowUnread() const { return windowUnread_; }
     // The window's values back into the work files. False, nothing written and said, when the
     // window did not read when shown (its cells are empty, not the records' values) or a write
     // failed.

@@ -42,7 +42,8 @@ ValueFileState ReadUnitValueFile(std::string_view name, std::string_view folder,
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(recordsNeeded * length));
     if (recordsNeeded > 0 &&
         file.ReadRecords(1, bytes.data(), static_cast<std::int32_t>(recordsNeeded)) != recordsNeeded) {
-        return file.HoldsItsRecords() ? ValueFileState::Unread : ValueFileState::Refused;
+        // A flagged file's record marked absent is a hole in the values, not a read that failed.
+        return file.HoldsItsRecords() && !file.IsFlagged() ? ValueFileState::Unread : ValueFileState::Refused;
     }
     UnitValues read;
     read.Rows = static_cast<int>(rows);

@@ -141,7 +141,7 @@ int AggDataFileName(int n, std::string_view resultName, std::string& out) {
     return static_cast<int>(out.size());
 }
 
-std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread) {
+std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread, bool* damaged) {
     constexpr int kSlots = 25;
     std::vector<TableParamRecord> records(kSlots);
     const std::string path = Context().ParaFolder + std::string(kAggregationTableDirectory);
@@ -151,12 +151,14 @@ std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread) {
     // the open) is no task without them.
     if (opened <= 0) {
         if (opened != -ENOENT) unread = path;
+        if (damaged != nullptr) *damaged = opened == 0;
         return records;
     }
     const int count = std::min(kSlots, static_cast<int>(directory.RecordCount()));
     for (int n = 1; n <= count; ++n) {
         if (ReadTableParams(directory, n, records[static_cast<std::size_t>(n - 1)]) != 1) {
             unread = path;
+            if (damaged != nullptr) *damaged = !directory.HoldsItsRecords();
             return records;
         }
     }

@@ -52,7 +52,9 @@ int BuildAggCellDecimals(int kind, int n, const TableParamRecord& record, std::v
 int AggDataFileName(int n, std::string_view resultName, std::string& out);
 
 // Every record of BT.HZB up to the 25 letters (A to Y), empty records for tables that are not
-// defined. When the directory is there but did not read (or is no record file), `unread` names it.
-std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread);
+// defined. When the directory is there but did not read (or is no record file), `unread` names it
+// and `damaged`, when given, says whether it is damaged (its header refused, cut short of its
+// records) rather than a read that failed.
+std::vector<TableParamRecord> ReadAggTableRecords(std::string& unread, bool* damaged = nullptr);
 
 }  // namespace qv

@@ -74,15 +74,19 @@ int BdsQz::OpenAggPreviousPeriod(int n) {
     const int opened = previousFile_.Open(name, Context().DataFolder, kAccessRead);
     if (opened <= 0) {
         previousFile_.Close();
-        // Not there: no previous period. There but not to be read: no answer of any unit's.
+        // Not there: no previous period. There but not to be read: no answer of any unit's; a
+        // header refused is a damaged file.
         if (opened != -ENOENT) previousUnread_ = Context().DataFolder + name;
+        previousDamaged_ = opened == 0;
         return 0;
     }
     const std::int32_t count = previousFile_.RecordCount();
     const std::size_t length = previousFile_.RecordLength();
-    // Not a value file (no cell in a record): damaged, not empty.
-    if (length < kCellBytes) {
+    // Not a value file (no cell in a record), or cut short of the records it counts: damaged,
+    // not empty, for every unit alike.
+    if (length < kCellBytes || !previousFile_.HoldsItsRecords()) {
         previousUnread_ = previousFile_.Path();
+        previousDamaged_ = true;
         previousFile_.Close();
         return 0;
     }
@@ -139,6 +143,7 @@ int BdsQz::ReadAggPreviousPeriodRecord(int u) {
 void BdsQz::CloseAggPreviousPeriod() {
     previousFile_.Close();
     previousUnread_.clear();
+    previousDamaged_ = false;
     previousCount_ = 0;
     loaded_ = false;
     previousBytes_.clear();

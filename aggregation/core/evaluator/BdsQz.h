@@ -62,6 +62,9 @@ public:
     // The previous period's file when it is there but could not be opened, or a record it holds
     // did not read: the units it was asked for have no answer, not "no previous record".
     const std::string& PreviousUnread() const { return previousUnread_; }
+    // PreviousUnread is damaged (its header refused or not a value file's, cut short of its
+    // records), not a read that failed.
+    bool PreviousDamaged() const { return previousDamaged_; }
     void CloseAggPreviousPeriod();
     bool Loaded() const { return loaded_; }
     int PreviousCount() const { return previousCount_; }
@@ -96,6 +99,7 @@ private:
     std::vector<FieldDescriptor> cellFields_;  // Bind's layout: every cell a double of its own
     r_open previousFile_;
     std::string previousUnread_;
+    bool previousDamaged_ = false;
     int previousCount_ = 0;
     std::vector<std::uint8_t> previousBytes_;  // one record of the previous file
     std::vector<double> previousRecord_;

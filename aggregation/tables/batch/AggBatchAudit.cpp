@@ -13,6 +13,7 @@
 #include "aggregation/tables/batch/AggBatchTables.h"
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "core/context/TaskContext.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/layout/AggregationFiles.h"
@@ -99,14 +100,14 @@ struct AuditUnitBlock {
 // A unit's record that did not read names its file in `unread`, and nothing of it is audited:
 // zeros in place of its cells would be reported as its figures.
 void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std::string& resultName,
-                     AggFormulaCompiler& compiler, AuditUnitBlock& block, std::string& unread) {
+                     AggFormulaCompiler& compiler, AuditUnitBlock& block, DataFileFault& unread) {
     if (!table.OpenFixed(resultName, nullptr)) {
-        if (table.Unread()) unread = table.UnreadFile();
+        if (table.Unread()) unread = table.UnreadFault();
         return;
     }
     const std::span<const double> values = table.UnitRecord(unit);
     if (table.Unread()) {
-        unread = table.UnreadFile();
+        unread = table.UnreadFault();
         return;
     }
     sumbrant::BdsQz& evaluator = *table.Evaluator;
@@ -120,7 +121,7 @@ void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std
     const bool previous = checks != nullptr ? (checks->Loaded >> lane & 1) != 0 : table.LoadPrevious(unit);
     // A previous record that did not read is no "缺上期数据".
     if (table.Unread()) {
-        unread = table.UnreadFile();
+        unread = table.UnreadFault();
         return;
     }
     std::vector<int> passedOver;
@@ -139,7 +140,7 @@ void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std
                 previousRead = true;
                 table.LoadPrevious(unit);
                 if (table.Unread()) {
-                    unread = table.UnreadFile();
+                    unread = table.UnreadFault();
                     return;
                 }
             }
@@ -159,12 +160,12 @@ void AuditFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const std
 }
 
 void AuditFloatingTable(const aggbatch::BatchTable& table, int unit, AggFormulaCompiler& compiler,
-                        sumbrant::BdsQz& evaluator, AuditUnitBlock& block, std::string& unread) {
+                        sumbrant::BdsQz& evaluator, AuditUnitBlock& block, DataFileFault& unread) {
     const char type = table.Record.Type;
     FloatingTableFile file;
     const std::string name = FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
     const FloatingTableFile::State state = file.Read(name, Context().DataFolder, type);
-    if (state == FloatingTableFile::State::Unread) unread = Context().DataFolder + name;
+    if (state == FloatingTableFile::State::Unread) unread.Path = Context().DataFolder + name;
     // A damaged file is the unit's fault in the report: taken for no file, the unit would read
     // as "全部正确".
     if (state == FloatingTableFile::State::Damaged) {
@@ -226,7 +227,7 @@ void AuditFloatingTable(const aggbatch::BatchTable& table, int unit, AggFormulaC
 // Each fixed table's record of the unit (zeros where there is none), one per letter. A record
 // that did not read names its file in `unread`.
 std::vector<std::vector<double>> InterTableRecords(const std::vector<TableParamRecord>& records, int unit,
-                                                   const std::string& resultName, std::string& unread) {
+                                                   const std::string& resultName, DataFileFault& unread) {
     std::vector<std::vector<double>> tables(records.size());
     for (std::size_t t = 0; t < records.size(); ++t) {
         const TableParamRecord& record = records[t];
@@ -238,9 +239,14 @@ std::vector<std::vector<double>> InterTableRecords(const std::vector<TableParamR
         AggValueFile file;
         const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
         if (state == AggValueFile::State::Missing) continue;
-        // A file that is there but whose header or record did not read is no table of zeros.
-        if (state == AggValueFile::State::Damaged || !file.ReadUnitAs(unit, record.Rows, record.Columns, values)) {
-            unread = Context().DataFolder + name;
+        // A file that is there but damaged, or whose header or record did not read, is no table
+        // of zeros.
+        if (state != AggValueFile::State::Open) {
+            unread = ValueFileFaultOf(file, state, Context().DataFolder + name);
+            return tables;
+        }
+        if (!file.ReadUnitAs(unit, record.Rows, record.Columns, values)) {
+            unread.Path = Context().DataFolder + name;
             return tables;
         }
     }
@@ -249,7 +255,7 @@ std::vector<std::vector<double>> InterTableRecords(const std::vector<TableParamR
 
 void AuditInterTable(const aggbatch::BatchTable& table, const std::vector<TableParamRecord>& records, int unit,
                      const std::string& resultName, AggFormulaCompiler& compiler, sumbrant::BdsQz& evaluator,
-                     AuditUnitBlock& block, std::string& unread) {
+                     AuditUnitBlock& block, DataFileFault& unread) {
     if (table.Rules->Audit.empty()) return;
     const std::vector<std::vector<double>> values = InterTableRecords(records, unit, resultName, unread);
     if (!unread.empty()) return;
@@ -278,21 +284,21 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     if (bool unread = false; !LoadAggRules(AggRuleKind::Audit, choice.Tables, rules, true, &unread)) {
         return unread ? AggBatchOutcome::Unread : AggBatchOutcome::Ended;
     }
-    std::string unread;
-    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread);
+    DataFileFault unread;
+    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread.Path, &unread.Damaged);
     // Tables there whose sizes did not read: the operand lines would be left empty.
     if (!sized && std::ranges::any_of(records, &TableParamRecord::IsDefined)) {
-        unread = Context().ParaFolder + std::string(kAggregationTableDirectory);
+        unread.Path = Context().ParaFolder + std::string(kAggregationTableDirectory);
     }
-    const std::vector<std::string> names = aggbatch::BatchUnitNames(unread);
+    const std::vector<std::string> names = aggbatch::BatchUnitNames(unread.Path);
     if (!unread.empty()) {
-        ShowFileReadFault(unread);
+        unread.Show();
         return AggBatchOutcome::Unread;
     }
     std::vector<aggbatch::BatchTable> tables =
-        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, false, unread);
+        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, false, unread.Path);
     if (!unread.empty()) {
-        ShowFileReadFault(unread);
+        unread.Show();
         return AggBatchOutcome::Unread;
     }
 
@@ -357,7 +363,7 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
         // The report is not shown, and a part of one is left to nobody.
         (void)files::RemoveFile(reportPath);
         if (!unread.empty()) {
-            ShowFileReadFault(unread);
+            unread.Show();
             return AggBatchOutcome::Unread;
         }
         ShowFileWriteFault(reportPath);

@@ -8,6 +8,7 @@
 #include "aggregation/tables/batch/AggBatchTables.h"
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/evaluator/FormulaResult.h"
@@ -46,15 +47,18 @@ void ComputeFixedTable(aggbatch::BatchTable& table, int unit, int ahead, const s
 }
 
 // The unit's file is computed into a work file of `work` (read from there when the run computed
-// it already). False when the write failed; a file that did not read names itself in `unread`.
+// it already). False when the write failed; a file that did not read or is damaged names itself
+// in `unread` (passed over, a damaged unit's file would leave the run looking whole).
 bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant::BdsQz& evaluator, WorkCopies& work,
-                          std::string& unread) {
+                          DataFileFault& unread) {
     const char type = table.Record.Type;
     FloatingTableFile file;
     const std::string path =
         Context().DataFolder + FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
     const FloatingTableFile::State state = file.Read(work.Current(path), "", type);
-    if (state == FloatingTableFile::State::Unread) unread = path;
+    if (state == FloatingTableFile::State::Unread || state == FloatingTableFile::State::Damaged) {
+        unread = {path, state == FloatingTableFile::State::Damaged};
+    }
     if (state != FloatingTableFile::State::Open) return true;
     if (file.Values() != table.Values) return true;
     ComputeFloatingFile(file, table.Groups, *table.Rules, table.Decimals, evaluator);
@@ -77,7 +81,7 @@ aggbatch::BatchTable* HeldFixedTable(std::vector<aggbatch::BatchTable>& tables, 
 // and nothing is computed or written.
 void ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::BatchTable>& tables,
                        const std::vector<TableParamRecord>& records, int unit, const std::string& resultName,
-                       sumbrant::BdsQz& evaluator, WorkCopies& work, std::string& unread, std::string& notWritten) {
+                       sumbrant::BdsQz& evaluator, WorkCopies& work, DataFileFault& unread, std::string& notWritten) {
     if (page.Rules->Compute.empty()) return;
     const std::size_t slots = records.size();
     std::vector<std::vector<double>> own(slots);
@@ -96,7 +100,7 @@ void ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
             // The unit's compute has changed this record already, so it is written back anyway.
             cells[t] = table->ChangeUnit(unit);
             if (table->Unread()) {
-                unread = table->UnreadFile();
+                unread = table->UnreadFault();
                 return;
             }
             decimals[t] = &table->Decimals;
@@ -110,17 +114,17 @@ void ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
         AggValueFile file;
         const AggValueFile::State state = file.Open(work.Current(Context().DataFolder + name), "", false);
         if (state == AggValueFile::State::Damaged) {
-            unread = Context().DataFolder + name;
+            unread = ValueFileFaultOf(file, state, Context().DataFolder + name);
             return;
         }
         if (state != AggValueFile::State::Open) continue;
         if (file.Cells() != static_cast<int>(own[t].size()) || unit > file.Units()) continue;
         if (!file.ReadUnit(unit, own[t])) {
             // Zeros in place of the unit's cells, written back, would lose them.
-            unread = Context().DataFolder + name;
+            unread.Path = Context().DataFolder + name;
             return;
         }
-        loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, ownDecimals[t], &unread) != 0;
+        loaded[t] = BuildAggCellDecimals(kAggTableKind, n, record, ownDecimals[t], &unread.Path) != 0;
         if (!unread.empty()) return;
         decimals[t] = &ownDecimals[t];
     }
@@ -143,7 +147,7 @@ void ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
         std::string copy;
         const WorkCopies::Made made = work.CopyOf(path, copy);
         if (made == WorkCopies::Made::Unread) {
-            unread = path;
+            unread.Path = path;
             return;
         }
         AggValueFile file;
@@ -151,7 +155,7 @@ void ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
             made == WorkCopies::Made::Ready ? file.Open(copy, "", true) : AggValueFile::State::Missing;
         if (state == AggValueFile::State::Damaged) {
             // Its copy refused for writing (a count past its end) or not opened: named as unread.
-            unread = path;
+            unread.Path = path;
             return;
         }
         if (state != AggValueFile::State::Open) {
@@ -206,16 +210,16 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
         return unread ? AggBatchOutcome::Unread : AggBatchOutcome::Ended;
     }
     // A value file whose records did not read whole: the run ends there.
-    std::string unread;
-    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread);
+    DataFileFault unread;
+    const std::vector<TableParamRecord> records = ReadAggTableRecords(unread.Path, &unread.Damaged);
     if (!unread.empty()) {
-        ShowFileReadFault(unread);
+        unread.Show();
         return AggBatchOutcome::Unread;
     }
     std::vector<aggbatch::BatchTable> tables =
-        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, true, unread);
+        aggbatch::PrepareBatchTables(choice.Tables, rules, records, choice.ResultName, true, unread.Path);
     if (!unread.empty()) {
-        ShowFileReadFault(unread);
+        unread.Show();
         return AggBatchOutcome::Unread;
     }
 
@@ -238,7 +242,7 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
                 if (table.Record.Type == 'X') {
                     ComputeFixedTable(table, unit, ahead[i], choice.ResultName, work);
                     if (table.Unread()) {
-                        unread = table.UnreadFile();
+                        unread = table.UnreadFault();
                         break;
                     }
                 } else {
@@ -268,7 +272,7 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
     if (!unread.empty()) {
         // A run that stopped part way replaces nothing: a second run starts from the same figures.
         work.Discard();
-        ShowFileReadFault(unread);
+        unread.Show();
         return AggBatchOutcome::Unread;
     }
     if (notWritten.empty() && !work.Commit()) failed(work.FailedTarget());

@@ -68,6 +68,7 @@ bool BatchTable::OpenFixed(const std::string& resultName, WorkCopies* work) {
         FilePath = Context().DataFolder + name;
         File = std::make_unique<AggValueFile>();
         AggValueFile::State state = AggValueFile::State::Missing;
+        bool opened = true;
         if (work == nullptr) {
             state = File->Open(name, Context().DataFolder, false);
         } else {
@@ -80,6 +81,7 @@ bool BatchTable::OpenFixed(const std::string& resultName, WorkCopies* work) {
             case WorkCopies::Made::Missing:
                 break;
             case WorkCopies::Made::Unread:
+                opened = false;
                 state = AggValueFile::State::Damaged;
                 break;
             case WorkCopies::Made::NotWritten:
@@ -89,6 +91,8 @@ bool BatchTable::OpenFixed(const std::string& resultName, WorkCopies* work) {
         }
         // A file that is there but did not open is no table to pass over.
         unread_ = state == AggValueFile::State::Damaged;
+        // Only the file's own open judges it damaged; a copy that did not read is not.
+        damaged_ = unread_ && opened && ValueFileFaultOf(*File, state, FilePath).Damaged;
         if (state != AggValueFile::State::Open || File->Cells() != Values) {
             File.reset();
         }

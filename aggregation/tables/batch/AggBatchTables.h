@@ -13,6 +13,7 @@
 #include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/FloatingGroups.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/progress/Progress.h"
@@ -81,6 +82,10 @@ struct BatchTable {
     const std::string& UnreadFile() const {
         return unread_ || Evaluator == nullptr ? FilePath : Evaluator->PreviousUnread();
     }
+    // UnreadFile and how it is said: the value file judged damaged at its open, or not read.
+    DataFileFault UnreadFault() const {
+        return {UnreadFile(), unread_ ? damaged_ : Evaluator != nullptr && Evaluator->PreviousDamaged()};
+    }
 
     // The audit rules over unit u and the units after it, `ahead` of them marked in a row: the
     // checks of a block of them, or of the block already checked that holds u. Null when the
@@ -104,6 +109,7 @@ private:
     std::vector<char> changed_;  // per unit of the block
     bool anyChanged_ = false;
     bool unread_ = false;
+    bool damaged_ = false;  // the value file's open judged it damaged
     int failedUnits_ = 0;
     BatchChecks checks_;
     int computedNext_ = 0;  // the units computed ahead not yet taken: computedNext_ ..

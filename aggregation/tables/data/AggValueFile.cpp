@@ -70,9 +70,11 @@ AggValueFile::State AggValueFile::Open(std::string_view name, std::string_view f
         return opened == -ENOENT ? State::Missing : State::Damaged;
     }
     // The fit's own judgement: a header it would refuse to write over is not read either. A
-    // file of no shape yet holds no table to read.
+    // file of no shape yet holds no table to read. One cut short of the records its header
+    // counts is damaged for every reader, not only for the one whose unit lies past the cut.
     const ValueFileShape shape = JudgeValueFileHeader(kValueFileAggregation, file_);
-    if (shape.Is != ValueFileShape::State::Shaped || std::int64_t{shape.Rows} * shape.Columns > kMaxAggValueCells) {
+    if (shape.Is != ValueFileShape::State::Shaped || std::int64_t{shape.Rows} * shape.Columns > kMaxAggValueCells ||
+        !file_.HoldsItsRecords()) {
         file_.Close();
         return State::Damaged;
     }
@@ -170,8 +172,10 @@ UnitRecordWrite WriteUnitRecordWhole(std::string_view name, std::string_view fol
         case WorkCopies::Made::NotWritten: return UnitRecordWrite::NotWritten;
     }
     AggValueFile file;
-    // The copy holds the file's bytes: one that does not open is a damaged file.
-    if (file.Open(copy, "", true) != AggValueFile::State::Open) return UnitRecordWrite::Unread;
+    // The copy holds the file's bytes: one judged damaged is the file damaged.
+    if (const AggValueFile::State state = file.Open(copy, "", true); state != AggValueFile::State::Open) {
+        return state == AggValueFile::State::Damaged && !file.NotRead() ? UnitRecordWrite::Damaged : UnitRecordWrite::Unread;
+    }
     const bool written = file.Cells() == static_cast<int>(cells.size()) && file.WriteUnit(n, cells);
     if (!file.Close() || !written) return UnitRecordWrite::NotWritten;
     return work.Commit() ? UnitRecordWrite::Written : UnitRecordWrite::NotWritten;

@@ -37,7 +37,8 @@ public:
     // Opens an existing file, for reading and writing when `writable`. Missing only when there is
     // no such file. Damaged (and closed) when it could not be opened or its header read, when rows
     // or columns are not positive or do not give the record length, the records are
-    // flagged, or the signature is not a record file's.
+    // flagged, the signature is not a record file's, or the file is cut short of the records its
+    // header counts.
     State Open(std::string_view name, std::string_view folder, bool writable);
     // After an Open that gave Damaged: true when the file did not open or its header did not
     // read (refused to this user, a failing disk), so that it may be sound.
@@ -85,7 +86,8 @@ private:
 enum class UnitRecordWrite {
     Written,
     Missing,     // there is no such file
-    Unread,      // the file is there but did not read, or is damaged
+    Unread,      // the file is there but did not read
+    Damaged,     // the file is damaged (AggValueFile::Open's judgement)
     NotWritten,  // `cells` is not a record of the file's shape, or a write failed
 };
 

@@ -8,24 +8,30 @@
 
 namespace qv {
 
-bool ShowValueFileFault(const AggValueFile& file, AggValueFile::State state, std::string_view folder, std::string_view name) {
-    const std::string path = files::JoinWindowsPath(folder, name);
+void DataFileFault::Show() const {
+    if (Path.empty()) return;
+    if (Damaged) {
+        ShowFileStructureFault(Path);
+    } else {
+        ShowFileReadFault(Path);
+    }
+}
+
+DataFileFault ValueFileFaultOf(const AggValueFile& file, AggValueFile::State state, std::string_view path) {
     if (state == AggValueFile::State::Damaged) {
         // The state also covers a file that did not open at all (refused to this user, a
         // failing disk): that one may be sound, and is said as not read.
-        if (file.NotRead()) {
-            ShowFileReadFault(path);
-        } else {
-            ShowFileStructureFault(path);
-        }
-        return true;
+        return {std::string(path), !file.NotRead()};
     }
     // A refused open (an I/O error, no permission) leaves the file there.
-    if (state != AggValueFile::State::Open && files::FileExists(path)) {
-        ShowFileReadFault(path);
-        return true;
-    }
-    return false;
+    if (state != AggValueFile::State::Open && files::FileExists(path)) return {std::string(path), false};
+    return {};
+}
+
+bool ShowValueFileFault(const AggValueFile& file, AggValueFile::State state, std::string_view folder, std::string_view name) {
+    const DataFileFault fault = ValueFileFaultOf(file, state, files::JoinWindowsPath(folder, name));
+    fault.Show();
+    return !fault.empty();
 }
 
 }  // namespace qv

@@ -1,17 +1,32 @@
 #pragma once
-// What a reader of a fixed table's value file says when the file did not open: a file that is
-// not there holds no data yet, one that is there and did not open is never read as empty.
+// What a reader of a fixed table's value file says when the file did not give its figures: a
+// file that is not there holds no data yet, one that is there and did not open is never read as
+// empty. One judgement for every road, so one damaged file is said alike wherever it is met.
 
+#include <string>
 #include <string_view>
 
 #include "aggregation/tables/data/AggValueFile.h"
 
 namespace qv {
 
-// After `file`'s Open gave `state` (not Open) for `name` in `folder`: the damaged file's
-// message ("(<file>)文件已损坏") for a damaged file, the read fault ("<file>读文件错!") for one
-// that is there but did not open or read; true then. False, nothing said, when the file is not
-// there.
+// A file that did not give its figures and how it is said: damaged ("(<file>)文件已损坏": its
+// header refused or not of its records, cut short of them) or not read ("<file>读文件错!": a
+// failing disk, a refused open; it may be sound). No file when Path is empty.
+struct DataFileFault {
+    std::string Path;
+    bool Damaged = false;
+    bool empty() const { return Path.empty(); }
+    // The message for it; nothing when there is no file.
+    void Show() const;
+};
+
+// The fault of `file` whose Open gave `state` (not Open) for `path`: damaged or not read, the
+// file named; no file when it is simply not there.
+DataFileFault ValueFileFaultOf(const AggValueFile& file, AggValueFile::State state, std::string_view path);
+
+// After `file`'s Open gave `state` (not Open) for `name` in `folder`: ValueFileFaultOf said;
+// true then. False, nothing said, when the file is not there.
 bool ShowValueFileFault(const AggValueFile& file, AggValueFile::State state, std::string_view folder, std::string_view name);
 
 }  // namespace qv

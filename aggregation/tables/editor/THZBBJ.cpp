@@ -19,6 +19,7 @@
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "aggregation/tables/data/AggValueFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/PageMessages.h"
@@ -286,8 +287,13 @@ bool THZBBJ::LoadUnitRecord() {
     std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
     {
         AggValueFile file;
-        if (file.Open(name, Context().DataFolder, false) != AggValueFile::State::Open ||
-            !file.ReadUnitAs(DWList->currentIndex() + 1, table_.Rows, table_.Columns, values)) {
+        const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
+        if (state != AggValueFile::State::Open) {
+            // The fit made it: one not there now did not read either.
+            if (!ShowValueFileFault(file, state, Context().DataFolder, name)) ShowFileReadFault(Context().DataFolder + name);
+            return false;
+        }
+        if (!file.ReadUnitAs(DWList->currentIndex() + 1, table_.Rows, table_.Columns, values)) {
             // Shown as zeros and saved, the unit's cells would be lost.
             ShowFileReadFault(Context().DataFolder + name);
             return false;
@@ -318,9 +324,10 @@ int THZBBJ::SaveUnitRecord(bool ask) {
         // The value file is put in place whole: never part of a unit's record written.
         const UnitRecordWrite outcome = name.empty() ? UnitRecordWrite::Missing
                                                      : WriteUnitRecordWhole(name, Context().DataFolder, shownUnit_ + 1, values);
-        if (outcome == UnitRecordWrite::Unread) {
-            // There but not opened: said as the file that did not read, not as a full disk.
-            ShowFileReadFault(Context().DataFolder + name);
+        if (outcome == UnitRecordWrite::Unread || outcome == UnitRecordWrite::Damaged) {
+            // There but not opened: said as the file that did not read or is damaged, as its
+            // open says it, not as a full disk.
+            DataFileFault{Context().DataFolder + name, outcome == UnitRecordWrite::Damaged}.Show();
             faultSaid_ = true;
         }
         return outcome == UnitRecordWrite::Written;

@@ -15,6 +15,7 @@
 #include "aggregation/core/print/SumbrantPreForm.h"
 #include "aggregation/tables/HZ_GS.h"
 #include "aggregation/tables/batch/AggBatchRules.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/editor/THZBBJ.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
@@ -40,7 +41,7 @@ THZBBJ::PreviousPeriod THZBBJ::PreparePreviousPeriod(BdsQz& evaluator, const std
     }
     // A previous period that did not read is no previous period without this unit.
     if (!evaluator.PreviousUnread().empty()) {
-        ShowFileReadFault(evaluator.PreviousUnread());
+        DataFileFault{evaluator.PreviousUnread(), evaluator.PreviousDamaged()}.Show();
         return PreviousPeriod::Unread;
     }
     return evaluator.Loaded() ? PreviousPeriod::Ready : PreviousPeriod::Without;

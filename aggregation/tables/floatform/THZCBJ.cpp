@@ -299,20 +299,20 @@ void THZCBJ::TellPassedOver(int count, const char* what) {
     ShowPrompt(kPromptPlain, kMessageInformation, "%d%s", count, Gb(what).c_str());
 }
 
-void THZCBJ::AuditRecords(const char* across) {
+bool THZCBJ::AuditRecords(const char* across) {
     AggFormulaCompiler compiler;
     ResetAggFormulaCompiler(compiler);
     if (TableDirectoryRecords refused; LoadAggTableSizes(compiler, table_, true, &refused) < 0) {
         SayTableDirectoryRefused(refused);
-        return;
+        return false;
     }
     std::vector<AggRuleSet> rules;
-    if (!LoadAggRules(AggRuleKind::Audit, {table_}, rules, false) || rules.empty()) return;
+    if (!LoadAggRules(AggRuleKind::Audit, {table_}, rules, false) || rules.empty()) return false;
     BdsQz evaluator;
     const std::optional<FloatingTableFile> read = work_.ToFile();
     if (!read) {
         ShowFileReadFault(work_.UnreadPath());
-        return;
+        return false;
     }
     const FloatingTableFile& file = *read;
     std::vector<double> values(static_cast<std::size_t>(file.Values()));
@@ -331,7 +331,7 @@ void THZCBJ::AuditRecords(const char* across) {
             BuildAuditDetail(compiler, evaluator, detail, values, rule.Operands);
             if (ShowPrompt(kPromptPlain, kMessageYesNo, "%-54s\n%s\n%s", (file.Text(i) + ": " + rule.Text).c_str(),
                            detail.c_str(), Gb("是否继续").c_str()) != 'Y') {
-                return;
+                return true;
             }
         }
     }
@@ -345,6 +345,7 @@ void THZCBJ::AuditRecords(const char* across) {
                           detail.c_str(), Gb("是否继续").c_str()) == 'Y';
     });
     if (whole) TellPassedOver(passedOver, "条公式需要上期数据,未审核");
+    return true;
 }
 
 void THZCBJ::BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, std::string& out,
@@ -373,18 +374,23 @@ bool THZCBJ::ComputeRecords() {
 }
 
 void THZCBJ::RLTClick() {
+    commandRan_ = false;
     if (!work_.IsOpen()) return;
     const bool modified = Modified();
     if (!CommitWindow()) return;
-    AuditRecords(type_ == 'C' ? "行" : "栏");
+    commandRan_ = AuditRecords(type_ == 'C' ? "行" : "栏");
     ShowWindow();
+    // A window that did not read again (said) shows no values: the command did not come through.
+    commandRan_ = commandRan_ && !WindowUnread();
     SetModified(modified);
 }
 
 void THZCBJ::CMPClick() {
+    commandRan_ = false;
     if (!work_.IsOpen() || !CommitWindow()) return;
     const bool computed = ComputeRecords();
     ShowWindow();
+    commandRan_ = computed && !WindowUnread();
     if (computed) SetModified(true);
 }
 

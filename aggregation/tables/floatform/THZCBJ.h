@@ -52,6 +52,8 @@ public:
     void SzTableMenuClick(int value, int row, int col, bool& canClip);
 
     FloatingWorkFiles& Work() { return work_; }
+    // Whether the last 审核 or 运算 went through (false after saying why it did not run).
+    bool CommandRan() const { return commandRan_; }
     int ShownUnit() const { return shownUnit_; }
 
 protected:
@@ -78,7 +80,8 @@ protected:
     void BuildAuditDetail(AggFormulaCompiler& compiler, BdsQz& evaluator, std::string& out,
                           std::span<const double> values, std::string_view list);
     // The audit of every record's values and then of the group totals; `across` "行" or "栏".
-    void AuditRecords(const char* across);
+    // False, after saying why, when it could not run.
+    bool AuditRecords(const char* across);
     // The compute of every record through the shared floating compute; false, nothing changed,
     // after saying why.
     bool ComputeRecords();
@@ -95,6 +98,7 @@ protected:
     FloatingWorkFiles work_;
     // Says again why the shown unit did not load (empty when it did): 存盘 has nothing to save.
     std::function<void()> notLoaded_;
+    bool commandRan_ = false;
 };
 
 // Fills the table manager's entries for floating tables.

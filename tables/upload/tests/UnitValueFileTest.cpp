@@ -4,7 +4,9 @@
 #include <limits>
 #include <string>
 
+#include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
+#include "platform/text/RecordBytes.h"
 #include "tables/upload/UnitValueFile.h"
 #include "tables/upload/tests/UploadFixture.h"
 
@@ -99,6 +101,28 @@ TEST_F(UnitValueFileTest, AFileThereThatDidNotReadIsNoMissingOne) {
         files::FaultInjector::Clear();
         EXPECT_EQ(values.Rows, 99) << c.what;
     }
+}
+
+// A file whose header says its records are flagged, one of them marked absent: a hole in the
+// values is damage, not a read that failed.
+TEST_F(UnitValueFileTest, AFlaggedFileWithARecordMarkedAbsentIsDamaged) {
+    {
+        r_open file("V.03A", kModeCreate, kRecordVersion, 20, 8, kUpload);
+        ASSERT_TRUE(file.IsOpen());
+        file.SetUserInt(2, 2);
+        file.SetUserInt(3, 2);
+        std::uint8_t bytes[8];
+        for (int n = 1; n <= 4; ++n) {
+            le::PutDouble(bytes, n);
+            ASSERT_GT(file.WriteRecord(n, bytes), 0);
+        }
+        ASSERT_EQ(file.DeleteRecord(2), 1);
+        ASSERT_EQ(file.Close(), 0);
+    }
+    UnitValues values;
+    values.Rows = 99;
+    EXPECT_EQ(ReadUnitValueFile("V.03A", kUpload, values), ValueFileState::Refused);
+    EXPECT_EQ(values.Rows, 99);
 }
 
 }  // namespace

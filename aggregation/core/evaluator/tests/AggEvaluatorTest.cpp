@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -224,7 +225,7 @@ TEST_F(AggEvaluatorTest, PreviousPeriodIsTheUnitsRecordOfTheFileBefore) {
 
 // A run of units in order takes its previous records from blocks read ahead: each unit must
 // still get its own record, across the blocks' edges, out of order, and not the last one, which
-// the file cut short inside it.
+// the file cut short inside it while open. Cut before it is opened, the file is damaged.
 TEST_F(AggEvaluatorTest, PreviousRecordsReadAheadAreEachUnitsOwn) {
     constexpr int kCells = 4000;  // 32,000 bytes: a few units a block
     constexpr int kUnits = 20;
@@ -235,14 +236,14 @@ TEST_F(AggEvaluatorTest, PreviousRecordsReadAheadAreEachUnitsOwn) {
     }
     WriteValueFile("HZBDATA.04A", kCells, records);
     const std::string path = std::string(test::kAggData) + "HZBDATA.04A";
-    const std::string whole = machine.ReadFile(path);
-    machine.WriteFile(path, whole.substr(0, whole.size() - 100));
+    const std::size_t size = machine.ReadFile(path).size();
     FormulaProgram program;
     ASSERT_TRUE(program.Decode("[#A4.00]|[#A3999.00]|+", FormulaDialect::Aggregation));
     const std::vector<double> current(kCells, 0.0);
     BoundFormula bound;
 
     ASSERT_EQ(qz.OpenAggPreviousPeriod(1), kUnits);
+    std::filesystem::resize_file(machine.Host(path), size - 100);
     qz.Bind(bound, program, kCells * 8);
     std::vector<int> order;
     for (int u = 1; u <= kUnits; ++u) order.push_back(u);
@@ -261,6 +262,10 @@ TEST_F(AggEvaluatorTest, PreviousRecordsReadAheadAreEachUnitsOwn) {
         EXPECT_EQ(qz.EvaluateAggFormula(bound, current, result, 1), kResultNumber);
         EXPECT_EQ(result.Number, held ? 2 * u * 10000 + 4 + 3999 : 0);
     }
+    qz.CloseAggPreviousPeriod();
+    EXPECT_EQ(qz.OpenAggPreviousPeriod(1), 0);
+    EXPECT_EQ(qz.PreviousUnread(), path);
+    EXPECT_TRUE(qz.PreviousDamaged());
 }
 
 TEST_F(AggEvaluatorTest, AShorterPreviousRecordReadsZeroBeyondIt) {

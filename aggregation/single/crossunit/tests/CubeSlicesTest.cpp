@@ -6,6 +6,7 @@
 #include "aggregation/single/crossunit/CubeSlices.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -189,14 +190,15 @@ TEST_F(CubeSlicesTest, EachReadOrWriteFailingInTurnLeavesTheFileAsItWas) {
 }
 
 // A read of a slice that did not get every record the file holds says so (its cells show as 0),
-// so the editor does not offer the zeros to be saved: a file cut inside its last units.
+// so the editor does not offer the zeros to be saved: a file cut inside its last units while
+// open (cut before, it does not open at all).
 TEST_F(CubeSlicesTest, ASliceReadShortOfTheFilesRecordsIsNotWhole) {
     WriteValues(90, 90, 40);
     file.Close();
-    std::string bytes = Bytes();
-    bytes.resize(bytes.size() - 90 * 90 * 8 * 3 / 2);  // units 39 and 40 cut
-    machine.WriteFile(std::string(test::kCrossUnitData) + "HZBDATA.03A", bytes);
+    const std::size_t size = Bytes().size();
     ASSERT_EQ(file.Open("HZBDATA.03A", test::kCrossUnitData, false), AggValueFile::State::Open);
+    const std::filesystem::path host = machine.Host(std::string(test::kCrossUnitData) + "HZBDATA.03A");
+    std::filesystem::resize_file(host, size - 90 * 90 * 8 * 3 / 2);  // units 39 and 40 cut
     const CubeShape big{90, 90, 40};
     struct Case {
         CubeView view;
@@ -211,6 +213,7 @@ TEST_F(CubeSlicesTest, ASliceReadShortOfTheFilesRecordsIsNotWhole) {
     }
     // A cut file is not opened to be written: it did not read.
     file.Close();
+    const std::string bytes = Bytes();
     EXPECT_EQ(WriteCubeSlice("HZBDATA.03A", test::kCrossUnitData, CubeView::Row, 5, big, std::vector<double>(90 * 40, 1.0)),
               SliceWrite::Unread);
     EXPECT_EQ(Bytes(), bytes);

@@ -271,7 +271,7 @@ TEST_F(AggWorksheetPrintTest, EnterStartsAndEscapeLeaves) {
 }
 
 // A new user's HZBDATA.03A cut inside a record: the indicators marked with F7 and the print
-// started with Enter, the worksheet says the file did not read, naming it, and shows and prints
+// started with Enter, the worksheet says the file is damaged, naming it, and shows and prints
 // nothing (it printed its units' cells blank).
 TEST_F(AggWorksheetPrintTest, AValueFileCutShortIsSaidAndNothingIsShown) {
     WriteUnits(3);
@@ -287,7 +287,7 @@ TEST_F(AggWorksheetPrintTest, AValueFileCutShortIsSaidAndNothingIsShown) {
         test::SendKey(list, Qt::Key_Escape);
     });
     Forms().WorksheetPrint();
-    EXPECT_EQ(Said(), std::vector<std::string>{"C:\\T1.QH3\\DATA\\HZBDATA.03A读文件错!"});
+    EXPECT_EQ(Said(), std::vector<std::string>{"(C:\\T1.QH3\\DATA\\HZBDATA.03A)文件已损坏"});
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 

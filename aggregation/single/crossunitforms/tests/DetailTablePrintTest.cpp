@@ -166,7 +166,7 @@ TEST_F(DetailTablePrintTest, TheHeaderEditorPrintsANewWidthAndRefusesADeletedCol
     EXPECT_NE(test::PdfPages(pdf)[0].find("200.00"), std::string::npos);
 }
 
-// The value file cut inside a record: the detail table names it and shows nothing (its units
+// The value file cut inside a record: the detail table names it as damaged and shows nothing (its units
 // past the cut printed as blanks).
 TEST_F(DetailTablePrintTest, AValueFileCutShortIsSaidAndNothingIsShown) {
     WriteUnits(3);
@@ -176,7 +176,7 @@ TEST_F(DetailTablePrintTest, AValueFileCutShortIsSaidAndNothingIsShown) {
     Forms().PrintDetailTable(1, table, "HZBDATA.03A");
     std::vector<std::string> said;
     for (const test::ShownMessage& m : dialogs.Messages()) said.push_back(m.Trimmed());
-    EXPECT_EQ(said, std::vector<std::string>{Gb("C:\\T1.QH3\\DATA\\HZBDATA.03A读文件错!")});
+    EXPECT_EQ(said, std::vector<std::string>{Gb("(C:\\T1.QH3\\DATA\\HZBDATA.03A)文件已损坏")});
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 

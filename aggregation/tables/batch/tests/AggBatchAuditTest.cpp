@@ -177,13 +177,14 @@ protected:
         for (int n = 1; n <= kUnits; ++n) all.push_back(n);
     }
 
-    // The run's outcome checked: a fault that names `file` (any file when empty), no report; or
-    // every unit reported against both rules with its own figures.
-    void Check(AggBatchOutcome outcome, const std::string& file) {
+    // The run's outcome checked: a fault that names `file` (any file when empty) as not read or,
+    // with `damaged`, as damaged, no report; or every unit reported against both rules with its
+    // own figures.
+    void Check(AggBatchOutcome outcome, const std::string& file, bool damaged = false) {
         const std::vector<std::string> said = messages.TrimmedTextsUtf8();
         if (outcome == AggBatchOutcome::Unread) {
             ASSERT_EQ(said.size(), 1U);
-            EXPECT_TRUE(said[0].ends_with(file + "读文件错!")) << said[0];
+            EXPECT_TRUE(said[0].ends_with(damaged ? file + ")文件已损坏" : file + "读文件错!")) << said[0];
             return;
         }
         ASSERT_TRUE(file.empty()) << "a damaged " << file << " was audited";
@@ -238,12 +239,13 @@ TEST_F(AggBatchAuditFaultTest, ADamagedFileEndsTheRunNamingIt) {
         std::string file;
         std::string folder;
         void (*damage)(std::string&);
+        bool damaged;  // said as damaged
     } cases[] = {
-        {"value file signature", "HZBDATA.03A", std::string(kRunData), [](std::string& f) { f[2] = 'X'; }},
-        {"value file cut inside a unit", "HZBDATA.03A", std::string(kRunData), [](std::string& f) { f.resize(f.size() - 1000); }},
-        {"previous period signature", "HZBDATA.02A", std::string(kRunData), [](std::string& f) { f[2] = 'X'; }},
-        {"previous period cut inside a unit", "HZBDATA.02A", std::string(kRunData), [](std::string& f) { f.resize(f.size() - 1000); }},
-        {"table directory signature", "BT.HZB", std::string(kRunPara), [](std::string& f) { f[2] = 'X'; }},
+        {"value file signature", "HZBDATA.03A", std::string(kRunData), [](std::string& f) { f[2] = 'X'; }, true},
+        {"value file cut inside a unit", "HZBDATA.03A", std::string(kRunData), [](std::string& f) { f.resize(f.size() - 1000); }, true},
+        {"previous period signature", "HZBDATA.02A", std::string(kRunData), [](std::string& f) { f[2] = 'X'; }, true},
+        {"previous period cut inside a unit", "HZBDATA.02A", std::string(kRunData), [](std::string& f) { f.resize(f.size() - 1000); }, true},
+        {"table directory signature", "BT.HZB", std::string(kRunPara), [](std::string& f) { f[2] = 'X'; }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,7 +256,7 @@ TEST_F(AggBatchAuditFaultTest, ADamagedFileEndsTheRunNamingIt) {
         std::string damaged = whole;
         c.damage(damaged);
         machine.WriteFile(path, damaged);
-        Check(RunAggBatchAudit({all, {1}, ""}, progress), c.file);
+        Check(RunAggBatchAudit({all, {1}, ""}, progress), c.file, c.damaged);
         machine.WriteFile(path, whole);
     }
     messages.Clear();

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
+#include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 
 namespace qv {
@@ -369,6 +371,74 @@ TEST_F(AggBatchComputeTest, EachReadOfFloatingFilesFailingInTurnLeavesEveryFileA
         ASSERT_LT(nth, 200);
     }
     EXPECT_TRUE(unread) << "some floating file's read failed";
+}
+
+// A floating unit's file damaged in the middle of the marked units: the compute names it as the
+// audit does and writes nothing, not the other units computed with it passed over.
+TEST_F(AggBatchComputeTest, ADamagedFloatingFileIsNamedAndNothingIsWritten) {
+    WriteTables({{'X', 1, 1}, {'F', 1, 1}});
+    WriteUnits(3);
+    WriteFloatingColumns('B', {0});
+    WriteFloatingHeader('B', {{"甲", 1, 0}});
+    WriteComputeRules('B', {"B(1)=B(1)*2"});
+    const std::vector<RunRecord> records = {{-1, "", {0}}, {1, "e", {5}}};
+    for (const char* name : {"HZBF001.03B", "HZBF002.03B", "HZBF003.03B"}) WriteFloating(name, 'F', 1, records);
+    std::string damaged = Bytes("HZBF001.03B");
+    for (int i = 2; i < 12; ++i) damaged[static_cast<std::size_t>(i)] = static_cast<char>(~damaged[static_cast<std::size_t>(i)]);
+    machine.WriteFile(std::string(kRunData) + "HZBF001.03B", damaged);
+    const std::string sound = Bytes("HZBF002.03B");
+    messages.AcceptNotices();
+    EXPECT_EQ(RunAggBatchCompute({{1, 2, 3}, {2}, ""}, progress), AggBatchOutcome::Unread);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(" + std::string(kRunData) + "HZBF001.03B)文件已损坏"});
+    EXPECT_EQ(Bytes("HZBF001.03B"), damaged);
+    EXPECT_EQ(Bytes("HZBF002.03B"), sound);
+    EXPECT_EQ(Bytes("HZBF003.03B"), sound);
+}
+
+// A value file damaged (its signature overwritten, a shape of no table, cut short of the records
+// its header counts): the audit and the compute say it is damaged, as every other road does,
+// not that it did not read, and the file stays as it was.
+TEST_F(AggBatchComputeTest, ADamagedValueFileIsSaidAsDamagedByTheAuditAndTheCompute) {
+    WriteTables({{'X', 1, 2}});
+    WriteUnits(3);
+    WriteFixedHeaders('A', 1, {0, 0});
+    WriteComputeRules('A', {"A(1,2)=A(1,1)+1"});
+    WriteAuditRules('A', {{"A(1,2)>A(1,1)", "二大于一", "A(1,1)"}});
+    WriteFixed("HZBDATA.03A", 1, 2, 3, [](int n) { return std::vector<double>{double(n), 0}; });
+    const std::string whole = Bytes("HZBDATA.03A");
+    const auto userInt = [](int n, std::int32_t value) {
+        r_open file("HZBDATA.03A", kRunData, kAccessUpdate);
+        ASSERT_TRUE(file.IsOpen());
+        file.SetUserInt(n, value);
+        ASSERT_EQ(file.Close(), 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"signature overwritten", [&] { machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", std::string(whole).replace(2, 10, "XXXXXXXXXX")); }},
+        {"rows 65535", [&] { userInt(2, 65535); }},
+        {"columns 0", [&] { userInt(3, 0); }},
+        // Three records of 16 bytes: the cut falls inside record 2.
+        {"cut inside record 2", [&] { machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", whole.substr(0, whole.size() - 24)); }},
+    };
+    const std::vector<std::string> said = {"(" + std::string(kRunData) + "HZBDATA.03A)文件已损坏"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool audit : {true, false}) {
+            SCOPED_TRACE(audit ? "audit" : "compute");
+            machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", whole);
+            c.damage();
+            const std::string damaged = Bytes("HZBDATA.03A");
+            messages.Clear();
+            messages.AcceptNotices();
+            const AggBatchChoice choice{{1, 2, 3}, {1}, ""};
+            EXPECT_EQ(audit ? RunAggBatchAudit(choice, progress) : RunAggBatchCompute(choice, progress), AggBatchOutcome::Unread);
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), said);
+            EXPECT_EQ(Bytes("HZBDATA.03A"), damaged);
+        }
+    }
 }
 
 // Rounding takes its powers of ten from a table where a double holds them exactly: every

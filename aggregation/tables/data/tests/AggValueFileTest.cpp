@@ -197,20 +197,25 @@ TEST_F(AggValueFileTest, AFileThatDidNotOpenIsSaidAsDamagedOrNotRead) {
     }
 }
 
-TEST_F(AggValueFileTest, AFileShorterThanItsCountGivesItsWholeRecordsAndZerosAfter) {
+// A file cut short of the records its header counts is damaged for every reader, the one whose
+// unit lies before the cut too: it gave that unit's figures while every other road named it.
+TEST_F(AggValueFileTest, AFileShorterThanItsCountIsDamagedForReadingAndWriting) {
     MakeFile("HZBDATA.A", 3, 4, 5);
     std::string bytes = Bytes("HZBDATA.A");
     bytes.resize(96 + 2 * 96 + 40);  // two records and part of a third
     PutBytes("HZBDATA.A", bytes);
-    AggValueFile file;
-    ASSERT_EQ(file.Open("HZBDATA.A", kAggData, false), AggValueFile::State::Open);
-    std::vector<double> block(5 * 12, -1);
-    EXPECT_EQ(file.ReadUnits(1, 5, block), 2);
-    EXPECT_EQ(std::vector<double>(block.begin() + 12, block.begin() + 24), UnitCells(2, 3, 4));
-    EXPECT_EQ(std::vector<double>(block.begin() + 24, block.end()), std::vector<double>(36, 0.0));
-    file.Close();
-    // Damaged for writing: nothing may be built on the missing records.
-    EXPECT_EQ(file.Open("HZBDATA.A", kAggData, true), AggValueFile::State::Damaged);
+    messages.AcceptNotices();
+    for (const bool writable : {false, true}) {
+        SCOPED_TRACE(writable);
+        messages.Clear();
+        AggValueFile file;
+        const AggValueFile::State state = file.Open("HZBDATA.A", kAggData, writable);
+        EXPECT_EQ(state, AggValueFile::State::Damaged);
+        EXPECT_FALSE(file.NotRead());
+        EXPECT_TRUE(ShowValueFileFault(file, state, kAggData, "HZBDATA.A"));
+        ASSERT_EQ(messages.Shown().size(), 1U);
+        EXPECT_EQ(messages.Shown()[0].Trimmed(), "(" + std::string(kAggData) + "HZBDATA.A)" + Gb("文件已损坏"));
+    }
     EXPECT_EQ(Bytes("HZBDATA.A"), bytes);
 }
 
@@ -266,7 +271,7 @@ TEST_F(AggValueFileTest, AUnitsRecordWrittenWholeReplacesOnlyThatUnit) {
     };
     const Case cases[] = {
         {"missing", [&] { std::filesystem::remove(machine.Host(path)); }, cells, UnitRecordWrite::Missing},
-        {"damaged", [&] { machine.WriteFile(path, "not a record file"); }, cells, UnitRecordWrite::Unread},
+        {"damaged", [&] { machine.WriteFile(path, "not a record file"); }, cells, UnitRecordWrite::Damaged},
         {"another shape", [&] { machine.WriteFile(path, saved); }, std::vector<double>(6, 1.0), UnitRecordWrite::NotWritten},
     };
     for (const Case& c : cases) {

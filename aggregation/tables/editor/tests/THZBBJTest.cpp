@@ -369,6 +369,25 @@ TEST_F(THZBBJTest, ACutValueFileIsSaidToBeDamagedAndLeftAsItIs) {
     EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 
+// The same cut met at 存盘 (the file cut while the unit was shown) is said in the same words as
+// at the open, and the file is left as it is.
+TEST_F(THZBBJTest, AValueFileCutBeforeTheSaveIsSaidToBeDamagedAsAtTheOpen) {
+    const std::string path = std::string(kEditData) + "HZBDATA.03A";
+    std::string bytes = machine.ReadFile(path);
+    bytes.resize(bytes.size() - 70);  // inside unit 2's record
+    Edit(1, 1, [&](THZBBJ& f) {
+        Type(f, 2, 2, "9");
+        machine.WriteFile(path, bytes);
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "OK");
+        EXPECT_TRUE(Grid(f).MyModify()) << "nothing saved";
+        Grid(f).SetMyModify(false);
+    });
+    ASSERT_FALSE(MessageTexts().empty());
+    EXPECT_EQ(text::TrimRight(MessageTexts().back()), "(" + text::ToUtf8(path) + ")文件已损坏");
+    EXPECT_EQ(machine.ReadFile(path), bytes);
+}
+
 // A unit whose record does not read was shown as zeros, which a save then wrote over its cells.
 // Now the unit is not shown: the message names the file and the shown unit stays.
 TEST_F(THZBBJTest, AUnitWhoseRecordDoesNotReadIsNotShown) {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,9 @@
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
+#include "testing/EditorSweep.h"
+#include "testing/GridText.h"
+#include "testing/PrintSweep.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/TypedCellCases.h"
@@ -453,6 +458,81 @@ TEST_F(FloatingEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
+
+// 审核, 运算 and 打印 of the C editor and 打印 of the F editor over one unit, with each read
+// failing in turn and each file of PARA and DATA damaged: the command names what did not read
+// and changes nothing, or asks, computes and prints what a clean run does.
+class FloatingEditorCommandsTest : public FloatingEditorsTest {
+protected:
+    void SweepCommand(char type, std::string_view button) {
+        WriteTables(2, 1);
+        AggFormulaCompiler compiler;
+        ResetAggFormulaCompiler(compiler);
+        LoadAggTableSizes(compiler, 0, true);
+        const auto compiled = [&](const char* formula, int kind) {
+            std::string text = formula;
+            std::string out;
+            EXPECT_EQ(CompileAggFormula(compiler, text, out, kind), 1) << formula;
+            return out;
+        };
+        // A rule every record breaks and a compute that changes every enterprise; only the files
+        // the command may read, each damaged in turn.
+        if (button == "RLT") {
+            machine.WriteFile(std::string(kEditorPara) + "HZBRLTJG.04A",
+                              compiled("A(1)>A(2)", 1) + "\r\n" + Gb("一不超二") + "\r\nA(1);A(2)\r\n");
+        } else if (button == "CMP") {
+            machine.WriteFile(std::string(kEditorPara) + "HZBCMPJG.04A", compiled("A(2)=A(1)*3", 2) + "\r\n");
+        }
+        const std::string unitFile = type == 'C' ? "HZBC001.03A" : "HZBF001.03B";
+        if (type == 'C') {
+            WriteFloating(unitFile, 'C', {{-1, "组1", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+        } else {
+            WriteFloating(unitFile, 'F', {{-1, "合计", {8, 10}}, {-2, "工业", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+        }
+        const std::filesystem::path data = machine.Host(kEditorData);
+        test::ReadFaultSweep sweep;
+        test::PrintSweepFolders(sweep, {data, machine.Host(kEditorPara)}, pdf);
+        sweep.run = [&] {
+            test::SweepOutcome outcome = test::RunEditor<THZCBJ>(
+                type == 'C' ? "THZCBJ" : "THZFBJ",
+                [&] {
+                    if (type == 'C') {
+                        ui::NewForm<THZCBJ>()->ShowFloatingTableEditor(1, 1);
+                    } else {
+                        ui::NewForm<THZFBJ>()->ShowFloatingTableEditor(2, 1);
+                    }
+                },
+                [&](THZCBJ& f, TKvlCustomGrid& grid, test::ScriptedDialogs& run, test::SweepOutcome& o) {
+                    run.AnswerEveryMessageGoingOn();  // every question of the audit goes on
+                    run.OnFormIfShown(type == 'C' ? "TCPreForm" : "TPreForm", [](ui::TForm& p) {
+                        dynamic_cast<TPreForm&>(p).OKClick();
+                        p.Close();
+                    });
+                    test::Click(f, std::string(button));
+                    o.failed = !f.CommandRan();
+                    o.result = test::GridText(grid);
+                });
+            if (button == "PRN") {
+                const bool printed = std::filesystem::exists(pdf);
+                outcome.failed = !printed || !outcome.messages.empty();
+                outcome.result = printed ? test::PdfText(pdf) : "";
+            }
+            return outcome;
+        };
+        sweep.written = {data / unitFile};
+        test::RunReadFaultSweep(sweep);
+    }
+};
+
+TEST_F(FloatingEditorCommandsTest, TheColumnTablesAuditSaysWhatDidNotReadOrAsksAsWithoutFaults) { SweepCommand('C', "RLT"); }
+
+TEST_F(FloatingEditorCommandsTest, TheColumnTablesComputeSaysWhatDidNotReadOrComputesAsWithoutFaults) {
+    SweepCommand('C', "CMP");
+}
+
+TEST_F(FloatingEditorCommandsTest, TheColumnTablesPrintSaysWhatDidNotReadOrPrintsAsWithoutFaults) { SweepCommand('C', "PRN"); }
+
+TEST_F(FloatingEditorCommandsTest, TheRowTablesPrintSaysWhatDidNotReadOrPrintsAsWithoutFaults) { SweepCommand('F', "PRN"); }
 
 // 增加 on the F editor: the typed figures go to the new enterprise's first value cell (the grid
 // has the keys once the name is given), and the name stands indented under its head as the

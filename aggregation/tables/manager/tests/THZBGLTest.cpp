@@ -383,9 +383,10 @@ TEST_F(THZBGLTest, OneTableOfOneUnitIsPreviewedAndTwoUnitsPrintAsOneJob) {
     EXPECT_NE(two.find("原单位"), std::string::npos) << "an empty bracket keeps the table's own";
 }
 
-// A value file that did not read (cut inside a record, or its signature overwritten) in a run of
-// two tables for two units: the file is named and nothing of the run is printed, the PDF there
-// before is left as it was (the table printed as zeros); printed alone, no preview shows.
+// A damaged value file (cut inside a record, or its signature overwritten) in a run of two tables
+// for two units: the file is named as damaged and nothing of the run is printed, the PDF there
+// before is left as it was (the table printed as zeros); printed alone, no preview shows, for
+// the unit before the cut as for the one it falls in.
 TEST_F(THZBGLTest, AValueFileThatDidNotReadIsNamedAndNothingOfTheRunIsPrinted) {
     WriteTables({{'X', 1, 1}, {'X', 1, 1}});
     WriteUnitCount(2);
@@ -410,7 +411,7 @@ TEST_F(THZBGLTest, AValueFileThatDidNotReadIsNamedAndNothingOfTheRunIsPrinted) {
     std::string signature = whole;
     signature[3] = static_cast<char>(~signature[3]);
     const Case cases[] = {
-        {"cut inside unit 2's record", whole.substr(0, whole.size() - 3), "D:\\T1.QH3\\DATA\\HZBDATA.03B读文件错!"},
+        {"cut inside unit 2's record", whole.substr(0, whole.size() - 3), "(D:\\T1.QH3\\DATA\\HZBDATA.03B)文件已损坏"},
         {"its signature overwritten", signature, "(D:\\T1.QH3\\DATA\\HZBDATA.03B)文件已损坏"},
     };
     const std::string earlier = "%PDF-1.4 an earlier print";
@@ -434,16 +435,20 @@ TEST_F(THZBGLTest, AValueFileThatDidNotReadIsNamedAndNothingOfTheRunIsPrinted) {
         std::ifstream in(pdf, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
 
-        // Unit 2 of table B alone: no preview.
-        dialogs.Answer(ui::mrOk);
-        Run([&](THZBGL& f) {
-            ChooseTab(f, THZBGL::kPrintTab);
-            f.Units().SetXzMark(1, 1);
-            f.Tables().SetXzMark(1, 1);
-            Click(f, "Start");
-        });
-        ASSERT_EQ(Said().size(), before + 2);
-        EXPECT_EQ(Said().back(), c.said);
+        // Each unit of table B alone: no preview.
+        for (const int unit : {1, 2}) {
+            SCOPED_TRACE(unit);
+            const std::size_t alone = Said().size();
+            dialogs.Answer(ui::mrOk);
+            Run([&](THZBGL& f) {
+                ChooseTab(f, THZBGL::kPrintTab);
+                f.Units().SetXzMark(unit - 1, 1);
+                f.Tables().SetXzMark(1, 1);
+                Click(f, "Start");
+            });
+            ASSERT_EQ(Said().size(), alone + 1);
+            EXPECT_EQ(Said().back(), c.said);
+        }
     }
 }
 
