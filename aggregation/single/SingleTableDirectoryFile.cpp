@@ -1,12 +1,14 @@
 #include "aggregation/single/SingleTableDirectoryFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "core/picklists/SingleTableFiles.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/TableDirectory.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
@@ -24,40 +26,80 @@ bool IsDirectory(const r_open& file) { return file.IsOpen() && file.RecordLength
 
 std::string PathOf(std::string_view folder, std::string_view name) { return files::JoinWindowsPath(folder, name); }
 
+void Say(std::string* fault, std::string text) {
+    if (fault != nullptr) *fault = std::move(text);
+}
+
 }  // namespace
 
-std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view folder) {
+std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view folder, std::string* fault) {
     std::vector<TableParamRecord> tables;
-    if (!files::FileExists(PathOf(folder, kDirectory))) return tables;
-    r_open directory(kDirectory, folder, kAccessRead);
-    if (!IsDirectory(directory)) return std::nullopt;
+    const std::string path = PathOf(folder, kDirectory);
+    if (!files::FileExists(path)) return tables;
+    r_open directory;
+    const int opened = directory.Open(kDirectory, folder, kAccessRead);
+    if (opened <= 0 || !IsDirectory(directory)) {
+        Say(fault, opened <= 0 ? FileOpenFaultText(path, opened) : FileDamagedText(path));
+        return std::nullopt;
+    }
     for (int n = 1; n <= directory.RecordCount(); ++n) {
         TableParamRecord record;
-        if (ReadTableParams(directory, n, record) == 0) return std::nullopt;
+        if (ReadTableParams(directory, n, record) == 0) {
+            Say(fault, FileReadFaultText(path));
+            return std::nullopt;
+        }
         tables.push_back(std::move(record));
     }
     return tables;
 }
 
-bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record) {
+bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record, std::string* fault) {
     // Through a whole copy: written in place, a process ended part way left it part new.
     WorkCopies work;
-    return WriteDirectoryRecord(kDirectory, folder, n, record, work, false) == DirectoryRecordWrite::Written && work.Commit();
+    const std::string path = PathOf(folder, kDirectory);
+    switch (WriteDirectoryRecord(kDirectory, folder, n, record, work, false)) {
+    case DirectoryRecordWrite::Written: break;
+    case DirectoryRecordWrite::Refused: Say(fault, FileDamagedText(path)); return false;
+    case DirectoryRecordWrite::Unread: Say(fault, FileReadFaultText(path)); return false;
+    case DirectoryRecordWrite::NotWritten: Say(fault, FileWriteFaultText(path)); return false;
+    }
+    if (work.Commit()) return true;
+    Say(fault, FileWriteFaultText(work.FailedTarget()));
+    return false;
 }
 
-bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working) {
+bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working,
+                                std::string* fault) {
     // Every record is rewritten in a whole copy: written in place, a process ended part way
     // left the later tables on their old positions.
+    const std::string path = PathOf(folder, kDirectory);
     std::string copy;
-    if (work.CopyOf(PathOf(folder, kDirectory), copy) != WorkCopies::Made::Ready) return false;
-    r_open directory(copy, "", kAccessUpdate);
-    if (!IsDirectory(directory)) return false;
+    switch (work.CopyOf(path, copy)) {
+    case WorkCopies::Made::Ready: break;
+    case WorkCopies::Made::Missing: Say(fault, FileOpenFaultText(path, -ENOENT)); return false;
+    case WorkCopies::Made::Unread: Say(fault, FileReadFaultText(path)); return false;
+    case WorkCopies::Made::NotWritten: Say(fault, FileWriteFaultText(path)); return false;
+    }
+    r_open directory;
+    const int opened = directory.Open(copy, "", kAccessUpdate);
+    if (opened == 0 || (opened > 0 && !IsDirectory(directory))) {
+        Say(fault, FileDamagedText(path));
+        return false;
+    }
+    if (opened < 0) {
+        // The copy made a moment ago did not open to be written.
+        Say(fault, FileWriteFaultText(path));
+        return false;
+    }
     const std::int32_t offset = directory.GetUserInt(kCellEndUserInt);
     std::int64_t position = 1;
     bool written = true;
     for (int i = 1; written && i <= directory.RecordCount(); ++i) {
         TableParamRecord record;
-        if (ReadTableParams(directory, i, record) == 0) return false;
+        if (ReadTableParams(directory, i, record) == 0) {
+            Say(fault, FileReadFaultText(path));
+            return false;
+        }
         // The fields are 16-bit: a position past them wraps as the stored field would.
         record.ValueA = static_cast<std::int16_t>(position);
         record.ValueB = static_cast<std::int16_t>(position + offset);
@@ -68,7 +110,9 @@ bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n
         }
         position += static_cast<std::int64_t>(record.Rows) * record.Columns;
     }
-    return directory.Close() == 0 && written;
+    if (directory.Close() == 0 && written) return true;
+    Say(fault, FileWriteFaultText(path));
+    return false;
 }
 
 bool RewriteSingleCellPositions(std::string_view folder) {

@@ -18,12 +18,14 @@ class WorkCopies;
 namespace qv::sumbrant {
 
 // The tables of `folder`'s BT.DBB, record n as element n - 1; none when the file is missing;
-// nullopt when it cannot be read as a directory.
-std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view folder);
+// nullopt when it cannot be read as a directory, `fault` (when given) then the message that
+// says so, naming BT.DBB: damaged ("文件已损坏") or a read that failed ("读文件错!").
+std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view folder, std::string* fault = nullptr);
 
 // Writes table n (at most one past the last), making BT.DBB when it is missing. False when
-// the file cannot be made, read as a directory or written.
-bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record);
+// the file cannot be made, read as a directory or written; `fault` then says which, naming
+// the file.
+bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record, std::string* fault = nullptr);
 
 // After a header page changed a table's rows or columns: every record in order gets first cell
 // = a running position from 1 and cell end = that position + BT.DBB's user integer 2; the
@@ -31,8 +33,9 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
 // whole. False, BT.DBB as it was, when it did not read or a record could not be written.
 bool RewriteSingleCellPositions(std::string_view folder);
 // The same into `work`'s copy of BT.DBB, put in place with the run (a header save's); table n's
-// new numbers also into `working` when given.
-bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working);
+// new numbers also into `working` when given. `fault` as WriteSingleTable's.
+bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working,
+                                std::string* fault = nullptr);
 
 // Deletes table n with every "*.%03d" file of it, as one commit; its record goes when last (with
 // the empty slots before it), else is cleared; BT.DBB goes with its last record. False, nothing

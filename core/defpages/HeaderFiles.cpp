@@ -99,11 +99,15 @@ bool WriteHeaderFiles(std::string_view name, std::string_view folder, const Head
     } else {
         work.Remove(target);
     }
-    if (!directory.Name.empty() &&
-        WriteDirectoryRecord(directory.Name, directory.Folder, directory.Table, directory.Record, work, true) !=
-            DirectoryRecordWrite::Written) {
-        ShowFileWriteFault(files::JoinWindowsPath(directory.Folder, directory.Name));
-        return false;
+    if (!directory.Name.empty()) {
+        const std::string path = files::JoinWindowsPath(directory.Folder, directory.Name);
+        switch (WriteDirectoryRecord(directory.Name, directory.Folder, directory.Table, directory.Record, work, true)) {
+        case DirectoryRecordWrite::Written: break;
+        // The directory that did not read is said as such, not as a write that failed.
+        case DirectoryRecordWrite::Refused: ShowFileStructureFault(path); return false;
+        case DirectoryRecordWrite::Unread: ShowFileReadFault(path); return false;
+        case DirectoryRecordWrite::NotWritten: ShowFileWriteFault(path); return false;
+        }
     }
     if (along && !along(work)) return false;  // said
     if (!work.Commit()) {

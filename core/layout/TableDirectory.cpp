@@ -65,9 +65,13 @@ DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_vie
     std::string copy;
     r_open directory;
     switch (work.CopyOf(path, copy)) {
-    case WorkCopies::Made::Ready:
-        if (directory.Open(copy, "", kAccessUpdate) <= 0) return DirectoryRecordWrite::Unread;
+    case WorkCopies::Made::Ready: {
+        // A header the store refuses is damage, not a read that failed.
+        const int opened = directory.Open(copy, "", kAccessUpdate);
+        if (opened == 0) return DirectoryRecordWrite::Refused;
+        if (opened < 0) return DirectoryRecordWrite::Unread;
         break;
+    }
     case WorkCopies::Made::Missing:
         copy = work.Fresh(path).WorkPath();
         if (directory.Create(copy, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, "") <= 0 ||

@@ -26,7 +26,7 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
 // How writing a table's record into its directory ended.
 enum class DirectoryRecordWrite {
     Written,
-    Refused,     // the file is no directory of table records, or n lies past its end + 1 (without filling)
+    Refused,     // the file is no directory of table records (damaged), or n lies past its end + 1 (without filling)
     Unread,      // the directory is there but did not read
     NotWritten,  // a write failed
 };

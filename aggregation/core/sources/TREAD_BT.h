@@ -13,7 +13,8 @@ class TREAD_BT : public qv::TREAD_BT {
 public:
     explicit TREAD_BT(QWidget* parent = nullptr);
 
-    // `kind` 40 (aggregation table) or 50 (single table) opens the matching tab. On OK the chosen
+    // `kind` 40 (aggregation table) or 50 (single table); the dialog opens on the base tables,
+    // where the titles most often come from, as the header pages' sources do. On OK the chosen
     // table's titles, report number, units, structure byte and type letter replace the
     // record's, its rows, columns and value positions stay, and the result is 1; 0, the record
     // unchanged, when cancelled or the chosen table cannot be read.

@@ -25,6 +25,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
+#include "core/store/r_open.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
@@ -56,6 +57,17 @@ bool TaskHasPeriods() { return Context().CurrentPeriod > 0; }
 std::string PeriodWord() { return Gb(Context().CurrentTask.PeriodKind == 'Y' ? "月份" : "季度"); }
 
 char TableLetter(int n) { return static_cast<char>('A' + n - 1); }
+
+// A slice of an open file that did not read whole: a file cut short of the units its header
+// counts (cut while the editor was open) is damaged, anything else a read that failed.
+void SaySliceUnread(const std::string& folder, const std::string& name) {
+    r_open probe;
+    if (probe.Open(name, folder, kAccessRead) > 0 && !probe.HoldsItsRecords()) {
+        ShowFileStructureFault(folder + name);
+    } else {
+        ShowFileReadFault(folder + name);
+    }
+}
 
 }  // namespace swbbj_detail
 
@@ -322,7 +334,7 @@ bool TSWBBJ::ShowSliceValues(CubeView view, int index) {
         const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
         if (state == AggValueFile::State::Open) {
             values = ReadCubeSlice(file, view, index, Shape(), &sliceWhole_);
-            if (!sliceWhole_) ShowFileReadFault(Context().DataFolder + name);
+            if (!sliceWhole_) swbbj_detail::SaySliceUnread(Context().DataFolder, name);
         } else {
             sliceWhole_ = false;
             if (!ShowValueFileFault(file, state, Context().DataFolder, name)) ShowFileReadFault(Context().DataFolder + name);
@@ -420,12 +432,17 @@ void TSWBBJ::ChioseListChange() {
         return;
     }
     if (answer == 78) SzTable->SetMyModify(false);
-    // A slice that did not read is said and stays closed to typing.
-    if (tab_ == 0) (void)ShowUnitSlice(chosen + 1);
-    else if (tab_ == 1) (void)ShowColumnSlice(chosen + 1);
-    else (void)ShowRowSlice(chosen + 1);
     index_ = chosen;
+    if (!ShowSlice(chosen + 1)) return;
     SzTable->setFocus();
+}
+
+bool TSWBBJ::ShowSlice(int n) {
+    const bool shown = tab_ == 0 ? ShowUnitSlice(n) : tab_ == 1 ? ShowColumnSlice(n) : ShowRowSlice(n);
+    // A slice that did not read (said) is not shown, as when the editor opens: the editor goes.
+    // What was typed before was saved or dropped as the slice was left.
+    if (!shown) Close();
+    return shown;
 }
 
 void TSWBBJ::BjTabChanging(bool& allowChange) {
@@ -448,10 +465,7 @@ void TSWBBJ::BjTabChange() {
     Label1->setText(ToQString(Gb(swbbj_detail::kListLabels[tab_])));
     ChioseList->setToolTip(ToQString(Gb(swbbj_detail::kListHints[tab_])));
     index_ = 0;
-    // A slice that did not read is said and stays closed to typing.
-    if (tab_ == 0) (void)ShowUnitSlice(1);
-    else if (tab_ == 1) (void)ShowColumnSlice(1);
-    else (void)ShowRowSlice(1);
+    if (!ShowSlice(1)) return;
     SzTable->setFocus();
 }
 

@@ -40,6 +40,8 @@ public:
     bool ShowUnitSlice(int u);
     bool ShowColumnSlice(int c);
     bool ShowRowSlice(int r);
+    // Entry n of the current tab's list; false after closing the editor when it did not show.
+    bool ShowSlice(int n);
     // 0 when there was nothing to save or it was saved; with `ask`, 78 (No) or 67 (Cancel) and
     // nothing written. 67 too when the slice could not be written; the grid stays modified.
     int SaveSlice(bool ask);

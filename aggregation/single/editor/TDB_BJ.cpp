@@ -184,9 +184,10 @@ bool TDB_BJ::FillTableList(int table) {
     const QSignalBlocker quiet(BBList);
     BBList->clear();
     tableNumbers_.clear();
-    const auto read = ReadSingleTables(Context().SingFolder);
+    std::string fault;
+    const auto read = ReadSingleTables(Context().SingFolder, &fault);
     if (!read) {
-        ShowFileReadFault(Context().SingFolder + std::string(kAggregationSingleDirectory));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
         return false;
     }
     const std::vector<TableParamRecord>& tables = *read;
@@ -242,10 +243,11 @@ void TDB_BJ::FillResultList(const std::vector<FileFindRecord>& files, int table)
 
 int TDB_BJ::PrepareTableGrid(int table) {
     TableParamRecord record;
-    const auto tables = ReadSingleTables(Context().SingFolder);
+    std::string fault;
+    const auto tables = ReadSingleTables(Context().SingFolder, &fault);
     if (!tables) {
         // Laid out from no directory record, the grid would be wrong.
-        ShowFileReadFault(Context().SingFolder + std::string(kAggregationSingleDirectory));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
         return 0;
     }
     if (table >= 1 && table <= static_cast<int>(tables->size())) record = (*tables)[static_cast<std::size_t>(table - 1)];
@@ -515,10 +517,11 @@ void TDB_BJ::BBListChange() {
     if (entry < 0 || entry >= static_cast<int>(tableNumbers_.size())) return;
     const int n = tableNumbers_[static_cast<std::size_t>(entry)];
     TableParamRecord record;
-    const auto tables = ReadSingleTables(Context().SingFolder);
+    std::string fault;
+    const auto tables = ReadSingleTables(Context().SingFolder, &fault);
     if (!tables) {
         // Not a table without parameters: the directory did not read.
-        ShowFileReadFault(Context().SingFolder + std::string(kAggregationSingleDirectory));
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
         PutListBack(*BBList, tableEntry_);
         return;
     }

@@ -2,6 +2,10 @@
 // rewritten when a header changed the size, reading from and writing to other sources, the
 // parameter prints and the blank table.
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
@@ -28,18 +32,21 @@ namespace {
 
 constexpr int kSingleTableSourceKind = 50;
 
-void SingleInform(const char* utf8) { ShowCodedMessage(kMsgNone, kMessageInformation, "%s", Gb(utf8).c_str()); }
-void SingleStop(const char* utf8) { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb(utf8).c_str()); }
-void SingleDiskError() { SingleStop("硬盘错误/硬盘没有空间"); }
+// What did not read or write of BT.DBB, as the directory's upkeep words it, naming the file.
+void SayDirectoryFault(const std::string& fault) { ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str()); }
 
 }  // namespace
 
 void TDBDY::ReloadSingleTableTitle() {
-    record_ = {};
-    const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(Context().SingFolder);
-    if (tables && table_ >= 1 && table_ <= static_cast<int>(tables->size())) {
-        record_ = (*tables)[static_cast<std::size_t>(table_ - 1)];
+    std::string fault;
+    const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(Context().SingFolder, &fault);
+    if (!tables) {
+        // Never a blank record for one that did not read: it would be saved over the table's.
+        SayDirectoryFault(fault);
+        return;
     }
+    record_ = {};
+    if (table_ >= 1 && table_ <= static_cast<int>(tables->size())) record_ = (*tables)[static_cast<std::size_t>(table_ - 1)];
 }
 
 int TDBDY::SaveSingleTableTitle() {
@@ -47,8 +54,14 @@ int TDBDY::SaveSingleTableTitle() {
     TableParamRecord titles = record_;
     ReadSingleTableTitle(titles);
     const std::string& folder = Context().SingFolder;
-    const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(folder);
-    const bool inDirectory = tables && static_cast<int>(tables->size()) >= table_;
+    std::string fault;
+    const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(folder, &fault);
+    if (!tables) {
+        // Neither a deletion nor sizes taken from a directory that did not read.
+        SayDirectoryFault(fault);
+        return kAnswerCancel;
+    }
+    const bool inDirectory = static_cast<int>(tables->size()) >= table_;
     if (!titles.IsDefined()) {
         if (!inDirectory) {
             // Nothing stored to delete: the page stays as typed.
@@ -60,10 +73,8 @@ int TDBDY::SaveSingleTableTitle() {
             ShowStoredTitles();
             return kAnswerNo;
         }
-        if (!DeleteSingleTable(folder, table_)) {
-            SingleDiskError();
-            return kAnswerCancel;
-        }
+        // Its failure is said by the directory's upkeep, naming the file.
+        if (!DeleteSingleTable(folder, table_)) return kAnswerCancel;
         record_ = {};
         changed_ = true;
         LoadPages();
@@ -77,8 +88,8 @@ int TDBDY::SaveSingleTableTitle() {
             titles.ValueA = stored.ValueA;
             titles.ValueB = stored.ValueB;
         }
-        if (!WriteSingleTable(folder, table_, titles)) {
-            SingleDiskError();
+        if (!WriteSingleTable(folder, table_, titles, &fault)) {
+            SayDirectoryFault(fault);
             return kAnswerCancel;
         }
         record_ = titles;
@@ -115,8 +126,9 @@ int TDBDY::WritePage(int page) {
 bool TDBDY::ResizeWith(WorkCopies& work, TableParamRecord& working) {
     // Every table's cell positions follow the new size, the earlier ones' included, put in
     // place with the header.
-    if (RewriteSingleCellPositions(Context().SingFolder, work, table_, &working)) return true;
-    SingleDiskError();
+    std::string fault;
+    if (RewriteSingleCellPositions(Context().SingFolder, work, table_, &working, &fault)) return true;
+    SayDirectoryFault(fault);
     return false;
 }
 

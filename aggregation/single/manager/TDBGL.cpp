@@ -54,8 +54,9 @@ void DbglStop(const std::string& gbText) { ShowPrompt(kPromptPlain, kMessageErro
 // The single tables; nullopt after naming BT.DBB when it is there but did not read: its tables
 // are never taken for none, nor a table's record for a blank one.
 std::optional<std::vector<TableParamRecord>> DbglTables() {
-    std::optional<std::vector<TableParamRecord>> read = ReadSingleTables(Context().SingFolder);
-    if (!read) ShowFileReadFault(files::JoinWindowsPath(Context().SingFolder, kAggregationSingleDirectory));
+    std::string fault;
+    std::optional<std::vector<TableParamRecord>> read = ReadSingleTables(Context().SingFolder, &fault);
+    if (!read) ShowPrompt(kPromptPlain, kMessageError, "%s", fault.c_str());
     return read;
 }
 

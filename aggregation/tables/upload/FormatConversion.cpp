@@ -96,6 +96,12 @@ std::optional<std::vector<ConversionTable>> ReadConversionTables(TextDirection d
             if (!files::FileExists(table.TextPath)) continue;
             ShowFileReadFault(table.TextPath);
             return std::nullopt;
+        } else if (const int cut = UnendedValueTextLine(table.Text); cut != 0) {
+            // A text cut inside a line may end in a figure short of its last digits: nothing
+            // of it is taken.
+            ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                             (FileDamagedText(table.TextPath) + FormatText(Gb(": 第%d行不完整,没有转换").c_str(), cut)).c_str());
+            return std::nullopt;
         }
         read.push_back(std::move(table));
     }

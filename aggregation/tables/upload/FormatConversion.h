@@ -23,7 +23,8 @@ std::string ValueTextFileName(char letter, int unit);
 // column. From text: a field that is not a number leaves the unit's values as they were, with a
 // message naming the row and column; cells the text does not give keep their values. Progress
 // "数据格式转换" of one step a table, ended on every way out. The tables converted; -1 when
-// BT.HZB, a value file, a header or a text that is there did not read, or a file could not be
+// BT.HZB, a value file, a header or a text that is there did not read or was cut inside a line
+// ("(<file>)文件已损坏: 第n行不完整"), or a file could not be
 // written ("<file>写文件错!"), said, naming it: every table is read before the first is written
 // and the files are written in work copies put in place together, so nothing is written then.
 int RunFormatConversion(TextDirection direction, int unit, const std::vector<int>& tables, int width, Progress& progress);

@@ -169,7 +169,8 @@ UploadSet BuildUploadSet(std::string_view staging, const std::vector<UploadUnit>
                 std::vector<double> cells(static_cast<std::size_t>(std::max<int>(record.Rows, 0)) *
                                           static_cast<std::size_t>(std::max<int>(record.Columns, 0)));
                 if (record.Rows < 1 || record.Columns < 1) {
-                    ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str());
+                    // A fixed table of no size whose value file holds units: its record is damaged.
+                    ShowFileStructureFault(context.ParaFolder + std::string(kAggregationTableDirectory));
                     set.Stopped = true;
                     return set;
                 }

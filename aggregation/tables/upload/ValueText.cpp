@@ -92,4 +92,11 @@ ValueTextStop ParseValueText(std::string_view text, int rows, int columns, int w
     return {};
 }
 
+int UnendedValueTextLine(std::string_view text) {
+    std::string_view tail = text;
+    while (!tail.empty() && (tail.back() == '\r' || tail.back() == '\x1a')) tail.remove_suffix(1);
+    if (tail.empty() || tail.back() == '\n') return 0;
+    return static_cast<int>(std::count(tail.begin(), tail.end(), '\n')) + 1;
+}
+
 }  // namespace qv

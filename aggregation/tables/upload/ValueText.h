@@ -36,4 +36,9 @@ ValueTextStop FormatValueText(int rows, int columns, std::span<const double> val
 // the reading: `values` is then as it was.
 ValueTextStop ParseValueText(std::string_view text, int rows, int columns, int width, std::span<double> values);
 
+// The line (from 1) of a text file that was cut: its last line has no line end (a CR or a DOS
+// end-of-file mark aside); 0 when every line ends. Written texts end every line, so a figure at
+// the end of an unended line may have lost its last digits.
+int UnendedValueTextLine(std::string_view text);
+
 }  // namespace qv

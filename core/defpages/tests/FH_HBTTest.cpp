@@ -354,7 +354,8 @@ TEST_F(FH_HBTTest, AFailingDiskKeepsTheOldFiles) {
             } else {
                 ++failures;
                 EXPECT_EQ(result, 1);
-                EXPECT_THAT(Said(), ElementsAre(::testing::HasSubstr("写文件错!")));
+                // A read of the directory that failed is said as a read, not as a write.
+                EXPECT_THAT(Said(), ElementsAre(::testing::HasSubstr(op == files::FileOp::Read ? "读文件错!" : "写文件错!")));
                 EXPECT_EQ(header, oldHeader);
                 EXPECT_EQ(directory, oldDirectory);
                 EXPECT_EQ(page->Record().Columns, 0);

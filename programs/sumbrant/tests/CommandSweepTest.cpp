@@ -124,13 +124,15 @@ protected:
                                 test::MakeTask("包任务", 'C', "PK1", kPeriodMonthly, "2004")),
                       1);
         }
-        // The files the buttons make: a new single result and its print's work file, the blocks
+        // The files the buttons make or replace: a new single result and its print's work file, the blocks
         // written at a prompt, and the installed task's parameters, unpacked in TEMP first (in the unpack's
         // own work folder there, then in the install's, each of a fresh name).
         const std::string temp = Context().InstallRoot + "TEMP\\";
         const std::string installed = Context().InstallRoot + Gb("汇总任务") + "\\PK1.QH3\\";
         made = {machine.Host(sing + "DBJG03.001"), machine.Host(sing + "MMM.PRN"), machine.Host(temp + "MXB.BLK"),
-                machine.Host(temp + "DW.BLK"), machine.Host(installed + "CONFIG.OLD")};
+                machine.Host(temp + "DW.BLK"), machine.Host(installed + "CONFIG.OLD"),
+                // ... and the single table's directory and headers, which 单表管理's 定义 saves.
+                machine.Host(sing + "BT.DBB"), machine.Host(sing + "DBBHBT.001"), machine.Host(sing + "DBBZBT.001")};
         for (const std::string& member : members) {
             made.push_back(machine.Host(temp) / test::kAnyWorkFolder / member);
             made.push_back(machine.Host(temp) / test::kAnyWorkFolder / test::kAnyWorkFolder / member);

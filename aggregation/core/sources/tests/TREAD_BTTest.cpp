@@ -1,5 +1,6 @@
-// The aggregation program's title source dialog: a per-unit table's titles into an aggregation
-// table, keeping its sizes and taking the source's type letter, and cancelling.
+// The aggregation program's title source dialog: opened on the base tables, a per-unit table's
+// titles into an aggregation table, keeping its sizes and taking the source's type letter, and
+// cancelling.
 
 #include "aggregation/core/sources/TREAD_BT.h"
 
@@ -39,9 +40,11 @@ TEST_F(AggTitleSourceTest, APerUnitTablesTitlesGoIntoAggregationTableB) {
     c.ValueA = 9;
     WriteTables(test::kAbcPara, "BT.FHB", {Table("甲"), Table("乙"), c});
     WriteTables(test::kHzPara, "BT.HZB", {Table("汇甲"), TableB()});
-    Texts opened, listed;
+    Texts opened, own, listed;
     dialogs.OnForm("TREAD_BT", [&](TForm& f) {
         opened = test::ListColumn(f);
+        test::ClickTab(f, 3);
+        own = test::ListColumn(f);
         test::ClickTab(f, 0);
         listed = test::ListColumn(f);
         test::ChooseListRow(f, 3);
@@ -49,8 +52,9 @@ TEST_F(AggTitleSourceTest, APerUnitTablesTitlesGoIntoAggregationTableB) {
     });
     TableParamRecord record = TableB();
     ASSERT_EQ(NewForm<TREAD_BT>()->CopyAggTitles(40, record), 1);
-    EXPECT_EQ(opened, (Texts{Gb(" A. 汇甲"), Gb(" B. 旧标题")}));
-    EXPECT_EQ(listed, (Texts{Gb(" A. 甲"), Gb(" B. 乙"), Gb(" C.会03 副标题")}));
+    EXPECT_EQ(opened, (Texts{Gb(" A. 甲"), Gb(" B. 乙"), Gb(" C.会03 副标题")})) << "opened on the base tables";
+    EXPECT_EQ(own, (Texts{Gb(" A. 汇甲"), Gb(" B. 旧标题")}));
+    EXPECT_EQ(listed, opened);
     TableParamRecord expected = c;
     expected.Rows = 20;
     expected.Columns = 6;
@@ -66,9 +70,9 @@ TEST_F(AggTitleSourceTest, CancelOrATableThatCannotBeReadLeavesTheRecord) {
         const char* what;
         std::function<void(TForm&)> script;
     } cases[] = {
-        {"cancel", [](TForm& f) { test::Click(f, "Exit"); }},
-        {"escape", [](TForm& f) { test::SendKey(test::FindControl(f, "XZBB"), Qt::Key_Escape); }},
-        {"short record", [](TForm& f) { test::Click(f, "OK"); }},
+        {"cancel", [](TForm& f) { test::ClickTab(f, 4); test::Click(f, "Exit"); }},
+        {"escape", [](TForm& f) { test::ClickTab(f, 4); test::SendKey(test::FindControl(f, "XZBB"), Qt::Key_Escape); }},
+        {"short record", [](TForm& f) { test::ClickTab(f, 4); test::Click(f, "OK"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

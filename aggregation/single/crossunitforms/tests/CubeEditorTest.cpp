@@ -3,7 +3,7 @@
 // after unit 5 and a tab change an edit goes to indicator 1; a block pasted across a heading row;
 // a row/column command rounding to the cells' decimals; the captions, lists and refusals; a save
 // whose read fails leaving the file as it was; the 工作表 and 明细表 slices of a cut file or of a
-// read failing say so and show no cells.
+// read failing say so and close the editor.
 
 #include "aggregation/single/crossunitforms/TSWBBJ.h"
 
@@ -162,8 +162,8 @@ TEST_F(CubeEditorTest, NoDropsTheEditsCancelStaysAndAfterATabChangeEditsGoToTheF
 
 // A column slice rewrites every unit's record: a block of them that did not read whole came back
 // as zeros and was written back, every cell of those units lost. Now the save stops with a
-// message naming the file, which is as it was, and the edit stays to be saved. A slice shown
-// from a read that failed is never saved: its zeros would overwrite the units' cells.
+// message naming the file, which is as it was, and the edit stays to be saved. A slice whose
+// read failed is not shown (the editor goes): its zeros would overwrite the units' cells.
 TEST_F(CubeEditorTest, ASaveWhoseReadFailsStopsAndLeavesTheFileAsItWas) {
     const std::string path = Context().DataFolder + "HZBDATA.03A";
     const std::string before = machine.ReadFile(path);
@@ -181,25 +181,18 @@ TEST_F(CubeEditorTest, ASaveWhoseReadFailsStopsAndLeavesTheFileAsItWas) {
         dialogs.Answer(ui::mrNo);  // the edit dropped
         dialogs.Answer(ui::mrOk);  // 读文件错!
         files::FaultInjector::FailNth(files::FileOp::Read, 2, true);
-        ChangeTab(f, 2);  // the row slice's units do not read
+        ChangeTab(f, 2);  // the row slice's units do not read: the editor goes
         files::FaultInjector::Clear();
-        Type(f, 2, 1, "8");
-        dialogs.Answer(ui::mrOk);  // 读文件错!
-        test::Click(f, "OK");
-        EXPECT_TRUE(Grid(f).MyModify());
-        dialogs.Answer(ui::mrNo);
-        test::Click(f, "Exit");
+        EXPECT_FALSE(f.isVisible()) << "no slice shown that did not read";
     });
     EXPECT_EQ(machine.ReadFile(path), before);
     std::vector<std::string> said;
     for (const auto& m : dialogs.Messages()) said.push_back(Utf8(m.text));
     const std::string fault = Utf8(path) + "读文件错!";
-    ASSERT_EQ(said.size(), 5U);
+    ASSERT_EQ(said.size(), 3U);
     EXPECT_EQ(text::TrimRight(said[0]), fault) << "the save";
     EXPECT_NE(said[1].find("存盘吗"), std::string::npos);
-    EXPECT_EQ(text::TrimRight(said[2]), fault) << "the row slice shown";
-    EXPECT_EQ(text::TrimRight(said[3]), fault) << "its save refused";
-    EXPECT_NE(said[4].find("存盘吗"), std::string::npos);
+    EXPECT_EQ(text::TrimRight(said[2]), fault) << "the row slice";
 }
 
 // A unit's save wrote its record in place and then the header: a write failing after the
@@ -400,31 +393,46 @@ TEST_F(CubeEditorTest, ACutFileIsSaidAndOpensNoEditor) {
     EXPECT_TRUE(dialogs.Forms().empty());
 }
 
-// A read failing as the 工作表 or 明细表 slice is read: the file is named and no cell shows, not
-// zeros for what did not read.
-TEST_F(CubeEditorTest, ASliceWhoseReadFailsShowsNoCells) {
-    dialogs.AnswerEveryMessage(ui::mrOk);
-    std::vector<std::string> said;
-    Open([&](TSWBBJ& f) {
-        for (int tab : {1, 2}) {
-            // The slice opens the file (its header) and reads its block of units.
-            files::FaultInjector::FailNth(files::FileOp::Read, 2);
-            ClickTab(f, tab);
-            files::FaultInjector::Clear();
-            EXPECT_EQ(f.CurrentTab(), tab);
-            EXPECT_TRUE(NoCellShown(f)) << tab;
-            // What was typed there could never be saved: the cells take nothing.
-            const int row = Grid(f).RowCount() - 1;
-            Grid(f).FocusCell(Grid(f).FixedCols(), row, true);
-            test::TypeOnForm(f, "77");
-            test::PressOnForm(f, Qt::Key_Return);
-            EXPECT_EQ(Grid(f).GetCells(Grid(f).FixedCols(), row), "") << tab;
-            EXPECT_FALSE(Grid(f).MyModify()) << tab;
-        }
-        for (const test::ShownMessage& m : dialogs.Messages()) said.push_back(m.Trimmed());
-    });
+// A read failing as the 工作表 or 明细表 slice is read, or the file cut while the editor is open:
+// the slice showed no cell and took no typing, but the editor stayed open on it, and a cut file
+// was said as a read that failed. The file is now named as it is (damaged when cut) and the
+// editor closes, as it does not open on a slice that did not read; the file is as it was.
+TEST_F(CubeEditorTest, ASliceThatDidNotReadIsSaidAndClosesTheEditor) {
+    const std::filesystem::path host = machine.Host(Context().DataFolder + "HZBDATA.03A");
+    const std::string whole = machine.ReadFile(Context().DataFolder + "HZBDATA.03A");
     const std::string unread = Gb("C:\\T1.QH3\\DATA\\HZBDATA.03A读文件错!");
-    EXPECT_EQ(said, (std::vector<std::string>{unread, unread}));
+    const std::string damaged = Gb("(C:\\T1.QH3\\DATA\\HZBDATA.03A)文件已损坏");
+    const struct {
+        const char* what;
+        int tab;
+        bool cut;  // else the slice's read of its block of units fails
+    } cases[] = {
+        {"工作表, a read failing", 1, false}, {"明细表, a read failing", 2, false},
+        {"工作表, the file cut", 1, true},     {"明细表, the file cut", 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.AnswerEveryMessage(ui::mrOk);
+        std::vector<std::string> said;
+        bool open = true;
+        Open([&](TSWBBJ& f) {
+            const std::size_t before = dialogs.Messages().size();
+            if (c.cut) {
+                std::filesystem::resize_file(host, std::filesystem::file_size(host) - 20);
+            } else {
+                // The slice opens the file (its header) and reads its block of units.
+                files::FaultInjector::FailNth(files::FileOp::Read, 2);
+            }
+            ClickTab(f, c.tab);
+            files::FaultInjector::Clear();
+            for (std::size_t i = before; i < dialogs.Messages().size(); ++i) said.push_back(dialogs.Messages()[i].Trimmed());
+            open = f.isVisible();
+        });
+        EXPECT_EQ(said, std::vector<std::string>{c.cut ? damaged : unread});
+        EXPECT_FALSE(open);
+        if (!c.cut) EXPECT_EQ(machine.ReadFile(Context().DataFolder + "HZBDATA.03A"), whole);
+        machine.WriteFile(Context().DataFolder + "HZBDATA.03A", whole);
+    }
 }
 
 // The 工作表 and 明细表 tabs opened, with each read failing in turn and each file of the task
@@ -445,10 +453,11 @@ TEST_F(CubeEditorTest, EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults) {
                 const std::size_t before = run.Messages().size();
                 ClickTab(f, tab);
                 const bool said = run.Messages().size() > before;
+                if (said) EXPECT_FALSE(f.isVisible()) << "the editor left open on a slice that did not read";
                 if (said) EXPECT_TRUE(NoCellShown(f)) << "cells shown beside what did not read";
                 outcome.result = test::GridText(Grid(f));
                 outcome.failed = said || f.CurrentTab() != tab;
-                f.Close();
+                if (f.isVisible()) f.Close();
             });
             Forms().Show3DTableEditor(1, "");
             outcome.messages = test::MessageTexts(run.Messages());

@@ -34,6 +34,7 @@
 #include "core/store/r_open.h"
 #include "core/tasks/TaskList.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
@@ -246,6 +247,57 @@ TEST_F(TDBDYTest, BlankTitlesDeleteTheTableOnlyWhenTheAnswerIsYes) {
     EXPECT_EQ(Tables().size(), 2u) << "the last record went";
     for (const char* name : {"ABC.003", "DBBGET.003", "DBBHBT.003"}) EXPECT_FALSE(Exists(name)) << name;
     EXPECT_TRUE(Exists("DBBHBT.001"));
+}
+
+// A title save or a header's new size that BT.DBB refused was said as "硬盘错误/硬盘没有空间",
+// naming no file, whatever failed. Now it says what failed and names the directory: damaged,
+// a read that failed or a write that failed; the directory is as it was.
+TEST_F(TDBDYTest, ADirectoryThatDidNotReadOrWriteIsNamedAsItFailed) {
+    const std::string path = std::string(kDbdySing) + "BT.DBB";
+    const std::string whole = machine.ReadFile(path);
+    const struct {
+        const char* what;
+        int page;  // the titles', or the horizontal header's whose new column count rewrites the cells
+        std::function<void()> fault;
+        std::string said;
+    } cases[] = {
+        {"titles, the directory damaged", TDBDY::kTitlesPage,
+         [&] { machine.WriteFile(path, std::string(whole).replace(2, 10, "XXXXXXXXXX")); }, "(" + path + ")文件已损坏"},
+        {"titles, its read failing", TDBDY::kTitlesPage, [] { files::FaultInjector::FailNth(files::FileOp::Read, 1, true); },
+         path + "读文件错!"},
+        {"titles, its write failing", TDBDY::kTitlesPage, [] { files::FaultInjector::FailNth(files::FileOp::Write, 1, true); },
+         path + "写文件错!"},
+        {"a new size, the directory damaged", TDBDY::kColumnsPage,
+         [&] { machine.WriteFile(path, std::string(whole).replace(2, 10, "XXXXXXXXXX")); }, "(" + path + ")文件已损坏"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(path, whole);
+        const std::size_t before = dialogs.Messages().size();
+        Run(1, c.page + 1, [&](TDBDY& f) {
+            ASSERT_EQ(f.CurrentPage(), c.page);
+            if (c.page == TDBDY::kTitlesPage) {
+                test::SetText(f, "BtFbt", Gb("新副标题"));
+            } else {
+                TypeInto(f, 1, 3, "X");
+                auto& grid = Find<ParaEditGrid>(f, "SzTable");
+                for (int col = 1; col <= 5; ++col) grid.SetCells(col, 3, "");
+            }
+            dialogs.Answer(ui::mrYes);  // 确实要存盘吗?
+            dialogs.Answer(ui::mrOk);
+            c.fault();
+            Click(f, "Save");
+            files::FaultInjector::Clear();
+            EXPECT_TRUE(f.EditState().AnyModified()) << "still to be saved";
+            machine.WriteFile(path, whole);
+            dialogs.Answer(ui::mrNo);  // 被修改,存盘吗?
+        });
+        const std::vector<std::string> said = Said();
+        ASSERT_GE(said.size(), before + 2);
+        EXPECT_EQ(said[before], "确实要存盘吗?");
+        EXPECT_EQ(said[before + 1], c.said);
+        EXPECT_EQ(machine.ReadFile(path), whole);
+    }
 }
 
 TEST_F(TDBDYTest, AFloatingTableRefusesThePagesItHasNoneOf) {

@@ -157,12 +157,21 @@ TEST_F(UploadSetTest, ADamagedFileIsNamedAndNothingIsProduced) {
         machine.WriteFile(std::string(kRunData) + "HZBF002.03B", floating);
         machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", fixed);
     }
-    // The table directory refused at its signature: named, nothing produced nor read in.
+    // A fixed table's record of no size over a value file of units was said as a full disk.
     const std::string directory = std::string(test::kRunPara) + std::string(kAggregationTableDirectory);
+    const std::string said = "(" + directory + ")文件已损坏";
+    const std::string tables = machine.ReadFile(directory);
+    WriteTables({{'X', 0, 3}, {'F', 1, 2}, {'C', 3, 1}, {0, 0, 0}});
+    messages.Clear();
+    EXPECT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Stopped);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{said});
+    EXPECT_TRUE(std::filesystem::is_empty(machine.Host(kUploadOut)));
+    EXPECT_FALSE(StagingExists());
+    machine.WriteFile(directory, tables);
+    // The table directory refused at its signature: named, nothing produced nor read in.
     std::string bytes = machine.ReadFile(directory);
     bytes.replace(2, 10, "XXXXXXXXXX");
     machine.WriteFile(directory, bytes);
-    const std::string said = "(" + directory + ")文件已损坏";
     messages.Clear();
     EXPECT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Stopped);
     EXPECT_EQ(Input(Units({1, 2}), {1, 2}).Outcome, UploadOutcome::Stopped);

@@ -138,6 +138,43 @@ TEST_F(FormatConversionTest, RefusedTablesSayWhereAndKeepTheirFilesAndValues) {
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{1, 2, 3, 4, 123456.5, 6}));
 }
 
+// A text cut inside a line was read as far as it went: "60000.25" cut to "60000." became 60000,
+// and a text cut in its second row put its first row over the old figures, unsaid. A text whose
+// last line has no end is now said as damaged, naming it, and no table is converted.
+TEST_F(FormatConversionTest, ATextCutInsideALineIsSaidDamagedAndNothingIsConverted) {
+    messages.AcceptNotices();
+    WriteTables({{'X', 2, 3}, {'X', 1, 2}});
+    WriteFixed("HZBDATA.03B", 1, 2, 3, [](int n) { return std::vector<double>{n * 1.5, n * 2.5}; });
+    const struct {
+        const char* what;
+        std::string a, b;  // the texts of tables A and B
+        int line;          // of the cut, in the text named
+        const char* cut;
+    } cases[] = {
+        {"a figure cut after its point", "60000.25,1,2\n3,4,5\n", "60000.", 1, "QVMSB002.TXT"},
+        {"a text cut in its second row", "60000.25,1,2\n3,4", "7,8\n", 2, "QVMSA002.TXT"},
+        {"fixed fields, the last cut", "            60000.25\n       60", "7,8\r\n\x1a", 2, "QVMSA002.TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        machine.WriteFile(std::string(kRunData) + "QVMSA002.TXT", c.a);
+        machine.WriteFile(std::string(kRunData) + "QVMSB002.TXT", c.b);
+        const std::vector<double> a = ReadFixed("HZBDATA.03A", 2);
+        const std::vector<double> b = ReadFixed("HZBDATA.03B", 2);
+        EXPECT_EQ(RunFormatConversion(TextDirection::FromText, 2, {1, 2}, 20, progress), -1);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(),
+                  std::vector<std::string>{"(" + std::string(kRunData) + c.cut + ")文件已损坏: 第" +
+                                           std::to_string(c.line) + "行不完整,没有转换"});
+        EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), a);
+        EXPECT_EQ(ReadFixed("HZBDATA.03B", 2), b);
+        EXPECT_EQ(progress.ends, static_cast<int>(progress.starts.size()));
+    }
+    // Whole lines, the last with a CR or an end-of-file mark after its line end, are whole texts.
+    for (const std::string_view whole : {"1\n", "1\r\n\x1a", "", "1,2\n\n"}) EXPECT_EQ(UnendedValueTextLine(whole), 0);
+    EXPECT_EQ(UnendedValueTextLine("1\n2\n3"), 3);
+}
+
 // The unit's record was read without looking at the result: a read that failed gave zeros, which
 // went into the text, or back into the file beside the cells a text gives. Each read failing in
 // turn now reads a text back whole or leaves the record as it was.

@@ -106,9 +106,6 @@ TEST_F(TDBZHTest, ConvertingSaysWhatDidNotReadAndConvertsAllOrNone) {
         SCOPED_TRACE(direction);
         test::ReadFaultSweep sweep;
         test::SweepFolders(sweep, {data, machine.Host(Context().ParaFolder)});
-        // A text cut anywhere is still a text the format takes (fewer lines or fields: the
-        // reading stops at its end), so the texts are not damaged here; their reads still fail.
-        std::erase_if(sweep.inputs, [](const test::SweepInput& in) { return in.path.extension() == ".TXT"; });
         sweep.run = [&] {
             test::ScriptedDialogs run;
             run.AnswerEveryMessageGoingOn();
