@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
+#include "core/store/RecordFileCheck.h"
 #include "exchange/floppy/FloppyControlFile.h"
 #include "exchange/floppy/FloppyTransfer.h"
 #include "platform/files/FileCommit.h"
@@ -37,6 +39,22 @@ std::string Joined(const std::vector<std::string>& names) {
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The first of the record files among `placed` that is not whole in the work folder, said
+// (GB2312) by its name on the disks; empty when all are whole.
+std::string UnwholeRecordFile(const LoadRequest& request, const std::vector<std::string>& placed, const std::string& work,
+                              const std::map<std::string, std::string>& diskNames) {
+    if (!request.RecordFile) return {};
+    for (const std::string& name : placed) {
+        if (!request.RecordFile(name)) continue;
+        const RecordFileState state = CheckRecordFile(JoinPath(name, work));
+        if (state == RecordFileState::Whole) continue;
+        const auto disk = diskNames.find(name);
+        return "(" + (disk == diskNames.end() ? name : disk->second) + ")" +
+               Gb(state == RecordFileState::Damaged ? "文件已损坏" : "不能读");
+    }
+    return {};
 }
 
 }  // namespace
@@ -124,6 +142,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     bool missing = false;    // failedName is a file missing on the disk
     std::string badControl;  // the control file that did not read or is not right
     bool placeSaid = false;  // the placing said why it did not place
+    std::map<std::string, std::string> diskNames;  // each destination's name on the disks
     for (int disk = 1;; ++disk) {
         if (disk > 1) {
             if (PromptDisk(prompt, disk) < 0) {
@@ -161,6 +180,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
                 break;
             }
             seen.push_back(destination);
+            diskNames[destination] = name;
             bool skip = false;
             if (FileExistsIn(destination, target)) {
                 if (!request.Overwrite) {
@@ -216,6 +236,10 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             placed.push_back(joinedDestination);
         }
         if (control->Status == kDiskLast) {
+            if (fault = UnwholeRecordFile(request, placed, work, diskNames); !fault.empty()) {
+                result.Outcome = FloppyOutcome::NotPlaced;
+                break;
+            }
             const PlaceOutcome put =
                 request.Place ? request.Place(placed, work, target) : PlaceLoadedFiles(placed, work, target);
             result.Outcome = put.Placed ? FloppyOutcome::Done : FloppyOutcome::NotPlaced;

@@ -49,6 +49,10 @@ struct LoadRequest {
     // False for a destination that must never be replaced (a protected database): the file and
     // all its parts are skipped and named after the load.
     std::function<bool(const std::string& destination)> MayReplace;
+    // True for a destination that is a record file: each is checked whole in the work folder
+    // before any file is placed, and one damaged or unread is said, naming it as the disk does,
+    // with nothing changed.
+    std::function<bool(const std::string& destination)> RecordFile;
     // Puts the whole set's files `names` of the work folder into the target (default:
     // PlaceLoadedFiles); the task install puts its registration in with them, in one commit.
     std::function<PlaceOutcome(const std::vector<std::string>& names, const std::string& workFolder,

@@ -22,14 +22,20 @@ std::optional<std::vector<std::string>> AggDataFiles() {
     return names;
 }
 
+namespace {
+
+// The tables' data files (HZBDATA, HZBF, HZBC) are record files, looked at as they go and come.
+bool IsTableDataFile(const std::string& name) { return text::UpperCase(name).starts_with("HZB"); }
+
+}  // namespace
+
 int UnloadAggData(int drive, bool wipe, Progress& progress) {
     UnloadRequest request;
     std::optional<std::vector<std::string>> files = AggDataFiles();
     if (!files || files->empty()) return 0;
     request.Files = std::move(*files);
-    // The tables' data files (HZBDATA, HZBF, HZBC) are record files, read as they come.
     for (const std::string& name : request.Files) {
-        if (text::UpperCase(name).starts_with("HZB")) request.RecordFiles.push_back(name);
+        if (IsTableDataFile(name)) request.RecordFiles.push_back(name);
     }
     request.Prompt.Set = {drive, std::string(kAggDataSetPrefix)};
     request.Prompt.Wipe = wipe;
@@ -44,6 +50,7 @@ int LoadAggData(int drive, bool overwrite, Progress& progress) {
     request.TargetFolder = Context().DataFolder;
     request.Overwrite = overwrite;
     request.AcceptHeader = [](const TaskRecord& header, std::string&) { return AcceptSetOfTask(header); };
+    request.RecordFile = IsTableDataFile;
     return LoadFromFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 

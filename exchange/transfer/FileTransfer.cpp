@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "core/context/TaskContext.h"
-#include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TableParamRecord.h"
@@ -43,6 +42,27 @@ bool HasBaseTables() {
     return false;
 }
 
+
+// Copies `items` into `folder` whole or not at all: through a work folder there, then `placed`
+// put in place as one commit. Empty when done; else what stopped it (GB2312): the source that
+// did not read, or the file of `folder` that did not write.
+std::string CopyWhole(const std::vector<TransferItem>& items, const std::vector<std::string>& placed,
+                      const std::string& folder) {
+    // One that cannot be made fails the writes into it, which are said.
+    const files::WorkFolder workFolder(folder);
+    const std::string& work = workFolder.Path();
+    NoProgress quiet;
+    const TransferResult copied = CopyToFolder(items, work, quiet);
+    if (copied.Outcome != FloppyOutcome::Done) {
+        return copied.SourceUnread ? FileReadFaultText(copied.FailedSource)
+                                   : FileWriteFaultText(JoinPath(copied.FailedName, folder));
+    }
+    if (const PlaceOutcome put = PlaceLoadedFiles(placed, work, folder); !put.Placed) {
+        // A placing that gives no cause still failed.
+        return put.Fault.empty() ? FileWriteFaultText(folder) : put.Fault;
+    }
+    return {};
+}
 
 // A database that is protected is never replaced by a load.
 bool MayReplace(const TransferMode& mode, const std::string& destination) {
@@ -145,6 +165,10 @@ int LoadFilesFromFloppies(const TransferMode& mode, int drive, bool overwrite, P
                                 header.Name.c_str()) == kAnswerYes;
     };
     request.MayReplace = [&mode](const std::string& destination) { return MayReplace(mode, destination); };
+    // The mode's files are record files; a database's settings beside it are not.
+    request.RecordFile = [&mode](const std::string& destination) {
+        return !mode.Companions || !text::UpperCase(destination).ends_with(".JTJ");
+    };
     return LoadFromFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 
@@ -155,11 +179,15 @@ int CopyFilesToFolder(const TransferMode& mode, const std::vector<std::string>& 
         return 0;
     }
     const std::string& mark = Context().CurrentTask.TransferMark;
+    std::vector<TransferItem> items;
+    std::vector<std::string> placed;
     for (const std::string& name : WithCompanions(mode, marked, mode.TaskFolder)) {
-        if (CopyFileData(JoinPath(name, mode.TaskFolder), JoinPath(mark + name, folder), false) == 0) {
-            Say("(" + name + ")" + Gb("复制失败"));
-            return 0;
-        }
+        items.push_back({JoinPath(name, mode.TaskFolder), mark + name, false});
+        placed.push_back(mark + name);
+    }
+    if (const std::string fault = CopyWhole(items, placed, folder); !fault.empty()) {
+        Say(fault + "\n" + Gb("卸出没有完成,原有文件没有改变"));
+        return 0;
     }
     return 1;
 }
@@ -168,6 +196,7 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
                         bool overwrite) {
     if (marked.empty() || !HasBaseTables()) return 0;
     std::vector<TransferItem> items;
+    std::vector<std::string> taken;  // the marked files to come in, record files all
     std::vector<std::string> placed;
     std::vector<std::string> refused;
     for (const std::string& name : marked) {
@@ -189,27 +218,21 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
         }
         items.push_back({JoinPath(name, folder), destination, false});
         placed.push_back(destination);
+        taken.push_back(name);
         if (mode.Companions && FileExistsIn(CompanionOf(name), folder)) {
             items.push_back({JoinPath(CompanionOf(name), folder), CompanionOf(destination), false});
             placed.push_back(CompanionOf(destination));
         }
     }
-    // One that cannot be made fails the writes into it, which are said.
-    const files::WorkFolder workFolder(mode.TaskFolder);
-    const std::string& work = workFolder.Path();
-    NoProgress quiet;
-    const TransferResult copied = CopyToFolder(items, work, quiet);
-    int result = 0;
-    if (copied.Outcome != FloppyOutcome::Done) {
-        // The file that did not read is the one in the shared folder; one that did not write, the task's.
-        const std::string fault = copied.SourceUnread ? FileReadFaultText(copied.FailedSource)
-                                                      : FileWriteFaultText(JoinPath(copied.FailedName, mode.TaskFolder));
-        Say(fault + "\n" + Gb("装入没有完成,原有文件没有改变"));
-    } else if (const PlaceOutcome put = PlaceLoadedFiles(placed, work, mode.TaskFolder); !put.Placed) {
-        Say((put.Fault.empty() ? std::string() : put.Fault + "\n") + Gb("装入没有完成,原有文件没有改变"));
-    } else {
-        result = 1;
+    // What comes from the shared folder must be whole before any of it replaces the task's files.
+    if (const std::string refusal = RefuseUnwholeRecordFiles(folder, taken, Gb("装入")); !refusal.empty()) {
+        Say(refusal + "\n" + Gb("装入没有完成,原有文件没有改变"));
+        return 0;
     }
+    // The file that did not read is the one in the shared folder; one that did not write, the task's.
+    const std::string fault = CopyWhole(items, placed, mode.TaskFolder);
+    if (!fault.empty()) Say(fault + "\n" + Gb("装入没有完成,原有文件没有改变"));
+    const int result = fault.empty() ? 1 : 0;
     if (result == 1 && !refused.empty()) {
         std::string text;
         for (const std::string& name : refused) text += (text.empty() ? "" : ",") + name;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exchange/floppy/FloppyVolumeSet.h"
 #include "exchange/transfer/FileTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/files/FileIo.h"
@@ -71,9 +72,11 @@ TEST_F(FileTransferTest, SharedFolderNamesCarryTheTransferMark) {
 TEST_F(FileTransferTest, FolderLoadSkipsOrRefusesWhatMustStay) {
     const TransferMode mode = TransferModeOf(kTransferDatabases);
     PutIn(Context().ParaFolder, "BT.FHB", "dir");
-    PutIn(kOut, "XYA.043", "new a");
+    // The folder's databases as an unload leaves them there.
+    const std::string newA = test::WriteSentRecordFile(machine, Context().DataFolder, "XYA.043", 1, 3, 5);
+    (void)test::WriteSentRecordFile(machine, Context().DataFolder, "XYP.043", 1, 3, 6);
+    for (const char* name : {"XYA.043", "XYP.043"}) std::filesystem::rename(DataHost() / name, Host(kOut) / name);
     PutIn(kOut, "XYA.JTJ", "new a settings");
-    PutIn(kOut, "XYP.043", "new p");
     PutIn(Context().DataFolder, "A.043", "old a");
     PutDatabase("P.043", true);
     const Folder before = test::ReadFolder(DataHost());
@@ -86,7 +89,7 @@ TEST_F(FileTransferTest, FolderLoadSkipsOrRefusesWhatMustStay) {
     messages.AcceptNotices();
     EXPECT_EQ(CopyFilesFromFolder(mode, {"XYA.043", "XYP.043"}, std::string(kOut), true), 1);
     Folder expected = before;
-    expected["A.043"] = "new a";
+    expected["A.043"] = newA;
     expected["A.JTJ"] = "new a settings";
     EXPECT_EQ(test::ReadFolder(DataHost()), expected);
     EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "(P.043)数据库已保护,没有装入");
@@ -119,6 +122,31 @@ TEST_F(FileTransferTest, ADamagedDatabaseIsNotUnloaded) {
     files::FaultInjector::Clear();
     EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(A.043)不能读,没有卸出任何文件"});
     EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
+}
+
+// A database damaged in the shared folder or on the disk is not loaded: named, and DATA as it was.
+TEST_F(FileTransferTest, ADamagedDatabaseIsNotLoaded) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    PutIn(Context().ParaFolder, "BT.FHB", "dir");
+    const std::string whole = test::WriteSentRecordFile(machine, Context().DataFolder, "A.043", 40, 100, 1);
+    PutIn(Context().DataFolder, "A.043", "old a");
+    const Folder before = test::ReadFolder(DataHost());
+    messages.AcceptNotices();
+    for (const test::DamagedRecordFile& c : test::DamagedRecordFiles(whole)) {
+        SCOPED_TRACE(c.what);
+        PutIn(kOut, "XYA.043", c.bytes);
+        MakeSet(kDataSetPrefix, kPeriodMonthly, "2004", {{"A.043", c.bytes}});
+        messages.Clear();
+        EXPECT_EQ(CopyFilesFromFolder(mode, {"XYA.043"}, std::string(kOut), true), 0);
+        messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+        messages.Answer(ui::mrYes);
+        EXPECT_EQ(LoadFilesFromFloppies(mode, 1, true, progress), 0);
+        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+        ASSERT_EQ(said.size(), 4u);
+        EXPECT_EQ(said[0], "(XYA.043)文件已损坏,没有装入\n装入没有完成,原有文件没有改变");
+        EXPECT_EQ(said[3], "(A.043)文件已损坏\n装入没有完成,原有文件没有改变");
+        EXPECT_EQ(test::ReadFolder(DataHost()), before);
+    }
 }
 
 TEST_F(FileTransferTest, LoadNeedsBaseTables) {

@@ -17,6 +17,7 @@
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SentRecordFile.h"
 
 namespace qv {
 namespace {
@@ -76,9 +77,12 @@ TEST_F(TransferCrashTest, AParameterSetFromAFloppyIntoAnotherYear) {
 TEST_F(TransferCrashTest, DatabasesFromASharedFolder) {
     const TransferMode mode = TransferModeOf(kTransferDatabases);
     PutIn(Context().ParaFolder, "BT.FHB", "dir");
-    PutIn(kOut, "XYA.043", "new a");
+    // The folder's databases as an unload leaves them there.
+    for (const char* name : {"XYA.043", "XYB.043"}) {
+        (void)test::WriteSentRecordFile(machine, Context().DataFolder, name, 2, 10, name[2]);
+        std::filesystem::rename(Host(Context().DataFolder) / name, Host(kOut) / name);
+    }
     PutIn(kOut, "XYA.JTJ", "new a settings");
-    PutIn(kOut, "XYB.043", "new b");
     PutIn(Context().DataFolder, "A.043", "old a");
     PutIn(Context().DataFolder, "A.JTJ", "old a settings");
     const int cuts = Sweep(Context().DataFolder,
@@ -110,7 +114,8 @@ TEST_F(TransferCrashTest, DatabasesFromAFloppy) {
 }
 
 TEST_F(TransferCrashTest, AggregationDataFromAFloppy) {
-    MakeSet("QH3DATA", Context().CurrentTask.PeriodKind, "2004", {{"HZBDATA.03A", "new data"}, {"R1.HZA", "new r"}});
+    const std::string table = test::WriteSentRecordFile(machine, test::kTaskData, "HZBDATA.03A", 2, 10, 1);
+    MakeSet("QH3DATA", Context().CurrentTask.PeriodKind, "2004", {{"HZBDATA.03A", table}, {"R1.HZA", "new r"}});
     Put("HZBDATA.03A", "old data");
     Put("R1.HZA", "old r");
     const int cuts = Sweep(std::string(test::kTaskData), [&] {

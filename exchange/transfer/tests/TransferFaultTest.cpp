@@ -10,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include "core/messages/PageMessages.h"
+#include "exchange/transfer/AggDataTransfer.h"
 #include "exchange/transfer/FileTransfer.h"
 #include "exchange/transfer/ParameterTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/files/FileIo.h"
+#include "platform/messagebox/MessageBox.h"
 #include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SentRecordFile.h"
 
 namespace qv {
 namespace {
@@ -66,18 +69,59 @@ protected:
         EXPECT_GT(failures, 0) << "no fault made the load fail";
     }
 
-    // A package of the task's parameters in C:\OUT\, and the task moved to its next year, whose
-    // parameter files are `before`: the folder to load into.
-    std::filesystem::path PackageForNextYear(const Folder& before) {
+    // A package of the task's parameters in C:\OUT\ (of the program `carriers` names, its table
+    // directory `directory`), and the task moved to its next year, whose parameter files are
+    // `before`: the folder to load into.
+    std::filesystem::path PackageForNextYear(const Folder& before, const ParameterCarriers& carriers = UnitParameterCarriers(),
+                                             std::string_view directory = "BT.FHB") {
         const std::filesystem::path para = Host(Context().ParaFolder);
-        packedDirectory = PutDirectory("BT.FHB");
-        PutIn(Context().ParaFolder, "FHBHBT.04A", test::Pattern(3000, 1));
-        PutIn(Context().ParaFolder, "FHBGS.04A", "formulas");
-        EXPECT_EQ(PackParameters(std::string(kOut)), 1);
+        const std::string prefix(carriers.YearPrefix);
+        packedDirectory = PutDirectory(directory);
+        PutIn(Context().ParaFolder, prefix + "HBT.04A", test::Pattern(3000, 1));
+        PutIn(Context().ParaFolder, prefix + "GS.04A", "formulas");
+        EXPECT_EQ(PackParameters(std::string(kOut), carriers), 1);
         // Loaded into the task's next year: the table files are renamed on the way in.
         Context().CurrentTask.Year = "2005";
         Restore(para, before);
         return para;
+    }
+    // The package load of `carriers`' program under the read-fault sweep (below).
+    void PackageLoadSweep(const ParameterCarriers& carriers, const std::string& directory, const std::string& package) {
+        const std::string prefix(carriers.YearPrefix);
+        const std::filesystem::path para =
+            PackageForNextYear({{directory, "old dir"}, {prefix + "HBT.05A", "old header"}, {"KEEP.TXT", "kept"}}, carriers, directory);
+        const test::FolderImage parameters(para);
+        const test::FolderImage packages(Host(std::string(kOut)));
+        messages.AcceptNotices();
+        test::ReadFaultSweep sweep;
+        sweep.reset = [&] {
+            parameters.Restore();
+            packages.Restore();
+        };
+        sweep.run = [&] {
+            messages.Clear();
+            messages.Answer(ui::mrYes);
+            const int loaded = LoadParameterPackage(std::string(kOut), package, " X", carriers);
+            std::string files;
+            for (const auto& [name, bytes] : test::ReadFolder(para)) files += name + "=" + std::to_string(bytes.size()) + ";";
+            return test::SweepOutcome{loaded != 1, test::MessageTexts(messages.Shown(), 1), files};
+        };
+        for (const std::string& name : {directory, prefix + "HBT.05A", prefix + "GS.05A", std::string("KEEP.TXT")}) {
+            sweep.written.push_back(para / name);
+        }
+        // The load writes its copies into a work folder inside PARA, which the sweep takes for the
+        // operation's own: a copy there that did not open is a failed write of the task's file.
+        // The members are unpacked into a work folder of that one first, by their names in the
+        // package: a copy there is the task's file it becomes, named so.
+        const std::filesystem::path any(test::kAnyWorkFolder);
+        for (const auto& [member, target] : {std::pair{directory, directory}, {prefix + "HBT.04A", prefix + "HBT.05A"},
+                                             {prefix + "GS.04A", prefix + "GS.05A"}}) {
+            sweep.becomes.emplace_back(para / any / any / member, para / target);
+        }
+        sweep.inputs = test::InputsIn(Host(std::string(kOut)));
+        const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+        EXPECT_GT(summary.cleanReads, 0);
+        EXPECT_GT(summary.saidFailed, 0);
     }
     std::string packedDirectory;  // BT.FHB as the package holds it
 };
@@ -98,39 +142,10 @@ TEST_F(TransferFaultTest, PackageLoadLeavesTheParametersAsTheyWereOrLoaded) {
 
 // Each read of a package load failing in turn, and the package cut or its signature overwritten:
 // the load says the package did not read, naming it, and the parameters stay as they were; or it
-// loads what a clean load does.
-TEST_F(TransferFaultTest, PackageLoadReadFaultSweep) {
-    const std::filesystem::path para = PackageForNextYear({{"BT.FHB", "old dir"}, {"FHBHBT.05A", "old header"}, {"KEEP.TXT", "kept"}});
-    const test::FolderImage parameters(para);
-    const test::FolderImage packages(Host(std::string(kOut)));
-    messages.AcceptNotices();
-    test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        parameters.Restore();
-        packages.Restore();
-    };
-    sweep.run = [&] {
-        messages.Clear();
-        messages.Answer(ui::mrYes);
-        const int loaded = LoadParameterPackage(std::string(kOut), "T.FPR", " X");
-        std::string files;
-        for (const auto& [name, bytes] : test::ReadFolder(para)) files += name + "=" + std::to_string(bytes.size()) + ";";
-        return test::SweepOutcome{loaded != 1, test::MessageTexts(messages.Shown(), 1), files};
-    };
-    for (const char* name : {"BT.FHB", "FHBHBT.05A", "FHBGS.05A", "KEEP.TXT"}) sweep.written.push_back(para / name);
-    // The load writes its copies into a work folder inside PARA, which the sweep takes for the
-    // operation's own: a copy there that did not open is a failed write of the task's file.
-    // The members are unpacked into a work folder of that one first, by their names in the
-    // package: a copy there is the task's file it becomes, named so.
-    const std::filesystem::path any(test::kAnyWorkFolder);
-    for (const auto& [member, target] : {std::pair{"BT.FHB", "BT.FHB"}, {"FHBHBT.04A", "FHBHBT.05A"}, {"FHBGS.04A", "FHBGS.05A"}}) {
-        sweep.becomes.emplace_back(para / any / any / member, para / target);
-    }
-    sweep.inputs = test::InputsIn(Host(std::string(kOut)));
-    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
-    EXPECT_GT(summary.cleanReads, 0);
-    EXPECT_GT(summary.saidFailed, 0);
-}
+// loads what a clean load does. Both programs' packages (基层参数装卸, 汇总参数装卸).
+TEST_F(TransferFaultTest, PackageLoadReadFaultSweep) { PackageLoadSweep(UnitParameterCarriers(), "BT.FHB", "T.FPR"); }
+
+TEST_F(TransferFaultTest, AggPackageLoadReadFaultSweep) { PackageLoadSweep(AggParameterCarriers(), "BT.HZB", "T.HPR"); }
 
 // A member of a whole package whose copy could not be made is the task's file that did not
 // write, named by the name it takes in the task: the package is not called damaged.
@@ -182,6 +197,126 @@ TEST_F(TransferFaultTest, FolderLoadLeavesTheDatabasesAsTheyWereOrLoaded) {
                         {"K.043", "kept"}};
     messages.AcceptNotices();
     Loop(data, before, loaded, [&] { return CopyFilesFromFolder(mode, {"XYA.043", "XYB.043", "XYP.043"}, std::string(kOut), true); });
+}
+
+// The files of `folders` by name and size, as a sweep run ends: a run that took damage for data
+// shows.
+std::string FilesOf(const std::vector<std::filesystem::path>& folders) {
+    std::string files;
+    for (const std::filesystem::path& folder : folders) {
+        for (const auto& [name, bytes] : test::ReadFolder(folder)) files += name + "=" + std::to_string(bytes.size()) + ";";
+    }
+    return files;
+}
+
+// A database and its settings unloaded into a shared folder, each read failing in turn and each
+// input damaged: the unload says what did not read, naming it, and the folder is as before; or
+// the folder holds what a clean unload puts there.
+TEST_F(TransferFaultTest, DatabaseUnloadToAFolderReadFaultSweep) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    test::WriteSentRecordFile(machine, Context().DataFolder, "A.043", 2, 3, 5);
+    PutIn(Context().DataFolder, "A.JTJ", "a settings");
+    PutIn(kOut, "XYA.JTJ", "old settings");
+    const std::filesystem::path data = Host(Context().DataFolder);
+    const std::filesystem::path out = Host(kOut);
+    const test::FolderImage task(data);
+    const test::FolderImage shared(out);
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        task.Restore();
+        shared.Restore();
+    };
+    // The settings are no record file: a cut one cannot be told from a whole one.
+    sweep.inputs = {test::RecordFileInput(data / "A.043")};
+    sweep.run = [&] {
+        messages.Clear();
+        const int unloaded = CopyFilesToFolder(mode, {"A.043"}, std::string(kOut));
+        return test::SweepOutcome{unloaded != 1, test::MessageTexts(messages.Shown()), FilesOf({out})};
+    };
+    for (const char* name : {"XYA.043", "XYA.JTJ"}) sweep.written.push_back(out / name);
+    // The shared folder, which the unload flushes after its moves.
+    sweep.written.push_back(out);
+    messages.AcceptNotices();
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.cleanReads, 0);
+    EXPECT_GT(summary.saidFailed, 0);
+}
+
+// Code libraries loaded from a shared folder, each read failing in turn and each input damaged:
+// the load says what did not read, naming it, and the task's libraries stay as they were; or it
+// loads what a clean load does.
+TEST_F(TransferFaultTest, CodeLibraryLoadFromAFolderReadFaultSweep) {
+    const TransferMode mode = TransferModeOf(kTransferCodeLibraries);
+    PutIn(Context().ParaFolder, "BT.FHB", "dir");
+    test::WriteSentRecordFile(machine, kOut, "XYK.04C", 2, 3, 5);
+    PutIn(Context().CodeFolder, "K.04C", "old k");
+    PutIn(Context().CodeFolder, "L.04C", "kept");
+    const std::filesystem::path code = Host(Context().CodeFolder);
+    const std::filesystem::path out = Host(kOut);
+    const test::FolderImage task(code);
+    const test::FolderImage shared(out);
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        task.Restore();
+        shared.Restore();
+    };
+    sweep.inputs = {test::RecordFileInput(out / "XYK.04C")};
+    sweep.run = [&] {
+        messages.Clear();
+        const int loaded = CopyFilesFromFolder(mode, {"XYK.04C"}, std::string(kOut), true);
+        return test::SweepOutcome{loaded != 1, test::MessageTexts(messages.Shown()), FilesOf({code})};
+    };
+    for (const char* name : {"K.04C", "L.04C"}) sweep.written.push_back(code / name);
+    sweep.written.push_back(code);
+    const std::filesystem::path any(test::kAnyWorkFolder);
+    sweep.becomes.emplace_back(code / any / "K.04C", code / "K.04C");
+    messages.AcceptNotices();
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.cleanReads, 0);
+    EXPECT_GT(summary.saidFailed, 0);
+}
+
+// The aggregation data set (汇总数据装卸) loaded from the disk in A:, each read failing in turn and
+// each file of the disk damaged: the load says what did not read, naming it, and DATA stays as it
+// was; or it loads what a clean load does.
+TEST_F(TransferFaultTest, AggDataLoadReadFaultSweep) {
+    const std::string table = test::WriteSentRecordFile(machine, test::kTaskData, "HZBDATA.04A", 3, 20, 1);
+    std::filesystem::remove(Data() / "HZBDATA.04A");
+    MakeSet("QH3DATA", kPeriodMonthly, "2004", {{"HZBDATA.04A", table}, {"R1.HZA", "new r"}});
+    Insert(1);
+    Put("R1.HZA", "old r");
+    Put("OLD.HZA", "kept");
+    const std::filesystem::path data = Data();
+    const test::FolderImage task(data);
+    const test::FolderImage disk(DriveA());
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        task.Restore();
+        disk.Restore();
+    };
+    // R1.HZA is no record file: a cut one cannot be told from a whole one.
+    sweep.inputs = {test::RecordFileInput(DriveA() / "HZBDATA.04A"), {DriveA() / "QH3DATA.001"}};
+    // The disk prompt and the set's task are answered Yes; a prompt for a disk again, No.
+    std::vector<std::string> said;
+    int asked = 0;
+    const ui::MessageHandler previous = ui::SetMessageHandler([&](const ui::MessageSpec& spec) {
+        said.push_back(spec.text);
+        if (spec.buttons != ui::MessageButtons::YesNo) return static_cast<int>(ui::mrOk);
+        return static_cast<int>(++asked <= 2 ? ui::mrYes : ui::mrNo);
+    });
+    sweep.run = [&] {
+        said.clear();
+        asked = 0;
+        const int loaded = LoadAggData(1, true, progress);
+        return test::SweepOutcome{loaded != 1, said, FilesOf({data})};
+    };
+    for (const char* name : {"HZBDATA.04A", "R1.HZA", "OLD.HZA"}) sweep.written.push_back(data / name);
+    // DATA itself, which the load flushes after its moves.
+    sweep.written.push_back(data);
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    ui::SetMessageHandler(previous);
+    EXPECT_GT(summary.cleanReads, 0);
+    EXPECT_GT(summary.saidFailed, 0);
 }
 
 }  // namespace

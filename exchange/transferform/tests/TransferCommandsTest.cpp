@@ -205,9 +205,11 @@ TEST_F(TransferCommandsTest, DatabasesUnloadedToASetComeBackThroughTheSameForm) 
 
 TEST_F(TransferCommandsTest, DatabasesFromASharedFolderLoseOnlyTheTasksOwnMark) {
     ASSERT_TRUE(qv::WriteInOutPaths({"C:\\OUT\\"}));
-    machine.WriteFile("C:\\OUT\\XYABC.043", "abc from the folder");
+    // The folder's databases as unloads leave them there: this unit's, and another's.
+    const std::string fromFolder = qv::test::WriteSentRecordFile(machine, qv::Context().DataFolder, "XYABC.043", 1, 3, 5);
+    const std::string another = qv::test::WriteSentRecordFile(machine, qv::Context().DataFolder, "ZZQ.043", 1, 3, 6);
+    for (const char* name : {"XYABC.043", "ZZQ.043"}) std::filesystem::rename(Data() / name, machine.Host("C:\\OUT\\") / name);
     machine.WriteFile("C:\\OUT\\XYABC.JTJ", "abc settings");
-    machine.WriteFile("C:\\OUT\\ZZQ.043", "another unit's");
     machine.WriteFile(qv::Context().DataFolder + "ABC.043", "abc here");
     dialogs.OnForm("TSJKZX", [&](TForm& form) {
         auto& f = dynamic_cast<TSJKZX&>(form);
@@ -232,9 +234,9 @@ TEST_F(TransferCommandsTest, DatabasesFromASharedFolderLoseOnlyTheTasksOwnMark) 
         f.Close();
     });
     Command(3);
-    EXPECT_EQ(qv::test::ReadFolder(Data()), (Folder{{"ABC.043", "abc from the folder"},
+    EXPECT_EQ(qv::test::ReadFolder(Data()), (Folder{{"ABC.043", fromFolder},
                                                     {"ABC.JTJ", "abc settings"},
-                                                    {"ZZQ.043", "another unit's"}}));
+                                                    {"ZZQ.043", another}}));
     EXPECT_TRUE(Said().empty());
 }
 
