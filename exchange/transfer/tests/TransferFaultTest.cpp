@@ -14,9 +14,10 @@
 #include "exchange/transfer/FileTransfer.h"
 #include "exchange/transfer/ParameterTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
+#include "platform/files/DriveSpace.h"
 #include "platform/files/FileIo.h"
-#include "platform/messagebox/MessageBox.h"
 #include "platform/files/WorkNames.h"
+#include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SentRecordFile.h"
@@ -313,6 +314,47 @@ TEST_F(TransferFaultTest, AggDataLoadReadFaultSweep) {
     for (const char* name : {"HZBDATA.04A", "R1.HZA", "OLD.HZA"}) sweep.written.push_back(data / name);
     // DATA itself, which the load flushes after its moves.
     sweep.written.push_back(data);
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+    ui::SetMessageHandler(previous);
+    EXPECT_GT(summary.cleanReads, 0);
+    EXPECT_GT(summary.saidFailed, 0);
+}
+
+// A statistics result unloaded as a set on the disk in A: (统计结果装卸), each read failing in
+// turn and the result damaged: the unload says what did not read, naming it, and writes no set;
+// or it writes what a clean unload does.
+TEST_F(TransferFaultTest, StatisticsUnloadReadFaultSweep) {
+    const TransferMode mode = TransferModeOf(kTransferStatistics);
+    const std::filesystem::path jstj = Host(Context().JstjFolder);
+    test::WriteSentRecordFile(machine, Context().JstjFolder, "S.TJB", 3, 20, 4);
+    files::SetDriveCapacityForTests('A', 1 << 20);
+    const test::FolderImage results(jstj);
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        results.Restore();
+        ClearDrive();
+    };
+    sweep.inputs = {test::RecordFileInput(jstj / "S.TJB")};
+    // The disk prompt is answered Yes; a prompt for a disk again, No.
+    std::vector<std::string> said;
+    int asked = 0;
+    const ui::MessageHandler previous = ui::SetMessageHandler([&](const ui::MessageSpec& spec) {
+        said.push_back(spec.text);
+        if (spec.buttons != ui::MessageButtons::YesNo) return static_cast<int>(ui::mrOk);
+        return static_cast<int>(++asked <= 1 ? ui::mrYes : ui::mrNo);
+    });
+    sweep.run = [&] {
+        said.clear();
+        asked = 0;
+        const int unloaded = UnloadFilesToFloppies(mode, 1, true, {"S.TJB"}, progress);
+        return test::SweepOutcome{unloaded != 1, said, FilesOf({DriveA()})};
+    };
+    for (const char* name : {"QF3JSTJ.001", "S.TJB"}) sweep.written.push_back(DriveA() / name);
+    sweep.stillFinds =
+        "the floppy unload: a file that did not read the second time is left out of a set then called whole; "
+        "a probe of the disk that did not open is said as a disk not formatted; a copy that did not write on the "
+        "disk is said as 复制失败, not as the disk's file that did not write; a control file that did not write "
+        "leaves the copies before it on the disk";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     ui::SetMessageHandler(previous);
     EXPECT_GT(summary.cleanReads, 0);
