@@ -391,6 +391,8 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "", "TDB_BJ TDB_BJ TDB_BJ", "RLT CMP GET"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/定义", "", "", "", "TDBGL TDBGL", "#2 Start"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/定义/读文件", "", "", "", "TDBGL TDBGL TDBDY", "#2 Start Getfile"},
+    {Sumbrant, 0, 0, "单表与字处理/单表管理/定义/写文件", "", "", "", "TDBGL TDBGL TDBDY", "#2 Start WriteFile"},
+    {Sumbrant, 0, 0, "单表与字处理/单表管理/定义/检查", "", "", "", "TDBGL TDBGL TDBDY", "#2 Start Check"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/定义/存盘", "", "", "", "TDBGL TDBGL TDBDY TDBDY", "#2 Start BtFbt=副 ?Save"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/定义/打全部参数", "", "", "", "TDBGL TDBGL TDBDY TCSPreForm",
      "#2 Start DYCS OK", "", "print"},
