@@ -263,7 +263,7 @@ void TDMBJ::OpenWorkCopy() {
     } else if (unwritten) {
         WorkCopyUnwritten();
     } else if (damaged) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", library_.c_str(), Gb("代码库与参数不符").c_str());
+        qv::ShowFileStructureFault(folder + library_);
     } else if (!structureUnread_) {
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", Gb("代码库与参数不符").c_str());
     }

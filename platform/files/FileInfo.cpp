@@ -81,7 +81,11 @@ std::time_t FromDosDateTime(std::uint32_t dos) {
 PathLookup LookUpPath(std::string_view winPath) {
     PathLookup found;
     const HostPath host = ToHostPath(winPath);
-    if (!host) return found;
+    if (!host) {
+        // A look-up on the way that failed is no missing file; a bad name or no drive names none.
+        if (host.error == PathError::LookUpFailed) found.error = PathErrno(host);
+        return found;
+    }
     if (int fault = InjectedFault(FileOp::Info, host.path)) {
         found.error = fault;
         return found;

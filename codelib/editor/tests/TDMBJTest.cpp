@@ -340,7 +340,14 @@ TEST_F(TDMBJTest, LibraryOfAnotherLayoutOrCutIsRefusedAndShownReadOnly) {
             e.Close();
         }, library);
         ASSERT_EQ(dialogs.Messages().size(), said + 1);
-        EXPECT_NE(dialogs.Messages().back().TextUtf8().find("代码库与参数不符"), std::string::npos);
+        // Another layout is refused as such; a cut library is said damaged, by its name.
+        const std::string text = dialogs.Messages().back().TextUtf8();
+        if (std::string(library) == "OLD.04C") {
+            EXPECT_NE(text.find("代码库与参数不符"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find("CUT.04C"), std::string::npos) << text;
+            EXPECT_NE(text.find("文件已损坏"), std::string::npos) << text;
+        }
         EXPECT_EQ(machine.ReadFile(path), before);
     }
 }
