@@ -7,6 +7,7 @@
 
 #include "core/context/TaskContext.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 
 namespace qv::test {
@@ -51,6 +52,7 @@ void MachineRoot::WriteDrivesIni(std::string_view text) const {
 }
 
 std::filesystem::path MachineRoot::Host(std::string_view winPath) const {
+    const files::UncountedCalls fixture;  // the test's look, not the operation's
     auto host = files::ToHostPath(winPath);
     EXPECT_TRUE(host) << "no host path for " << winPath;
     return host.path;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -26,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using files::FaultInjector;
 using files::FileOp;
+using files::FilePlace;
 
 // A written file as it stands: nullopt when it is not there.
 using Snapshot = std::vector<std::optional<std::string>>;
@@ -145,12 +147,26 @@ bool IsMade(const fs::path& made, const fs::path& file) {
     return m == made.end() && f == file.end();
 }
 
+// Two folders of one place: the same path, but that a work folder's fresh name differs from run
+// to run.
+bool SameFolder(const fs::path& a, const fs::path& b) {
+    auto i = a.begin();
+    auto j = b.begin();
+    for (; i != a.end() && j != b.end(); ++i, ++j) {
+        if (*i == *j) continue;
+        if (!files::IsWorkFileName(i->string()) || !files::IsWorkFileName(j->string())) return false;
+    }
+    return i == a.end() && j == b.end();
+}
+
 // The names by which a message may name `file` (GB2312): its own, and that of the file it becomes
 // (ReadFaultSweep::becomes).
 std::vector<std::string> NamesOf(const fs::path& file, const Becomes& becomes) {
     std::vector<std::string> names{ShownName(file)};
+    const bool workFolder = files::IsWorkFileName(file.filename().string());
     for (const auto& [made, target] : becomes) {
-        if (IsMade(made, file)) names.push_back(ShownName(target));
+        // A work folder by what a file made in it becomes.
+        if (IsMade(made, file) || (workFolder && IsMade(made.parent_path(), file))) names.push_back(ShownName(target));
     }
     return names;
 }
@@ -159,8 +175,16 @@ bool NamesOneOf(const std::string& message, const std::vector<std::string>& name
     return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return ContainsCaseBlind(message, n); });
 }
 
-// `message` names `file`; a work file by a file of its target's extension, or (with none) by a
-// file the operation writes beside it.
+bool SameCaseBlind(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Fold(x) == Fold(y); });
+}
+
+// `message` names `file` by its own name or by what it becomes (ReadFaultSweep::becomes); a work
+// file of the shared replace ("~XXXXXXX.$$$", the target's extension, or its name where it has
+// none, perhaps after) also by a
+// target beside it that it replaces (of that extension, where it carries one): one the operation
+// writes, or one the clean run put a work file in place as. An extension that merely appears in
+// a message names no file.
 bool NamesFile(const std::string& message, const fs::path& file, const std::vector<fs::path>& written,
                const Becomes& becomes) {
     if (NamesOneOf(message, NamesOf(file, becomes))) return true;
@@ -168,9 +192,13 @@ bool NamesFile(const std::string& message, const fs::path& file, const std::vect
     if (!IsWorkFile(file) || own.empty() || own[0] != '~') return false;
     std::string extension = own.substr(own.find("$$$") + 3);
     if (!extension.empty() && extension[0] == '.') extension.erase(0, 1);
-    if (!extension.empty()) return ContainsCaseBlind(message, extension);
     return std::any_of(written.begin(), written.end(), [&](const fs::path& target) {
-        return IsMade(target.parent_path(), file.parent_path()) && NamesOneOf(message, NamesOf(target, becomes));
+        std::string its = target.extension().string();
+        if (!its.empty()) its.erase(0, 1);
+        return SameFolder(target.parent_path(), file.parent_path()) &&
+               (extension.empty() || SameCaseBlind(its, extension) ||
+                (its.empty() && SameCaseBlind(target.filename().string(), extension))) &&
+               NamesOneOf(message, NamesOf(target, becomes));
     });
 }
 
@@ -178,21 +206,40 @@ bool HoldsOneOf(const std::string& message, const std::vector<std::string>& word
     return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return message.find(w) != std::string::npos; });
 }
 
-// What is wrong with the messages of a run that said it failed over `file`: a line each, empty
-// when they tell the user of it. `written` the file is one the operation writes (its work file
-// or a target), whose failure may be told as a failed write.
-std::string MessagesWrong(const std::vector<std::string>& messages, const fs::path& file, bool written,
+// A file a fault fell on in a run, and whether the call may have been for writing it (its work
+// file or a target), whose failure may then be told as a failed write.
+struct FailedFile {
+    fs::path path;
+    bool writeSide = false;
+};
+
+std::string NameList(const std::vector<FailedFile>& files) {
+    std::string names;
+    for (const FailedFile& f : files) names += (names.empty() ? "" : " or ") + f.path.filename().string();
+    return names;
+}
+
+// What is wrong with the messages of a run that said it failed over `files` (a fault that stayed
+// may fall on several): a line each, empty when a message tells the user of one of them.
+std::string MessagesWrong(const std::vector<std::string>& messages, const std::vector<FailedFile>& files,
                           const std::vector<fs::path>& writes, const Becomes& becomes) {
     std::string wrong;
-    const auto names = [&](const std::string& m) { return NamesFile(m, file, writes, becomes); };
+    const auto tells = [&](const std::string& m, const FailedFile& f) {
+        return NamesFile(m, f.path, writes, becomes) &&
+               (HoldsOneOf(m, ReadFailureWords()) || (f.writeSide && HoldsOneOf(m, WriteFailureWords())));
+    };
     const bool told = std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
-        return names(m) && (HoldsOneOf(m, ReadFailureWords()) || (written && HoldsOneOf(m, WriteFailureWords())));
+        return std::any_of(files.begin(), files.end(), [&](const FailedFile& f) { return tells(m, f); });
     });
     if (!told) {
-        const bool named = std::any_of(messages.begin(), messages.end(), names);
-        wrong += named ? "\n  no message naming " + file.filename().string() + " says it did not read or is damaged"
-                       : "\n  no message names " + file.filename().string();
+        const bool named = std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+            return std::any_of(files.begin(), files.end(),
+                               [&](const FailedFile& f) { return NamesFile(m, f.path, writes, becomes); });
+        });
+        wrong += named ? "\n  no message naming " + NameList(files) + " says it did not read or is damaged"
+                       : "\n  no message names " + NameList(files);
     }
+    const bool written = std::any_of(files.begin(), files.end(), [](const FailedFile& f) { return f.writeSide; });
     for (const std::string& m : messages) {
         for (const std::string& text : MisleadingTexts()) {
             if (m.find(text) != std::string::npos) wrong += "\n  a message misleads: " + Readable(m);
@@ -391,28 +438,47 @@ constexpr Kind kKinds[] = {
     {FileOp::Info, "file information", &SweepSummary::cleanInfos},
 };
 
+// A faulty run: what it gave, the files the fault fell on, how often it went back to the place of
+// a fault that fell once, and the calls of the failing kind it made.
+struct Faulty {
+    SweepOutcome outcome;
+    std::vector<FailedFile> files;
+    int again = 0;
+    int calls = 0;
+};
+
 struct Sweeper {
     const ReadFaultSweep& sweep;
     SweepOutcome clean;
     Snapshot cleanFiles;
     Snapshot cleanRaw;  // as on disk, keys and all
     SweepSummary summary;
+    // The written files and the targets the clean run put work files in place as (a print's file,
+    // whose bytes differ from run to run and so are not held): a message may name a work file by
+    // one of them, and a failed look-up of one may be told as a failed write.
+    std::vector<fs::path> targets;
 
-    // Checks a faulty run. `file` is the file that did not read whole (empty: none did);
+    // Checks a faulty run. `files` are the files that did not read whole (none: nothing did);
     // `asClean` the files a run that went on must leave, but for a damaged input `damaged` that
-    // the run left as it was (or as the clean run leaves it). `writeSide` the call that failed
-    // may have been for writing `file`.
-    void Judge(const std::string& what, const fs::path& file, const Snapshot& before, const SweepOutcome& outcome,
-               Snapshot asClean, const fs::path& damaged = {}, bool writeSide = false) {
+    // the run left as it was (or as the clean run leaves it).
+    void Judge(const std::string& what, const std::vector<FailedFile>& files, const Snapshot& before,
+               const SweepOutcome& outcome, Snapshot asClean, const fs::path& damaged = {}) {
         ++summary.runs;
-        const Snapshot after = Take(sweep.written);
+        Snapshot after = Take(sweep.written);
+        // A work file a fault fell on may not have gone: its removal looks it up too. It holds no
+        // data, and the next start removes it.
+        for (std::size_t i = 0; i < sweep.written.size(); ++i) {
+            const bool failedOn = std::any_of(files.begin(), files.end(),
+                                              [&](const FailedFile& f) { return f.path == sweep.written[i]; });
+            if (failedOn && IsWorkFile(sweep.written[i])) after[i] = outcome.failed ? before[i] : asClean[i];
+        }
         if (outcome.failed) {
             ++summary.saidFailed;
-            if (file.empty()) {
+            if (files.empty()) {
                 ADD_FAILURE() << what << ": said it failed though nothing failed\n  " << Render(outcome);
                 return;
             }
-            std::string wrong = MessagesWrong(outcome.messages, file, writeSide, sweep.written, sweep.becomes);
+            std::string wrong = MessagesWrong(outcome.messages, files, targets, sweep.becomes);
             // What it wrote must be undone, unless the failure it said came after its writes were
             // whole: then every file is as the clean run left it (all changed or none).
             const std::string changed = FilesDiffer(sweep.written, before, after);
@@ -458,7 +524,7 @@ struct Sweeper {
 
 const std::vector<std::string>& ReadFailureWords() {
     static const std::vector<std::string> words =
-        GbTexts({"读文件错", "读错", "读写错误", "读盘失败", "不能读", "读不出", "没有读", "打不开", "不能打开", "损坏", "不对", "不符", "不匹配"});
+        GbTexts({"读文件错", "读错", "读写错误", "读盘失败", "不能读", "读不出", "没有读", "打不开", "不能打开", "损坏"});
     return words;
 }
 
@@ -527,15 +593,53 @@ FolderImage::FolderImage(fs::path folder) : folder_(std::move(folder)) {
         files_.emplace_back(fs::relative(entry.path(), folder_), bytes.value_or(""));
     }
     if (ec) ADD_FAILURE() << "cannot list " << folder_ << ": " << ec.message();
+    // In path order, for Restore to look them up.
+    std::sort(folders_.begin(), folders_.end());
+    std::sort(files_.begin(), files_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
+namespace {
+
+// The file at `path` holds `bytes` and may be written over.
+bool Holds(const fs::path& path, const std::string& bytes) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::is_regular_file(status) || (status.permissions() & fs::perms::owner_write) == fs::perms::none ||
+        fs::file_size(path, ec) != bytes.size() || ec) {
+        return false;
+    }
+    return ReadHost(path) == bytes;
+}
+
+}  // namespace
+
+// Only what a run changed is put back: a run changes a file or two, and rewriting every file of
+// the fixture before each of a sweep's runs cost it more than many of the runs.
 void FolderImage::Restore() const {
     std::error_code ec;
-    fs::remove_all(folder_, ec);
+    std::vector<fs::path> extra;  // made since, or of another kind now
+    fs::recursive_directory_iterator it(folder_, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::path relative = it->path().lexically_relative(folder_);
+        std::error_code kindError;
+        const bool folder = it->is_directory(kindError);
+        const bool kept = folder ? std::binary_search(folders_.begin(), folders_.end(), relative)
+                                 : std::binary_search(files_.begin(), files_.end(), std::pair(relative, std::string()),
+                                                      [](const auto& a, const auto& b) { return a.first < b.first; });
+        if (kept) continue;
+        extra.push_back(it->path());
+        if (folder) it.disable_recursion_pending();
+    }
+    if (ec) {
+        // Not listed whole: everything anew.
+        extra = {folder_};
+        ec.clear();
+    }
+    for (const fs::path& path : extra) fs::remove_all(path, ec);
     fs::create_directories(folder_, ec);
     for (const fs::path& relative : folders_) fs::create_directories(folder_ / relative, ec);
     for (const auto& [relative, bytes] : files_) {
-        Write(folder_ / relative, bytes);
+        if (!Holds(folder_ / relative, bytes)) Write(folder_ / relative, bytes);
     }
 }
 
@@ -619,17 +723,46 @@ SweepSummary Sweep(const ReadFaultSweep& given) {
         if (!Listed(sweep.written, made)) sweep.written.push_back(made);
     }
     const std::vector<fs::path> writes = given.written;
-    Sweeper s{sweep, {}, {}, {}, {}};
+    Sweeper s{sweep, {}, {}, {}, {}, {}};
     sweep.reset();
     FaultInjector::Clear();
     if (!sweep.openedUnder.empty()) FaultInjector::RecordOpens();
+    FaultInjector::RecordPlaces();
     s.clean = RunOnce(sweep, "the clean run");
-    for (const Kind& kind : kKinds) s.summary.*kind.count = FaultInjector::Count(kind.op);
+    std::vector<std::vector<FilePlace>> cleanPlaces;
+    for (const Kind& kind : kKinds) {
+        s.summary.*kind.count = FaultInjector::Count(kind.op);
+        cleanPlaces.push_back(FaultInjector::Places(kind.op));
+    }
+    std::vector<fs::path> replaced;
+    const auto moves = FaultInjector::Moved();
+    for (const auto& move : moves) {
+        const fs::path& from = move.first;
+        fs::path to = move.second;
+        if (IsWorkFile(from) && !Listed(replaced, to)) replaced.push_back(to);
+        // A file the clean run put in place from a work folder (renamed there first, perhaps) is
+        // made there on the way.
+        for (std::size_t step = 0; step < moves.size() && IsWorkFile(to); ++step) {
+            const auto next = std::find_if(moves.begin(), moves.end(), [&](const auto& m) { return m.first == to; });
+            if (next == moves.end()) break;
+            to = next->second;
+        }
+        const fs::path folder = from.parent_path();
+        if (!files::IsWorkFileName(folder.filename().string()) || IsWorkFile(to)) continue;
+        const fs::path made = folder.parent_path() / std::string(kAnyWorkFolder) / from.filename();
+        const bool known = std::any_of(sweep.becomes.begin(), sweep.becomes.end(),
+                                       [&](const auto& b) { return b.first == made && b.second == to; });
+        if (!known) sweep.becomes.emplace_back(made, to);
+    }
     const std::vector<fs::path> opened = OpenedFiles(sweep, FaultInjector::Opened());
     std::erase_if(sweep.inputs,
                   [&](const SweepInput& in) { return in.ifOpened && !Listed(FaultInjector::Opened(), in.path); });
     FaultInjector::Clear();
     sweep.written.insert(sweep.written.end(), opened.begin(), opened.end());
+    s.targets = sweep.written;
+    for (const fs::path& to : replaced) {
+        if (!Listed(s.targets, to)) s.targets.push_back(to);
+    }
     s.cleanRaw = TakeRaw(sweep.written);
     s.cleanFiles = Unkeyed(s.cleanRaw);
     if (s.clean.failed) {
@@ -641,24 +774,82 @@ SweepSummary Sweep(const ReadFaultSweep& given) {
         return s.summary;
     }
 
+    // Each call failing once, then, where that run went on as the clean run, the same call's
+    // fault staying as a failing disk's does. A run that said the single failure says a staying
+    // one too: it meets the same failure first, at the same point, and what it does after saying
+    // it (closing, cleaning up) writes no data from what failed; the staying runs are only made
+    // where a retry, a second reader or a fallback went on over the single failure, for it is
+    // there that a second failure can be hidden. Of the two, the place failing every time is made
+    // only where the run went back to that place after the fault (a retry); every call of the
+    // kind failing from the nth on only where calls of that kind came after it.
+    std::vector<std::pair<FileOp, FilePlace>> placesFailed;
+    // A look-up that resolves a path fails the call that resolved it: where that call, on the same
+    // path, is the very next of the clean run and is itself failed in turn, the run failing the
+    // look-up is that run again, and is not made.
+    std::map<int, const FilePlace*> bySequence;  // the clean run's calls of the swept kinds
+    for (const std::vector<FilePlace>& places : cleanPlaces) {
+        for (const FilePlace& place : places) bySequence.emplace(place.sequence, &place);
+    }
+    const auto coveredByNext = [&](const FilePlace& place) {
+        if (!place.resolving) return false;
+        const auto next = bySequence.find(place.sequence + 1);
+        return next != bySequence.end() && !next->second->resolving && next->second->offset < 0 &&
+               next->second->file == place.file;
+    };
     for (const Kind& kind : kKinds) {
         const int count = s.summary.*kind.count;
+        const std::vector<FilePlace>& places = cleanPlaces[static_cast<std::size_t>(&kind - kKinds)];
         for (int nth = 1; nth <= count; ++nth) {
+            if (static_cast<std::size_t>(nth) <= places.size() && coveredByNext(places[static_cast<std::size_t>(nth) - 1])) {
+                continue;
+            }
             const std::string what =
                 std::string(kind.name) + " #" + std::to_string(nth) + " of " + std::to_string(count) + " failing";
-            sweep.reset();
-            const Snapshot before = Take(sweep.written);
-            FaultInjector::Clear();
-            FaultInjector::FailNth(kind.op, nth);
-            const SweepOutcome outcome = RunOnce(sweep, what);
-            const fs::path failed = FaultInjector::FailedFile();
-            FaultInjector::Clear();
-            const bool made = std::any_of(sweep.becomes.begin(), sweep.becomes.end(),
-                                          [&](const auto& b) { return IsMade(b.first, failed); });
-            const bool writeSide = IsWorkFile(failed) || made ||
-                                   (kind.op == FileOp::Open && std::find(writes.begin(), writes.end(), failed) != writes.end());
-            s.Judge(failed.empty() ? what : what + " (of " + failed.filename().string() + ")", failed, before, outcome,
-                    s.cleanFiles, {}, writeSide);
+            const auto faulty = [&](const std::string& how, const std::function<void()>& arm) {
+                sweep.reset();
+                const Snapshot before = Take(sweep.written);
+                FaultInjector::Clear();
+                arm();
+                Faulty run;
+                run.outcome = RunOnce(sweep, how);
+                run.again = FaultInjector::CallsAgainAtFault();
+                run.calls = FaultInjector::Count(kind.op);
+                for (const fs::path& failed : FaultInjector::FailedFiles()) {
+                    const bool made = std::any_of(sweep.becomes.begin(), sweep.becomes.end(),
+                                                  [&](const auto& b) { return IsMade(b.first, failed); });
+                    // An open, listing or look-up of a file the operation writes, or of its
+                    // folder, may be its write's (a look-up resolving the target's path).
+                    const auto holds = [&](const std::vector<fs::path>& targets) {
+                        return std::any_of(targets.begin(), targets.end(), [&](const fs::path& t) {
+                            return IsMade(t, failed) || IsMade(t.parent_path(), failed);
+                        });
+                    };
+                    const bool writeSide = IsWorkFile(failed) || made ||
+                                           (kind.op != FileOp::Read && (holds(writes) || holds(replaced)));
+                    run.files.push_back({failed, writeSide});
+                }
+                FaultInjector::Clear();
+                const std::string named = run.files.empty() ? how : how + " (of " + NameList(run.files) + ")";
+                s.Judge(named, run.files, before, run.outcome, s.cleanFiles);
+                return run;
+            };
+            const Faulty once = faulty(what, [&] { FaultInjector::FailNth(kind.op, nth); });
+            if (once.outcome.failed) continue;
+            if (once.again > 0 && static_cast<std::size_t>(nth) <= places.size()) {
+                const FilePlace& place = places[static_cast<std::size_t>(nth) - 1];
+                const bool done = std::any_of(placesFailed.begin(), placesFailed.end(), [&](const auto& p) {
+                    return p.first == kind.op && p.second.file == place.file && p.second.offset == place.offset;
+                });
+                if (!done && !place.file.empty()) {
+                    placesFailed.emplace_back(kind.op, place);
+                    ++s.summary.persistentRuns;
+                    (void)faulty(what + " at its place every time", [&] { FaultInjector::FailAt(kind.op, place); });
+                }
+            }
+            if (once.calls > nth) {
+                ++s.summary.persistentRuns;
+                (void)faulty(what + " and every later one", [&] { FaultInjector::FailNth(kind.op, nth, true); });
+            }
         }
     }
 
@@ -703,7 +894,7 @@ SweepSummary Sweep(const ReadFaultSweep& given) {
             s.JudgeLegitimate(damage.what + " (rewritten: " + std::string(damage.rewritten) + ")" + kept, before,
                               outcome, kept.empty() ? asStored : s.cleanFiles);
         } else if (damage.legitimate.empty()) {
-            s.Judge(damage.what, path, before, outcome, asClean, path);
+            s.Judge(damage.what, {{path}}, before, outcome, asClean, path);
         } else {
             s.JudgeLegitimate(damage.what + " (legitimate: " + std::string(damage.legitimate) + ")", before, outcome,
                               asClean);

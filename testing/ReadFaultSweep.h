@@ -1,11 +1,16 @@
 #pragma once
 // An operation a user starts that reads files, run once clean, then with each read, each open,
-// each folder listing and each look-up of a file's information of the clean run failing in turn,
+// each folder listing and each look-up of a file's information of the clean run failing in turn
+// (the look-ups and listings that resolve a path among them); where a run went on as the clean
+// run over such a failure, again with the fault staying, as a failing disk's does: the same place
+// failing on every call (a read of that file covering that offset, a call on that path) where
+// the run went back to it, and every call of that kind failing from then on where more came;
 // then with each input file damaged (cut inside a record, its signature overwritten; a record
 // file also cut at a record boundary and inside its field descriptors, and each header field a
 // reader uses set to 0 and to a value too large). After each faulty run either the operation
-// said it failed, a message shown names the file that did not read (its name, case-blind) and
-// says that it did not read or is damaged (ReadFailureWords), no message shown is one that
+// said it failed, a message shown names a file that did not read (its own name, case-blind, or a
+// work file's by the file it becomes or replaces) and says that it did not read or is damaged
+// (ReadFailureWords), no message shown is one that
 // misleads about such a file (MisleadingTexts), and every file it may write is byte for byte as
 // before the run; or its outcome and its files equal the clean run's. Anything else fails the
 // test, naming the run and what differed.
@@ -114,7 +119,8 @@ std::vector<SweepInput> InputsIn(const std::filesystem::path& folder);
 class FolderImage {
 public:
     explicit FolderImage(std::filesystem::path folder);
-    // The folder again as it was taken: files made since are removed, the others rewritten.
+    // The folder again as it was taken: files and folders made since are removed, the others
+    // rewritten where they differ.
     void Restore() const;
 
 private:
@@ -173,8 +179,9 @@ struct SweepSummary {
     int cleanOpens = 0;  // opens of the clean run
     int cleanLists = 0;  // folder listings of the clean run
     int cleanInfos = 0;  // look-ups of file information of the clean run
-    int runs = 0;        // faulty runs made
+    int runs = 0;        // faulty runs made (the persistent ones among them)
     int saidFailed = 0;  // of them, those that said they failed
+    int persistentRuns = 0;  // runs with a fault that stays (at one place, or from the nth call on)
 };
 
 SweepSummary RunReadFaultSweep(const ReadFaultSweep& sweep);

@@ -287,7 +287,7 @@ std::string DescribePassedOver(const std::vector<PassedOver>& skipped) {
         switch (s.Reason) {
             case TransferSkip::NoAggregationTable: text += Gb("汇总表未定义或为空"); break;
             case TransferSkip::ResultMissing: text += Gb("测算结果不存在"); break;
-            case TransferSkip::ResultUnreadable: text += Gb("测算结果文件不对") + "(" + s.File + ")"; break;
+            case TransferSkip::ResultUnreadable: text += Gb("测算结果文件不能读或已损坏") + "(" + s.File + ")"; break;
             case TransferSkip::Misfit: text += Gb("测算结果与汇总表的类型或栏数不符"); break;
             case TransferSkip::TooLarge: text += Gb("汇总表超过8191格"); break;
             case TransferSkip::TargetNotWritten:

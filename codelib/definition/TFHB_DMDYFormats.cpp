@@ -100,7 +100,7 @@ int TFHB_DMDY::LoadFormat(int page) {
                 qv::FormatText(Gb("(%s)超过%d项,只能查看,不能修改").c_str(), name.c_str(), format.rows));
         } else {
             // Nothing of it can be shown: what is typed here replaces it.
-            Say(qv::kMessageError, qv::FormatText(Gb("(%s)文件的结构不对").c_str(), name.c_str()));
+            Say(qv::kMessageError, qv::FormatText(Gb("(%s)文件已损坏").c_str(), name.c_str()));
         }
     }
     return static_cast<int>(items.size());

@@ -190,7 +190,7 @@ int r_open::OpenFile(std::string_view name, int mode, std::string_view version, 
     }
     const files::HostPath host = files::ToHostPath(path);
     if (!host) {
-        return host.error == files::PathError::Absent ? -ENOENT : -EINVAL;
+        return files::PathErrno(host);
     }
 
     struct Rule {

@@ -99,7 +99,8 @@ bool ReadOldList(std::string_view name, TaskList& list) {
         return false;
     }
     if (file.RecordLength() != kOldTaskRecordLength) {
-        ShowListMessage(name, "的记录长度不对,不是本系统的任务表,没有转换");
+        // Neither length: a damaged list, worded as one cut short is.
+        ShowListMessage(name, "已损坏,没有转换");
         return false;
     }
     list.CurrentTaskNumber = file.GetUserInt(kCurrentTaskUserInt);

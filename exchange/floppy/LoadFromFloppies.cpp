@@ -122,7 +122,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     std::optional<FloppyControlFile> control = ReadControlFile(set.ControlFilePath(1), true, &unreadable);
     if (!control) {
         result.Outcome = FloppyOutcome::BadContent;
-        prompt.Say(kMessageError, "(" + set.ControlFileName(1) + ")" + Gb(unreadable ? "不能读,不能装入" : "软盘内容不对,不能装入"));
+        prompt.Say(kMessageError, "(" + set.ControlFileName(1) + ")" + Gb(unreadable ? "不能读,不能装入" : "文件已损坏,不能装入"));
         return result;
     }
     result.Header = *control->Header;
@@ -257,7 +257,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             break;
         case FloppyOutcome::BadContent:
             prompt.Say(kMessageError, (badControl.empty() ? "" : "(" + badControl + ")") +
-                                          Gb(unreadable ? "不能读,不能装入" : "软盘内容不对,不能装入") + "\n" +
+                                          Gb(unreadable ? "不能读,不能装入" : "文件已损坏,不能装入") + "\n" +
                                           Gb("装入没有完成,原有文件没有改变"));
             break;
         case FloppyOutcome::CopyFailed:

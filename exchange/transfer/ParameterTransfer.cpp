@@ -183,12 +183,14 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
     } else {
         std::vector<std::string> placed;
         bool renamedAll = true;
+        std::string notRenamed;  // the task's file a member could not be renamed for
         for (const std::string& member : names) {
             const std::string renamed = RenamedForYear(member, packed.Year, Context().CurrentTask.Year, carriers.YearPrefix);
             if (renamed != member) {
                 DeleteFiles(renamed, work);
                 // A member that cannot take the task's year would be left out: the load fails.
                 if (!files::RenamePath(JoinPath(member, work), JoinPath(renamed, work))) {
+                    notRenamed = renamed;
                     renamedAll = false;
                     break;
                 }
@@ -201,7 +203,9 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
         if (put.Placed) {
             loaded = 1;
         } else {
-            Say((put.Fault.empty() ? std::string() : put.Fault + "\n") + Gb("装入没有完成,原有文件没有改变"));
+            std::string fault = put.Fault;
+            if (fault.empty() && !notRenamed.empty()) fault = FileWriteFaultText(JoinPath(notRenamed, para));
+            Say((fault.empty() ? std::string() : fault + "\n") + Gb("装入没有完成,原有文件没有改变"));
         }
     }
     return loaded;

@@ -114,15 +114,19 @@ DirListing ListDirectory(std::string_view winPattern, bool includeDirectories) {
     } else if (folder.size() == 2 && folder[1] == ':') {
         folder += '\\';
     }
-    const HostPath host = ToHostPath(folder);
-    if (!host || namePattern.empty()) {
-        return listing;
-    }
     const auto fail = [&](int error) {
         listing.entries.clear();
         listing.error = error;
         return std::move(listing);
     };
+    if (namePattern.empty()) return listing;
+    // A search for one file resolves that file's path, so that a look-up on the way that fails
+    // names it, as the listing's own fault does.
+    const bool plain = namePattern.find_first_of("*?") == std::string_view::npos;
+    HostPath host = ToHostPath(plain ? JoinWindowsPath(folder, namePattern) : folder);
+    if (host.error == PathError::LookUpFailed) return fail(PathErrno(host));
+    if (!host) return listing;
+    if (plain) host.path = host.path.parent_path();
     // A fault names what the caller asked for: the folder for a pattern, the file for a plain
     // name (a search for one file tells of that file).
     const std::filesystem::path folderNamed = host.path.has_filename() ? host.path : host.path.parent_path();

@@ -75,7 +75,7 @@ void SetDriveCapacityForTests(char letter, std::optional<std::int64_t> capacity)
 
 int ProbeWritable(const char* winPath) {
     const HostPath host = ToHostPath(winPath);
-    if (!host) return host.error == PathError::Absent ? ENOENT : EINVAL;
+    if (!host) return -PathErrno(host);
     if (int fault = InjectedFault(FileOp::Open, host.path)) return -fault;
     const int fd = ::open(host.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return errno;

@@ -80,7 +80,12 @@ std::time_t FromDosDateTime(std::uint32_t dos) {
 
 PathLookup LookUpPath(std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
-    if (!host) return PathLookup{};
+    if (!host) {
+        // A look-up on the way that failed is no missing file; a bad name or no drive names none.
+        PathLookup found;
+        if (host.error == PathError::LookUpFailed) found.error = PathErrno(host);
+        return found;
+    }
     return LookUpHostPath(host.path);
 }
 

@@ -29,18 +29,41 @@ struct Rule {
     bool crash = false;
 };
 
+// A fault at one place, every time (FailAt).
+struct PlaceRule {
+    FileOp op;
+    FilePlace place;
+    int error;
+};
+
+// The place of a one-time fault that fell, to see a later call fall on it again.
+struct Watch {
+    FileOp op = FileOp::Any;  // Any: none
+    std::filesystem::path path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    long long offset = -1;
+};
+
 struct Faults {
     std::mutex mutex;
     int counts[kKinds] = {};
     int total = 0;
     std::vector<Rule> rules;
+    std::vector<PlaceRule> placeRules;
     bool diskLimited = false;
     long long diskLeft = 0;
     int shortWriteAt = 0;  // the write count at which a write comes out short; 0 for none
     std::size_t shortKeep = 0;
     std::filesystem::path failedFile;
+    std::vector<std::filesystem::path> failedFiles;
     bool recordOpens = false;
     std::vector<std::filesystem::path> opened;
+    bool recordPlaces = false;
+    std::vector<FilePlace> places[kKinds];
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moved;
+    Watch watch;
+    int againAtFault = 0;
 };
 
 Faults& State() {
@@ -48,34 +71,112 @@ Faults& State() {
     return faults;
 }
 
-// Counts one operation of `op` moving `bytes`; returns 0, or the -errno it must fail with.
-int Inject(FileOp op, std::size_t bytes = 0) {
+// One counted call: of a host path, or of bytes of an open file.
+struct Call {
+    FileOp op;
+    const std::filesystem::path* host = nullptr;
+    int fd = -1;
+    long long offset = -1;
+    std::size_t bytes = 0;
+    bool resolving = false;
+};
+
+std::filesystem::path PathOf(int fd) {
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    return ec ? std::filesystem::path() : file;
+}
+
+bool Covers(const Call& call, long long offset) {
+    if (call.bytes == 0) return call.offset == offset;
+    return call.offset <= offset && offset < call.offset + static_cast<long long>(call.bytes);
+}
+
+// The call falls where a fault that fell once fell (the same file by identity for bytes).
+bool AtWatch(const Watch& watch, const Call& call) {
+    if (call.host) return *call.host == watch.path;
+    struct stat st {};
+    return ::fstat(call.fd, &st) == 0 && st.st_dev == watch.device && st.st_ino == watch.inode &&
+           Covers(call, watch.offset);
+}
+
+void SetWatch(Watch& watch, const Call& call) {
+    watch = Watch{call.op, call.host ? *call.host : std::filesystem::path(), 0, 0, call.offset};
+    struct stat st {};
+    if (!call.host && ::fstat(call.fd, &st) == 0) {
+        watch.device = st.st_dev;
+        watch.inode = st.st_ino;
+    }
+}
+
+thread_local int uncounted = 0;  // UncountedCalls living on the thread
+
+// Counts one call; returns 0, or the -errno it must fail with. Production sets no rule, records
+// nothing and watches nothing: only tests pay for the places.
+int Inject(const Call& call) {
+    if (uncounted > 0) return 0;
+    const FileOp op = call.op;
     Faults& f = State();
     std::lock_guard lock(f.mutex);
     const int count = ++f.counts[static_cast<int>(op)];
     ++f.total;
+    std::filesystem::path file;  // of a call on an open file, looked up when needed
+    const auto fileOf = [&]() -> const std::filesystem::path& {
+        if (call.host) return *call.host;
+        if (file.empty()) file = PathOf(call.fd);
+        return file;
+    };
+    if (f.recordPlaces) {
+        f.places[static_cast<int>(op)].push_back(FilePlace{fileOf(), call.host ? -1 : call.offset,
+                                                           static_cast<long long>(call.bytes), f.total, call.resolving});
+    }
+    if (f.watch.op == op && AtWatch(f.watch, call)) ++f.againAtFault;
     for (const Rule& rule : f.rules) {
         if (rule.op != op && rule.op != FileOp::Any) continue;
         const int seen = rule.op == FileOp::Any ? f.total : count;
         if (rule.crash && seen == rule.at) ::_exit(FaultInjector::kCrashed);
-        if (seen == rule.at || (rule.persistent && seen > rule.at)) return -rule.error;
+        if (seen == rule.at || (rule.persistent && seen > rule.at)) {
+            if (!rule.persistent && seen == rule.at) SetWatch(f.watch, call);
+            return -rule.error;
+        }
+    }
+    for (const PlaceRule& rule : f.placeRules) {
+        if (rule.op != op || fileOf() != rule.place.file) continue;
+        if (call.host || Covers(call, rule.place.offset)) return -rule.error;
     }
     if (op == FileOp::Write && f.diskLimited) {
-        if (static_cast<unsigned long long>(f.diskLeft) < bytes) return -ENOSPC;
-        f.diskLeft -= static_cast<long long>(bytes);
+        if (static_cast<unsigned long long>(f.diskLeft) < call.bytes) return -ENOSPC;
+        f.diskLeft -= static_cast<long long>(call.bytes);
     }
     return 0;
+}
+
+int Inject(FileOp op, int fd, off_t offset = -1, std::size_t bytes = 0) {
+    return Inject(Call{op, nullptr, fd, static_cast<long long>(offset), bytes});
+}
+
+// Keeps a rename or second name while places are recorded.
+void NoteMoved(const std::filesystem::path& from, const std::filesystem::path& to) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    if (f.recordPlaces) f.moved.emplace_back(from, to);
+}
+
+void KeepFailed(Faults& f, std::filesystem::path file) {
+    if (!file.empty() && std::find(f.failedFiles.begin(), f.failedFiles.end(), file) == f.failedFiles.end()) {
+        f.failedFiles.push_back(file);
+    }
+    f.failedFile = std::move(file);
 }
 
 int Result(int rc) { return rc == 0 ? 0 : -errno; }
 
 // Keeps the file an injected fault fell on; only faults pay for the look-up.
 int Failed(int fault, int fd) {
-    std::error_code ec;
-    std::filesystem::path file = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    std::filesystem::path file = PathOf(fd);
     Faults& f = State();
     std::lock_guard lock(f.mutex);
-    f.failedFile = ec ? std::filesystem::path() : std::move(file);
+    KeepFailed(f, std::move(file));
     return fault;
 }
 
@@ -83,7 +184,7 @@ int Failed(int fault, int fd) {
 int FailedAt(int fault, const std::filesystem::path& host) {
     Faults& f = State();
     std::lock_guard lock(f.mutex);
-    f.failedFile = host;
+    KeepFailed(f, host);
     return fault;
 }
 
@@ -97,8 +198,15 @@ std::size_t StoredBytes(std::size_t count) {
 
 }  // namespace
 
+int InjectedResolveFault(FileOp op, const std::filesystem::path& host) {
+    Call call{op, &host};
+    call.resolving = true;
+    if (int fault = Inject(call)) return FailedAt(fault, host);
+    return 0;
+}
+
 int InjectedFault(FileOp op, const std::filesystem::path& host) {
-    if (int fault = Inject(op)) return FailedAt(fault, host);
+    if (int fault = Inject(Call{op, &host})) return FailedAt(fault, host);
     if (op == FileOp::Open) {
         Faults& f = State();
         std::lock_guard lock(f.mutex);
@@ -108,7 +216,7 @@ int InjectedFault(FileOp op, const std::filesystem::path& host) {
 }
 
 ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
-    if (int fault = Inject(FileOp::Read)) return Failed(fault, fd);
+    if (int fault = Inject(FileOp::Read, fd, offset, count)) return Failed(fault, fd);
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
@@ -124,7 +232,7 @@ ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
 }
 
 ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
-    if (int fault = Inject(FileOp::Write, count)) return Failed(fault, fd);
+    if (int fault = Inject(FileOp::Write, fd, offset, count)) return Failed(fault, fd);
     const std::size_t stored = StoredBytes(count);
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
@@ -141,7 +249,7 @@ ssize_t WriteAt(int fd, const void* buffer, std::size_t count, off_t offset) {
 }
 
 int TruncateTo(int fd, off_t length) {
-    if (int fault = Inject(FileOp::Truncate)) return Failed(fault, fd);
+    if (int fault = Inject(FileOp::Truncate, fd)) return Failed(fault, fd);
     int rc;
     do {
         rc = ::ftruncate(fd, length);
@@ -150,26 +258,28 @@ int TruncateTo(int fd, off_t length) {
 }
 
 int SyncFile(int fd) {
-    if (int fault = Inject(FileOp::Sync)) return Failed(fault, fd);
+    if (int fault = Inject(FileOp::Sync, fd)) return Failed(fault, fd);
     return Result(::fsync(fd));
 }
 
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (int fault = Inject(FileOp::Rename)) return FailedAt(fault, from);
+    if (int fault = Inject(Call{FileOp::Rename, &from})) return FailedAt(fault, from);
+    NoteMoved(from, to);
     int rc = Result(::rename(from.c_str(), to.c_str()));
     if (rc == -ENOENT && MakeMissingTaskSubfolder(to.parent_path())) rc = Result(::rename(from.c_str(), to.c_str()));
     return rc;
 }
 
 int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (int fault = Inject(FileOp::Link)) return FailedAt(fault, to);
+    if (int fault = Inject(Call{FileOp::Link, &to})) return FailedAt(fault, to);
+    NoteMoved(from, to);
     int rc = Result(::link(from.c_str(), to.c_str()));
     if (rc == -ENOENT && MakeMissingTaskSubfolder(to.parent_path())) rc = Result(::link(from.c_str(), to.c_str()));
     return rc;
 }
 
 int RemovePath(const std::filesystem::path& path) {
-    if (int fault = Inject(FileOp::Remove)) return FailedAt(fault, path);
+    if (int fault = Inject(Call{FileOp::Remove, &path})) return FailedAt(fault, path);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return -errno;
     return Result(S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str()));
@@ -195,6 +305,10 @@ int RemoveTree(const std::filesystem::path& path) {
     return first != 0 ? first : rc;
 }
 
+UncountedCalls::UncountedCalls() { ++uncounted; }
+
+UncountedCalls::~UncountedCalls() { --uncounted; }
+
 void FaultInjector::FailNth(FileOp op, int nth, bool persistent, int error) {
     Faults& f = State();
     std::lock_guard lock(f.mutex);
@@ -207,6 +321,12 @@ void FaultInjector::CrashNth(FileOp op, int nth) {
     std::lock_guard lock(f.mutex);
     const int base = op == FileOp::Any ? f.total : f.counts[static_cast<int>(op)];
     f.rules.push_back(Rule{op, base + nth, false, 0, true});
+}
+
+void FaultInjector::FailAt(FileOp op, const FilePlace& place, int error) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    f.placeRules.push_back(PlaceRule{op, place, error});
 }
 
 void FaultInjector::DiskFullAfter(long long bytes) {
@@ -231,6 +351,13 @@ void FaultInjector::Clear() {
     for (int& c : f.counts) c = 0;
     f.total = 0;
     f.rules.clear();
+    f.placeRules.clear();
+    f.failedFiles.clear();
+    f.recordPlaces = false;
+    for (auto& places : f.places) places.clear();
+    f.moved.clear();
+    f.watch = Watch{};
+    f.againAtFault = 0;
     f.diskLimited = false;
     f.diskLeft = 0;
     f.failedFile.clear();
@@ -248,6 +375,36 @@ std::filesystem::path FaultInjector::FailedFile() {
     Faults& f = State();
     std::lock_guard lock(f.mutex);
     return f.failedFile;
+}
+
+std::vector<std::filesystem::path> FaultInjector::FailedFiles() {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    return f.failedFiles;
+}
+
+int FaultInjector::CallsAgainAtFault() {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    return f.againAtFault;
+}
+
+void FaultInjector::RecordPlaces() {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    f.recordPlaces = true;
+}
+
+std::vector<FilePlace> FaultInjector::Places(FileOp op) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    return f.places[static_cast<int>(op)];
+}
+
+std::vector<std::pair<std::filesystem::path, std::filesystem::path>> FaultInjector::Moved() {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    return f.moved;
 }
 
 void FaultInjector::RecordOpens() {

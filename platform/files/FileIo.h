@@ -1,12 +1,13 @@
 #pragma once
 // The file operations of the stores go through here, so that a test can make the Nth read,
-// write, truncate, flush, rename or remove fail (once or from then on), a write store less than
-// it reports, or the disk fill up, and check that nothing is lost.
+// write, truncate, flush, rename or remove fail (once, from then on, or at one place every time),
+// a write store less than it reports, or the disk fill up, and check that nothing is lost.
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace qv::files {
@@ -39,6 +40,19 @@ enum class FileOp { Read, Write, Truncate, Sync, Rename, Remove, Link, Open, Lis
 // an injected fault makes it fail with (the fault then names `host`). The opens, listings and
 // look-ups of this layer call it before they touch the disk.
 [[nodiscard]] int InjectedFault(FileOp op, const std::filesystem::path& host);
+// The same for a look-up or listing made on the way to resolving the path `host` (HostPath):
+// its failure is the failure of the call that resolves it.
+[[nodiscard]] int InjectedResolveFault(FileOp op, const std::filesystem::path& host);
+
+// Where one counted call fell: the file (host path) and, for a read or write, the bytes it
+// covered; -1 for a call that moves no bytes (an open, listing or look-up of `file`).
+struct FilePlace {
+    std::filesystem::path file;
+    long long offset = -1;
+    long long length = 0;
+    int sequence = 0;        // the call's number among the calls of every kind (FileOp::Any)
+    bool resolving = false;  // a look-up or listing resolving the path `file` (InjectedResolveFault)
+};
 
 // Fault injection for tests. Guarded by a lock, so a transfer thread may do file operations
 // while a test sets faults.
@@ -51,6 +65,10 @@ public:
     // operation of kind `op` from now, as a power cut or a kill would end it: for a test that
     // runs the operation in a child process it forked.
     static void CrashNth(FileOp op, int nth);
+    // Every call of kind `op` at `place` fails with `error` from now on, as a bad sector or an
+    // entry the disk cannot read does: each read of that file whose bytes cover that offset; each
+    // open, listing or look-up of that path.
+    static void FailAt(FileOp op, const FilePlace& place, int error = 5 /* EIO */);
     static constexpr int kCrashed = 86;
     // Writes succeed until `bytes` more bytes have been written; then they fail with ENOSPC
     // (a write that straddles the limit writes nothing).
@@ -65,11 +83,37 @@ public:
     // ask that the message names it: the file of a read or write, the path opened, listed or
     // looked up.
     [[nodiscard]] static std::filesystem::path FailedFile();
+    // Every distinct file injected faults fell on since Clear, in the order first failed.
+    [[nodiscard]] static std::vector<std::filesystem::path> FailedFiles();
+    // How often, since a one-time fault (FailNth, not persistent) fell, a later call of its kind
+    // fell on its place again: a read of the same file (by identity) covering its offset, a call
+    // on the same path. Non-zero, the operation went back (a retry, a second reader) to where a
+    // failing disk would fail again.
+    [[nodiscard]] static int CallsAgainAtFault();
+    // From now until the next Clear, the place of every counted call is kept (a sweep learns
+    // where each nth call fell, to fail that place every time); production never turns it on.
+    static void RecordPlaces();
+    // The places of the calls of kind `op` since RecordPlaces, one a call in the order counted.
+    [[nodiscard]] static std::vector<FilePlace> Places(FileOp op);
+    // The renames and second names since RecordPlaces, each as (from, to): the targets work files
+    // were put in place as.
+    [[nodiscard]] static std::vector<std::pair<std::filesystem::path, std::filesystem::path>> Moved();
     // From now until the next Clear, the paths opened are kept (a test learns which files an
     // operation reads, to damage each in turn); production never turns it on.
     static void RecordOpens();
     // The distinct paths opened since RecordOpens, in the order first opened.
     [[nodiscard]] static std::vector<std::filesystem::path> Opened();
+};
+
+// While one lives on a thread, that thread's calls are neither counted nor failed: a test's own
+// look at its fixture (the host path of a file it checks) stays out of the calls of the
+// operation it runs.
+class UncountedCalls {
+public:
+    UncountedCalls();
+    ~UncountedCalls();
+    UncountedCalls(const UncountedCalls&) = delete;
+    UncountedCalls& operator=(const UncountedCalls&) = delete;
 };
 
 }  // namespace qv::files

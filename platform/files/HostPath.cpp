@@ -1,13 +1,17 @@
 #include "platform/files/HostPath.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::files {
@@ -35,9 +39,21 @@ std::vector<std::string_view> SplitComponents(std::string_view s) {
     return parts;
 }
 
-bool Exists(const fs::path& p) {
-    std::error_code ec;
-    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+// Whether a path is there, as written; Failed with the -errno of a look-up that failed.
+struct Presence {
+    enum { There, NotThere, Failed } state;
+    int error = 0;
+};
+
+// Whether `p` is there, as written; a look-up that failed (counted for `target`, the path being
+// resolved) is said as such, never as "not there".
+Presence Look(const fs::path& p, const fs::path& target) {
+    if (int fault = InjectedResolveFault(FileOp::Info, target)) return {Presence::Failed, fault};
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0) return {Presence::There};
+    // A path through a file or a name too long names nothing, as a missing one.
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return {Presence::NotThere};
+    return {Presence::Failed, -errno};
 }
 
 // One listing of a folder: each entry's GB2312 name with ASCII letters upper-cased, and the
@@ -47,13 +63,19 @@ struct Listing {
     std::vector<std::pair<std::string, std::string>> entries;  // sorted by the upper-cased name
 };
 
-Listing ListFolder(const fs::path& folder) {
+// The listing of `folder`; nullopt, `error` set, when it failed (a missing folder lists as empty).
+std::optional<Listing> ListFolder(const fs::path& folder, const fs::path& target, int& error) {
+    if ((error = InjectedResolveFault(FileOp::List, target)) != 0) return std::nullopt;
     Listing listing{folder, {}};
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string host = it->path().filename().string();
         std::string gb;
         if (text::TryFromUtf8(host, gb)) listing.entries.emplace_back(text::UpperCase(gb), std::move(host));
+    }
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        error = -ec.value();
+        return std::nullopt;
     }
     std::sort(listing.entries.begin(), listing.entries.end());
     return listing;
@@ -70,29 +92,45 @@ thread_local int listingScopes = 0;
 thread_local std::vector<Listing> keptListings;
 thread_local std::string presentDrives;  // drive letters whose folder was there
 
+// What stands in a folder for a name: the entry's host name, none, or a look-up that failed.
+struct Entry {
+    std::optional<fs::path> name;
+    int error = 0;  // the -errno of a look-up or listing that failed
+};
+
 // The entry of `folder` that stands for `gbName`: the exact UTF-8 name when it exists, else the
 // first (in byte order) whose GB2312 form equals it with ASCII letters upper-cased.
-std::optional<fs::path> FindEntry(const fs::path& folder, std::string_view gbName, const std::string& utf8Name) {
-    if (Exists(folder / utf8Name)) return fs::path(utf8Name);
+Entry FindEntry(const fs::path& folder, std::string_view gbName, const std::string& utf8Name, const fs::path& target) {
+    const Presence exact = Look(folder / utf8Name, target);
+    if (exact.state == Presence::Failed) return {std::nullopt, exact.error};
+    if (exact.state == Presence::There) return {fs::path(utf8Name)};
+    int error = 0;
     const std::string wanted = text::UpperCase(gbName);
     std::optional<std::string> found;
     if (listingScopes > 0) {
         auto kept = std::find_if(keptListings.begin(), keptListings.end(), [&](const Listing& l) { return l.folder == folder; });
         if (kept == keptListings.end()) {
-            keptListings.push_back(ListFolder(folder));
+            std::optional<Listing> listing = ListFolder(folder, target, error);
+            if (!listing) return {std::nullopt, error};  // not kept: the next look-up lists again
+            keptListings.push_back(std::move(*listing));
             kept = keptListings.end() - 1;
         }
         found = Lookup(*kept, wanted);
     } else {
-        found = Lookup(ListFolder(folder), wanted);
+        const std::optional<Listing> listing = ListFolder(folder, target, error);
+        if (!listing) return {std::nullopt, error};
+        found = Lookup(*listing, wanted);
     }
-    if (found) return fs::path(*found);
-    return std::nullopt;
+    if (found) return {fs::path(*found)};
+    return {};
 }
 
-// Appends the components of `rest` to `base`, each matched against existing entries.
+// Appends the components of `rest` to `base`, each matched against existing entries. The path as
+// written is looked up whole first, then its folder: where that is there, each name is as
+// written, and only the names below need matching.
 HostPath Resolve(fs::path base, std::string_view rest) {
-    bool existing = true;
+    std::vector<std::pair<std::string_view, std::string>> parts;  // GB2312, UTF-8
+    fs::path target = base;
     for (std::string_view part : SplitComponents(rest)) {
         if (part == "." || part == "..") return {{}, PathError::BadName};
         for (char c : part) {
@@ -101,9 +139,32 @@ HostPath Resolve(fs::path base, std::string_view rest) {
         }
         std::string utf8;
         if (!text::TryToUtf8(part, utf8)) return {{}, PathError::BadName};
+        target /= utf8;
+        parts.emplace_back(part, std::move(utf8));
+    }
+    if (parts.empty()) return {std::move(base), PathError::None};
+    const auto failed = [](int error) { return HostPath{{}, PathError::LookUpFailed, error}; };
+    const Presence whole = Look(target, target);
+    if (whole.state == Presence::Failed) return failed(whole.error);
+    if (whole.state == Presence::There) return {std::move(target), PathError::None};
+    std::size_t from = 0;
+    if (parts.size() > 1) {
+        const fs::path folder = target.parent_path();
+        const Presence there = Look(folder, target);
+        if (there.state == Presence::Failed) return failed(there.error);
+        if (there.state == Presence::There) {
+            base = folder;
+            from = parts.size() - 1;
+        }
+    }
+    bool existing = true;
+    for (std::size_t i = from; i < parts.size(); ++i) {
+        const auto& [part, utf8] = parts[i];
         if (existing) {
-            if (auto entry = FindEntry(base, part, utf8)) {
-                base /= *entry;
+            const Entry entry = FindEntry(base, part, utf8, target);
+            if (entry.error != 0) return failed(entry.error);
+            if (entry.name) {
+                base /= *entry.name;
                 continue;
             }
             existing = false;
@@ -222,6 +283,16 @@ std::optional<std::string> ToWindowsPath(const fs::path& host) {
     // The root of a drive, and a host path given with a trailing separator, name folders.
     if (win == prefix || (host.has_relative_path() && !host.has_filename())) win += '\\';
     return win;
+}
+
+int PathErrno(const HostPath& host) {
+    switch (host.error) {
+        case PathError::None: return 0;
+        case PathError::Absent: return -ENOENT;
+        case PathError::LookUpFailed: return host.lookUpError != 0 ? host.lookUpError : -EIO;
+        case PathError::BadName: break;
+    }
+    return -EINVAL;
 }
 
 std::string JoinWindowsPath(std::string_view folder, std::string_view name) {

@@ -12,11 +12,13 @@ enum class PathError {
     None,
     Absent,          // the drive is absent or the UNC share is not connected
     BadName,         // malformed path or a name with no UTF-8 form
+    LookUpFailed,    // a look-up or listing on the way failed: the path may well name a file
 };
 
 struct HostPath {
     std::filesystem::path path;
     PathError error = PathError::None;
+    int lookUpError = 0;  // for LookUpFailed, the -errno the look-up or listing gave
     explicit operator bool() const { return error == PathError::None; }
 };
 
@@ -25,7 +27,14 @@ struct HostPath {
 // drive is taken from the root of the program's drive. Each existing component is matched
 // case-insensitively (an existing entry of another case is used); components that do not exist
 // are kept as given. "." and ".." components are refused (BadName): stored paths never hold them.
+// The look-ups and listings on the way go through the fault seam (counted as FileOp::Info and
+// FileOp::List, a fault naming the whole path): one that fails is never taken for a name not
+// there but fails the resolution (LookUpFailed), and so the call that resolved the path.
 [[nodiscard]] HostPath ToHostPath(std::string_view winPath);
+
+// The -errno a call fails with when its path did not resolve: -ENOENT for an absent drive, the
+// look-up's own for a look-up that failed, -EINVAL for a bad name; 0 when it resolved.
+[[nodiscard]] int PathErrno(const HostPath& host);
 
 // While one lives on a thread, a name not there as written is matched in one listing of its
 // folder, taken at the first such lookup there, rather than in a listing of its own. For a run

@@ -284,15 +284,19 @@ int AuditDatabase(r_open& database, const BatchRequest& request, AuditReportFile
     }
     progress.End();
 
-    if (periodFault) {
+    // Units that did not read (a retry of their block failed too) leave no report of the
+    // database: its summary would count them among the sound.
+    if (periodFault || unreadable > 0) {
         report.DropDatabase();
-        ShowFileReadFault(evaluator.PeriodReadFault());
+        if (periodFault) {
+            ShowFileReadFault(evaluator.PeriodReadFault());
+        } else {
+            ReportUnreadable(request.Database, unreadable);
+        }
         return kRunNothing;
     }
-    EndAuditedDatabase(report, store, request.Database, stopped, failingUnits,
-                       unreadable > 0 || !evaluator.PeriodReadFault().empty());
+    EndAuditedDatabase(report, store, request.Database, stopped, failingUnits, !evaluator.PeriodReadFault().empty());
     const bool written = report.Written();
-    if (unreadable > 0) ReportUnreadable(request.Database, unreadable);
     if (!evaluator.PeriodReadFault().empty()) ShowFileReadFault(evaluator.PeriodReadFault());
     if (!written) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s写盘错,内容不全").c_str(),

@@ -47,6 +47,8 @@ enum class Habit {
     StoresBeside,      // as Sound, then stores a choice in user integer 2, keeping user integer 1
     FitsChoice,        // as StoresChoice, but stores 1 in place of a user integer 1 not 1 or 2
     SaysAfterWriting,  // as Sound, then reads DATA.DAT's header again and says when that fails
+    RetriesPadding,    // a record read that failed is tried once more; failing again, zeros
+    RetriesSaying,     // a record read that failed is tried once more; failing again, said
 };
 
 class ReadFaultSweepTest : public MachineRootTest {
@@ -138,7 +140,14 @@ protected:
             for (std::size_t r = 0; r < records; ++r) {
                 double pair[2] = {0, 0};
                 const off_t at = static_cast<off_t>(kHeader + r * kRecord);
-                const ssize_t n = files::ReadAt(fd, pair, kRecord, at);
+                ssize_t n = files::ReadAt(fd, pair, kRecord, at);
+                if (n != static_cast<ssize_t>(kRecord) && (habit == Habit::RetriesPadding || habit == Habit::RetriesSaying)) {
+                    n = files::ReadAt(fd, pair, kRecord, at);
+                    if (n != static_cast<ssize_t>(kRecord) && habit == Habit::RetriesPadding) {
+                        pair[0] = pair[1] = 0;
+                        n = static_cast<ssize_t>(kRecord);
+                    }
+                }
                 if (n != static_cast<ssize_t>(kRecord) && habit == Habit::TrustsHeader) break;
                 if (n != static_cast<ssize_t>(kRecord) && habit != Habit::TakesZeros) {
                     if (habit == Habit::WritesFirst) std::ofstream(machine.Host("C:\\SUM.TXT")) << sum;
@@ -216,12 +225,16 @@ TEST_F(ReadFaultSweepTest, AnOperationThatSaysEachFailureNamingTheFilePassesWith
     EXPECT_EQ(summary.cleanReads, 1 + static_cast<int>(kRecords));
     EXPECT_EQ(summary.cleanOpens, 1);
     EXPECT_EQ(summary.cleanLists, 1);
-    EXPECT_EQ(summary.cleanInfos, 2) << "the listing's look-up of DATA.DAT and the operation's own";
+    EXPECT_EQ(summary.cleanInfos, 3) << "the listing's look-up of DATA.DAT, the operation's own and its path's";
     // Two cuts inside records, the signature; the record count, record length and field count
     // each 0 and too large, user integer 1 (the only one set) 0 and too large; a cut at a record
     // boundary and one inside the field descriptors.
     const int damages = 2 + 1 + 6 + 2 + 2;
-    EXPECT_EQ(summary.runs, summary.cleanReads + summary.cleanOpens + summary.cleanLists + summary.cleanInfos + damages);
+    // The look-up resolving DATA.DAT's path fails the operation's own look-up of it, the next call:
+    // that run is the run of the next call again, and is not made.
+    const int sameAsNext = 1;
+    EXPECT_EQ(summary.runs,
+              summary.cleanReads + summary.cleanOpens + summary.cleanLists + summary.cleanInfos - sameAsNext + damages);
     EXPECT_EQ(summary.saidFailed, summary.runs);
 }
 
@@ -236,8 +249,8 @@ TEST_F(ReadFaultSweepTest, EachWayOfTakingAFailureForDataIsCaughtAndNamed) {
         {Habit::DamageUnnamed, {"DATA.DAT with its signature overwritten: said it failed, but\n  no message names DATA.DAT",
                                 "DATA.DAT with its user integer 1 0: said it failed, but"}},
         {Habit::ListingForEmpty, {"listing #1 of 1 failing (of C): went on as if nothing failed",
-                                  "file information #1 of 2 failing (of C): went on"}},
-        {Habit::LookUpForNone, {"file information #2 of 2 failing (of DATA.DAT): went on as if nothing failed"}},
+                                  "file information #1 of 3 failing (of C): went on"}},
+        {Habit::LookUpForNone, {"file information #3 of 3 failing (of DATA.DAT): went on as if nothing failed"}},
         {Habit::TrustsHeader, {"DATA.DAT with its record count 0: went on",
                                "DATA.DAT cut to 224 of 240 bytes, at a record boundary: went on",
                                "DATA.DAT cut to 168 of 240 bytes: went on"}},
@@ -494,7 +507,11 @@ TEST_F(ReadFaultSweepTest, TheWordsOfAFailureAreTheSystemsOwn) {
         bool tells;
     } cases[] = {
         {"C:\\T1.QH3\\DATA\\HZBDATA.03A读文件错!", true},
-        {"(D:\\T1.QH3\\QY.263)文件的结构不对", true},
+        {"(D:\\T1.QH3\\QY.263)文件已损坏", true},
+        // What does not fit may be a choice made elsewhere, not a file that did not read.
+        {"(D:\\T1.QH3\\QY.263)文件的结构不对", false},
+        {"代码库与参数不符", false},
+        {"C:\\X\\BT.HZB与表样不匹配", false},
         {"C:\\X\\BT.HZB文件已损坏", true},
         {"C:\\X\\BT.HZB", false},
         {"(A)表报表参数不全", false},
@@ -508,6 +525,71 @@ TEST_F(ReadFaultSweepTest, TheWordsOfAFailureAreTheSystemsOwn) {
     const std::string misleading = qv::Gb("(QY.263)数据库的结构不对,请删除");
     EXPECT_TRUE(std::any_of(MisleadingTexts().begin(), MisleadingTexts().end(),
                             [&](const std::string& t) { return misleading.find(t) != std::string::npos; }));
+}
+
+// A reader that tries a failed read once more passes every single failure, as a retry that
+// reads is as good as a first read; the sweep fails that read's place every time, as a bad
+// sector does, where the run went on, and every read from it on: padding the second failure
+// with zeros is caught there, and only there, and saying it passes.
+TEST_F(ReadFaultSweepTest, ARetryThatPadsASecondFailureIsCaughtByTheFaultThatStays) {
+    const std::string padding = Caught(Habit::RetriesPadding);
+    EXPECT_NE(padding.find("read #2 of 6 failing at its place every time (of DATA.DAT): went on as if nothing failed"),
+              std::string::npos)
+        << padding;
+    EXPECT_NE(padding.find("read #2 of 6 failing and every later one (of DATA.DAT): went on as if nothing failed"),
+              std::string::npos)
+        << padding;
+    // Each failure once, as the sweep made them before it made them stay: nothing caught.
+    for (int nth = 1; nth <= 6; ++nth) {
+        EXPECT_EQ(padding.find("read #" + std::to_string(nth) + " of 6 failing (of"), std::string::npos) << padding;
+        EXPECT_EQ(padding.find("read #" + std::to_string(nth) + " of 6 failing:"), std::string::npos) << padding;
+    }
+    ReadFaultSweep saying = Sweep(Habit::RetriesSaying);
+    const SweepSummary summary = RunReadFaultSweep(saying);
+    // Each record read went on once (its retry read), and is made to stay at its place and from
+    // it on; the header read, said at once, is not.
+    EXPECT_EQ(summary.persistentRuns, 2 * static_cast<int>(kRecords));
+}
+
+// A work file of the shared replace is named by itself or by the target beside it that it
+// replaces, never by another file that happens to carry the target's extension.
+TEST_F(ReadFaultSweepTest, AWorkFileIsNamedByTheTargetItReplacesNotByAnExtension) {
+    const auto caught = [&](const char* said) {
+        ReadFaultSweep sweep;
+        sweep.reset = [this] {
+            machine.WriteFile("C:\\T\\SRC.04A", "MEMBER;");
+            std::filesystem::remove(machine.Host("C:\\T\\~QVWORK1.$$$.04A"));
+        };
+        sweep.reset();
+        sweep.inputs = {SweepInput{machine.Host("C:\\T\\SRC.04A")}};
+        sweep.written = {machine.Host("C:\\T\\SRC.04A")};
+        sweep.run = [this, said] {
+            messages.Clear();
+            std::string bytes;
+            const auto fail = [&](const char* text) {
+                ui::MessageBox(qv::Gb(text), "", ui::MessageButtons::Ok, ui::MessageIcon::Stop);
+                return SweepOutcome{true, MessageTexts(messages.Shown()), ""};
+            };
+            if (!files::ReadWholeFile("C:\\T\\SRC.04A", bytes)) return fail("(C:\\T\\SRC.04A)读文件错");
+            if (bytes.empty() || bytes.back() != ';') return fail("(C:\\T\\SRC.04A)文件已损坏");
+            const int fd = files::OpenShared(machine.Host("C:\\T\\~QVWORK1.$$$.04A"), files::Access::Write,
+                                             files::Disposition::CreateAlways, files::Share::DenyNone);
+            if (fd < 0) return fail(said);
+            (void)files::CloseShared(fd);
+            return SweepOutcome{false, MessageTexts(messages.Shown()), bytes};
+        };
+        ::testing::TestPartResultArray failures;
+        {
+            ::testing::ScopedFakeTestPartResultReporter capture(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            RunReadFaultSweep(sweep);
+        }
+        std::string all;
+        for (int i = 0; i < failures.size(); ++i) all += std::string(failures.GetTestPartResult(i).message()) + "\n";
+        return all;
+    };
+    EXPECT_EQ(caught("(C:\\T\\SRC.04A)写文件错"), "");
+    EXPECT_NE(caught("(C:\\T\\OTHER.04A)写文件错").find("no message names ~QVWORK1.$$$.04A"), std::string::npos);
 }
 
 }  // namespace

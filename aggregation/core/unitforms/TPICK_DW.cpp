@@ -101,7 +101,7 @@ int PickRunningUnit(int initial, RunningUnitRecord& out, bool offerOutside, cons
     const std::string para = Context().ParaFolder;
     const RunningUnitList list = ReadRunningUnitFile(para);
     if (list.State == UnitFileState::Refused) {
-        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)文件的结构不对").c_str(), JoinPath(kRunningUnitFile, para).c_str());
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)文件已损坏").c_str(), JoinPath(kRunningUnitFile, para).c_str());
         return 0;
     }
     const int n = static_cast<int>(list.Units.size());

@@ -53,7 +53,7 @@ void TZHSX::ShowCombinationOrder() {
     const std::string para = Context().ParaFolder;
     const RunningUnitList list = ReadRunningUnitFile(para);
     if (list.State == UnitFileState::Refused) {
-        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)文件的结构不对").c_str(), JoinPath(kRunningUnitFile, para).c_str());
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)文件已损坏").c_str(), JoinPath(kRunningUnitFile, para).c_str());
         return;
     }
     if (list.Units.empty()) {

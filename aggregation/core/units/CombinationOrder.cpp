@@ -41,7 +41,7 @@ std::vector<CombinationPlace> CombinedUnits(std::span<const RunningUnitRecord> u
 bool StoreCombinationOrders(std::string_view folder, std::span<const int> orders) {
     RunningUnitList list = ReadRunningUnitFile(folder);
     if (list.State != UnitFileState::Read) {
-        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)文件的结构不对").c_str(),
+        ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)文件已损坏").c_str(),
                    JoinPath(kRunningUnitFile, folder).c_str());
         return false;
     }

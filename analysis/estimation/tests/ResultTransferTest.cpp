@@ -183,8 +183,8 @@ TEST_F(ResultTransferTest, AResultWhoseSignatureIsOverwrittenIsNamedAndCopiesNot
     ASSERT_EQ(outcome.Skipped.size(), 2u);
     EXPECT_EQ(outcome.Skipped[1].Reason, TransferSkip::ResultUnreadable);
     const std::string text = text::ToUtf8(DescribePassedOver(outcome.Skipped));
-    EXPECT_NE(text.find("测算结果文件不对(CSJG02.001)"), std::string::npos) << text;
-    EXPECT_NE(text.find("测算结果文件不对(CSJG02.002)"), std::string::npos) << text;
+    EXPECT_NE(text.find("测算结果文件不能读或已损坏(CSJG02.001)"), std::string::npos) << text;
+    EXPECT_NE(text.find("测算结果文件不能读或已损坏(CSJG02.002)"), std::string::npos) << text;
     EXPECT_EQ(machine.ReadFile(data + "HZBDATA.02A"), fixedBefore);
     EXPECT_EQ(machine.ReadFile(data + "HZBF003.02B"), floatingBefore);
 }

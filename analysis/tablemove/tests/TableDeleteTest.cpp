@@ -9,6 +9,7 @@
 
 #include "analysis/tablemove/tests/TableMoveFixture.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FolderCrashSweep.h"
@@ -139,8 +140,10 @@ TEST_F(TableDeleteTest, FaultAnywhereKeepsEveryTableWithItsFiles) {
                 EXPECT_EQ(left, -1);
                 EXPECT_FALSE(said.empty()) << "a failure that changed nothing is said";
             }
-            // What is left are files of the deleted tables that are still listed.
+            // What is left are files of the deleted tables that are still listed (and a work file
+            // whose removal failed at its look-up: it holds no data, and the next start removes it).
             for (const auto& [name, bytes] : files) {
+                if (files::IsWorkFileName(name)) continue;
                 const int n = std::atoi(name.substr(name.find('.') + 1).c_str());
                 ASSERT_GE(n, 1) << name;
                 ASSERT_LE(n, static_cast<int>(tags->size())) << name;

@@ -212,11 +212,11 @@ TEST_F(RefusedLoadTest, EveryRefusalSaysWhyAndChangesNothing) {
          "软盘内容不对,不能装入"},
         {"no directory", [this] { disks[1].erase("BT.CSB"); }, true, -1, "软盘内容不对,不能装入"},
         {"a name numbered beyond the set", [&] { renameOnDisk("R1.001", "R1.003"); }, true, -1,
-         "(QF3ANAL.001)软盘内容不对,不能装入\n装入没有完成,原有文件没有改变"},
+         "(QF3ANAL.001)文件已损坏,不能装入\n装入没有完成,原有文件没有改变"},
         {"a name without a number", [&] { renameOnDisk("R1.001", "R1.ABC"); }, true, -1,
-         "(QF3ANAL.001)软盘内容不对,不能装入\n装入没有完成,原有文件没有改变"},
+         "(QF3ANAL.001)文件已损坏,不能装入\n装入没有完成,原有文件没有改变"},
         {"a name numbered 0", [&] { renameOnDisk("R1.001", "R1.000"); }, true, -1,
-         "(QF3ANAL.001)软盘内容不对,不能装入\n装入没有完成,原有文件没有改变"},
+         "(QF3ANAL.001)文件已损坏,不能装入\n装入没有完成,原有文件没有改变"},
         {"given up at disk 2", [] {}, true, 0, "装入没有完成,原有文件没有改变"},
     };
     const std::map<int, Folder> set = disks;

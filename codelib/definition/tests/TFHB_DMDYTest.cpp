@@ -485,7 +485,7 @@ TEST_F(TFHB_DMDYTest, ADamagedPrintFormatIsReportedAndReplacedByWhatIsTyped) {
         dialogs.Answer(qv::ui::mrYes);
         f.Close();
     });
-    EXPECT_THAT(Said(), ElementsAre("(DHDM.PRN)文件的结构不对", "单户代码打印格式被修改,存盘吗?"));
+    EXPECT_THAT(Said(), ElementsAre("(DHDM.PRN)文件已损坏", "单户代码打印格式被修改,存盘吗?"));
     EXPECT_EQ(qv::UnitPrintFormatFile().Read().Items.size(), 1U);
 }
 

@@ -123,7 +123,12 @@ TEST_F(CheckTargetPathTest, AFolderThatCouldNotBeLookedUpIsSaidAsNotRead) {
     };
     for (const auto& c : cases) {
         files::FaultInjector::Clear();
-        files::FaultInjector::FailNth(files::FileOp::Info, c.nth);
+        if (c.nth == 1) {
+            files::FaultInjector::FailNth(files::FileOp::Info, c.nth);
+        } else {
+            // The folder above cannot be looked up, however often it is asked.
+            files::FaultInjector::FailAt(files::FileOp::Info, {machine.Host("C:\\QV3")});
+        }
         Expect(c.typed, c.mode, 0, c.rewritten, c.said);
         files::FaultInjector::Clear();
     }

@@ -147,7 +147,7 @@ TEST_F(AggTaskInstallTest, HostileHeadersAreRefusedBeforeAnyFolder) {
         EXPECT_EQ(InstallFromFloppies(1, 'C', kLocationDriveRoot, progress, kAggTaskList), 0);
         EXPECT_EQ(test::ReadFolder(machine.Drive('C')), before);
         EXPECT_TRUE(AggTasks().empty());
-        EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "(QH3PARA.001)软盘内容不对,不能装入");
+        EXPECT_EQ(messages.TrimmedTextsUtf8().back(), "(QH3PARA.001)文件已损坏,不能装入");
     }
 }
 

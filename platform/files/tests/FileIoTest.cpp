@@ -260,7 +260,9 @@ TEST_F(FileIoTest, OpensListingsAndLookUpsFailNamingThePathAndAreToldFromNothing
     EXPECT_TRUE(ListDirectory("C:\\*.DAT").Failed());
     EXPECT_FALSE(ListDirectory("C:\\*.NONE").Failed()) << "no match is an empty listing";
     EXPECT_FALSE(ListDirectory("C:\\NOFOLDER\\*.*").Failed()) << "a missing folder is an empty one";
-    EXPECT_EQ(FaultInjector::Count(FileOp::List), 3);
+    // The three asked for, and a listing each of C: for a name not there as written (GONE.DAT,
+    // NOFOLDER) and of KEEP.DAT for X below it.
+    EXPECT_EQ(FaultInjector::Count(FileOp::List), 6);
     FaultInjector::FailNth(FileOp::Open, 1);
     EXPECT_EQ(FloppyDiskState('C'), DiskState::Unreadable);
 }

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/DirectorySearch.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 
@@ -173,6 +176,51 @@ TEST_F(HostPathTest, HostPathsTurnBackIntoWindowsPaths) {
     // And the Windows form leads back to the same host path.
     fs::create_directories(C() / "Qv3");
     EXPECT_EQ(ToHostPath(*ToWindowsPath(C() / "Qv3" / "x")).path, C() / "Qv3" / "x");
+}
+
+// A look-up or listing on the way that fails is no name that is not there: the resolution fails,
+// and with it the call that resolved the path, naming that path; each is counted as the calls of
+// its kind are, so a sweep fails each in turn.
+TEST_F(HostPathTest, ALookUpOnTheWayThatFailsFailsTheCallNeverTakenForNone) {
+    MakeFile(C() / "qv3" / "Temp" / "x.qvf");
+    const struct {
+        const char* what;
+        const char* win;
+        FileOp op;
+        int nth;
+    } cases[] = {
+        {"the whole path, as written", "C:\\qv3\\Temp\\x.qvf", FileOp::Info, 1},
+        {"its folder, the name in another case", "C:\\qv3\\Temp\\X.QVF", FileOp::Info, 2},
+        {"the exact name below the folder", "C:\\qv3\\Temp\\X.QVF", FileOp::Info, 3},
+        {"the folder's listing", "C:\\qv3\\Temp\\X.QVF", FileOp::List, 1},
+        {"a name below a folder of another case", "C:\\QV3\\TEMP\\X.QVF", FileOp::Info, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultInjector::Clear();
+        const HostPath clean = ToHostPath(c.win);
+        ASSERT_TRUE(clean);
+        EXPECT_EQ(clean.path, C() / "qv3" / "Temp" / "x.qvf");
+        ASSERT_GE(FaultInjector::Count(c.op), c.nth) << "the clean resolution made fewer such calls";
+        FaultInjector::Clear();
+        FaultInjector::FailNth(c.op, c.nth);
+        EXPECT_EQ(ToHostPath(c.win).error, PathError::LookUpFailed);
+        const std::string win = c.win;
+        EXPECT_EQ(FaultInjector::FailedFile().filename().string(), win.substr(win.rfind('\\') + 1)) << "names the path";
+        FaultInjector::Clear();
+        FaultInjector::FailNth(c.op, c.nth);
+        const PathLookup look = LookUpPath(c.win);
+        EXPECT_TRUE(look.Failed()) << "taken for " << (look.Missing() ? "no file" : "a file");
+        FaultInjector::Clear();
+        FaultInjector::FailNth(c.op, c.nth);
+        EXPECT_TRUE(FileExists(c.win)) << "a file that could not be looked up may be there";
+        FaultInjector::Clear();
+    }
+    // A folder to list whose own path does not resolve: the listing fails, no empty folder.
+    FaultInjector::FailNth(FileOp::Info, 1);
+    EXPECT_TRUE(ListDirectory("C:\\qv3\\Temp\\*.*").Failed());
+    FaultInjector::Clear();
+    EXPECT_EQ(ListDirectory("C:\\qv3\\Temp\\*.*").entries.size(), 1U);
 }
 
 TEST(JoinWindowsPath, PutsOneBackslashBetween) {

@@ -256,6 +256,10 @@ TEST_F(TJSB_GLTest, AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults) {
     // The run's own work files are written too: one that cannot be made is named as a failed write.
     sweep.written = {data / "TOP.043", data / "TOP.JTJ", data / "LSSJK", data / "INX", data / "INXKEY", data / "MFIL.001",
                      data / "MFIL.002", data / "JSJGZ"};
+    sweep.stillFinds =
+        "with a look-up failing where a path resolves, or a fault that stays, the retrieval leaves its index and "
+        "result files (INX, INXKEY, JSJGZ) made though it said it failed, and a failure of TOP.JTJ or INXKEY "
+        "told naming another file";
     qv::test::RunReadFaultSweep(sweep);
 }
 

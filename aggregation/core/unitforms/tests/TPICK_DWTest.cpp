@@ -96,7 +96,7 @@ TEST_F(TPICK_DWTest, WithoutUnitsNothingIsShown) {
     EXPECT_THAT(Said(), ElementsAre("没有运行单位"));
     machine.WriteFile(list, "not a list");
     EXPECT_EQ(PickRunningUnit(1, out, true, Gb("选择")), 0);
-    EXPECT_EQ(Said().back(), "(C:\\HZA.QH3\\PARA\\YXDW.QVH)文件的结构不对");
+    EXPECT_EQ(Said().back(), "(C:\\HZA.QH3\\PARA\\YXDW.QVH)文件已损坏");
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(TZHSXTest, WithoutUnitsOrWithADamagedListNothingIsShown) {
     ui::NewForm<TZHSX>()->ShowCombinationOrder();
     machine.WriteFile(list, std::string(40, 'x'));
     ui::NewForm<TZHSX>()->ShowCombinationOrder();
-    EXPECT_THAT(Said(), ElementsAre("没有运行单位", "(C:\\HZA.QH3\\PARA\\YXDW.QVH)文件的结构不对"));
+    EXPECT_THAT(Said(), ElementsAre("没有运行单位", "(C:\\HZA.QH3\\PARA\\YXDW.QVH)文件已损坏"));
     EXPECT_EQ(FileBytes(list), std::string(40, 'x'));
 }
 

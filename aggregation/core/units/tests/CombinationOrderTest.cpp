@@ -92,7 +92,7 @@ TEST_F(CombinationOrderTest, AListThatCannotBeReadOrWrittenKeepsEveryOrder) {
     machine.WriteFile(test::kUnitsList, damaged);
     messages.Clear();
     EXPECT_FALSE(StoreCombinationOrders(test::kUnitsPara, orders));
-    EXPECT_THAT(Said(), ElementsAre("(C:\\T.QH3\\PARA\\YXDW.QVH)文件的结构不对"));
+    EXPECT_THAT(Said(), ElementsAre("(C:\\T.QH3\\PARA\\YXDW.QVH)文件已损坏"));
     EXPECT_EQ(machine.ReadFile(test::kUnitsList), damaged);
 }
 

@@ -132,7 +132,8 @@ TEST_F(TDBBZXTest, ASetNamingAFileNoSingleTableHasIsRefusedWhole) {
     });
     EXPECT_EQ(Tags(), std::vector<std::string>{"X1"});
     EXPECT_EQ(Files(), FilesOf("X1", 1, 1, true, kMoveSingleTables)) << "nothing of the set arrived";
-    EXPECT_TRUE(Utf8(dialogs.Messages().back().text).find("软盘内容不对") != std::string::npos)
+    // The set's file that does not fit is said as damaged, by its name.
+    EXPECT_TRUE(Utf8(dialogs.Messages().back().text).find("(QH3SING.001)文件已损坏") != std::string::npos)
         << Utf8(dialogs.Messages().back().text);
 }
 

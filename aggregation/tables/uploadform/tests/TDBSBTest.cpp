@@ -101,7 +101,8 @@ TEST_F(TDBSBTest, TheListsShowUnitsWithTheirCodesTablesAndPeriods) {
 TEST_F(TDBSBTest, ADataFolderThatDoesNotListIsNamed) {
     machine.WriteFile(Context().DataFolder + "01-03.HZA", "");
     dialogs.AnswerEveryMessage(ui::mrOk);
-    files::FaultInjector::FailNth(files::FileOp::List, 1, true);
+    // Every listing of the data folder fails, as an unreadable folder's does.
+    files::FaultInjector::FailAt(files::FileOp::List, {machine.Host(Context().DataFolder)});
     Forms().UploadFiles();
     files::FaultInjector::Clear();
     EXPECT_TRUE(dialogs.Forms().empty());
@@ -293,6 +294,9 @@ TEST_F(TDBSBTest, ProducingSaysWhatDidNotReadAndSendsNothingFromIt) {
         sweep.written.push_back(out / name);
         sweep.written.push_back(staged / name);
     }
+    sweep.stillFinds =
+        "with every look-up failing from one on, producing leaves the upload files it made before the failure in "
+        "the output folder (DATA\\DATA) though it said it failed";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
