@@ -16,6 +16,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -100,8 +101,17 @@ bool LoadAggRules(AggRuleKind kind, const std::vector<int>& tables, std::vector<
             return false;
         }
         if (content.State != RuleFileState::Read) {
-            if (ask && (content.State != RuleFileState::Missing ||
-                        FileExistsIn(RuleFileName(audit ? "HZBRLT" : "HZBCMP", table), folder))) {
+            // The formulas' source, whose presence asks for the check: a look-up of it that
+            // failed is said as what it is, not as formulas in error.
+            const std::string source = folder + RuleFileName(audit ? "HZBRLT" : "HZBCMP", table);
+            const files::PathLookup sourceLookup = files::LookUpPath(source);
+            if (ask && content.State == RuleFileState::Missing && sourceLookup.Failed()) {
+                ShowFileReadFault(source);
+                out.clear();
+                if (unread != nullptr) *unread = true;
+                return false;
+            }
+            if (ask && (content.State != RuleFileState::Missing || sourceLookup.Found())) {
                 AskRuleFault(kind, table);
                 out.clear();
                 return false;

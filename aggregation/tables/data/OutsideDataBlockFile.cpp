@@ -1,6 +1,7 @@
 #include "aggregation/tables/data/OutsideDataBlockFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -36,13 +37,16 @@ OutsideDataBlockFile::State OutsideDataBlockFile::Read(std::string_view path, in
     {
         r_open file;
         const int opened = file.Open(name, folder, kAccessRead);
-        if (opened < 0) {
+        // Only a block that is not there reads as zeros; an open that failed is no block.
+        if (opened == -ENOENT) {
             cells.assign(size, 0.0);
             recordPerRow = false;
             return State::Missing;
         }
-        if (opened == 0 || file.IsFlagged()) return State::Refused;
+        if (opened <= 0 || file.IsFlagged()) return State::Refused;
         blockColumns = file.GetUserInt(kValueColumnsUserInt);
+        // Values under a header of no columns: the header does not fit its records.
+        if (blockColumns < 1 && file.RecordCount() > 0) return State::Refused;
         perRow = blockColumns >= 1 && blockColumns * kBlockCellBytes == file.RecordLength();
     }
     std::vector<double> laid(size, 0.0);

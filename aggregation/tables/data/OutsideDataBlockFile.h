@@ -20,7 +20,8 @@ public:
 
     // Reads the block at the Windows path `path` into a table of rows x columns (`cells`, row by
     // row): a cell of a row and column that both the block and the table have takes the
-    // block's value, every other cell is 0. A block of no columns reads as zeros. `recordPerRow`
+    // block's value, every other cell is 0. A block of no columns and no records reads as zeros; one of
+    // no columns over records is refused. `recordPerRow`
     // tells the block's layout (false for a block of one record, a missing one or one of no
     // columns). `cells` and `recordPerRow` are set only when Read or Missing.
     static State Read(std::string_view path, int rows, int columns, std::vector<double>& cells, bool& recordPerRow);

@@ -90,7 +90,7 @@ bool THZBWJBJ::LoadUnitRecord() {
     try {
         if (OutsideDataBlockFile::Read(blockPath_, table_.Rows, table_.Columns, values, perRow) ==
             OutsideDataBlockFile::State::Refused) {
-            ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("不能读取该文件!").c_str());
+            ShowPrompt(kPromptPlain, kMessageError, "%s", (blockPath_ + Gb("读文件错!")).c_str());
             return false;
         }
     } catch (const std::bad_alloc&) {

@@ -16,6 +16,7 @@
 
 #include <QtGui/QAction>
 
+#include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/shell/MainCommands.h"
 #include "aggregation/shell/TPICK_RW.h"
 #include "aggregation/core/units/RunningUnitRules.h"
@@ -92,6 +93,17 @@ protected:
             ASSERT_TRUE(file.WriteUnit(n, cells));
         }
         ASSERT_TRUE(file.Close());
+        // For the audit report's buttons: a rule every unit breaks, so that the report has lines;
+        // for the formula source's 确定, a table whose audit formulas it copies.
+        if (GetParam()->form.find("TErrOut") != std::string_view::npos || GetParam()->form.find("TREAD_GS") != std::string_view::npos) {
+            AggFormulaCompiler compiler;
+            ResetAggFormulaCompiler(compiler);
+            LoadAggTableSizes(compiler, 0, true);
+            std::string rule = "A(1,1)>A(2,1)";
+            std::string compiled;
+            ASSERT_EQ(CompileAggFormula(compiler, rule, compiled, 1), 1);
+            machine.WriteFile(para + "HZBRLTJG.04A", compiled + "\r\n" + Gb("一大于二") + "\r\nA(1,1);A(2,1)\r\n");
+        }
         // A statistics result of months 1 to 3: the forms that offer the period results list it,
         // so that a DATA that did not list shows as what it is.
         std::filesystem::copy_file(machine.Host(data + "HZBDATA.03A"), machine.Host(data + "01-03.HZA"));
@@ -123,6 +135,11 @@ protected:
             ASSERT_EQ(PackFiles(members, para, "PK1.HPR", kOutFolder,
                                 test::MakeTask("包任务", 'C', "PK1", kPeriodMonthly, "2004")),
                       1);
+        }
+        // For the upload folder's list: the in/out folder holding a file to delete.
+        if (GetParam()->form.find("TPICKFILE") != std::string_view::npos) {
+            ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
+            machine.WriteFile(std::string(kOutFolder) + "SB01.03A", "");  // listed, never read: nothing to damage
         }
         // The files the buttons make or replace: a new single result and its print's work file, the blocks
         // written at a prompt, and the installed task's parameters, unpacked in TEMP first (in the unpack's

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aggregation/tables/batch/AggBatchRules.h"
@@ -287,6 +288,31 @@ TEST_F(AggBatchAuditTest, ARuleFileThatIsNotCompiledEndsTheAuditBeforeTheReport)
         EXPECT_FALSE(ReportExists());
         EXPECT_TRUE(progress.starts.empty());
         std::filesystem::remove(machine.Host(std::string(kRunPara) + c.source));
+    }
+    // A source whose look-up failed may be there: it is named as not read, not asked about as
+    // formulas in error, nor taken for none. Its look-up is the run's last before the question.
+    for (const auto& [source, table] : {std::pair{"HZBRLT.04B", 2}, std::pair{"HZBRLT.04@", 0}}) {
+        SCOPED_TRACE(source);
+        const std::string path = std::string(kRunPara) + source;
+        machine.WriteFile(path, "A(1,1)>0\r\n");
+        int lookUps = 0;
+        for (int run = 0; run < 2; ++run) {  // the second as the faulted one runs, after a first
+            messages.Answer(ui::mrNo);
+            files::FaultInjector::FailNth(files::FileOp::Info, 1 << 20);
+            EXPECT_EQ(RunAggBatchAudit({{1}, {table}, ""}, progress), AggBatchOutcome::Ended);
+            lookUps = files::FaultInjector::Count(files::FileOp::Info);
+            files::FaultInjector::Clear();
+        }
+        messages.Clear();
+        messages.AcceptNotices();
+        files::FaultInjector::FailNth(files::FileOp::Info, lookUps);
+        const AggBatchOutcome outcome = RunAggBatchAudit({{1}, {table}, ""}, progress);
+        const std::filesystem::path failed = files::FaultInjector::FailedFile();
+        files::FaultInjector::Clear();
+        EXPECT_EQ(failed, machine.Host(path));
+        EXPECT_EQ(outcome, AggBatchOutcome::Unread);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{path + "读文件错!"});
+        std::filesystem::remove(machine.Host(path));
     }
     // A table with neither file is audited for nothing and still gets its unit's block.
     ASSERT_EQ(RunAggBatchAudit({{2}, {1}, ""}, progress), AggBatchOutcome::Done);

@@ -91,21 +91,13 @@ TEST_F(OutsideDataBlockFileTest, ABlockOfAnotherShapeGivesTheCellsBothShare) {
     EXPECT_FALSE(perRow);
 }
 
-TEST_F(OutsideDataBlockFileTest, AMissingBlockAndOneOfNoColumnsReadAsZeros) {
+TEST_F(OutsideDataBlockFileTest, AMissingBlockReadsAsZeros) {
     std::vector<double> cells{1};
     bool perRow = true;
     EXPECT_EQ(Read("NONE", 2, 2, cells, perRow), OutsideDataBlockFile::State::Missing);
     EXPECT_EQ(cells, std::vector<double>(4, 0.0));
     EXPECT_FALSE(perRow);
 
-    ASSERT_TRUE(OutsideDataBlockFile::Write(Path("EMPTY"), 2, 2, Counting(2, 2), true));
-    std::string bytes = Bytes("EMPTY");
-    PutUserInt(bytes, 3, 0);
-    PutBytes("EMPTY", bytes);
-    perRow = true;
-    EXPECT_EQ(Read("EMPTY", 2, 2, cells, perRow), OutsideDataBlockFile::State::Read);
-    EXPECT_EQ(cells, std::vector<double>(4, 0.0));
-    EXPECT_FALSE(perRow);
 }
 
 TEST_F(OutsideDataBlockFileTest, DamagedBlocksAreRefusedAndTheCellsKept) {
@@ -120,6 +112,8 @@ TEST_F(OutsideDataBlockFileTest, DamagedBlocksAreRefusedAndTheCellsKept) {
         {"another signature", [&] { std::string b = good; b[2] = 'X'; return b; }},
         {"more rows than the records hold", [&] { std::string b = good; PutUserInt(b, 2, 5); return b; }},
         {"negative rows", [&] { std::string b = good; PutUserInt(b, 2, -1); return b; }},
+        // Read as zeros, its values would be saved over as zeros.
+        {"no columns over records", [&] { std::string b = good; PutUserInt(b, 3, 0); return b; }},
         {"cut short", [&] { return good.substr(0, 96 + 4 * 8); }},
         {"a value that is no number",
          [&] { std::string b = good; PutDoubleAt(b, 96 + 8, std::numeric_limits<double>::quiet_NaN()); return b; }},

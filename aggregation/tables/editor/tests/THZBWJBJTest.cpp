@@ -22,7 +22,9 @@
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/QtText.h"
+#include "testing/GridText.h"
 #include "testing/PdfText.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -174,7 +176,7 @@ TEST_F(THZBWJBJTest, FloatingTablesAndUnreadableBlocksShowNoForm) {
     const std::string before = machine.ReadFile(TempPath("TEXT"));
     TypeNames({"TEXT"});
     ui::NewForm<THZBWJBJ>()->ShowOutsideDataEditor(1);
-    EXPECT_EQ(Said(), "不能读取该文件!");
+    EXPECT_EQ(Said(), TempPath("TEXT") + "读文件错!") << "the block is named";
     EXPECT_EQ(std::count(dialogs.Forms().begin(), dialogs.Forms().end(), "THZBWJBJ"), 0)
         << "a grid of zeros would be saved over the file";
     EXPECT_EQ(machine.ReadFile(TempPath("TEXT")), before);
@@ -284,6 +286,70 @@ TEST_F(THZBWJBJTest, ABlockHasNoPreviousPeriodSoFormulasReadingItArePassedOver) 
         EXPECT_EQ(Texts()[1], "(A)表有1条审核公式没有上期数据,未审核");
     });
 }
+
+// 存盘, 运算, 审核 and 打印 over a block in TEMP, with each read failing in turn and each file of
+// the task and of TEMP damaged: the editor names what did not read and changes nothing, or
+// saves, computes, asks and prints what the clean run does.
+class THZBWJBJSweepTest : public THZBWJBJTest {
+protected:
+    void SweepButton(const std::string& button) {
+        WriteCompute(1, {"A(3,2)=A(1,1)+A(2,2)"});
+        WriteAudit(1, {{"A(1,1)>A(2,1)", "一大于二", "A(1,1);A(2,1)"}});
+        ASSERT_TRUE(OutsideDataBlockFile::Write(TempPath("SWP"), 3, 2, std::vector<double>{1, 2, 3, 4, 5, 6}, false));
+        const std::filesystem::path pdf = machine.Root() / "block.pdf";
+        qv::print::PrintIntoFile(print::SharedPrinter(), pdf);
+        const std::filesystem::path task = machine.Drive('D') / "T1.QH3";
+        const std::filesystem::path temp = machine.Host(Context().TempFolder);
+        test::ReadFaultSweep sweep;
+        test::SweepFolders(sweep, {task / "DATA", task / "PARA", temp});
+        sweep.run = [&] {
+            std::filesystem::remove(pdf);
+            test::ScriptedDialogs run;
+            run.AnswerEveryMessageGoingOn();  // 是否运算? and 是否继续 Yes
+            test::SweepOutcome outcome{true, {}, ""};
+            run.OnFormIfShown("TGET_FILE_NAME", [](ui::TForm& prompt) {
+                test::SetText(prompt, "Edit", "SWP");
+                test::Click(prompt, "OK");
+            });
+            run.OnFormIfShown("TPreForm", [](ui::TForm& p) {
+                dynamic_cast<TPreForm&>(p).OKClick();
+                p.Close();
+            });
+            run.OnFormIfShown("THZBWJBJ", [&](ui::TForm& shown) {
+                auto& f = dynamic_cast<THZBWJBJ&>(shown);
+                TKvlDataGrid& grid = Grid(f);
+                if (button == "OK") {
+                    Type(f, 2, 3, "7");
+                    test::Click(f, "OK");
+                    outcome.failed = grid.MyModify();
+                } else {
+                    test::Click(f, button);
+                    outcome.failed = !f.CommandRan();
+                }
+                outcome.result = test::GridText(grid);
+                grid.SetMyModify(false);
+                f.Close();
+            });
+            ui::NewForm<THZBWJBJ>()->ShowOutsideDataEditor(1);
+            outcome.messages = test::MessageTexts(run.Messages());
+            if (button == "PRN") {
+                outcome.failed = !std::filesystem::exists(pdf);
+                outcome.result = outcome.failed ? "" : test::PdfText(pdf);
+            }
+            return outcome;
+        };
+        sweep.written = {machine.Host(TempPath("SWP"))};
+        test::RunReadFaultSweep(sweep);
+    }
+};
+
+TEST_F(THZBWJBJSweepTest, SavingSaysWhatDidNotReadOrSavesAsWithoutFaults) { SweepButton("OK"); }
+
+TEST_F(THZBWJBJSweepTest, ComputingSaysWhatDidNotReadOrComputesAsWithoutFaults) { SweepButton("CMP"); }
+
+TEST_F(THZBWJBJSweepTest, TheAuditSaysWhatDidNotReadOrAsksAsWithoutFaults) { SweepButton("RLT"); }
+
+TEST_F(THZBWJBJSweepTest, PrintingSaysWhatDidNotReadOrPrintsAsWithoutFaults) { SweepButton("PRN"); }
 
 }  // namespace
 }  // namespace qv::sumbrant

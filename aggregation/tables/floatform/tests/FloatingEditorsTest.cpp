@@ -477,11 +477,14 @@ protected:
         };
         // A rule every record breaks and a compute that changes every enterprise; only the files
         // the command may read, each damaged in turn.
+        // The C table is A, the F table B.
+        const std::string t(1, type == 'C' ? 'A' : 'B');
         if (button == "RLT") {
-            machine.WriteFile(std::string(kEditorPara) + "HZBRLTJG.04A",
-                              compiled("A(1)>A(2)", 1) + "\r\n" + Gb("一不超二") + "\r\nA(1);A(2)\r\n");
+            machine.WriteFile(std::string(kEditorPara) + "HZBRLTJG.04" + t,
+                              compiled((t + "(1)>" + t + "(2)").c_str(), 1) + "\r\n" + Gb("一不超二") + "\r\n" + t + "(1);" + t +
+                                  "(2)\r\n");
         } else if (button == "CMP") {
-            machine.WriteFile(std::string(kEditorPara) + "HZBCMPJG.04A", compiled("A(2)=A(1)*3", 2) + "\r\n");
+            machine.WriteFile(std::string(kEditorPara) + "HZBCMPJG.04" + t, compiled((t + "(2)=" + t + "(1)*3").c_str(), 2) + "\r\n");
         }
         const std::string unitFile = type == 'C' ? "HZBC001.03A" : "HZBF001.03B";
         if (type == 'C') {
@@ -533,6 +536,10 @@ TEST_F(FloatingEditorCommandsTest, TheColumnTablesComputeSaysWhatDidNotReadOrCom
 TEST_F(FloatingEditorCommandsTest, TheColumnTablesPrintSaysWhatDidNotReadOrPrintsAsWithoutFaults) { SweepCommand('C', "PRN"); }
 
 TEST_F(FloatingEditorCommandsTest, TheRowTablesPrintSaysWhatDidNotReadOrPrintsAsWithoutFaults) { SweepCommand('F', "PRN"); }
+
+TEST_F(FloatingEditorCommandsTest, TheRowTablesAuditSaysWhatDidNotReadOrAsksAsWithoutFaults) { SweepCommand('F', "RLT"); }
+
+TEST_F(FloatingEditorCommandsTest, TheRowTablesComputeSaysWhatDidNotReadOrComputesAsWithoutFaults) { SweepCommand('F', "CMP"); }
 
 // 增加 on the F editor: the typed figures go to the new enterprise's first value cell (the grid
 // has the keys once the name is given), and the name stands indented under its head as the
