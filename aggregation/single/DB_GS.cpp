@@ -68,10 +68,13 @@ void DB_GS::Load(int table, const TableParamRecord& record) {
     ResetSource();
     const std::string name = FileName();
     if (name.empty() || Context().SingFolder.empty()) return;
-    if (std::optional<std::vector<std::string>> lines = ReadSingleFormulas(name, Context().SingFolder)) {
+    bool ended = true;
+    std::optional<std::vector<std::string>> lines = ReadSingleFormulas(name, Context().SingFolder, &ended);
+    if (lines && ended) {
         source_ = std::move(*lines);
     } else {
-        SourceNotRead(files::JoinWindowsPath(Context().SingFolder, name));
+        // A file cut inside its last line is damaged: none of it is shown.
+        SourceNotRead(files::JoinWindowsPath(Context().SingFolder, name), lines.has_value());
     }
 }
 

@@ -33,8 +33,10 @@ int JB_HJH::Load(int table, const TableParamRecord& record) {
     ResetPosition(1);
     rows_.fill(TotalRowItem{});
     count_ = 0;
+    fileUnread_ = false;
     if (!record.IsDefined()) return 0;
     const auto rows = ReadTotalRows(table);
+    fileUnread_ = !rows;
     if (!rows) return 0;
     count_ = static_cast<int>(std::min<std::size_t>(rows->size(), kMaxRows));
     std::copy_n(rows->begin(), count_, rows_.begin());

@@ -25,6 +25,8 @@ public:
     // Keeps the table and a copy of its record, clears every row and reads JBBZBT.nnn (none for
     // a slot without a table, or a missing or refused file). The row count.
     int Load(int table, const TableParamRecord& record);
+    // JBBZBT.nnn is there and did not read, or is damaged (named as it loaded): no rows shown.
+    bool SourceUnread() const { return fileUnread_; }
     // Binds the cells and lays them out: the number column, 合计行名称, 标志, 统计口径; the
     // rows; the remembered position; clip kind 2 on column 1.
     void ShowInGrid(int pixelsPerInch, PageCells& cells);
@@ -57,6 +59,7 @@ private:
     int table_ = 0;
     int count_ = 0;
     bool unread_ = false;  // the last compilation stopped at definitions that did not read
+    bool fileUnread_ = false;
     TableParamRecord record_;
     std::array<TotalRowItem, kMaxRows> rows_{};
 };

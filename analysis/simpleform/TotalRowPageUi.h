@@ -36,6 +36,7 @@ public:
     int Save(ParaEditGrid* shown) override;
     bool FromSource() override;
     bool FilterKey(char& key) override;
+    bool SourceUnread() const override { return page_->SourceUnread(); }
 
 private:
     MemoryCells parked_;

@@ -110,7 +110,14 @@ bool AuditShaped(int formulaKind) {
 std::optional<FormulaSourceText> ReadFormulaSource(const SourceTasks& tasks, const FormulaChoice& choice) {
     const std::optional<FileOfChoice> file = FileOf(tasks, choice);
     if (!file) return std::nullopt;
-    std::optional<std::vector<std::string>> lines = ReadTextLines(file->name, file->folder);
+    bool ended = true;
+    std::optional<std::vector<std::string>> lines = ReadTextLines(file->name, file->folder, ended);
+    if (lines && !ended && choice.Kind != kSourceBlocks) {
+        // A table's formulas cut inside their last line (every line a page writes ends; a text
+        // block may come from anywhere): damaged, nothing copied.
+        ShowFileStructureFault(files::JoinWindowsPath(file->folder, file->name));
+        return std::nullopt;
+    }
     if (!lines) {
         // A source that is there but did not read copies nothing, said with its name.
         if (FileExistsIn(file->name, file->folder)) ShowFileReadFault(files::JoinWindowsPath(file->folder, file->name));

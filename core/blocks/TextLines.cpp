@@ -5,6 +5,12 @@
 namespace qv {
 
 std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std::string_view folder) {
+    bool ended = true;
+    return ReadTextLines(name, folder, ended);
+}
+
+std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std::string_view folder, bool& ended) {
+    ended = true;
     r_fopen file;
     if (!file.Open(name, folder, "rb")) return std::nullopt;
     std::vector<std::string> lines;
@@ -29,6 +35,7 @@ std::optional<std::vector<std::string>> ReadTextLines(std::string_view name, std
     }
     if (got < 0) return std::nullopt;
     if (!line.empty()) {
+        ended = false;
         if (line.back() == '\r') line.pop_back();
         lines.push_back(std::move(line));
     }

@@ -1,9 +1,7 @@
 #include "core/defpages/FH_BDSM.h"
 
-#include "core/blocks/TextLines.h"
 #include "core/defpages/EditorText.h"
 #include "core/defpages/PageFiles.h"
-#include "core/messages/PageMessages.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
@@ -16,18 +14,13 @@ void FH_BDSM::Load(int table, const TableParamRecord& record) {
     table_ = table;
     record_ = record;
     lines_.clear();
-    unreadSource_.clear();
+    unreadSource_.Clear();
     const std::string name = FootTextFileName(kind_, table_);
     const std::string folder = PageFolder(kind_);
     if (name.empty() || !FileExistsIn(name, folder)) {
         return;
     }
-    if (auto lines = ReadTextLines(name, folder)) {
-        lines_ = std::move(*lines);
-    } else {
-        unreadSource_ = files::JoinWindowsPath(folder, name);
-        ShowFileReadFault(unreadSource_);
-    }
+    if (auto lines = ReadPageText(name, folder, unreadSource_)) lines_ = std::move(*lines);
 }
 
 void FH_BDSM::Attach(PageLines& editor) {
@@ -44,7 +37,7 @@ bool FH_BDSM::ReadEditor() {
 int FH_BDSM::Save(bool toTemp) {
     const int failed = toTemp ? 0 : 1;
     if (!toTemp && SourceUnread()) {
-        ShowFileReadFault(unreadSource_);
+        unreadSource_.Say();
         return failed;
     }
     if (!ReadEditor()) {

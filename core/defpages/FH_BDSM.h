@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/defpages/PageLines.h"
+#include "core/defpages/PageText.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/TableParamRecord.h"
 
@@ -17,7 +18,7 @@ public:
     explicit FH_BDSM(DefinitionPageKind kind) : kind_(kind) {}
 
     // Keeps the table and a copy of its record; loads the foot text when its file exists. A file
-    // that is there but does not read is named (SourceUnread()).
+    // that is there but does not read, or is damaged, is named (SourceUnread()).
     void Load(int table, const TableParamRecord& record);
     // Binds the editor, fills it and puts the caret at the top.
     void Attach(PageLines& editor);
@@ -31,7 +32,7 @@ public:
     int Save(bool toTemp);
     // The foot text's file is there but did not read: the page holds none of it and is not to
     // be edited.
-    bool SourceUnread() const { return !unreadSource_.empty(); }
+    bool SourceUnread() const { return unreadSource_.Unread(); }
 
     DefinitionPageKind Kind() const { return kind_; }
     int Table() const { return table_; }
@@ -46,7 +47,7 @@ private:
     PageLines* editor_ = nullptr;
     std::vector<std::string> lines_;
     TableParamRecord record_;
-    std::string unreadSource_;  // the file that did not read, else empty
+    UnreadText unreadSource_;
 };
 
 }  // namespace qv

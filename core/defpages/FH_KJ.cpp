@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/blocks/TextLines.h"
 #include "core/context/TaskContext.h"
 #include "core/defpages/HeaderFiles.h"
 #include "core/defpages/PageFiles.h"
@@ -71,7 +70,7 @@ void FH_KJ::Load(int table, const TableParamRecord& record) {
     table_ = table;
     record_ = record;
     formulas_.clear();
-    unreadSource_.clear();
+    unreadSource_.Clear();
     if (record_.Structure == 0) {
         return;
     }
@@ -80,12 +79,7 @@ void FH_KJ::Load(int table, const TableParamRecord& record) {
     if (name.empty() || folder.empty() || !FileExistsIn(name, folder)) {
         return;
     }
-    if (auto lines = ReadTextLines(name, folder)) {
-        formulas_ = std::move(*lines);
-    } else {
-        unreadSource_ = files::JoinWindowsPath(folder, name);
-        ShowFileReadFault(unreadSource_);
-    }
+    if (auto lines = ReadPageText(name, folder, unreadSource_)) formulas_ = std::move(*lines);
 }
 
 bool FH_KJ::NamesFromColumns() const {
@@ -349,7 +343,7 @@ int FH_KJ::Save(bool toTemp) {
     const int failed = toTemp ? 0 : 1;
     if (!toTemp && SourceUnread()) {
         // The formulas that did not read would be replaced by the empty page's.
-        ShowFileReadFault(unreadSource_);
+        unreadSource_.Say();
         return failed;
     }
     ReadGrid();

@@ -10,6 +10,7 @@
 
 #include "core/context/TaskRecord.h"
 #include "core/defpages/GridPage.h"
+#include "core/defpages/PageText.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/TableParamRecord.h"
 
@@ -42,7 +43,7 @@ public:
     int Save(bool toTemp);
     // The formula file is there but did not read: the page holds none of it and is not to be
     // edited.
-    bool SourceUnread() const { return !unreadSource_.empty(); }
+    bool SourceUnread() const { return unreadSource_.Unread(); }
 
     int CompileExtraction();
     int CompileCriteria();
@@ -83,7 +84,7 @@ private:
     std::vector<std::string> compiled_;
     int error_ = 0;
     bool unread_ = false;
-    std::string unreadSource_;  // the formula file that did not read, else empty
+    UnreadText unreadSource_;  // the formula file that did not read
 };
 
 }  // namespace qv

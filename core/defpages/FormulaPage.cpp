@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/blocks/BlockFile.h"
-#include "core/blocks/TextLines.h"
 #include "core/context/TaskContext.h"
 #include "core/defpages/EditorText.h"
 #include "core/defpages/PageFiles.h"
@@ -49,11 +48,8 @@ void FormulaPage::LoadSource(int table, const TableParamRecord& record, std::str
     if (name.empty() || folder.empty() || !FileExistsIn(name, folder)) {
         return;
     }
-    std::optional<std::vector<std::string>> lines = ReadTextLines(name, folder);
-    if (!lines) {
-        SourceNotRead(files::JoinWindowsPath(folder, name));
-        return;
-    }
+    std::optional<std::vector<std::string>> lines = ReadPageText(name, folder, unreadSource_);
+    if (!lines) return;  // said
     if (!audit) {
         source_ = std::move(*lines);
         return;
@@ -87,13 +83,12 @@ bool FormulaPage::ReadEditor() {
 
 void FormulaPage::ResetSource() {
     source_.clear();
-    unreadSource_.clear();
+    unreadSource_.Clear();
 }
 
-void FormulaPage::SourceNotRead(std::string_view winPath) {
+void FormulaPage::SourceNotRead(std::string_view winPath, bool damaged) {
     source_.clear();
-    unreadSource_ = std::string(winPath);
-    ShowFileReadFault(winPath);
+    unreadSource_.Take(winPath, damaged);
 }
 
 int FormulaPage::DefinitionUnread(std::string_view winPath, bool damaged) {
@@ -110,7 +105,7 @@ bool FormulaPage::WorkLines(std::vector<std::string>& lines) {
     unreadable_ = false;
     if (SourceUnread()) {
         // Formulas compiled or saved from a page that did not read would replace the file's.
-        (void)DefinitionUnread(unreadSource_);  // names it; the page error is WorkLines' false
+        (void)DefinitionUnread(unreadSource_.Path, unreadSource_.Damaged);  // names it; the page error is WorkLines' false
         return false;
     }
     if (editor_ == nullptr) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/defpages/PageLines.h"
+#include "core/defpages/PageText.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/wildcards/FormulaWildcards.h"
 
@@ -44,19 +45,20 @@ public:
     TableParamRecord& Record() { return record_; }
     // The page's file is there but did not read (named when it was loaded): the page holds
     // nothing of it, is not to be edited, and compiling or saving it is refused (named again).
-    bool SourceUnread() const { return !unreadSource_.empty(); }
+    bool SourceUnread() const { return unreadSource_.Unread(); }
     PageLines* Editor() const { return editor_; }
 
 protected:
     // Keeps the table and its record and loads `name` of `folder` when it exists (an `audit`
     // file three lines a formula, read in whole lines). The remembered caret stays. A file that
-    // is there but does not read is named (SourceUnread()).
+    // is there but does not read, or is damaged, is named (SourceUnread()).
     void LoadSource(int table, const TableParamRecord& record, std::string_view name, std::string_view folder,
                     bool audit);
     // No source lines, and none that did not read: what a load starts from.
     void ResetSource();
-    // A file that is there (`winPath`) whose lines did not read: named, and the page holds none.
-    void SourceNotRead(std::string_view winPath);
+    // A file that is there (`winPath`) whose lines did not read (`damaged`: cut): named, and the
+    // page holds none.
+    void SourceNotRead(std::string_view winPath, bool damaged = false);
     // The lines to compile: the editor's, or the source lines without an editor. False when the
     // editor cannot be read or the page's file did not read (Unreadable() says so; the file is
     // named again).
@@ -88,7 +90,7 @@ private:
     int caretColumn_ = 0;
     int topLine_ = 0;
     bool unreadable_ = false;
-    std::string unreadSource_;  // the page's file that did not read, else empty
+    UnreadText unreadSource_;  // the page's file that did not read
 };
 
 // One audit formula of a page ready for expansion.

@@ -80,6 +80,11 @@ std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name
     }
     std::vector<std::uint8_t> records(static_cast<std::size_t>(count) * static_cast<std::size_t>(recordLength));
     if (count > 0 && file.ReadRecords(1, records.data(), count) != count) {
+        // Shorter than its header counts: damaged, not a read that failed.
+        if (!file.HoldsItsRecords()) {
+            ShowFileStructureFault(path);
+            return said(0);
+        }
         ShowFileReadFault(path);
         return said(-EIO);
     }

@@ -35,7 +35,7 @@ std::vector<FieldDescriptor> RowItemFields();
 
 // The records of a header file, one after another; empty for a missing file. Nothing, after
 // naming the file, when it did not read (its look-up, open or a record failed: "读文件错!") or
-// is damaged (not at most `maximum` records of `recordLength` bytes). `read`, when given, gets
+// is damaged (not at most `maximum` records of `recordLength` bytes, or cut short of them). `read`, when given, gets
 // 1 for a file read, -ENOENT for a missing one, else what r_open::Open gives for the fault (0
 // damage, -errno a read that failed), as FileOpenFaultText takes it.
 std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name, std::string_view folder,

@@ -85,7 +85,11 @@ void TableDefinitionForm::EditTable(int n, TableParamRecord& record) {
     record_ = record;
     MakeCaptionText();
     MakePages();
-    ShowModal();
+    loaded_ = LoadPages();
+    if (loaded_) {
+        ShowModal();
+        loaded_ = false;
+    }
     record = record_;
     SzTable->OnKeyPress = nullptr;
     for (auto& page : formulas_) page.reset();
@@ -125,7 +129,8 @@ void TableDefinitionForm::SetFormCaption(int page) {
 void TableDefinitionForm::FormShow() {
     ArrowClick();
     edit_.SetFilling(true);
-    LoadPages();
+    // Shown without EditTable (a layout walk), the pages load here.
+    if (!loaded_) (void)LoadPages();
     // Every page rests on cells or lines of its own until its tab is shown.
     ParkPages();
     ShowTitles();
@@ -137,17 +142,32 @@ void TableDefinitionForm::FormShow() {
     ShowPage(start);
 }
 
-void TableDefinitionForm::LoadPages() {
-    if (columns_) columns_->Load(table_, record_);
-    if (rows_) rows_->Load(table_, record_);
-    if (foot_) foot_->Load(table_, record_);
+bool TableDefinitionForm::LoadPages() {
+    // Each page's object, then the form's own grid pages; each load names a file that did not read.
+    if (columns_) {
+        columns_->Load(table_, record_);
+        if (HeaderFileRefused(columns_->FileRead().Result)) return false;
+    }
+    if (rows_) {
+        rows_->Load(table_, record_);
+        if (HeaderFileRefused(rows_->FileRead().Result)) return false;
+    }
+    if (foot_) {
+        foot_->Load(table_, record_);
+        if (foot_->SourceUnread()) return false;
+    }
     for (std::size_t i = 0; i < formulas_.size(); ++i) {
         const int page = kAuditPage + static_cast<int>(i);
-        if (formulas_[i]) formulas_[i]->Load(TaskPage(page) ? 0 : table_, record_);
+        if (!formulas_[i]) continue;
+        formulas_[i]->Load(TaskPage(page) ? 0 : table_, record_);
+        if (formulas_[i]->SourceUnread()) return false;
     }
     for (int page = kColumnsPage; page < PageCount(); ++page) {
-        if (IsOwnGridPage(page)) OwnPage(page)->Load(table_, record_);
+        if (!IsOwnGridPage(page)) continue;
+        OwnPage(page)->Load(table_, record_);
+        if (OwnPage(page)->SourceUnread()) return false;
     }
+    return true;
 }
 
 void TableDefinitionForm::ParkPages() {

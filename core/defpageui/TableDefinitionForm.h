@@ -89,7 +89,9 @@ public:
 
     // Shows the form for table n (from 1) with its record (all zero for a new table); returns
     // when it closes, `record` replaced by the form's working copy. The page objects are made
-    // by MakePages for the call.
+    // by MakePages for the call. A page whose file did not read or is damaged would show
+    // nothing to edit, and its save would write that over the file: the form does not open
+    // (the file named as the page loaded).
     void EditTable(int n, TableParamRecord& record);
 
     int CurrentPage() const;
@@ -228,7 +230,8 @@ protected:
     bool IsGridPage(int page) const { return IsHeaderPage(page) || IsOwnGridPage(page); }
     bool IsTextPage(int page) const { return page >= kFootPage && page < PageCount() && !IsOwnGridPage(page); }
     // Every page from its files, and every page but the titles onto its own cells or lines.
-    void LoadPages();
+    // LoadPages stops at the first page whose file did not read (named): false.
+    bool LoadPages();
     void ParkPages();
     // The cells of the grid page shown, or nullptr.
     PageCells* GridCellsOf(int page) const;
@@ -275,6 +278,7 @@ private:
     void BindKeys();
 
     Profile profile_;
+    bool loaded_ = false;  // EditTable loaded the pages before showing the form
     MemoryCells parkedColumns_;
     MemoryCells parkedRows_;
     std::array<MemoryLines, 5> parkedLines_;  // foot text, then the four formula pages

@@ -155,7 +155,7 @@ TEST_F(AggregationProfileTest, SingleTableFormulasArePlainFilesOfTheChosenTasksS
     const std::string huge(100 * 1024, 'X');
     machine.WriteFile("C:\\HZ1.QH3\\SING\\DBBRLT.002", "A1 > 0\nMESSAGE\n\n");
     machine.WriteFile("C:\\HZ1.QH3\\SING\\DBBCMP.002", std::string("C1\0C2", 5) + huge + "\nC3\n");
-    machine.WriteFile("C:\\HZ1.QH3\\SING\\DBBGET.002", "G1");
+    machine.WriteFile("C:\\HZ1.QH3\\SING\\DBBGET.002", "G1\n");
     const struct {
         int formula, kind;
         std::size_t lines;

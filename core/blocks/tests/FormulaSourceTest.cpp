@@ -5,6 +5,7 @@
 #include "core/blocks/BlockFile.h"
 #include "core/blocks/TextLines.h"
 #include "core/blocks/tests/SourceFixture.h"
+#include "testing/MessageScript.h"
 
 namespace qv {
 namespace {
@@ -68,6 +69,21 @@ TEST_F(FormulaSourceTest, RowOneIsTheInterTableFormulasAndRowTwoTableA) {
     SourceTasks noAgg = tasks;
     noAgg.SetAggTask(TaskRecord{});
     EXPECT_FALSE(ReadFormulaSource(noAgg, {kSourceAggregationTables, 0, 2, ""}));
+}
+
+// A table's formulas cut inside their last line are damaged and copy nothing; a text block,
+// which may come from any editor, is taken with its last line unended.
+TEST_F(FormulaSourceTest, ATablesFormulasCutInsideTheirLastLineAreDamaged) {
+    machine.WriteFile("C:\\OTH.QF3\\PARA\\FHBCMP.03A", "A1=1\nA2=");
+    machine.WriteFile("C:\\QV3\\TEMP\\G.LST", "A>0\nM");
+    tasks.SetUnitTask(oth);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    EXPECT_FALSE(ReadFormulaSource(tasks, {kSourceBaseTables, 1, 2, ""}));
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), (Lines{"(C:\\OTH.QF3\\PARA\\FHBCMP.03A)文件已损坏"}));
+    const auto block = ReadFormulaSource(tasks, {kSourceBlocks, 0, 1, "G.LST"});
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->Lines, (Lines{"A>0", "M"}));
 }
 
 TEST_F(FormulaSourceTest, ATextBlockIsAuditFormulasOnlyAfterTheMarker) {

@@ -10,6 +10,7 @@
 
 #include "core/defpages/FH_BDSM.h"
 #include "core/defpages/FH_GS.h"
+#include "core/defpages/FH_KJ.h"
 #include "core/defpages/MemoryLines.h"
 #include "core/defpages/tests/PageFixture.h"
 #include "core/formula/cffx.h"
@@ -114,6 +115,43 @@ TEST_F(FH_GSTest, AFormulaFileThatDoesNotReadIsSaid) {
     FH_GS page(FormulaBlockKind::BaseAudit);
     page.Load(1, tableA);
     EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{Para("FHBRLT.04A") + "读文件错!"});
+}
+
+// A page text cut inside its last line (every line the pages write ends) is damaged: named so
+// as the page loads, nothing of it held, and a save refused with the same words. Each loader of
+// the shared pages: a formula source, the foot text, the grid's formulas.
+TEST_F(FH_GSTest, APageTextCutInsideItsLastLineIsDamagedAndHoldsNothing) {
+    const FormulaBlockKind compute = FormulaBlockKind::EstimationCompute;
+    const FormulaBlockKind criteria = FormulaBlockKind::SimpleExtraction;
+    const std::string source = PageFolder(compute) + FormulaSourceFileName(compute, 1);
+    const std::string foot = Para("FHBBDS.04A");
+    const std::string grid = PageFolder(criteria) + FormulaSourceFileName(criteria, 1);
+    machine.WriteFile(source, "A(1,1)=A(1,2)\r\nA(2,1)=A(2");
+    machine.WriteFile(foot, "NOTE\r\nMOR");
+    machine.WriteFile(grid, "A(1,1)\r\nA(1");
+    messages.AcceptNotices();
+    const auto damaged = [](const std::string& path) { return "(" + text::ToUtf8(path) + ")文件已损坏"; };
+
+    FH_GS formulas(compute);
+    formulas.Load(1, tableA);
+    EXPECT_TRUE(formulas.SourceUnread());
+    EXPECT_TRUE(formulas.SourceLines().empty());
+    EXPECT_NE(formulas.Save(false), 0);
+    FH_BDSM text(DefinitionPageKind::BaseTable);
+    text.Load(1, tableA);
+    EXPECT_TRUE(text.SourceUnread());
+    EXPECT_TRUE(text.Lines().empty());
+    EXPECT_NE(text.Save(false), 0);
+    FH_KJ kj(criteria);
+    kj.Load(1, tableA);
+    EXPECT_TRUE(kj.SourceUnread());
+    EXPECT_NE(kj.Save(false), 0);
+    // Named when loaded and again when the save is refused, never as a read that failed.
+    EXPECT_THAT(messages.TrimmedTextsUtf8(), ::testing::ElementsAre(damaged(source), damaged(source), damaged(foot),
+                                                                    damaged(foot), damaged(grid), damaged(grid)));
+    EXPECT_EQ(Read(source), "A(1,1)=A(1,2)\r\nA(2,1)=A(2");
+    EXPECT_EQ(Read(foot), "NOTE\r\nMOR");
+    EXPECT_EQ(Read(grid), "A(1,1)\r\nA(1");
 }
 
 TEST_F(FH_GSTest, TheInterTablePageNamesTablesByTheirReportNumbers) {

@@ -6,12 +6,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <random>
 
 #include <gmock/gmock.h>
 
 #include "core/blocks/BlockFile.h"
+#include "core/defpages/FH_ZBT.h"
 #include "core/defpages/tests/HeaderPageFixture.h"
 #include "core/headerlayout/PageKinds.h"
 #include "testing/CrashSweep.h"
@@ -303,6 +305,30 @@ TEST_F(FH_HBTTest, LoadTellsAFileThatDidNotReadFromDamageAndFromNone) {
     EXPECT_EQ(hbt.Load(2, counted), 0);
     EXPECT_EQ(hbt.FileRead().Result, -ENOENT);
     EXPECT_THAT(Said(), ElementsAre());
+}
+
+// A header file shorter than the records its header counts is damaged, on either header page,
+// never a read that failed; the page holds none of it.
+TEST_F(FH_HBTTest, AHeaderFileCutShortOfItsRecordsIsSaidDamaged) {
+    constexpr char kRowHeader[] = "FHBZBT.04B";
+    WriteItems(kPara, kHeader, kHeaderColumnItemLength, std::vector<HeaderColumnItem>{Column('W'), Column('F')});
+    WriteItems(kPara, kRowHeader, kHeaderRowItemLength, std::vector<HeaderRowItem>{Row("1", 0, 1), Row("2", 0, 1)});
+    for (const char* name : {kHeader, kRowHeader}) {
+        const auto host = machine.Host(std::string(kPara) + name);
+        std::filesystem::resize_file(host, std::filesystem::file_size(host) - 3);
+    }
+    const auto expectDamaged = [&](const char* name, int count, const HeaderFileRead& read) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(count, 0);
+        EXPECT_THAT(Said(), ElementsAre("(" + std::string(kPara) + name + ")文件已损坏"));
+        EXPECT_EQ(read.Result, 0);
+    };
+    FH_HBT columns(10);
+    const int columnCount = columns.Load(2, Defined('Y'));
+    expectDamaged(kHeader, columnCount, columns.FileRead());
+    FH_ZBT rows(10);
+    const int rowCount = rows.Load(2, Defined('Y'));
+    expectDamaged(kRowHeader, rowCount, rows.FileRead());
 }
 
 TEST_F(FH_HBTTest, DamagedHeaderFilesLoadWithoutHarm) {

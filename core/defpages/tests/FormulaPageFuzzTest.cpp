@@ -77,7 +77,11 @@ TEST_F(FormulaPageFuzzTest, DamagedSourceFilesLoadCompileAndSave) {
         foot.Load(1, tableA);
         MemoryLines editor;
         foot.Attach(editor);
-        EXPECT_EQ(foot.Save(false), 0);
+        // A text cut inside its last line is damaged: named, and never saved over.
+        const bool cut = !file.bytes.empty() && file.bytes.back() != '\n';
+        EXPECT_EQ(foot.SourceUnread(), cut);
+        EXPECT_EQ(foot.Save(false), cut ? 1 : 0);
+        if (cut) EXPECT_EQ(Read(Para("FHBBDS.04A")), file.bytes);
 
         machine.WriteFile(Context().JstjFolder + "JBBGET.001", file.bytes);
         FH_KJ extraction(FormulaBlockKind::SimpleExtraction);

@@ -428,35 +428,58 @@ TEST_F(TFHBDYTest, ColumnsAddedBelowTheLastRowByKeyboardAndByPasteAreSavedWithTh
     EXPECT_EQ(Record(2).ValueA, 16) << "B follows A's 3 x 5 cells";
 }
 
-// Table A's audit formulas and foot text there but not readable (another program holds them
-// denying reads): each is named as the form opens, its page shows no editable empty text, and
-// nothing typed or saved there replaces the file.
-TEST_F(TFHBDYTest, APageWhoseFileDoesNotReadIsNamedAndTakesNothing) {
-    WritePara("FHBRLT.04A", "A(1,1)>0\r\n\r\n\r\n");
-    WritePara("FHBBDS.04A", "NOTE\r\n");
-    std::vector<int> held;
-    for (const char* name : {"FHBRLT.04A", "FHBBDS.04A"}) {
-        held.push_back(qv::files::OpenShared(machine.Host(Para(name)), qv::files::Access::Read,
-                                             qv::files::Disposition::OpenExisting, qv::files::Share::DenyRead));
-        ASSERT_GE(held.back(), 0);
-    }
+// A page whose file is there and did not read, or is damaged, would show nothing to edit, and a
+// save would write that over the file: the form does not open. The file is named, a file held
+// by another program denying reads as a read that failed, one cut short as damaged (a header
+// short of its records, a text inside its last line); nothing is written.
+TEST_F(TFHBDYTest, AFormWhosePageFileDidNotReadDoesNotOpen) {
+    struct Case {
+        const char* name;
+        std::string bytes;  // empty: the file as it is, cut by 3 bytes
+        bool held;
+        std::string said;  // after the path
+    } const cases[] = {
+        {"FHBRLT.04A", "A(1,1)>0\r\n\r\n\r\n", true, "读文件错!"},
+        {"FHBBDS.04A", "NOTE\r\nMO", false, "文件已损坏"},
+        {"FHBHBT.04A", "", false, "文件已损坏"},
+        {"FHBZBT.04A", "", false, "文件已损坏"},
+    };
     dialogs.AnswerEveryMessage(qv::ui::mrOk);
-    Run(1, [&](TFHBDY& f) {
-        for (const int page : {TFHBDY::kAuditPage, TFHBDY::kFootPage}) {
-            SCOPED_TRACE(page);
-            ChooseTab(f, page);
-            auto& box = Find<qv::KvlRichEdit>(f, "GsBox");
-            EXPECT_TRUE(box.isReadOnly()) << "an empty page open to typing over a file that did not read";
-            EXPECT_TRUE(box.toPlainText().isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Para(c.name);
+        const std::string old = Exists(c.name) ? machine.ReadFile(path) : std::string();
+        const std::string bytes = c.bytes.empty() ? old.substr(0, old.size() - 3) : c.bytes;
+        ASSERT_FALSE(bytes.empty());
+        WritePara(c.name, bytes);
+        int held = -1;
+        if (c.held) {
+            held = qv::files::OpenShared(machine.Host(path), qv::files::Access::Read,
+                                         qv::files::Disposition::OpenExisting, qv::files::Share::DenyRead);
+            ASSERT_GE(held, 0);
         }
-        f.Close();
-    });
-    for (const int fd : held) EXPECT_EQ(qv::files::CloseShared(fd), 0);
-    EXPECT_THAT(Said(), ::testing::UnorderedElementsAre(Utf8(Para("FHBRLT.04A")) + "读文件错!",
-                                                        Utf8(Para("FHBBDS.04A")) + "读文件错!"));
-    EXPECT_EQ(machine.ReadFile(Para("FHBRLT.04A")), "A(1,1)>0\r\n\r\n\r\n");
-    EXPECT_EQ(machine.ReadFile(Para("FHBBDS.04A")), "NOTE\r\n");
-    EXPECT_FALSE(Exists("FHBRLTJG.04A"));
+        const std::size_t before = Said().size();
+        bool shown = false;
+        dialogs.OnFormIfShown("TFHBDY", [&](qv::ui::TForm& f) {
+            shown = true;
+            f.Close();
+        });
+        record = Record(1);
+        qv::ui::NewForm<TFHBDY>()->EditTable(1, record);
+        if (held >= 0) EXPECT_EQ(qv::files::CloseShared(held), 0);
+        EXPECT_FALSE(shown);
+        const std::string named = c.said == "读文件错!" ? Utf8(path) + c.said : "(" + Utf8(path) + ")" + c.said;
+        const std::vector<std::string> said = Said();
+        EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(before), said.end()),
+                  std::vector<std::string>{named});
+        EXPECT_EQ(machine.ReadFile(path), bytes);
+        EXPECT_FALSE(Exists("FHBRLTJG.04A"));
+        if (old.empty()) {
+            std::filesystem::remove(machine.Host(path));
+        } else {
+            WritePara(c.name, old);
+        }
+    }
 }
 
 TEST_F(TFHBDYTest, TheMainWindowsEntryOpensTheForm) {
