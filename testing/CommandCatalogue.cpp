@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 
 namespace qv::test {
@@ -140,6 +141,11 @@ constexpr CatalogueCommand kCatalogue[] = {
     // The table's result opened in its editor, computed and printed.
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑/运算", "", "", "", "TCSBGL TCSBBJ", "Start ?CMP"},
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑/打印", "", "", "", "TCSBGL TCSBBJ TPreForm", "Start PRN OK", "", "print"},
+    // The floating tables' editors computed and printed.
+    {Orvenda, 0, 0, "数据应用/测算表管理/编辑/浮动表运算与打印",
+     "FloatingEstimationEditorsTest.TheRowEditorComputesAndPrintsUnderTheReadFaultSweep "
+     "FloatingEstimationEditorsTest.TheColumnEditorComputesAndPrintsUnderTheReadFaultSweep",
+     "", "", "TCSFBJ TCSFBJ TCSCBJ TCSCBJ", "CMP PRN CMP PRN"},
     {Orvenda, 0, 0, "数据应用/测算表管理/打印", "TCPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     // A table defined, its definition opened on 报表定义 and its buttons pressed there.
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义", "", "", "", "TCSBGL TCSBGL", "#4 Start"},
@@ -782,12 +788,9 @@ constexpr HeldButtons kFormButtons[] = {
     {kOrv, "TPICK_NN", "OK", ReadsNoFile, "hands the choice to the command that asked"},
 };
 
-// TEMPORARY, on this branch only: buttons that reach a file, whose swept rows are being added on
-// other branches. Each goes from here once its row is in (the check fails for one held both ways).
-constexpr HeldButtons kAwaitingSweeps[] = {
-    {kOrv, "TCSFBJ", "CMP PRN", AwaitingSweep, "测算表管理 floating editor 运算, 打印"},
-    {kOrv, "TCSCBJ", "CMP PRN", AwaitingSweep, "测算表管理 floating editor 运算, 打印"},
-};
+// Buttons that reach a file, whose swept rows are being added on other branches (none now). Each
+// goes from here once its row is in (the check fails for one held both ways).
+constexpr std::span<const HeldButtons> kAwaitingSweeps{};
 
 std::vector<std::string> SplitWords(std::string_view text) {
     std::vector<std::string> words;
