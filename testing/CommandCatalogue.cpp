@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 
 namespace qv::test {
@@ -118,6 +119,9 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据查询/查询", "", "", "", "TDB_CX", "OK"},
     {Orvenda, 0, 0, "数据应用/数据查询/打印", "", "", "", "TDB_CX", "PRN"},
     {Orvenda, 0, 0, "数据应用/数据查询/求合计", "", "", "", "TDB_CX", "QHJ"},
+    // The criteria read from a file of TEMP.
+    {Orvenda, 0, 0, "数据应用/数据查询/求合计/读文件", "", "", "", "TDB_CX TCX_QHJ TGET_FILE_NAME TGET_FILE_NAME",
+     "QHJ Readfile Edit=TJ OK"},
     {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标", "", "", "", "TDB_CX", "XZcxzb"},
     // Two indicators typed in the picker, a unit's tables opened from the list that shows them,
     // then the list printed with its codes.
@@ -141,6 +145,11 @@ constexpr CatalogueCommand kCatalogue[] = {
     // The table's result opened in its editor, computed and printed.
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑/运算", "", "", "", "TCSBGL TCSBBJ", "Start ?CMP"},
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑/打印", "", "", "", "TCSBGL TCSBBJ TPreForm", "Start PRN OK", "", "print"},
+    // The floating tables' editors computed and printed.
+    {Orvenda, 0, 0, "数据应用/测算表管理/编辑/浮动表运算与打印",
+     "FloatingEstimationEditorsTest.TheRowEditorComputesAndPrintsUnderTheReadFaultSweep "
+     "FloatingEstimationEditorsTest.TheColumnEditorComputesAndPrintsUnderTheReadFaultSweep",
+     "", "", "TCSFBJ TCSFBJ TCSCBJ TCSCBJ", "CMP PRN CMP PRN"},
     {Orvenda, 0, 0, "数据应用/测算表管理/打印", "TCPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     // A table defined, its definition opened on 报表定义 and its buttons pressed there.
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义", "", "", "", "TCSBGL TCSBGL", "#4 Start"},
@@ -170,6 +179,9 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/简表管理/编辑/打印", "", "",
      "the open of a work file made to write (beside MMM.PRN) that fails is said as a write that failed; the sweep takes that open for a read",
      "TJBBGL TJBBBJ TPreForm", "Start PRN OK", "", "print"},
+    // QY's result sorted by income, the largest first.
+    {Orvenda, 0, 0, "数据应用/简表管理/编辑/行栏运算", "", "", "", "TJBBGL TJBBBJ TGET_HLYSGS TGET_HLYSGS",
+     "Start HLYS HYLYML=MJ3{3~4} OK"},
     // The simple table's definition opened on 简表定义, and its buttons.
     {Orvenda, 0, 0, "数据应用/简表管理/简表定义", "", "", "", "TJBBGL TJBBGL", "#3 Start"},
     {Orvenda, 0, 0, "数据应用/简表管理/简表定义/存盘", "", "",
@@ -179,6 +191,9 @@ constexpr CatalogueCommand kCatalogue[] = {
      "#3 Start Printfile OK", "", "print"},
     {Orvenda, 0, 0, "数据应用/简表管理/简表定义/打空白表", "", "", "", "TJBBGL TJBBGL TJBBDY TPreForm",
      "#3 Start DKBB OK", "", "print"},
+    {Orvenda, 0, 0, "数据应用/简表管理/简表定义/检查", "", "", "", "TJBBGL TJBBGL TJBBDY", "#3 Start Check"},
+    {Orvenda, 0, 0, "数据应用/简表管理/简表定义/读文件", "", "", "", "TJBBGL TJBBGL TJBBDY", "#3 Start Getfile"},
+    {Orvenda, 0, 0, "数据应用/简表管理/简表定义/写文件", "", "", "", "TJBBGL TJBBGL TJBBDY", "#3 Start WriteFile"},
     {Orvenda, 3, 6, "数据应用/数据统计", "", ""},
     {Orvenda, 0, 0, "数据应用/数据统计/合并", "", "", "", "TTJBGL TTJBGL", "#2 OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/打印", "", "", "", "TTJBGL TTJBGL", "#3 OK"},
@@ -193,6 +208,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     // The result's table A opened in the editor and printed.
     {Orvenda, 0, 0, "数据应用/数据统计/编辑/打印", "", "", "", "TTJBGL TTJBBJ TPreForm", "OK PRN OK", "", "print"},
     {Orvenda, 4, 1, "装入与卸出/装入新任务", "TransferFaultTest.PackageLoadReadFaultSweep", ""},
+    {Orvenda, 0, 0, "装入与卸出/装入新任务/确定", "", "", "", "TXRWZR", "OK"},
     {Orvenda, 4, 2, "装入与卸出/基层参数装卸", "", ""},
     {Orvenda, 0, 0, "装入与卸出/基层参数装卸/开始卸出", "", "", "", "TJCCSZX", "OK"},
     {Orvenda, 0, 0, "装入与卸出/基层参数装卸/开始装入", "TransferFaultTest.PackageLoadReadFaultSweep", "", "", "TJCCSZX TJCCSZX", "#1 OK"},
@@ -283,6 +299,10 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "系统设置/基层表定义/标题来源", "TREAD_BTTest.EveryReadFailingInTurnIsSaidOrListsAsWithoutFaults", "", "", "TREAD_BT", "OK"},
     // Rows pasted into the horizontal header's grid.
     {Orvenda, 0, 0, "系统设置/基层表定义/粘贴", "", "", "", "TFHBDY TFHBDY", "#1 SzTable>Ctrl+V"},
+    // Rows pasted into the horizontal header and abandoned: the page read again.
+    {Orvenda, 0, 0, "系统设置/基层表定义/粘贴/放弃", "", "", "", "TFHBDY TFHBDY TFHBDY", "#1 SzTable>Ctrl+V ?Cancle"},
+    // The audit formulas taken from the first base table.
+    {Orvenda, 0, 0, "系统设置/基层表定义/公式来源", "", "", "", "TFHBDY TFHBDY TGSLY", "#4 Getfile OK"},
     {Orvenda, 5, 4, "系统设置/企业代码定义", "", ""},
     {Orvenda, 0, 0, "系统设置/企业代码定义/读文件", "", "",
      "", "TFHB_DMDY", "Getfile"},
@@ -299,6 +319,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "系统设置/企业代码定义/检查", "", "", "", "TFHB_DMDY", "Check"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/存盘", "", "", "", "TFHB_DMDY", "Save"},
     {Orvenda, 0, 0, "系统设置/企业代码定义/粘贴", "", "", "", "TFHB_DMDY", "SzTable>Ctrl+V"},
+    {Orvenda, 0, 0, "系统设置/企业代码定义/粘贴/放弃", "", "", "", "TFHB_DMDY TFHB_DMDY", "SzTable>Ctrl+V ?Cancle"},
     // The first enumerable field's meanings written as text.
     {Orvenda, 0, 0, "系统设置/企业代码定义/写文本", "", "",
      "the form opens over a code print format said damaged, so that it can be typed anew; the "
@@ -736,7 +757,7 @@ constexpr HeldButtons kFormButtons[] = {
     {kSum, "TDBZH", "Up Down", ReadsNoFile, "moves a table in the order to convert"},
     {kOrvSum, "TKvlFind", "Next", ReadsNoFile, "finds in the text shown"},
     {kOrvSum, "TKvlReplace", "Next Replace ReplaceAll", ReadsNoFile, "finds and replaces in the text shown"},
-    {kOrvSum, "TGET_HLYSGS", "OK", ReadsNoFile, "takes the formula typed"},
+    {kSum, "TGET_HLYSGS", "OK", ReadsNoFile, "takes the formula typed (pressed by a row in Orvenda)"},
     {kOrvSum, "TDataSour TGSLY", "FindFile", ReadsNoFile, "chooses a name in the open dialog; the file reads on 确定"},
     {kSum, "TREAD_DB_GS TREAD_GS TReadHZbt", "FindFile", ReadsNoFile,
      "chooses a name in the open dialog; the file reads on 确定"},
@@ -788,21 +809,18 @@ constexpr HeldButtons kFormButtons[] = {
     {kOrvSum, "TCPreForm", "OK", NotYetSwept, "TablePreviewForm::PrintPages: every page drawn reads its values"},
     {kOrv, "TDHDM_DY", "OK Up Down PLeft PRight PUp PDn PXmin PXmax PYmin PYmax PreSetup", NotYetSwept,
      "UnitSheet::RenderSheet: the sheet drawn again reads its items (LoadItems)"},
-    {kOrv, "TFHBDY TJBBDY TCSBDY TFHB_DMDY", "Cancle", NotYetSwept,
-     "TableDefinitionForm::CancleClick, TFHB_DMDY::CancleClick: the page read again from the file"},
-    {kOrv, "TJBBDY", "Check Getfile WriteFile", NotYetSwept, "TableDefinitionForm: checks against, reads or writes files"},
+    {kOrv, "TJBBDY TCSBDY", "Cancle", NotYetSwept, "TableDefinitionForm::CancleClick: the page read again from the file"},
+    {kOrv, "TDHDM", "UpNum DowmNum", NotYetSwept, "TDHDM::UpNumClick, DowmNumClick read the unit before or after"},
     {kOrv, "TCSBDY", "XzRw", NotYetSwept, "TCSBDY: the estimation task chosen from the task list"},
     {kOrv, "TXZRW", "OK", NotYetSwept, "TXZRW::OKClick: the tasks chosen for an estimation table"},
-    {kOrv, "TDHDM", "UpNum DowmNum", NotYetSwept, "TDHDM::UpNumClick, DowmNumClick read the unit before or after"},
-    {kOrv, "TCSB_CS TCX_QHJ TJSB_GL TTJB_CS", "Readfile WriteFile", NotYetSwept,
+    {kOrv, "TCX_QHJ", "WriteFile", NotYetSwept, "the criteria written to a file"},
+    {kOrv, "TCSB_CS TJSB_GL TTJB_CS", "Readfile WriteFile", NotYetSwept,
      "the criteria read from or written to a file"},
     {kOrv, "TCSB_CS TCX_QHJ TTJB_CS", "OK", NotYetSwept, "the criteria taken: the run they start reads"},
-    {kOrvSum, "TGSLY", "OK", NotYetSwept, "the source file chosen is read"},
+    {kSum, "TGSLY", "OK", NotYetSwept, "the source file chosen is read (swept in Orvenda)"},
     {kSum, "TDataSour", "OK", NotYetSwept, "the source file chosen is read (swept in Orvenda)"},
     {kOrv, "TSendData", "Bhwl", NotYetSwept, "dials out through the dial-up settings file"},
     {kOrvSum, "TDialUpGet", "OK", NotYetSwept, "TDialUpGet::OKClick: answers and receives into the folder"},
-    {kOrv, "TXRWZR", "OK", NotYetSwept, "TXRWZR::OKClick: installs a new task"},
-    {kOrv, "TJBBBJ", "HLYS", NotYetSwept, "the row and column formulas read from the definition"},
     {kSum, "TDB_BJ", "HLYS", NotYetSwept, "the row and column formulas read from the definition"},
     {kSum | kDial, "TPICKFILE", "Exit", ReadsNoFile, "closes the list"},
     {kSum, "TTJJD TTJYF TPICK_DW", "OK", ReadsNoFile, "hands the period or unit chosen to the run that asked"},
@@ -811,12 +829,9 @@ constexpr HeldButtons kFormButtons[] = {
     {kOrv, "TPICK_NN", "OK", ReadsNoFile, "hands the choice to the command that asked"},
 };
 
-// TEMPORARY, on this branch only: buttons that reach a file, whose swept rows are being added on
-// other branches. Each goes from here once its row is in (the check fails for one held both ways).
-constexpr HeldButtons kAwaitingSweeps[] = {
-    {kOrv, "TCSFBJ", "CMP PRN", AwaitingSweep, "测算表管理 floating editor 运算, 打印"},
-    {kOrv, "TCSCBJ", "CMP PRN", AwaitingSweep, "测算表管理 floating editor 运算, 打印"},
-};
+// Buttons that reach a file, whose swept rows are being added on other branches (none now). Each
+// goes from here once its row is in (the check fails for one held both ways).
+constexpr std::span<const HeldButtons> kAwaitingSweeps{};
 
 std::vector<std::string> SplitWords(std::string_view text) {
     std::vector<std::string> words;

@@ -1,6 +1,8 @@
 #include "analysis/estimationfloat/TCSCBJ.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include <QtGui/QFontMetrics>
 
@@ -12,6 +14,7 @@
 #include "core/headerlayout/CaptionLines.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
@@ -81,14 +84,24 @@ void FloatingEstimationEditor::ShapeNoColumns() {
 
 void FloatingEstimationEditor::PrintColumns() {
     const std::string& anal = qv::Context().AnalFolder;
-    record_ = qv::ReadEstimationRecord(table_);
+    // The titles print from the record: one that did not read is said, and nothing printed.
+    const std::optional<qv::TableParamRecord> read = qv::ReadEstimationRecordOrSay(table_);
+    if (!read) return;
+    record_ = *read;
     if (RowHeader("CSBZBT", qv::kMsgNoVerticalHeader).empty()) return;
     if (ColumnHeader("CSBHBTC", qv::kMsgNoHorizontalHeader).empty()) return;
     if (SaveResult(kColumnsPrintName, false) != 0) return;
     bool hasRecords = false;
     {
-        qv::r_open saved(kColumnsPrintName, anal, qv::kAccessRead);
-        hasRecords = saved.IsOpen() && saved.RecordCount() > 0;
+        qv::r_open saved;
+        const int opened = saved.Open(kColumnsPrintName, anal, qv::kAccessRead);
+        if (opened <= 0) {
+            // The copy just written did not open again: said, not taken for a result of none.
+            qv::ShowFileOpenFault(anal + kColumnsPrintName, opened);
+            (void)qv::files::RemoveFile(anal + kColumnsPrintName);
+            return;
+        }
+        hasRecords = saved.RecordCount() > 0;
     }
     if (hasRecords) {
         auto form = qv::ui::NewForm<TCPreForm>();

@@ -2,11 +2,13 @@
 // as loaded, an enterprise added on a head row and deleted (a head refused), an edit in the 40th
 // window row kept after scrolling, the grid menu's codes by orientation, compute, the save
 // prompt, a save the disk refuses, results that cannot be opened, work files a full disk refuses, the print read back from PDF,
-// figures typed with real keys after 增加, the print's number row, and the manager's entries
-// opening the editor of the table's type.
+// figures typed with real keys after 增加, the print's number row, compute and print under the
+// read-fault sweep, and the manager's entries opening the editor of the table's type.
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,10 @@
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
+#include "testing/EditorSweep.h"
+#include "testing/GridText.h"
 #include "testing/PdfText.h"
+#include "testing/PrintSweep.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/TypedCellCases.h"
 #include "testing/UnitTaskBuilder.h"
@@ -510,6 +515,60 @@ TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
         const qv::test::SweepSummary summary = qv::test::RunReadFaultSweep(sweep);
         EXPECT_GT(summary.saidFailed, 0);
     }
+}
+
+// 运算 then 打印 in the editor of `type`, each read failing in turn and each file of ANAL damaged:
+// what did not read is named, or the grid computes and prints as with no fault; the computed
+// grid is not saved. `stillFinds`: what the sweep still finds there.
+void SweepComputeAndPrint(qv::test::MachineRoot& machine, const std::filesystem::path& pdf, char type,
+                          std::string_view stillFinds) {
+    qv::test::WriteFloatingEstimationTable(1, type);
+    qv::test::WriteFloatingFixtureResult(1, type);
+    qv::test::WriteAnalLines("CSBCMPJG.001", {"[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
+    qv::test::ReadFaultSweep sweep;
+    qv::test::PrintSweepFolders(sweep, {machine.Host(qv::Context().AnalFolder)}, pdf);
+    sweep.stillFinds = stillFinds;
+    const std::string editor = type == 'F' ? "TCSFBJ" : "TCSCBJ";
+    const std::string preview = type == 'F' ? "TPreForm" : "TCPreForm";
+    sweep.run = [&] {
+        qv::test::SweepOutcome outcome = qv::test::RunEditor<FloatingEstimationEditor>(
+            editor,
+            [&] {
+                if (type == 'F') {
+                    qv::ui::NewForm<TCSFBJ>()->EditTable(30, 1, "CSJG.001");
+                } else {
+                    qv::ui::NewForm<TCSCBJ>()->EditTable(30, 1, "CSJG.001");
+                }
+            },
+            [&](FloatingEstimationEditor& f, qv::TKvlCustomGrid& grid, qv::test::ScriptedDialogs& run,
+                qv::test::SweepOutcome& shown) {
+                Click(f, "CMP");
+                shown.result = qv::test::GridText(grid);
+                run.OnFormIfShown(preview, [](TForm& p) {
+                    dynamic_cast<qv::TablePreviewForm&>(p).OKClick();
+                    p.Close();
+                });
+                Click(f, "PRN");
+            });
+        const bool printed = std::filesystem::exists(pdf);
+        if (printed) outcome.result += qv::test::PdfText(pdf);
+        outcome.failed = !printed || !outcome.messages.empty();
+        return outcome;
+    };
+    const qv::test::SweepSummary summary = qv::test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.saidFailed, 0);
+}
+
+constexpr std::string_view kCutFormulasComputed =
+    "a compute formula file cut inside its last line (CSBCMPJG.001) is computed as whole";
+
+TEST_F(FloatingEstimationEditorsTest, TheRowEditorComputesAndPrintsUnderTheReadFaultSweep) {
+    SweepComputeAndPrint(machine, pdf, 'F', kCutFormulasComputed);
+}
+
+// The print reads the table's record and its own copy again: either failing is said.
+TEST_F(FloatingEstimationEditorsTest, TheColumnEditorComputesAndPrintsUnderTheReadFaultSweep) {
+    SweepComputeAndPrint(machine, pdf, 'C', kCutFormulasComputed);
 }
 
 // A result that does not fit the table's groups: the message, no editor, the file untouched.

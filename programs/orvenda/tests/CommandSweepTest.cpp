@@ -31,6 +31,7 @@
 #include "codelib/CodeLibraryLayout.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/clipfiles/ParaClipFile.h"
+#include "core/conditions/ConditionFile.h"
 #include "core/text/FormatText.h"
 #include "core/shell/FormEntries.h"
 #include "core/shell/MainCommands.h"
@@ -184,6 +185,8 @@ protected:
             const std::string clip = presses("TDMBJ") ? std::string(kCodeEditorClipFile) : std::string(kParaClipFileName);
             if (!presses("TFHBBJ")) machine.WriteFile("C:\\QV3\\TEMP\\" + clip, EncodeParaClip(0, 1, {"U0009|" + Gb("单位9")}));
         }
+        // The criteria file of TEMP that the criteria forms' 读文件 reads.
+        if (pressed("Readfile Edit=TJ ")) ASSERT_TRUE(WriteConditionFile({"C:\\QV3\\TEMP\\", "TJ.TJK"}, ConditionRecord{}));
         // The audit's report, which its error list reads back.
         if (presses("TErrOut")) made.push_back(machine.Host("C:\\QV3\\TEMP\\SHERR.PRN"));
         // The meanings' text, made by 写文本.
