@@ -127,9 +127,10 @@ void RemoveDirectoryFiles(const TableMoveMode& mode, DeleteCommit& commit) {
 int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash) {
     if (marked.empty()) return -1;
     bool refused = false;
-    const std::vector<TableParamRecord> records = ReadTableRecords(mode, &refused);
+    bool damaged = false;
+    const std::vector<TableParamRecord> records = ReadTableRecords(mode, &refused, &damaged);
     if (refused) {
-        SayDeleteError("(" + JoinPath(mode.Directory, mode.Folder) + ")" + Gb("文件的结构不对"));
+        SayDeleteError(TableDirectoryFaultText(mode, damaged));
         return -1;
     }
     const int count = static_cast<int>(records.size());

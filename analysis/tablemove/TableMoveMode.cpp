@@ -8,6 +8,7 @@
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/RecordFileIo.h"
+#include "core/messages/PageMessages.h"
 #include "core/picklists/TablePickList.h"
 #include "core/text/FormatText.h"
 #include "exchange/floppy/FloppyVolumeSet.h"
@@ -73,9 +74,10 @@ bool IsMovableTableFileName(const TableMoveMode& mode, std::string_view name) {
     return sumbrant::IsValidSingleResultStem(name.substr(0, dot));
 }
 
-std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused) {
+std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused, bool* damaged) {
     std::vector<TableParamRecord> records;
     if (refused != nullptr) *refused = false;
+    if (damaged != nullptr) *damaged = false;
     if (mode.Folder.empty()) return records;
     const RecordFileRead read = ReadWholeRecordFile(mode.Directory, mode.Folder, kTableParamLength, kMostAnalysisTables);
     // A directory that is there but does not open as a record file is refused, never taken for
@@ -83,10 +85,16 @@ std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* 
     if (read.State == CodeFileState::Refused ||
         (read.State == CodeFileState::Missing && FileExistsIn(mode.Directory, mode.Folder))) {
         if (refused != nullptr) *refused = true;
+        if (damaged != nullptr) *damaged = read.Damaged;
         return records;
     }
     for (std::size_t n = 0; n < read.Count(); ++n) records.push_back(TableParamRecord::Decode(read.Record(n)));
     return records;
+}
+
+std::string TableDirectoryFaultText(const TableMoveMode& mode, bool damaged) {
+    const std::string path = JoinPath(mode.Directory, mode.Folder);
+    return damaged ? FileDamagedText(path) : FileReadFaultText(path);
 }
 
 namespace {

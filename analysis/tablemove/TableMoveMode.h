@@ -54,7 +54,12 @@ bool IsMovableTableFileName(const TableMoveMode& mode, std::string_view name);
 
 // The records of the mode's directory. `refused` is set when the file is there but is not a
 // directory (another record length, more than 999 records, unreadable); a missing one is empty.
-std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused = nullptr);
+// `damaged`, with `refused`: the file is damaged, not a read that failed.
+std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused = nullptr,
+                                               bool* damaged = nullptr);
+
+// What a refused directory is said as, naming it: "(<path>)文件已损坏" or "<path>读文件错!".
+std::string TableDirectoryFaultText(const TableMoveMode& mode, bool damaged);
 
 // Writes `records` as the whole directory ("V1.0", type code 10, 185-byte records) into `work`,
 // to be put in place with the tables' files; false when it could not.

@@ -60,9 +60,10 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
                  Progress& progress) {
     if (marked.empty()) return 0;
     bool refused = false;
-    const std::vector<TableParamRecord> records = ReadTableRecords(mode, &refused);
+    bool damaged = false;
+    const std::vector<TableParamRecord> records = ReadTableRecords(mode, &refused, &damaged);
     if (refused) {
-        SaySetError("(" + DirectoryPath(mode) + ")" + Gb("文件的结构不对"));
+        SaySetError(TableDirectoryFaultText(mode, damaged));
         return 0;
     }
     UnloadRequest request;
@@ -108,9 +109,10 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
 
 int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
     bool refused = false;
-    const std::vector<TableParamRecord> existing = ReadTableRecords(mode, &refused);
+    bool damaged = false;
+    const std::vector<TableParamRecord> existing = ReadTableRecords(mode, &refused, &damaged);
     if (refused) {
-        SaySetError("(" + DirectoryPath(mode) + ")" + Gb("文件的结构不对"));
+        SaySetError(TableDirectoryFaultText(mode, damaged));
         return 0;
     }
     const int e = static_cast<int>(existing.size());

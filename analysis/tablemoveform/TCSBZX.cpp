@@ -11,11 +11,10 @@
 #include "analysis/tablemove/TableSets.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
-#include "core/messages/PageMessages.h"
+#include "core/messages/CodedMessage.h"
 #include "core/pickers/TPICK_DB.h"
 #include "core/shell/FormEntries.h"
 #include "exchange/transferform/TransferTargets.h"
-#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -113,9 +112,10 @@ int TCSBZX::ListTableFiles(const std::string& folder, int table, std::vector<std
 
 int TCSBZX::ListTables() {
     bool refused = false;
-    const std::vector<std::string> rows = qv::TableRows(qv::ReadTableRecords(mode_, &refused));
+    bool damaged = false;
+    const std::vector<std::string> rows = qv::TableRows(qv::ReadTableRecords(mode_, &refused, &damaged));
     // A directory that did not read is said, not listed as one without tables.
-    if (refused) qv::ShowFileReadFault(qv::files::JoinWindowsPath(mode_.Folder, mode_.Directory));
+    if (refused) qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", qv::TableDirectoryFaultText(mode_, damaged).c_str());
     rows_ = static_cast<int>(rows.size());
     XZBB->SetAvRow(rows_);
     if (rows.empty()) XZBB->SetRowCount(2);
@@ -167,6 +167,7 @@ bool TCSBZX::DeleteMarked() {
         return false;
     }
     if (qv::DeleteTables(mode_, MarkedTables(), ProMark->isChecked()) < 0) return false;
+    TablesRenumbered();
     return ListTables() == 0;
 }
 

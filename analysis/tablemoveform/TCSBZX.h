@@ -45,6 +45,9 @@ protected:
     void Unload(int kind) override;
     int Load(int kind) override;
     bool DeleteMarked() override;
+    // After marked tables were deleted and the rest renumbered (never after a delete that did not
+    // happen): what follows the tables' numbers.
+    virtual void TablesRenumbered() {}
     void GridStateChanged() override;
     bool NothingMarked() const override { return MarkedTables().empty(); }
     void TabEntered(int tab) override;

@@ -11,10 +11,12 @@
 #include <string>
 #include <system_error>
 
+#include "core/messages/PageMessages.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv::files {
 namespace {
@@ -97,18 +99,31 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Something is there, or its look-up failed and something may be.
-bool Exists(const fs::path& path) { return !files::LookUpHostPath(path, false).Missing(); }
+TrashMove Unread(const fs::path& path) { return TrashMove{false, path}; }
+
+// Whether something is at `path`; nullopt when its look-up failed (something may be).
+std::optional<bool> Exists(const fs::path& path) {
+    const PathLookup found = files::LookUpHostPath(path, false);
+    if (found.Failed()) return std::nullopt;
+    return !found.Missing();
+}
 
 // Makes the trash's folders; a trash at the top of a file system is the user's own (0700).
-bool MakeTrash(const fs::path& trash) {
+// Moved set when they are there.
+TrashMove MakeTrash(const fs::path& trash) {
     std::error_code ec;
-    if (trash.filename().string().starts_with(kTopTrashPrefix) && !Exists(trash)) {
-        if (::mkdir(trash.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (trash.filename().string().starts_with(kTopTrashPrefix)) {
+        const std::optional<bool> there = Exists(trash);
+        if (!there) return Unread(trash);
+        if (!*there && ::mkdir(trash.c_str(), 0700) != 0 && errno != EEXIST) return {};
     }
-    fs::create_directories(trash / "files", ec);
-    fs::create_directories(trash / "info", ec);
-    return files::LookUpHostPath(trash / "files").IsFolder() && files::LookUpHostPath(trash / "info").IsFolder();
+    for (const char* part : {"files", "info"}) {
+        fs::create_directories(trash / part, ec);
+        const PathLookup found = files::LookUpHostPath(trash / part);
+        if (found.Failed()) return Unread(trash / part);
+        if (!found.IsFolder()) return {};
+    }
+    return TrashMove{true, {}};
 }
 
 }  // namespace
@@ -122,8 +137,11 @@ fs::path TrashFolderFor(const fs::path& item) {
     return top / (std::string(kTopTrashPrefix) + std::to_string(::getuid()));
 }
 
-bool MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::path& recordedPath) {
-    if (!Exists(item) || !MakeTrash(trash)) return false;
+TrashMove MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::path& recordedPath) {
+    const std::optional<bool> there = Exists(item);
+    if (!there) return Unread(item);
+    if (!*there) return {};
+    if (TrashMove made = MakeTrash(trash); !made) return made;
     const std::string base = item.filename().string();
     const std::string info = "[Trash Info]\nPath=" + PercentEncoded(recordedPath.string()) +
                              "\nDeletionDate=" + DeletionDate() + "\n";
@@ -136,40 +154,54 @@ bool MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::path& 
         const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            return false;
+            return {};
         }
         const bool written = WriteAll(fd, info);
         const bool closed = ::close(fd) == 0;
-        if (!written || !closed || Exists(target)) {
+        // A name whose look-up failed is never taken for a free one, nor skipped for a taken one.
+        const std::optional<bool> taken = written && closed ? Exists(target) : std::optional<bool>(true);
+        if (!taken || *taken) {
             ::unlink(infoPath.c_str());
+            if (!taken) return Unread(target);
             if (written && closed) continue;
-            return false;
+            return {};
         }
         if (RenameFile(item, target) != 0) {
             ::unlink(infoPath.c_str());
-            return false;
+            return {};
         }
-        return true;
+        return TrashMove{true, {}};
     }
-    return false;
+    return {};
 }
 
-bool MoveToTrashAs(const fs::path& item, std::string_view winPath) {
+TrashMove MoveToTrashAs(const fs::path& item, std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
-    if (!host || !Exists(item)) return false;
+    if (!host) return {};
     fs::path place = fs::absolute(host.path).lexically_normal();
     if (!place.has_filename()) place = place.parent_path();  // a folder path given with its separator
     const fs::path trash = TrashFolderFor(place);
     const bool topTrash = trash.filename().string().starts_with(kTopTrashPrefix);
-    return MoveIntoTrash(item, trash, topTrash ? place.lexically_relative(trash.parent_path()) : place);
+    TrashMove moved = MoveIntoTrash(item, trash, topTrash ? place.lexically_relative(trash.parent_path()) : place);
+    // The second name is the file the person knows, never its passing name in a work folder.
+    if (moved.unread == item) moved.unread = place;
+    return moved;
 }
 
-bool MoveToTrash(std::string_view winPath) {
+TrashMove MoveToTrash(std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
-    if (!host || !Exists(host.path)) return false;
+    if (!host) return {};
     fs::path item = fs::absolute(host.path).lexically_normal();
     if (!item.has_filename()) item = item.parent_path();
     return MoveToTrashAs(item, winPath);
+}
+
+std::string TrashReadFaultText(const TrashMove& move) {
+    if (move.moved || move.unread.empty()) return {};
+    if (const std::optional<std::string> win = ToWindowsPath(move.unread)) return FileReadFaultText(*win);
+    std::string shown;
+    if (!text::TryFromUtf8(move.unread.string(), shown)) shown = move.unread.string();
+    return FileReadFaultText(shown);
 }
 
 }  // namespace qv::files

@@ -7,9 +7,23 @@
 // folder on another disk is never copied across to the home trash.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace qv::files {
+
+// What a move into the trash came to. Not moved with `unread` set: the look-up of that host
+// path (the entry, the trash's folders, a name in it) failed, so nothing was known to move.
+struct [[nodiscard]] TrashMove {
+    bool moved = false;
+    std::filesystem::path unread;
+
+    explicit operator bool() const { return moved; }
+};
+
+// The read fault of a move stopped by a look-up that failed, naming what did not read (as a
+// Windows path where it lies under a drive); empty for any other outcome.
+std::string TrashReadFaultText(const TrashMove& move);
 
 // The trash that takes an entry at host path `item`.
 std::filesystem::path TrashFolderFor(const std::filesystem::path& item);
@@ -17,17 +31,17 @@ std::filesystem::path TrashFolderFor(const std::filesystem::path& item);
 // Moves host `item` (file or folder) into `trash` under a name of its own (its name, or the name
 // followed by ".2", ".3" ... when taken), after writing its .trashinfo. `recordedPath` is the
 // Path= value: absolute for the home trash, relative to the top of the file system for a
-// trash there. False when nothing was moved (no .trashinfo is left behind then).
-bool MoveIntoTrash(const std::filesystem::path& item, const std::filesystem::path& trash,
-                   const std::filesystem::path& recordedPath);
+// trash there. Not moved: nothing was moved (no .trashinfo is left behind then).
+TrashMove MoveIntoTrash(const std::filesystem::path& item, const std::filesystem::path& trash,
+                          const std::filesystem::path& recordedPath);
 
-// Moves the file or folder at a Windows path into its trash. False, nothing moved, when it
-// does not exist or could not be moved.
-bool MoveToTrash(std::string_view winPath);
+// Moves the file or folder at a Windows path into its trash. Not moved when it does not exist
+// or could not be moved.
+TrashMove MoveToTrash(std::string_view winPath);
 
 // Moves host `item`, a second name of the file at Windows path `winPath` under the same name,
 // into that file's trash as its entry (put back to `winPath`): the file itself then goes with
-// the other files of its run, in one commit. False, nothing moved, as MoveToTrash.
-bool MoveToTrashAs(const std::filesystem::path& item, std::string_view winPath);
+// the other files of its run, in one commit. Not moved as MoveToTrash.
+TrashMove MoveToTrashAs(const std::filesystem::path& item, std::string_view winPath);
 
 }  // namespace qv::files

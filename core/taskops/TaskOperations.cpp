@@ -131,12 +131,24 @@ bool AddTask(const TaskRecord& task, int which) {
         undo();
         return false;
     }
-    list->Tasks.push_back(task);
+    // In the place the list's year order gives it (after the tasks of its year), so that the
+    // manager's refill finds the list in order and has nothing to write.
+    const auto place = std::find_if(list->Tasks.begin(), list->Tasks.end(),
+                                    [&](const TaskRecord& t) { return t.YearNumber() < task.YearNumber(); });
+    const std::int32_t number = static_cast<std::int32_t>(place - list->Tasks.begin()) + 1;
+    // The context's current task, when it is one of this list's, is the task its number names.
+    TaskContext& context = Context();
+    const std::int32_t current = context.CurrentTaskNumber;
+    const bool currentHere = current >= number && current <= static_cast<std::int32_t>(list->Tasks.size()) &&
+                             list->Tasks[static_cast<std::size_t>(current - 1)].FolderId == context.CurrentTask.FolderId;
+    list->Tasks.insert(place, task);
+    if (list->CurrentTaskNumber >= number) ++list->CurrentTaskNumber;
     if (!WriteTaskList(which, *list)) {
         ReportTaskListNotWritten(which);
         undo();
         return false;
     }
+    if (currentHere) ++context.CurrentTaskNumber;
     return true;
 }
 
@@ -213,8 +225,10 @@ bool TrashTaskFolder(const TaskRecord& task, int which) {
         return false;
     }
     if (!found.IsFolder()) return true;
-    if (files::MoveToTrash(folder)) return true;
-    ReportTaskError(Gb("任务目录") + folder + Gb("不能删除,任务保留"));
+    const files::TrashMove moved = files::MoveToTrash(folder);
+    if (moved) return true;
+    const std::string unread = files::TrashReadFaultText(moved);
+    ReportTaskError(unread.empty() ? Gb("任务目录") + folder + Gb("不能删除,任务保留") : unread + "\n" + Gb("任务没有删除"));
     return false;
 }
 

@@ -33,7 +33,8 @@ bool TaskIdInUse(const TaskList& list, const std::string& id, int except = -1);
 // overwritten by a list that lost its tasks).
 std::optional<TaskList> ReadTaskListForUpdate(int which = kUnitTaskList);
 
-// Adds `task` at the end of CONFIG.QVF with its folder tree and its CONFIG.OLD. Refused with a
+// Adds `task` to CONFIG.QVF, after the tasks of its year and before older ones (newest year
+// first, as the lists are kept), with its folder tree and its CONFIG.OLD. Refused with a
 // message when its identifier is taken ("任务已存在,不能增加"), its folder cannot be made, or
 // its CONFIG.OLD (written first) or the list cannot be written (a folder made for it is removed
 // again).

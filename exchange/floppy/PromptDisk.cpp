@@ -49,7 +49,9 @@ std::int64_t PromptDisk(const DiskPrompt& prompt, int disk) {
             const std::string probe = std::string(1, letter) + ":\\$$$.$$$";
             if (const int error = files::ProbeWritable(probe.c_str()); error != 0) {
                 const bool writeProtected = error == EROFS || error == EACCES || error == EPERM;
-                prompt.Say(kMessageError, Gb(writeProtected ? "软盘写保护,请换软盘" : "软盘没有格式化,请格式化软盘"));
+                // Any other failure is the disk's or the drive's, never known to be an unformatted disk.
+                prompt.Say(kMessageError, writeProtected ? Gb("软盘写保护,请换软盘")
+                                                         : "(" + probe + ")" + Gb("打不开,软盘读写错误,请换软盘"));
                 continue;
             }
             if (prompt.Wipe) {

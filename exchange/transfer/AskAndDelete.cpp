@@ -18,8 +18,9 @@ namespace qv {
 
 namespace {
 
-void SayNotDeleted(const std::string& names) {
-    ShowCodedMessage(kMsgNone, kMessageError, "%s", ("(" + names + ")" + Gb("不能删除")).c_str());
+// `unread`: what did not read first, a line each.
+void SayNotDeleted(const std::string& names, const std::string& unread = "") {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", (unread + "(" + names + ")" + Gb("不能删除")).c_str());
 }
 
 std::string Joined(const std::vector<std::string>& names) {
@@ -29,23 +30,34 @@ std::string Joined(const std::vector<std::string>& names) {
 }
 
 // Each file put into the desktop's trash as a second name of it, made in a work folder beside
-// it: a run ended before the commit leaves the file where it was (and a copy in the trash). The
-// names that could not go, comma-separated.
-std::string PutInTrash(const std::vector<std::string>& names, const std::string& folder) {
+// it: a run ended before the commit leaves the file where it was (and a copy in the trash). False
+// when a file could not go, said: the names that could not go, after what did not read where a
+// look-up failed.
+bool PutInTrash(const std::vector<std::string>& names, const std::string& folder) {
     const std::string work = folder + files::RandomWorkName() + "\\";
-    if (!files::MakeFolder(work)) return Joined(names);
+    if (!files::MakeFolder(work)) {
+        SayNotDeleted(Joined(names));
+        return false;
+    }
     const files::HostPath workHost = files::ToHostPath(work);
-    std::string left;
+    std::vector<std::string> left;
+    std::string unread;
     for (const std::string& name : names) {
         const files::HostPath source = files::ToHostPath(JoinPath(name, folder));
         const files::HostPath copy = files::ToHostPath(work + name);
         const bool made = source && copy &&
                           (files::LinkFile(source.path, copy.path) == 0 ||
                            CopyFileData(JoinPath(name, folder), work + name, false) == 1);
-        if (!made || !files::MoveToTrashAs(copy.path, JoinPath(name, folder))) left += (left.empty() ? "" : ",") + name;
+        files::TrashMove moved;
+        if (made) moved = files::MoveToTrashAs(copy.path, JoinPath(name, folder));
+        if (moved) continue;
+        left.push_back(name);
+        if (const std::string text = files::TrashReadFaultText(moved); !text.empty()) unread += text + "\n";
     }
     if (workHost) (void)files::RemoveTree(workHost.path);  // empty unless a file stayed; a work folder either way
-    return left;
+    if (left.empty()) return true;
+    SayNotDeleted(Joined(left), unread);
+    return false;
 }
 
 // The files removed as one commit; false with the file that stopped it named (all of them when
@@ -74,10 +86,7 @@ DeleteOutcome AskThenTrash(const std::vector<std::string>& names, const std::str
     const char* question = toTrash ? "确实要将文件放入回收站吗?" : "确实要将文件删除吗?";
     if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb(question).c_str()) != kAnswerYes) return DeleteOutcome::Declined;
     if (!toTrash) return DeleteOutcome::Deleted;
-    if (const std::string left = PutInTrash(names, folder); !left.empty()) {
-        SayNotDeleted(left);
-        return DeleteOutcome::Failed;
-    }
+    if (!PutInTrash(names, folder)) return DeleteOutcome::Failed;
     return DeleteOutcome::Deleted;
 }
 

@@ -37,11 +37,7 @@ int TDBBZX::PickResults(int table, std::vector<std::string>& names, const std::s
 
 int TDBBZX::Load(int /*kind*/) { return LoadSingleTables(); }
 
-bool TDBBZX::DeleteMarked() {
-    const bool empty = TCSBZX::DeleteMarked();
-    FollowSingleCellPositions();
-    return empty;
-}
+void TDBBZX::TablesRenumbered() { FollowSingleCellPositions(); }
 
 void RegisterSingleTableMoveForm() {
     Forms().MoveSingleTables = [] { ui::NewForm<TDBBZX>()->ShowSingleTableLoadUnload(); };

@@ -26,7 +26,7 @@ public:
 protected:
     int PickResults(int table, std::vector<std::string>& names, const std::string& caption) override;
     int Load(int kind) override;
-    bool DeleteMarked() override;
+    void TablesRenumbered() override;
 };
 
 // Fills Sumbrant's main-window entry 单表装卸.

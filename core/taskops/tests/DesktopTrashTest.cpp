@@ -77,5 +77,35 @@ TEST_F(DesktopTrashTest, AMoveThatFailsLeavesTheEntryAndNoInfo) {
     EXPECT_FALSE(MoveToTrash("C:\\NONE.QF3"));
 }
 
+// Each look-up of a move failing in turn: moved as without the fault (under its own name, never
+// a numbered one for a name whose look-up failed), or not moved, the entry in place, no
+// .trashinfo left, and the path that did not read named.
+TEST_F(DesktopTrashTest, ALookUpThatFailsIsSaidNamingWhatDidNotRead) {
+    int unread = 0;
+    for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(nth);
+        fs::remove_all(HomeTrash());
+        machine.WriteFile("C:\\ABC.QF3\\X.TXT", "x");
+        FaultInjector::FailNth(FileOp::Info, nth);
+        const TrashMove moved = MoveToTrash("C:\\ABC.QF3");
+        const bool fired = FaultInjector::Count(FileOp::Info) >= nth;
+        FaultInjector::Clear();
+        if (moved) {
+            EXPECT_EQ(Slurp(HomeTrash() / "files" / "ABC.QF3" / "X.TXT"), "x");
+            EXPECT_TRUE(moved.unread.empty());
+        } else {
+            ++unread;
+            EXPECT_EQ(machine.ReadFile("C:\\ABC.QF3\\X.TXT"), "x");
+            EXPECT_TRUE(!fs::exists(HomeTrash() / "info") || fs::is_empty(HomeTrash() / "info"));
+            ASSERT_FALSE(moved.unread.empty());
+            const std::string said = TrashReadFaultText(moved);
+            EXPECT_NE(said.find(moved.unread.filename().string()), std::string::npos) << said;
+            EXPECT_NE(said.find(Gb("读文件错!")), std::string::npos) << said;
+        }
+        if (!fired) break;
+    }
+    EXPECT_GT(unread, 0);
+}
+
 }  // namespace
 }  // namespace qv::files

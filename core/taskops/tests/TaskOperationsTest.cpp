@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/context/TaskContext.h"
 #include "core/taskops/TaskFolderMove.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/FileIo.h"
@@ -35,21 +36,29 @@ protected:
     }
 };
 
+// A task goes in the list's year order (after the tasks of its year), the list's and the
+// context's current task number following the current task.
 TEST_F(TaskOperationsTest, AddMakesTheFolderTreeTheCopyAndTheRecordInEitherLocation) {
     UseDrivesOfEveryKind();
-    MakeTasks({MakeTask("甲", 'C', "OLD", 'N', "2002")}, 1, 0);
+    const TaskRecord old = MakeTask("甲", 'C', "OLD", 'N', "2002");
+    MakeTasks({MakeTask("丙", 'C', "NEWEST", 'N', "2005"), old}, 2, 0);
+    Context().CurrentTask = old;
+    Context().CurrentTaskNumber = 2;
     const TaskRecord root = MakeTask("月报", 'D', "MONTH", 'Y', "2003");
     const TaskRecord under = MakeTask("季报", 'N', "QUART", 'J', "2004", "", kLocationInstallRoot);
+    const TaskRecord same = MakeTask("丁", 'C', "SAME", 'N', "2005");
     ASSERT_TRUE(AddTask(root));
     ASSERT_TRUE(AddTask(under));
+    ASSERT_TRUE(AddTask(same));
 
     EXPECT_TRUE(fs::is_directory(machine.Root() / "D" / "MONTH.QF3" / "PARA"));
     EXPECT_TRUE(fs::is_directory(machine.Root() / "net" / "QV3" / "分户任务" / "QUART.QF3" / "DATA"));
     EXPECT_EQ(StoredCopy(root), root);
     EXPECT_EQ(StoredCopy(under), under);
     const TaskList list = StoredList();
-    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"OLD", "MONTH", "QUART"}));
-    EXPECT_EQ(list.CurrentTaskNumber, 1);
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"NEWEST", "SAME", "QUART", "MONTH", "OLD"}));
+    EXPECT_EQ(list.CurrentTaskNumber, 5);
+    EXPECT_EQ(Context().CurrentTaskNumber, 5);
     EXPECT_TRUE(Said().empty());
 }
 
@@ -106,7 +115,7 @@ TEST_F(TaskOperationsTest, AnAddRegistersTheTaskWithItsCopyOrLeavesNothing) {
             const bool fired = FaultInjector::Count(op) >= nth;
             FaultInjector::Clear();
             if (ok) {
-                EXPECT_EQ(StoredIds(), (std::vector<std::string>{"OLD", "NEW"}));
+                EXPECT_EQ(StoredIds(), (std::vector<std::string>{"NEW", "OLD"}));
                 EXPECT_EQ(StoredCopy(added), added);
             } else {
                 ++refused;

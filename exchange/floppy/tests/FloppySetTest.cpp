@@ -318,8 +318,9 @@ TEST_F(FloppySetTest, PromptSaysWhatIsWrongAndAsksAgain) {
         {"no disk, load", load, 1, noDisk, "软盘没有装好,请重新安装"},
         {"no disk, unload", unload, 1, noDisk, "软盘没有装好,请重新安装"},
         {"full after the wipe", unload, 1, [] { files::SetDriveCapacityForTests('A', 10239); }, "软盘满,请换软盘"},
-        {"not formatted", unload, 1, [this] { std::filesystem::create_directories(DriveA() / "$$$.$$$"); },
-         "软盘没有格式化,请格式化软盘"},
+        // A probe that does not open is named, never guessed to be an unformatted disk.
+        {"the write probe does not open", unload, 1, [this] { std::filesystem::create_directories(DriveA() / "$$$.$$$"); },
+         "(A:\\$$$.$$$)打不开,软盘读写错误,请换软盘"},
         {"disk 1 without its control file", load, 1, [] {}, "软盘内容不对,不能装入"},
         {"a later disk without its control file", load, 2,
          [this] { std::ofstream(DriveA() / "QF3DATA.001") << "X\r\n"; }, "盘号错,请换软盘"},
