@@ -154,7 +154,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     // A table defined, its definition opened on 报表定义 and its buttons pressed there.
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义", "", "", "", "TCSBGL TCSBGL", "#4 Start"},
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/存盘", "", "",
-     "the open of a work file made to write (beside BT.CSB) that fails is said as a write that failed; the sweep takes that open for a read",
+     "",
      "TCSBGL TCSBGL TCSBDY", "#4 Start ?Save"},
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/打全部参数", "", "", "",
      "TCSBGL TCSBGL TCSBDY TCSPreForm",
@@ -177,7 +177,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "", "TJBBBJ TJBBBJ", "OK WriExcel"},
     // QY's result of the simple table opened in its editor and printed.
     {Orvenda, 0, 0, "数据应用/简表管理/编辑/打印", "", "",
-     "the open of a work file made to write (beside MMM.PRN) that fails is said as a write that failed; the sweep takes that open for a read",
+     "",
      "TJBBGL TJBBBJ TPreForm", "Start PRN OK", "", "print"},
     // QY's result sorted by income, the largest first.
     {Orvenda, 0, 0, "数据应用/简表管理/编辑/行栏运算", "", "", "", "TJBBGL TJBBBJ TGET_HLYSGS TGET_HLYSGS",
@@ -185,7 +185,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     // The simple table's definition opened on 简表定义, and its buttons.
     {Orvenda, 0, 0, "数据应用/简表管理/简表定义", "", "", "", "TJBBGL TJBBGL", "#3 Start"},
     {Orvenda, 0, 0, "数据应用/简表管理/简表定义/存盘", "", "",
-     "the open of a work file made to write (beside BT.JBB) that fails is said as a write that failed; the sweep takes that open for a read",
+     "",
      "TJBBGL TJBBGL TJBBDY", "#3 Start ?Save"},
     {Orvenda, 0, 0, "数据应用/简表管理/简表定义/打全部参数", "", "", "", "TJBBGL TJBBGL TJBBDY TCSPreForm",
      "#3 Start Printfile OK", "", "print"},
