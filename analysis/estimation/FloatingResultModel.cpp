@@ -137,8 +137,8 @@ FloatingResultModel::Load FloatingResultModel::Open(std::string_view name, int n
     if (!files::FileExists(Folder() + std::string(name))) return Load::Missing;
     bool unread = false;
     std::optional<FloatingResult> result = ReadFloatingResult(name, Folder(), unread);
-    if (!result && unread) return Load::Unread;
-    if (!result || result->Type != type_ || result->ValueCount != n) return Load::Mismatch;
+    if (!result) return unread ? Load::Unread : Load::Damaged;
+    if (result->Type != type_ || result->ValueCount != n) return Load::Mismatch;
     if (result->Records.empty()) return Load::Empty;
     // Heads -1, -2, ... over exactly the groups, the first record a head; enterprises positive.
     std::int32_t heads = 0;

@@ -49,6 +49,7 @@ public:
         NoHeads,    // the table defines no groups
         Missing,    // no such result ("结果不存在")
         Empty,      // the result holds no records
+        Damaged,    // the file is there but is no result file: cut, its header refused
         Mismatch,   // the result does not fit the table and its groups ("结果文件与参数不符")
         Failed,     // memory ran out
         NotWritten, // a work file could not be made or written (NotWrittenFile names it)

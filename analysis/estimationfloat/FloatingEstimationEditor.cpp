@@ -21,6 +21,7 @@
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
@@ -219,6 +220,9 @@ bool FloatingEstimationEditor::LoadResult() {
         FloatEditorStop(Gb("结果不存在"));
         shown = true;
         break;
+    case qv::FloatingResultModel::Load::Damaged:
+        qv::ShowFileStructureFault(qv::JoinPath(resultName_, qv::Context().AnalFolder));
+        break;
     case qv::FloatingResultModel::Load::Mismatch:
         FloatEditorStop("(" + qv::JoinPath(resultName_, qv::Context().AnalFolder) + ")" + Gb("结果文件与参数不符"));
         break;
@@ -238,7 +242,7 @@ bool FloatingEstimationEditor::LoadResult() {
 
 int FloatingEstimationEditor::SaveResult(const std::string& name, bool ask) {
     if (!model_.IsLoaded()) return 0;
-    const bool print = name == "MMM.PRN";
+    const bool print = name == qv::files::kPrintCopyName;
     if (!print) {
         if (!Modified()) return 0;
         if (ask) {

@@ -21,7 +21,7 @@ public:
     // shows the form modally; the work files are removed when it closes.
     void EditTable(int kind, int table, const std::string& name);
 
-    // Saves into the current result (or "MMM.PRN" for the print, neither asking nor clearing the
+    // Saves into the current result (or a work name for the print's copy, neither asking nor clearing the
     // modified flag). 0 saved or nothing to save; the prompt's 'N' or 'C'; 'C' when the save
     // failed (said, the edits and the modified flag kept).
     int SaveResult(const std::string& name, bool ask);

@@ -17,6 +17,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "printing/ctype/TCPreForm.h"
@@ -27,7 +28,6 @@ using qv::Gb;
 
 namespace {
 
-constexpr const char* kColumnsPrintName = "MMM.PRN";
 constexpr int kColumnsWithoutResult = 5;
 
 }  // namespace
@@ -90,24 +90,25 @@ void FloatingEstimationEditor::PrintColumns() {
     record_ = *read;
     if (RowHeader("CSBZBT", qv::kMsgNoVerticalHeader).empty()) return;
     if (ColumnHeader("CSBHBTC", qv::kMsgNoHorizontalHeader).empty()) return;
-    if (SaveResult(kColumnsPrintName, false) != 0) return;
+    const std::string copyName = std::string(qv::files::kPrintCopyName);
+    if (SaveResult(copyName, false) != 0) return;
     bool hasRecords = false;
     {
         qv::r_open saved;
-        const int opened = saved.Open(kColumnsPrintName, anal, qv::kAccessRead);
+        const int opened = saved.Open(copyName, anal, qv::kAccessRead);
         if (opened <= 0) {
             // The copy just written did not open again: said, not taken for a result of none.
-            qv::ShowFileOpenFault(anal + kColumnsPrintName, opened);
-            (void)qv::files::RemoveFile(anal + kColumnsPrintName);
+            qv::ShowFileOpenFault(anal + copyName, opened);
+            (void)qv::files::RemoveFile(anal + copyName);
             return;
         }
         hasRecords = saved.RecordCount() > 0;
     }
     if (hasRecords) {
         auto form = qv::ui::NewForm<TCPreForm>();
-        form->PrintCTypeTable(table_, record_, true, kColumnsPrintName, anal + qv::EstimationFileName("CSBBDS", table_));
+        form->PrintCTypeTable(table_, record_, true, copyName, anal + qv::EstimationFileName("CSBBDS", table_));
     }
-    (void)qv::files::RemoveFile(anal + kColumnsPrintName);  // a work file: made afresh each time
+    (void)qv::files::RemoveFile(anal + copyName);
 }
 
 QV_REGISTER_FORM(TCSCBJ)

@@ -15,6 +15,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/tablegrid/HeaderColumnLayout.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "printing/preview/TPreForm.h"
@@ -25,7 +26,6 @@ using qv::Gb;
 
 namespace {
 
-constexpr const char* kRowsPrintName = "MMM.PRN";
 
 }  // namespace
 
@@ -87,14 +87,15 @@ void FloatingEstimationEditor::PrintRows() {
     if (columns.empty()) return;
     for (qv::HeaderColumnItem& item : columns) qv::ConvertHeaderItemNumber(item, true);
     const std::vector<qv::FieldDescriptor> fields = qv::FloatingPrintFields(columns);
-    if (SaveResult(kRowsPrintName, false) != 0) return;
+    const std::string copyName = std::string(qv::files::kPrintCopyName);
+    if (SaveResult(copyName, false) != 0) return;
     {
         auto form = qv::ui::NewForm<TPreForm>();
         form->SetLabelFields(qv::FloatingLabelFields(columns));
-        form->PrintTableFromFile(record_, columns, true, fields, anal + kRowsPrintName,
+        form->PrintTableFromFile(record_, columns, true, fields, anal + copyName,
                                  anal + qv::EstimationFileName("CSBBDS", table_), {});
     }
-    (void)qv::files::RemoveFile(anal + kRowsPrintName);  // the print's own work file: made afresh each time
+    (void)qv::files::RemoveFile(anal + copyName);
 }
 
 QV_REGISTER_FORM(TCSFBJ)

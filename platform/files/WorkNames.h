@@ -19,4 +19,9 @@ namespace qv::files {
 // A work file's name (the host name or its GB2312 form: the work names are ASCII), in any case.
 [[nodiscard]] bool IsWorkFileName(std::string_view name);
 
+// A print's copy of the shown table, written before the print and removed after it: a work name,
+// so that one a failing disk leaves behind is never data and goes at the next touch of its
+// folder; always the same, so that a message names it as the same file every time.
+inline constexpr std::string_view kPrintCopyName = "~QVPRINT.$$$";
+
 }  // namespace qv::files

@@ -31,6 +31,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -494,7 +495,7 @@ SingleResultRecords TDB_BJ::GridRecords(bool) const {
 }
 
 int TDB_BJ::SaveGridToFile(std::string_view name, bool ask) {
-    const bool printImage = name == "MMM.PRN";
+    const bool printImage = name == files::kPrintCopyName;
     if (!printImage && !GridModified()) return 0;
     if (ask) {
         const int answer = ShowPrompt(kPromptPlain, kMessageYesNoCancel, Gb("(%s)被修改,存盘吗?").c_str(), std::string(name).c_str());

@@ -50,7 +50,7 @@ public:
     int FitResultFile(std::string_view name);
     // Fits and shows the current result; false when it could not be fitted or read.
     [[nodiscard]] bool LoadResult();
-    // Writes the grid into result `name` (or the print image MMM.PRN): 0 when done or nothing
+    // Writes the grid into result `name` (or the print image, under a work name): 0 when done or nothing
     // to save; asked, 'N' (78) or 'C' (67) as answered; 'C' after a failed write, the grid still
     // modified.
     int SaveGridToFile(std::string_view name, bool ask);

@@ -26,6 +26,7 @@
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TApplication.h"
@@ -282,14 +283,14 @@ void TDB_BJ::PRNClick() {
         }
         for (HeaderRowItem& item : rows) item.Caption = PrintedHeaderCaption(item.Caption, true);
     }
-    constexpr std::string_view kPrintImage = "MMM.PRN";
-    if (SaveGridToFile(kPrintImage, false) != 0) return;
+    const std::string printImage = std::string(files::kPrintCopyName);
+    if (SaveGridToFile(printImage, false) != 0) return;
     {
         auto preview = ui::NewForm<TPreForm>();
-        preview->PrintTableFromFile(record_, columns, rows, layout_.Fields, sing + std::string(kPrintImage),
+        preview->PrintTableFromFile(record_, columns, rows, layout_.Fields, sing + printImage,
                                     sing + SingleFileName(SingleFile::FootText, table_), true);
     }
-    (void)files::RemoveFile(sing + std::string(kPrintImage));  // the print's own work file: made afresh each time
+    (void)files::RemoveFile(sing + printImage);
 }
 
 }  // namespace qv::sumbrant

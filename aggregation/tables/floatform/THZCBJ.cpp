@@ -34,6 +34,7 @@
 #include "core/text/FormatText.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -68,7 +69,6 @@ constexpr FloatingEditorProfile kRowsProfile = SumbrantProfile("汇总F类表编
 
 constexpr int kHzcbjNo = 78;
 constexpr int kHzcbjCancel = 67;
-constexpr const char* kPrintWorkName = "MMM.PRN";
 
 void HzcbjStop(const std::string& gb) { ShowPrompt(kPromptPlain, kMessageError, "%s", gb.c_str()); }
 
@@ -411,14 +411,15 @@ void THZCBJ::PRNClick() {
         SayNoHeader(columnsRead, columnHeader, "没有横表头");
         return;
     }
-    if (!SaveToFile(kPrintWorkName)) return;
+    const std::string copyName = std::string(files::kPrintCopyName);
+    if (!SaveToFile(copyName)) return;
     const TableParamRecord copy = PrintedRecord();
     {
         auto form = ui::NewForm<TCPreForm>();
-        form->PrintAggCTable(table_, copy, kPrintWorkName, para + FootTextFileName(DefinitionPageKind::AggregationTable, table_),
+        form->PrintAggCTable(table_, copy, copyName, para + FootTextFileName(DefinitionPageKind::AggregationTable, table_),
                              true);
     }
-    (void)files::RemoveFile(Context().DataFolder + kPrintWorkName);  // the print's own work file: made afresh each time
+    (void)files::RemoveFile(Context().DataFolder + copyName);
 }
 
 void THZCBJ::SzTableMenuClick(int value, int, int, bool& canClip) { SzTableMenuClick(value, canClip); }

@@ -17,14 +17,13 @@
 #include "core/messages/CodedMessage.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 
 namespace qv::sumbrant {
 
 namespace {
-
-constexpr const char* kRowPrintWorkName = "MMM.PRN";
 
 void HzfbjStop(const char* utf8) { ShowPrompt(kPromptPlain, kMessageError, "%s", Gb(utf8).c_str()); }
 
@@ -112,15 +111,16 @@ void THZFBJ::PRNClick() {
         return;
     }
     const std::vector<FieldDescriptor> fields = FloatingPrintFields(columns);
-    if (!SaveToFile(kRowPrintWorkName)) return;
+    const std::string copyName = std::string(files::kPrintCopyName);
+    if (!SaveToFile(copyName)) return;
     const TableParamRecord copy = PrintedRecord();
     {
         auto form = ui::NewForm<TPreForm>();
         form->SetLabelFields(FloatingLabelFields(columns));
-        form->PrintTableFromFile(copy, columns, {}, fields, Context().DataFolder + kRowPrintWorkName,
+        form->PrintTableFromFile(copy, columns, {}, fields, Context().DataFolder + copyName,
                                  Context().ParaFolder + FootTextFileName(DefinitionPageKind::AggregationTable, table_), true);
     }
-    (void)files::RemoveFile(Context().DataFolder + kRowPrintWorkName);  // the print's own work file: made afresh each time
+    (void)files::RemoveFile(Context().DataFolder + copyName);
 }
 
 QV_REGISTER_FORM(THZFBJ)

@@ -149,7 +149,7 @@ TEST_F(FloatingResultModelTest, DamagedFilesAreRefusedUnchanged) {
         c.write();
         const std::string before = Bytes("CSJG.001");
         FloatingResultModel model('F');
-        EXPECT_NE(model.Open("CSJG.001", 3, ReadFloatingGroups(1, 'F')), Load::Loaded);
+        EXPECT_EQ(model.Open("CSJG.001", 3, ReadFloatingGroups(1, 'F')), Load::Damaged) << "said damaged, not of another table";
         EXPECT_EQ(Bytes("CSJG.001"), before);
     }
 }

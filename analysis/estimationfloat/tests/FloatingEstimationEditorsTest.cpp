@@ -32,6 +32,7 @@
 #include "platform/print/SharedPrinter.h"
 #include "printing/ctype/TCPreForm.h"
 #include "printing/preview/TPreForm.h"
+#include "testing/FolderBytes.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
@@ -606,7 +607,7 @@ TEST_F(FloatingEstimationEditorsTest, AWorkFileTheFullDiskRefusesIsNamed) {
         EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + work))) << work;
 }
 
-// 打印: F through the table preview over the saved copy, C through the C-table print; MMM.PRN
+// 打印: F through the table preview over the saved copy, C through the C-table print; the copy
 // goes afterwards.
 TEST_F(FloatingEstimationEditorsTest, PrintReadsBackFromThePdf) {
     for (const char type : {'F', 'C'}) {
@@ -634,7 +635,7 @@ TEST_F(FloatingEstimationEditorsTest, PrintReadsBackFromThePdf) {
         for (const char* word : {"甲厂", "丁厂", "重工", "123.45"}) {
             EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
         }
-        EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().AnalFolder + "MMM.PRN")));
+        EXPECT_TRUE(qv::test::WorkFilesIn(machine, qv::Context().AnalFolder).empty()) << "the print's copy goes";
     }
 }
 

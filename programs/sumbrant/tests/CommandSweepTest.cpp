@@ -141,12 +141,12 @@ protected:
             ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
             machine.WriteFile(std::string(kOutFolder) + "SB01.03A", "");  // listed, never read: nothing to damage
         }
-        // The files the buttons make or replace: a new single result and its print's work file, the blocks
+        // The files the buttons make or replace: a new single result, the blocks
         // written at a prompt, and the installed task's parameters, unpacked in TEMP first (in the unpack's
         // own work folder there, then in the install's, each of a fresh name).
         const std::string temp = Context().InstallRoot + "TEMP\\";
         const std::string installed = Context().InstallRoot + Gb("汇总任务") + "\\PK1.QH3\\";
-        made = {machine.Host(sing + "DBJG03.001"), machine.Host(sing + "MMM.PRN"), machine.Host(temp + "MXB.BLK"),
+        made = {machine.Host(sing + "DBJG03.001"), machine.Host(temp + "MXB.BLK"),
                 machine.Host(temp + "DW.BLK"), machine.Host(installed + "CONFIG.OLD"),
                 // ... and the single table's directory and headers, which 单表管理's 定义 saves.
                 machine.Host(sing + "BT.DBB"), machine.Host(sing + "DBBHBT.001"), machine.Host(sing + "DBBZBT.001")};

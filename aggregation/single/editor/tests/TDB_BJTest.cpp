@@ -23,6 +23,7 @@
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/FormControls.h"
+#include "testing/FolderBytes.h"
 #include "testing/EditorSweep.h"
 #include "testing/FormGeometry.h"
 #include "testing/ReadFaultSweep.h"
@@ -331,7 +332,7 @@ TEST_F(TDB_BJTest, BlockPasteSkipsTheCaptionRowAndPrintingReadsTheGridBack) {
             p.Close();
         });
         test::Click(f, "PRN");
-        EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kSingFolder) + "MMM.PRN")));
+        EXPECT_TRUE(test::WorkFilesIn(machine, std::string(kSingFolder)).empty()) << "the print's copy goes";
         EXPECT_TRUE(Fixed(f).MyModify()) << "printing saves nothing";
     });
     const std::string text = test::PdfText(pdf);

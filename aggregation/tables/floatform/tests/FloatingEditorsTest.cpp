@@ -36,6 +36,7 @@
 #include "platform/messagebox/MessageBox.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
+#include "testing/FolderBytes.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
@@ -391,7 +392,7 @@ TEST_F(FloatingEditorsTest, ComputeRollsTheRowsUpAndPrintNamesTheCompilingUnit) 
     const std::string text = test::PdfText(pdf);
     EXPECT_NE(text.find("编制甲"), std::string::npos) << text;
     EXPECT_NE(text.find("二厂"), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + "MMM.PRN")));
+    EXPECT_TRUE(test::WorkFilesIn(machine, std::string(kEditorData)).empty()) << "the print's copy goes";
 }
 
 // 运算 while the work files do not read: said, naming the work file; nothing is computed from
