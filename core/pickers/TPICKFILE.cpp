@@ -102,16 +102,15 @@ void TPICKFILE::FillList(bool afterDelete) {
 void TPICKFILE::OKClick() {
     if (files_.empty()) return;
     if (!variant_.confirmDelete || !variant_.confirmDelete()) return;
-    std::string stayed;
+    std::vector<ReceivedFile> chosen;
     for (int i = 0; i < static_cast<int>(files_.size()); ++i) {
-        const ReceivedFile& file = files_[static_cast<std::size_t>(i)];
-        if (XZDB->GetXzMark(i) != 0 && !DeleteReceivedFile(listed_, file)) {
-            stayed += (stayed.empty() ? "" : ",") + file.shownName;
-        }
+        if (XZDB->GetXzMark(i) != 0) chosen.push_back(files_[static_cast<std::size_t>(i)]);
     }
+    if (chosen.empty()) return;
+    // All the marked files go, or none: the message says which stopped them.
+    const std::string stayed = DeleteReceivedFiles(listed_, chosen);
     FillList(true);
-    // The list shows what is left; the message says which of the marked could not go.
-    if (!stayed.empty()) ShowCodedMessage(kMsgNone, kMessageError, "%s", ("(" + stayed + ")" + Gb("不能删除")).c_str());
+    if (!stayed.empty()) ShowCodedMessage(kMsgNone, kMessageError, "%s", stayed.c_str());
 }
 
 QV_REGISTER_FORM(TPICKFILE)

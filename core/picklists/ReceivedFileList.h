@@ -35,7 +35,10 @@ std::string SizeText(std::int32_t size);
 std::string DateText(std::uint16_t dosDate);
 std::string TimeText(std::uint16_t dosTime);
 
-// Removes `file` of `folder` by its name on disk; false when it stayed.
-[[nodiscard]] bool DeleteReceivedFile(std::string_view folder, const ReceivedFile& file);
+// Removes `chosen` of `folder` by their names on disk (never a twin in another case) as one commit: all of them or none, even
+// when the process ends part way. Empty when they went; else what to say, every file still
+// there: the file whose look-up failed ("<path>读文件错!") or the ones that could not go
+// ("(<names>)不能删除").
+[[nodiscard]] std::string DeleteReceivedFiles(std::string_view folder, const std::vector<ReceivedFile>& chosen);
 
 }  // namespace qv::dialserver

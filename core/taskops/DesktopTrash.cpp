@@ -175,9 +175,20 @@ TrashMove MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::p
     return {};
 }
 
+namespace {
+
+// A path that did not resolve: a look-up that failed on the way is said, naming it.
+TrashMove NotResolved(const HostPath& host, std::string_view winPath) {
+    TrashMove move;
+    if (host.error == PathError::LookUpFailed) move.unreadWinPath = std::string(winPath);
+    return move;
+}
+
+}  // namespace
+
 TrashMove MoveToTrashAs(const fs::path& item, std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
-    if (!host) return {};
+    if (!host) return NotResolved(host, winPath);
     fs::path place = fs::absolute(host.path).lexically_normal();
     if (!place.has_filename()) place = place.parent_path();  // a folder path given with its separator
     const fs::path trash = TrashFolderFor(place);
@@ -190,14 +201,16 @@ TrashMove MoveToTrashAs(const fs::path& item, std::string_view winPath) {
 
 TrashMove MoveToTrash(std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
-    if (!host) return {};
+    if (!host) return NotResolved(host, winPath);
     fs::path item = fs::absolute(host.path).lexically_normal();
     if (!item.has_filename()) item = item.parent_path();
     return MoveToTrashAs(item, winPath);
 }
 
 std::string TrashReadFaultText(const TrashMove& move) {
-    if (move.moved || move.unread.empty()) return {};
+    if (move.moved) return {};
+    if (!move.unreadWinPath.empty()) return FileReadFaultText(move.unreadWinPath);
+    if (move.unread.empty()) return {};
     if (const std::optional<std::string> win = ToWindowsPath(move.unread)) return FileReadFaultText(*win);
     std::string shown;
     if (!text::TryFromUtf8(move.unread.string(), shown)) shown = move.unread.string();

@@ -17,6 +17,8 @@ namespace qv::files {
 struct [[nodiscard]] TrashMove {
     bool moved = false;
     std::filesystem::path unread;
+    // Not moved because the Windows path given did not resolve: a look-up on its way failed.
+    std::string unreadWinPath;
 
     explicit operator bool() const { return moved; }
 };

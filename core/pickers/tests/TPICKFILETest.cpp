@@ -111,20 +111,21 @@ TEST_F(TPICKFILETest, DeleteActsOnTheFileShownNotItsCaseTwin) {
     EXPECT_EQ(OnDisk(), std::vector<std::string>{"X.DAT"});
 }
 
-TEST_F(TPICKFILETest, AMarkedFileThatCouldNotBeDeletedIsNamedAndStaysListed) {
+TEST_F(TPICKFILETest, AMarkedFileThatCouldNotBeDeletedIsNamedAndEveryMarkedFileStays) {
     for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) Put(name, 10);
     auto form = Shown("C:\\RECV\\");
     form->XZDB->SetXzMark(0, 1);
     form->XZDB->SetXzMark(2, 2);
     dialogs.Answer(ui::mrYes);
     dialogs.AnswerEveryMessage(ui::mrOk);
-    files::FaultInjector::FailNth(files::FileOp::Remove, 1);  // A.DAT's removal
+    // The removal's first step, A.DAT's: the marked files go together or not at all.
+    files::FaultInjector::FailAt(files::FileOp::Rename, {machine.Host("C:\\RECV\\A.DAT")});
     test::Click(*form, "OK");
     files::FaultInjector::Clear();
-    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"A.DAT", "B.DAT"}));
-    EXPECT_EQ(Column(*form, 1), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"A.DAT", "B.DAT", "C.DAT"}));
+    EXPECT_EQ(Column(*form, 1), (std::vector<std::string>{"A.DAT", "B.DAT", "C.DAT"}));
     ASSERT_EQ(dialogs.Messages().size(), 2u);
-    EXPECT_EQ(text::ToUtf8(dialogs.Messages()[1].Trimmed()), "(A.DAT)不能删除");
+    EXPECT_EQ(text::ToUtf8(dialogs.Messages()[1].Trimmed()), "(A.DAT)不能删除,所选文件都没有删除");
 }
 
 TEST_F(TPICKFILETest, NoAnEmptyListOrAMissingFolderDeleteNothing) {

@@ -59,7 +59,7 @@ TEST_F(ReceivedFileListTest, DeletingTakesTheFileOnDiskNotItsUpperCaseTwin) {
     const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder).value();
     ASSERT_EQ(list.size(), 2u);
     ASSERT_EQ(list[1].diskName, "x.dat");
-    EXPECT_TRUE(DeleteReceivedFile(kListFolder, list[1]));
+    EXPECT_EQ(DeleteReceivedFiles(kListFolder, {list[1]}), "");
     EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "RECV" / "x.dat"));
     EXPECT_EQ(machine.ReadFile("C:\\RECV\\X.DAT"), "upper");
 }

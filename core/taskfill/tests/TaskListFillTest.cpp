@@ -303,13 +303,16 @@ TEST_F(TaskListFillTest, AFolderLookUpThatFailedIsSaidNamingItAndNothingIsStored
     const std::vector<TaskRecord> tasks = {Present("一", 'C', "A", 'Y', "2004"), Present("二", 'C', "B", 'J', "2003")};
     WriteList("CONFIG.QVF", tasks, 1, 5);
     const std::string before = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
+    // Each run gives what it shows: the fill its tasks, the choice whether it took the task. Only
+    // the run whose failed look-up fell on the folder is judged; others fail elsewhere first.
     struct Case {
         const char* what;
-        std::function<void()> run;
+        std::function<std::vector<std::string>()> run;
+        std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"fill", [&] { EXPECT_EQ(Ids(FillTaskList(ReadTaskSetEntries(), 2, 1, 0, false)), (std::vector<std::string>{"A", "B"})); }},
-        {"choose", [&] { EXPECT_FALSE(ChooseTask(2)); }},
+        {"fill", [&] { return Ids(FillTaskList(ReadTaskSetEntries(), 2, 1, 0, false)); }, {"A", "B"}},
+        {"choose", [&] { return std::vector<std::string>{ChooseTask(2) ? "chosen" : "not chosen"}; }, {"not chosen"}},
     };
     for (const Case& c : cases) {
         bool reached = false;
@@ -317,12 +320,13 @@ TEST_F(TaskListFillTest, AFolderLookUpThatFailedIsSaidNamingItAndNothingIsStored
             MakeCurrent(tasks, 1, 5);
             messages.Clear();
             files::FaultInjector::FailNth(files::FileOp::Info, nth);
-            c.run();
+            const std::vector<std::string> shown = c.run();
             const std::filesystem::path failed = files::FaultInjector::FailedFile();
             files::FaultInjector::Clear();
             ASSERT_FALSE(failed.empty()) << c.what << ": the folder was never looked up";
             if (failed.filename() != "B.QF3") continue;
             reached = true;
+            EXPECT_EQ(shown, c.expected) << c.what;
             EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{text::ToUtf8(FileReadFaultText("C:\\B.QF3"))})
                 << c.what;
             EXPECT_EQ(machine.ReadFile("C:\\QV3\\CONFIG.QVF"), before) << c.what;

@@ -174,7 +174,7 @@ TEST_F(ParameterTransferTest, AParaThatDidNotListIsSaidAndNothingIsDone) {
     };
     for (const auto& run : runs) {
         messages.Clear();
-        files::FaultInjector::FailNth(files::FileOp::List, 1);
+        files::FaultInjector::FailAt(files::FileOp::List, {Para()});
         EXPECT_EQ(run(), 0);
         files::FaultInjector::Clear();
         ASSERT_EQ(messages.Shown().size(), 1u);
