@@ -65,11 +65,13 @@ public:
     // All or none; false with `failed` naming the file that stopped it (the old name of a
     // renamed one), empty when the commit record itself could not be written.
     bool Run(std::string& failed) {
+        lookUpFailed_ = false;
         files::FileCommit commit;
         std::map<fs::path, std::string> byHost;
         for (const auto& work : works_) {
             const files::HostPath host = files::ToHostPath(work->Target());
             if (!host || !work->WorkHost() || !work->Flush()) {
+                lookUpFailed_ = host.error == files::PathError::LookUpFailed;
                 failed = NameOf(work->Target());
                 return false;
             }
@@ -82,6 +84,7 @@ public:
             const std::string path = JoinPath(name, mode_.Folder);
             const files::HostPath host = files::ToHostPath(path);
             if (!host) {
+                lookUpFailed_ = host.error == files::PathError::LookUpFailed;
                 failed = name;
                 return false;
             }
@@ -95,6 +98,13 @@ public:
         const auto named = byHost.find(commit.FailedTarget());
         failed = named == byHost.end() ? std::string() : NameOf(named->second);
         return false;
+    }
+    // Whether the last Run stopped at a look-up of its file that failed (a read that failed).
+    bool LookUpFailed() const { return lookUpFailed_; }
+    // What to say before the file that stopped the last Run: where its look-up failed, the read
+    // that failed, naming it.
+    std::string UnreadText(const std::string& stopped) const {
+        return lookUpFailed_ && !stopped.empty() ? FileReadFaultText(JoinPath(stopped, mode_.Folder)) + "\n" : std::string();
     }
     // Whether `name` was a table file renamed (its old name), not the directory or one removed.
     bool Renamed(const std::string& name) const {
@@ -114,6 +124,7 @@ private:
     std::map<std::string, std::string> names_;  // target path -> old name ("" for the directory)
     std::set<std::string> replaced_;            // upper-case names that a work file takes
     std::vector<std::string> removed_;
+    bool lookUpFailed_ = false;
 };
 
 // The directory and every table's files when no table is left: each "BT.*" goes with them.
@@ -186,9 +197,9 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     if (failed.empty()) {
         // A file that did not rename, one that did not go, or the directory (or the commit's record).
         const bool directory = stopped.empty() || text::UpperCase(stopped) == text::UpperCase(std::string(mode.Directory));
-        failed = renumbering.Renamed(stopped) ? "(" + stopped + ")" + Gb("不能改名")
+        failed = renumbering.UnreadText(stopped) + (renumbering.Renamed(stopped) ? "(" + stopped + ")" + Gb("不能改名")
                  : directory                  ? JoinPath(mode.Directory, mode.Folder) + Gb("写文件错!")
-                                              : "(" + stopped + ")" + Gb("不能删除");
+                                              : "(" + stopped + ")" + Gb("不能删除"));
     }
 
     // The tables keep their old numbers, the deleted ones' records left as empty slots.
@@ -202,7 +213,8 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     for (const std::string& name : doomed) deletion.Remove(name);
     const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots);
     if (!written || !deletion.Run(stopped)) {
-        SayDeleteError("(" + (stopped.empty() ? JoinPath(mode.Directory, mode.Folder) : stopped) + ")" + Gb("不能删除"));
+        SayDeleteError(deletion.UnreadText(stopped) + "(" + (stopped.empty() ? JoinPath(mode.Directory, mode.Folder) : stopped) + ")" +
+                       Gb("不能删除"));
         return -1;
     }
     SayDeleteError(failed + "\n" + Gb("报表没有重新编号"));

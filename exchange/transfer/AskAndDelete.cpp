@@ -6,6 +6,7 @@
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/taskops/DesktopTrash.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
@@ -35,24 +36,37 @@ std::string Joined(const std::vector<std::string>& names) {
 // look-up failed.
 bool PutInTrash(const std::vector<std::string>& names, const std::string& folder) {
     const std::string work = folder + files::RandomWorkName() + "\\";
-    if (!files::MakeFolder(work)) {
-        SayNotDeleted(Joined(names));
+    bool lookUpFailed = false;
+    if (!files::MakeFolder(work, lookUpFailed)) {
+        // A look-up in the folder that failed is its read that failed.
+        SayNotDeleted(Joined(names), lookUpFailed ? FileReadFaultText(folder) + "\n" : std::string());
         return false;
     }
     const files::HostPath workHost = files::ToHostPath(work);
     std::vector<std::string> left;
     std::string unread;
     for (const std::string& name : names) {
-        const files::HostPath source = files::ToHostPath(JoinPath(name, folder));
+        const std::string path = JoinPath(name, folder);
+        const files::HostPath source = files::ToHostPath(path);
         const files::HostPath copy = files::ToHostPath(work + name);
-        const bool made = source && copy &&
-                          (files::LinkFile(source.path, copy.path) == 0 ||
-                           CopyFileData(JoinPath(name, folder), work + name, false) == 1);
+        // A look-up of the file or of its copy's place that failed, or a copy whose source did
+        // not read, is a read that failed: said naming the file, never as a plain refusal.
+        bool unreadHere = source.error == files::PathError::LookUpFailed || copy.error == files::PathError::LookUpFailed;
+        bool made = false;
+        if (source && copy) {
+            made = files::LinkFile(source.path, copy.path) == 0;
+            if (!made) {
+                const CopyOutcome copied = CopyFileWhole(path, work + name);
+                made = copied == CopyOutcome::Copied;
+                unreadHere = copied == CopyOutcome::SourceUnread;
+            }
+        }
         files::TrashMove moved;
-        if (made) moved = files::MoveToTrashAs(copy.path, JoinPath(name, folder));
+        if (made) moved = files::MoveToTrashAs(copy.path, path);
         if (moved) continue;
         left.push_back(name);
-        if (const std::string text = files::TrashReadFaultText(moved); !text.empty()) unread += text + "\n";
+        const std::string text = unreadHere ? FileReadFaultText(path) : files::TrashReadFaultText(moved);
+        if (!text.empty()) unread += text + "\n";
     }
     if (workHost) (void)files::RemoveTree(workHost.path);  // empty unless a file stayed; a work folder either way
     if (left.empty()) return true;
@@ -68,7 +82,8 @@ bool RemoveTogether(const std::vector<std::string>& names, const std::string& fo
     for (const std::string& name : names) {
         const files::HostPath host = files::ToHostPath(JoinPath(name, folder));
         if (!host) {
-            SayNotDeleted(name);
+            const bool unread = host.error == files::PathError::LookUpFailed;
+            SayNotDeleted(name, unread ? FileReadFaultText(JoinPath(name, folder)) + "\n" : std::string());
             return false;
         }
         // Two names of one file (in another case) are one removal.

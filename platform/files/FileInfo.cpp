@@ -135,7 +135,13 @@ bool FolderExists(std::string_view winPath) {
 }
 
 bool MakeFolder(std::string_view winPath) {
+    bool lookUpFailed = false;
+    return MakeFolder(winPath, lookUpFailed);
+}
+
+bool MakeFolder(std::string_view winPath, bool& lookUpFailed) {
     const HostPath host = ToHostPath(winPath);
+    lookUpFailed = host.error == PathError::LookUpFailed;
     if (!host) {
         return false;
     }

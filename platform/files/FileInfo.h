@@ -56,6 +56,9 @@ struct PathLookup {
 [[nodiscard]] bool FolderExists(std::string_view winPath);
 // Creates a folder and its missing parents; true when it exists afterwards.
 [[nodiscard]] bool MakeFolder(std::string_view winPath);
+// The same; not made, `lookUpFailed` tells a look-up on the way that failed (a failing disk, to
+// be said as a read that failed) from a folder that could not be made.
+[[nodiscard]] bool MakeFolder(std::string_view winPath, bool& lookUpFailed);
 // Sets a file's last-write time to a DOS stamp; false when the stamp is no real date and time
 // (month 0 or 13, second 60, ...) or the file cannot be touched.
 [[nodiscard]] bool SetFileDosDateTime(std::string_view winPath, std::uint32_t dosDateTime);
