@@ -132,8 +132,13 @@ int CreateEmptyCodeLibrary() {
         ShowFileWriteFault(target);
         return 0;
     }
-    // Made now by the programs' clock, which the lists that show the template tell it by.
-    (void)files::SetFileDosDateTime(target, DosStamp(Now()));
+    // Made now by the programs' clock, which the lists that show the template tell it by: one
+    // that could not be stamped (a look-up that failed) is not offered under the disk's time.
+    if (!files::SetFileDosDateTime(target, DosStamp(Now()))) {
+        (void)files::RemoveFile(target);
+        ShowFileWriteFault(target);
+        return 0;
+    }
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/RecordBytes.h"
 #include "core/text/TextHelpers.h"
 #include "platform/text/Gb2312.h"
@@ -24,7 +25,8 @@ using qv::Gb;
 
 namespace {
 
-constexpr std::string_view kPrintFile = "NEW";
+// A work name: a copy a failing disk leaves behind is never data, and goes at the next touch.
+constexpr std::string_view kPrintFile = qv::files::kPrintCopyName;
 constexpr int kMaxCaption = 40;
 constexpr int kNarrowestValue = 10;
 

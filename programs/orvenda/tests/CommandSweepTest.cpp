@@ -44,6 +44,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/text/RecordBytes.h"
 #include "platform/ui/TForm.h"
+#include "platform/files/WorkNames.h"
 #include "programs/orvenda/OrvendaForms.h"
 #include "tables/dbmanage/MergeWork.h"
 #include "testing/CommandCatalogue.h"
@@ -194,7 +195,7 @@ protected:
             for (int field = 1; field <= 3; ++field) made.push_back(machine.Host("C:\\QV3\\TEMP\\" + FormatText("%03d.TXT", field)));
         }
         // The query's print file, made and removed by 打印.
-        if (presses("TDB_CX") && pressed("PRN")) made.push_back(machine.Host(Context().DataFolder + "NEW"));
+        if (presses("TDB_CX") && pressed("PRN")) made.push_back(machine.Host(Context().DataFolder + std::string(files::kPrintCopyName)));
         // 简表装卸's delete tab lists the simple table and its result.
         if ((presses("TJBBGL") && (pressed("AllChiose") || pressed("#3") || presses("TJBBBJ"))) ||
             (command.path.starts_with("装入与卸出/简表装卸/") && pressed("XZBB"))) {

@@ -31,6 +31,7 @@
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
+#include "platform/files/WorkNames.h"
 
 namespace orvenda {
 namespace {
@@ -156,13 +157,13 @@ TEST_F(TDB_CXTest, IndicatorsTotalsSwitchingAndThePrintedQueryTable) {
         bool previewed = false;
         dialogs.OnForm("TPreForm", [&](TForm& p) {
             previewed = true;
-            EXPECT_TRUE(qv::FileExistsIn("NEW", data));
+            EXPECT_TRUE(qv::FileExistsIn(std::string(qv::files::kPrintCopyName), data));
             dynamic_cast<TPreForm&>(p).OKClick();
             p.Close();
         });
         Click(f, "PRN");
         EXPECT_TRUE(previewed);
-        EXPECT_FALSE(qv::FileExistsIn("NEW", data)) << "the print file is deleted";
+        EXPECT_FALSE(qv::FileExistsIn(std::string(qv::files::kPrintCopyName), data)) << "the print file is deleted";
 
         // Another database: the retrieval database goes.
         ASSERT_TRUE(qv::FileExistsIn("$$LS", data));
