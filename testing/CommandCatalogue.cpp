@@ -217,7 +217,7 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 4, 3, "装入与卸出/数据库装卸", "FloppyLoadTest.ReadFaultSweep", ""},
     {Orvenda, 0, 0, "装入与卸出/数据库装卸/开始卸出", "TransferFaultTest.DatabaseUnloadToAFolderReadFaultSweep", "", "", "TSJKZX", "OK"},
     {Orvenda, 0, 0, "装入与卸出/数据库装卸/删除", "", "",
-     "a look-up that failed in the removal's commit (of the file removed) is said as the file not deleted, not as what did not read",
+     "",
      "TSJKZX TSJKZX TSJKZX", "#2 XZDB>F7 ?OK"},
     {Orvenda, 4, 4, "装入与卸出/代码库装卸", "", ""},
     {Orvenda, 0, 0, "装入与卸出/代码库装卸/开始卸出", "", "", "", "TSJKZX", "OK"},
@@ -414,7 +414,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "",
      "TDBGL TGET_FILE_NAME", "Start OK"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/编辑/打印", "", "",
-     "with a fault that stays, the print leaves MMM.PRN and DBJG03.001 in SING made though it said it failed",
+     "",
      "TDBGL TGET_FILE_NAME TDB_BJ", "Start OK PRN"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/审核 运算 提取",
      "TDB_BJTest.EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults "

@@ -227,8 +227,12 @@ TEST_F(FileTransferTest, DeleteRemovesAllChosenFilesOrNone) {
                 EXPECT_EQ(after, before);
                 ASSERT_EQ(said.size(), 2u);
                 EXPECT_TRUE(said[1].ends_with("不能删除")) << said[1];
-                EXPECT_TRUE(said[1].starts_with("(A.043") || said[1].starts_with("(A.JTJ") || said[1].starts_with("(B.043"))
-                    << said[1];
+                // The file that stopped it, after its read that failed where a look-up failed.
+                const std::string stopped = said[1].substr(said[1].find('(') == std::string::npos ? 0 : said[1].rfind('('));
+                EXPECT_TRUE(stopped.starts_with("(A.043") || stopped.starts_with("(A.JTJ") || stopped.starts_with("(B.043")) << said[1];
+                if (op == files::FileOp::Info) {
+                    EXPECT_NE(said[1].find("读文件错!"), std::string::npos) << "a look-up that failed is a read that failed: " << said[1];
+                }
             }
             if (seen < nth) break;
         }
