@@ -152,15 +152,21 @@ int PackFiles(std::span<const std::string> names, std::string_view sourceFolder,
 }
 
 int PackFiles(std::span<const std::string> names, std::string_view sourceFolder, std::string_view archiveName,
-              std::string_view archiveFolder, const TaskRecord& task) {
+              std::string_view archiveFolder, const TaskRecord& task, std::string* unread) {
+    const auto notRead = [&](const std::string& name) {
+        if (unread) *unread = files::JoinWindowsPath(sourceFolder, name);
+        return 0;
+    };
     std::vector<ArchiveMember> members;
     std::set<std::string> seen;
     for (const std::string& name : names) {
+        if (!AcceptableName(name, seen)) continue;
         r_fopen file(name, sourceFolder, "rb");
+        // A name not there is left out; one there that did not open or read stops the pack.
+        if (!file.IsOpen() && files::LookUpPath(files::JoinWindowsPath(sourceFolder, name)).Missing()) continue;
         const long size = file.IsOpen() ? file.Length() : -1;
-        if (size >= 0 && size <= kMaxArchiveBytes && AcceptableName(name, seen)) {
-            members.push_back({name, 0, static_cast<std::int32_t>(size)});
-        }
+        if (size < 0) return notRead(name);
+        if (size <= kMaxArchiveBytes) members.push_back({name, 0, static_cast<std::int32_t>(size)});
     }
     const auto count = static_cast<std::int32_t>(members.size());
     if (count == 0 || count > kMaxArchiveMembers) {
@@ -194,9 +200,9 @@ int PackFiles(std::span<const std::string> names, std::string_view sourceFolder,
         }
     }
     for (const ArchiveMember& member : members) {
-        if (AppendFile(member.Name, sourceFolder, replace.WorkPath(), "") == 0) {
-            return 0;
-        }
+        const CopyOutcome appended = AppendFileWhole(files::JoinWindowsPath(sourceFolder, member.Name), replace.WorkPath());
+        if (appended == CopyOutcome::SourceUnread) return notRead(member.Name);
+        if (appended != CopyOutcome::Copied) return 0;
     }
     // A member that changed size while it was packed would leave every later offset wrong.
     const auto written = files::GetFileInfo(replace.WorkPath());

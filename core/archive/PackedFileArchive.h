@@ -40,15 +40,17 @@ struct ArchiveMember {
 };
 
 // Packs the files `names` of `sourceFolder` into the archive `archiveName` in `archiveFolder`,
-// record 1 the current task. A file that does not open, or whose name UnpackFiles would refuse
-// (not a bare 8.3 name, or a name already packed), is left out. The archive is written beside
-// its place and put there only when whole. 1; 0 when no file could be packed or the archive could
-// not be written (an older archive of that name is then left as it was).
+// record 1 the current task. A file not there, or whose name UnpackFiles would refuse (not a bare
+// 8.3 name, or a name already packed), is left out; one there that does not open or read stops
+// the pack, never left out of a package that would then look whole. The archive is written beside its place and put
+// there only when whole. 1; 0 when no file could be packed, a file did not open or read (`unread`,
+// where given, names it) or the archive could not be written (an older archive of that name is
+// then left as it was).
 int PackFiles(std::span<const std::string> names, std::string_view sourceFolder, std::string_view archiveName,
               std::string_view archiveFolder);
 // The same with `task` as record 1 (the aggregation program's packages carry its task's record).
 int PackFiles(std::span<const std::string> names, std::string_view sourceFolder, std::string_view archiveName,
-              std::string_view archiveFolder, const TaskRecord& task);
+              std::string_view archiveFolder, const TaskRecord& task, std::string* unread = nullptr);
 
 // Writes every member of the archive into `targetFolder` under its name (replacing a file of that
 // name) and lists the names in `names`. Every member is checked first: its name is a bare 8.3

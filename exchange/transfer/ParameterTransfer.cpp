@@ -129,11 +129,17 @@ int PackParameters(const std::string& folder, const ParameterCarriers& carriers)
     }
     const std::string temp = Context().TempFolder;
     (void)files::MakeFolder(temp);  // one that cannot be made fails the writes into it, which are said
-    if (PackFiles(names, para, package, temp, Context().CurrentTask) == 0) return 0;
-    const int copied = CopyFileData(JoinPath(package, temp), JoinPath(package, folder), false);
+    std::string unread;
+    if (PackFiles(names, para, package, temp, Context().CurrentTask, &unread) == 0) {
+        // Never a package short of a file, nor one not made without a word.
+        Say(unread.empty() ? FileWriteFaultText(JoinPath(package, temp)) : FileReadFaultText(unread));
+        return 0;
+    }
+    const CopyOutcome copied = CopyFileWhole(JoinPath(package, temp), JoinPath(package, folder));
     DeleteFiles(package, temp);
-    if (copied == 0) {
-        Say("(" + JoinPath(package, folder) + ")" + Gb("复制失败"));
+    if (copied != CopyOutcome::Copied) {
+        Say(copied == CopyOutcome::SourceUnread ? FileReadFaultText(JoinPath(package, temp))
+                                                : FileWriteFaultText(JoinPath(package, folder)));
         return 0;
     }
     return 1;

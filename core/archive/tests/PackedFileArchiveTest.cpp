@@ -198,6 +198,20 @@ TEST_F(PackedFileArchiveTest, AFailedPackKeepsTheOldArchive) {
     }
 }
 
+// A member there whose open fails is no member to leave out: the pack stops, naming it, and the
+// old archive stays.
+TEST_F(PackedFileArchiveTest, AMemberThatDoesNotOpenStopsThePackNamingIt) {
+    PackThree();
+    const std::string old = Get(kOut, "P.FPR");
+    const std::vector<std::string> names = {"A.FHB", "C.FHB"};
+    files::FaultInjector::FailAt(files::FileOp::Open, {Host(std::string(kSource) + "C.FHB")});
+    std::string unread;
+    EXPECT_EQ(PackFiles(names, kSource, "P.FPR", kOut, Context().CurrentTask, &unread), 0);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(unread, std::string(kSource) + "C.FHB");
+    EXPECT_EQ(Get(kOut, "P.FPR"), old);
+}
+
 TEST_F(PackedFileArchiveTest, AFailedUnpackWritesNoMember) {
     PackThree();
     Put(kTarget, "A.FHB", "old A");

@@ -202,6 +202,11 @@ protected:
             WriteSimpleTableOfQY();
         }
         if (presses("TCSBGL") && (pressed("#4") || presses("TCSBBJ"))) WriteEstimationTableWithResult();
+        if (command.path.ends_with("/开始卸出")) {
+            // An unload's target: an in/out folder inside the swept install root.
+            ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
+            std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));
+        }
         if (presses("TRQYSJ")) {
             // An in/out folder holding U0001's upload, with values for both tables.
             ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));

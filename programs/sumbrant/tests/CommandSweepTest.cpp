@@ -137,6 +137,8 @@ protected:
                       1);
         }
         // For the upload folder's list: the in/out folder holding a file to delete.
+        // An unload's target: the in/out folder.
+        if (GetParam()->path.ends_with("/开始卸出")) ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
         if (GetParam()->form.find("TPICKFILE") != std::string_view::npos) {
             ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
             machine.WriteFile(std::string(kOutFolder) + "SB01.03A", "");  // listed, never read: nothing to damage
