@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
-#include <map>
 
 #include "core/messages/PageMessages.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
-#include "platform/files/FileInfo.h"
-#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::dialserver {
@@ -65,20 +61,17 @@ std::string TimeText(std::uint16_t dosTime) {
 }
 
 std::string DeleteReceivedFiles(std::string_view folder, const std::vector<ReceivedFile>& chosen) {
+    // The exact name on disk comes first in the path lookup, so its case twin stays.
+    std::vector<std::string> paths;
+    for (const ReceivedFile& file : chosen) paths.push_back(std::string(folder) + file.diskName);
+    std::string failed;
+    bool lookUpFailed = false;
+    if (files::CommitWorkFiles({}, paths, failed, &lookUpFailed)) return {};
     const std::string noneGone = Gb("所选文件都没有删除");
-    files::FileCommit commit;
-    std::map<std::filesystem::path, const ReceivedFile*> byHost;
-    for (const ReceivedFile& file : chosen) {
-        // The exact name on disk comes first in the path lookup, so its case twin stays.
-        const std::string path = std::string(folder) + file.diskName;
-        const files::HostPath host = files::ToHostPath(path);
-        if (host.error == files::PathError::LookUpFailed) return FileReadFaultText(path) + "\n" + noneGone;
-        if (!host) return "(" + file.shownName + ")" + Gb("不能删除,") + noneGone;
-        if (byHost.emplace(host.path, &file).second) commit.Remove(host.path);
-    }
-    if (commit.Run()) return {};
-    const auto stopped = byHost.find(commit.FailedTarget());
-    return stopped == byHost.end() ? noneGone : "(" + stopped->second->shownName + ")" + Gb("不能删除,") + noneGone;
+    if (lookUpFailed) return FileReadFaultText(failed) + "\n" + noneGone;
+    const auto stopped = std::find(paths.begin(), paths.end(), failed);
+    if (stopped == paths.end()) return noneGone;
+    return "(" + chosen[static_cast<std::size_t>(stopped - paths.begin())].shownName + ")" + Gb("不能删除,") + noneGone;
 }
 
 }  // namespace qv::dialserver

@@ -28,6 +28,13 @@ int PositionOf(const TaskList& list, const std::string& folderId) {
     return found == list.Tasks.end() ? -1 : static_cast<int>(found - list.Tasks.begin());
 }
 
+// The task's place in `list`; -1 once it is said not to be there.
+int PositionOrSay(const TaskList& list, const std::string& folderId) {
+    const int position = PositionOf(list, folderId);
+    if (position < 0) ShowTaskMessage(kMessageError, "该任务不存在");
+    return position;
+}
+
 // CONFIG.OLD mirrors the task's record so that the task can be found again; a failure is said.
 void WriteTaskCopyReported(const TaskRecord& task, int which) {
     const std::string folder = TaskFolderOf(task, which);
@@ -191,11 +198,8 @@ std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsS
 bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which) {
     std::optional<TaskList> list = ReadTaskListForUpdate(which);
     if (!list) return false;
-    const int position = PositionOf(*list, before.FolderId);
-    if (position < 0) {
-        ShowTaskMessage(kMessageError, "该任务不存在");
-        return false;
-    }
+    const int position = PositionOrSay(*list, before.FolderId);
+    if (position < 0) return false;
     if (!CheckTypedTaskId(after.FolderId, which)) return false;
     if (TaskIdInUse(*list, after.FolderId, position)) {
         ShowTaskMessage(kMessageError, "存在相同标识符,不能修改");
@@ -235,11 +239,8 @@ bool TrashTaskFolder(const TaskRecord& task, int which) {
 bool DeleteTask(const TaskRecord& task, int which) {
     std::optional<TaskList> list = ReadTaskListForUpdate(which);
     if (!list) return false;
-    const int position = PositionOf(*list, task.FolderId);
-    if (position < 0) {
-        ShowTaskMessage(kMessageError, "该任务不存在");
-        return false;
-    }
+    const int position = PositionOrSay(*list, task.FolderId);
+    if (position < 0) return false;
     // The list goes first, without the task; the folder follows, and a folder that stays puts
     // the list back: the task is kept whole or gone whole.
     const TaskList before = *list;

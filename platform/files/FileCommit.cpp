@@ -256,13 +256,16 @@ bool FileCommit::Run() {
     return done;
 }
 
-bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes, std::string& failed) {
+bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes, std::string& failed,
+                     bool* lookUpFailed) {
     failed.clear();
+    if (lookUpFailed != nullptr) *lookUpFailed = false;
     FileCommit commit;
     std::map<fs::path, std::string> byHost;  // target's host path -> target
     // `work` null: the target is removed.
     const auto add = [&](const std::string& target, const fs::path* work) {
         const HostPath host = ToHostPath(target);
+        if (lookUpFailed != nullptr) *lookUpFailed = host.error == PathError::LookUpFailed;
         // A target named twice (in two spellings) would be put in place twice: never half of it.
         if (!host || byHost.contains(host.path)) return false;
         if (work != nullptr) {

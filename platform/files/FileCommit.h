@@ -49,9 +49,10 @@ class ReplaceFile;
 // The flushed work files of `replaces` put in place of their targets and `removes` (Windows
 // paths) removed, as one FileCommit; each ReplaceFile is then Placed. False when a target has no
 // host path or is named twice, or the commit failed (the old files back, the work files gone):
-// `failed` names the Windows target that failed (the first when the record itself failed).
+// `failed` names the Windows target that failed (the first when the record itself failed);
+// `lookUpFailed`, where given, tells a look-up on its path that failed (a read that failed).
 [[nodiscard]] bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
-                                   std::string& failed);
+                                   std::string& failed, bool* lookUpFailed = nullptr);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //
