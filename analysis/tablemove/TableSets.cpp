@@ -53,6 +53,28 @@ const char* ConfirmationOf(const TableMoveMode& mode) {
     }
 }
 
+// Why a set's directory on disk 1 is refused: a disk of something else ("软盘内容不对": none
+// there, empty, or records of another length), or the directory itself damaged or unread, named.
+std::string SetDirectoryFault(const RecordFileRead& read, const std::string& path) {
+    const std::string refused = Gb(",不能装入");
+    if (read.State == CodeFileState::Read) return Gb("软盘内容不对") + refused;
+    if (read.State == CodeFileState::Missing && !read.Damaged) {
+        const files::PathLookup there = files::LookUpPath(path);
+        if (there.Missing()) return Gb("软盘内容不对") + refused;
+        return "(" + path + ")" + Gb("读文件错") + refused;
+    }
+    // Refused before a record was read: a whole file of another record length or count is
+    // another kind of file; one that does not hold what its header counts is damaged.
+    if (read.State == CodeFileState::Refused && read.RecordLength == 0) {
+        switch (CheckRecordFile(path)) {
+            case RecordFileState::Whole: return Gb("软盘内容不对") + refused;
+            case RecordFileState::Damaged: return "(" + path + ")" + Gb("文件已损坏") + refused;
+            case RecordFileState::Missing:
+            case RecordFileState::Unread: return "(" + path + ")" + Gb("读文件错") + refused;
+        }
+    }
+    return "(" + path + ")" + Gb(read.Damaged ? "文件已损坏" : "读文件错") + refused;
+}
 
 }  // namespace
 
@@ -99,8 +121,9 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     request.RecordFiles = RecordFilesAmong(mode.Folder, request.Files);  // results and headers go out whole
     request.Header = Context().CurrentTask;
     request.MaxFilesPerDisk = kMostTableFilesPerDisk;
-    // Single tables travel whole or not at all.
-    request.StopOnUnreadable = mode.Mode == kMoveSingleTables;
+    // A table travels whole or not at all: one without its header or a result it lists is no
+    // table on the other side.
+    request.StopOnUnreadable = true;
     request.FirstDiskUnlisted = {{directory.WorkPath(), std::string(mode.Directory)}};
     request.FirstDiskExtraReserve = static_cast<std::int64_t>(unloaded.size()) * kTableParamLength + 100;
     const UnloadResult result = UnloadToFloppies(request, progress);
@@ -122,6 +145,8 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
     request.Prompt.Set = {drive, std::string(mode.Prefix)};
     request.TargetFolder = mode.Folder;
     request.Overwrite = true;  // a load always takes everything
+    // Results and headers arrive whole or the set is refused: the readers take them whole.
+    request.RecordFilesByHeader = true;
     request.AcceptHeader = [&](const TaskRecord& header, std::string&) {
         if (header.PeriodKind != Context().CurrentTask.PeriodKind) {
             SaySetError(Gb("任务类别不对,不能装入"));
@@ -135,7 +160,7 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
         const RecordFileRead read =
             ReadWholeRecordFile(mode.Directory, request.Prompt.Set.Root(), kTableParamLength, kMostAnalysisTables);
         if (read.State != CodeFileState::Read || read.Count() == 0) {
-            SaySetError(Gb("软盘内容不对,不能装入"));
+            SaySetError(SetDirectoryFault(read, JoinPath(mode.Directory, request.Prompt.Set.Root())));
             return false;
         }
         if (e + static_cast<int>(read.Count()) > kMostAnalysisTables) {

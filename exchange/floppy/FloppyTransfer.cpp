@@ -5,6 +5,7 @@
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/progress/Progress.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
@@ -35,19 +36,31 @@ public:
 
     // Flushes every copy, then puts them in place in the order written and flushes the folder
     // once. "" when all are in place, else the name of the first that is not (those before it
-    // are in place, the rest are dropped).
-    std::string Place() {
+    // are in place, or with `wholeOrNone` removed again; the rest are dropped).
+    std::string Place(bool wholeOrNone = false) {
         std::string failed;
         std::size_t whole = 0;
         while (whole < pending_.size() && pending_[whole].Replace->Flush()) ++whole;
-        for (std::size_t i = 0; i < whole && failed.empty(); ++i) {
-            if (!pending_[i].Replace->Commit(false)) failed = pending_[i].Name;
+        if (wholeOrNone && whole < pending_.size()) {
+            failed = pending_[whole].Name;
+            Drop();
+            return failed;
+        }
+        std::size_t placed = 0;
+        for (; placed < whole && failed.empty(); ++placed) {
+            if (!pending_[placed].Replace->Commit(false)) failed = pending_[placed].Name;
+        }
+        if (wholeOrNone && !failed.empty()) {
+            // Best effort: a copy that stays is one more file in the way, not a set.
+            for (std::size_t i = 0; i + 1 < placed; ++i) (void)files::RemoveFile(pending_[i].Replace->Target());
         }
         if (failed.empty() && whole < pending_.size()) failed = pending_[whole].Name;
         if (!pending_.empty()) files::FlushFolderOf(pending_.front().Replace->Target());
         pending_.clear();
         return failed;
     }
+    // Copies written and not yet in place are given up (their work files removed).
+    void Drop() { pending_.clear(); }
 
 private:
     struct Pending {
@@ -60,7 +73,8 @@ private:
 
 }  // namespace
 
-TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::string& targetFolder, Progress& progress) {
+TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::string& targetFolder, Progress& progress,
+                            bool wholeOrNone) {
     TransferResult result;
     if (items.empty()) return result;
     progress.Start(Gb("正在复制文件"), static_cast<int>(items.size()), true);
@@ -94,8 +108,12 @@ TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::s
             break;
         }
     }
-    // Copies already whole go in place even when a later one failed, as each would have alone.
-    if (const std::string failed = pending.Place(); !failed.empty() && result.Outcome != FloppyOutcome::CopyFailed) fail(failed);
+    // Copies already whole go in place even when a later one failed, as each would have alone,
+    // unless the items go whole or not at all.
+    if (wholeOrNone && result.Outcome == FloppyOutcome::CopyFailed) pending.Drop();
+    if (const std::string failed = pending.Place(wholeOrNone); !failed.empty() && result.Outcome != FloppyOutcome::CopyFailed) {
+        fail(failed);
+    }
     progress.End();
     return result;
 }

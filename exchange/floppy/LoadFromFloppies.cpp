@@ -42,17 +42,22 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
 }
 
 // The first of the record files among `placed` that is not whole in the work folder, said
-// (GB2312) by its name on the disks; empty when all are whole.
+// (GB2312): a damaged one by its name on the disks, one that did not read by its work copy;
+// empty when all are whole.
 std::string UnwholeRecordFile(const LoadRequest& request, const std::vector<std::string>& placed, const std::string& work,
                               const std::map<std::string, std::string>& diskNames) {
-    if (!request.RecordFile) return {};
+    if (!request.RecordFile && !request.RecordFilesByHeader) return {};
     for (const std::string& name : placed) {
-        if (!request.RecordFile(name)) continue;
+        const bool record = (request.RecordFile && request.RecordFile(name)) ||
+                            (request.RecordFilesByHeader && !RecordFilesAmong(work, {name}).empty());
+        if (!record) continue;
         const RecordFileState state = CheckRecordFile(JoinPath(name, work));
         if (state == RecordFileState::Whole) continue;
+        // Damage came from the disk and is named as the disk names it; a copy that did not read
+        // failed here, on the work copy.
+        if (state != RecordFileState::Damaged) return "(" + JoinPath(name, work) + ")" + Gb("不能读");
         const auto disk = diskNames.find(name);
-        return "(" + (disk == diskNames.end() ? name : disk->second) + ")" +
-               Gb(state == RecordFileState::Damaged ? "文件已损坏" : "不能读");
+        return "(" + (disk == diskNames.end() ? name : disk->second) + ")" + Gb("文件已损坏");
     }
     return {};
 }

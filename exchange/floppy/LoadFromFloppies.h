@@ -53,6 +53,9 @@ struct LoadRequest {
     // before any file is placed, and one damaged or unread is said, naming it as the disk does,
     // with nothing changed.
     std::function<bool(const std::string& destination)> RecordFile;
+    // Each file whose header is a record file's (RecordFilesAmong) is checked so too: for a set
+    // whose names do not tell a record file from a text (the tables a set moves).
+    bool RecordFilesByHeader = false;
     // Puts the whole set's files `names` of the work folder into the target (default:
     // PlaceLoadedFiles); the task install puts its registration in with them, in one commit.
     std::function<PlaceOutcome(const std::vector<std::string>& names, const std::string& workFolder,

@@ -96,19 +96,22 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
             }
             const std::string& source = request.Files[next];
             const std::string& name = next < request.DiskNames.size() ? request.DiskNames[next] : source;
+            // Left out from the start, named after the set.
+            if (std::find(unreadable.begin(), unreadable.end(), source) != unreadable.end()) {
+                result.Unreadable.push_back(source);
+                ++next;
+                continue;
+            }
             // A file cut over many disks is looked at once (the copy opens it for each part).
             if (sent == 0 || !nextLength) nextLength = ReadableSize(JoinPath(source, request.SourceFolder));
             const std::optional<std::int64_t> length = nextLength;
             if (!length) {
-                if (sent > 0) {  // the rest of a file already cut
-                    cutFailed = true;
-                    failedName = source;
-                    sourceUnread = true;
-                    break;
-                }
-                result.Unreadable.push_back(source);
-                ++next;
-                continue;
+                // It read before the first disk: the disk under it is failing, and the set stops
+                // rather than go on without a file it was to hold.
+                cutFailed = true;
+                failedName = source;
+                sourceUnread = true;
+                break;
             }
             const std::int64_t remaining = std::max<std::int64_t>(*length - sent, 0);
             const std::int64_t size = RoundedUp(remaining);
@@ -143,7 +146,9 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
         const std::string controlName = request.Prompt.Set.ControlFileName(disk);
         TransferItem controlFile{.Name = controlName, .Content = control.Text(request.Prompt.Set.HeaderHasMark())};
         copies.push_back(std::move(controlFile));
-        const TransferResult copied = CopyToFolder(copies, request.Prompt.Set.Root(), progress);
+        // A disk whose copy failed holds none of this run's files: without its control file they
+        // are no set.
+        const TransferResult copied = CopyToFolder(copies, request.Prompt.Set.Root(), progress, true);
         if (copied.Outcome != FloppyOutcome::Done) {
             result.Outcome = copied.Outcome;
             // A task's file that did not read is named as the task names it.
@@ -158,7 +163,7 @@ UnloadResult UnloadToFloppies(const UnloadRequest& request, Progress& progress) 
         }
     }
     if (result.Outcome == FloppyOutcome::CopyFailed) {
-        prompt.Say(kMessageError, "(" + failedName + ")" + Gb(sourceUnread ? "不能读,卸出没有完成" : "复制失败,卸出没有完成"));
+        prompt.Say(kMessageError, "(" + failedName + ")" + Gb(sourceUnread ? "不能读,卸出没有完成" : "写盘失败,卸出没有完成"));
     } else if (result.Outcome == FloppyOutcome::Stopped) {
         prompt.Say(kMessageInformation, Gb("卸出已停止,软盘上的文件不全"));
     }

@@ -33,8 +33,9 @@ struct UnloadRequest {
     // the bytes kept for them on disk 1 beyond the reserve; the sum is counted in whole units.
     std::vector<TransferItem> FirstDiskUnlisted;
     std::int64_t FirstDiskExtraReserve = 0;
-    // A file that cannot be read stops the unload before the first disk is asked for (named in
-    // the message); else such files are left out and named after the set.
+    // A file that cannot be read before the first disk is asked for stops the unload there
+    // (named in the message); else such files are left out and named after the set. One that
+    // read then and fails later stops the set either way.
     bool StopOnUnreadable = false;
     // The names of `Files` that are record files: each is looked at as its readers take it
     // before the first disk is asked for, and one that is damaged or does not read stops the

@@ -41,6 +41,8 @@ int UnloadAggData(int drive, bool wipe, Progress& progress) {
     request.Prompt.Wipe = wipe;
     request.SourceFolder = Context().DataFolder;
     request.Header = Context().CurrentTask;
+    // DATA travels whole: a set without one of its files would load as a whole one.
+    request.StopOnUnreadable = true;
     return UnloadToFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 

@@ -75,6 +75,11 @@ ReplaceFile::ReplaceFile(std::string winTarget, std::string_view workSuffix) : t
 
 ReplaceFile::~ReplaceFile() {
     if (!committed_ && workHost_) ::unlink(workHost_.path.c_str());
+    // A look-up that failed here while the writer's own succeeded leaves a work file made under
+    // the Windows path: looked up again, so that it does not stay behind.
+    if (!committed_ && !workHost_) {
+        if (const HostPath again = ToHostPath(work_)) ::unlink(again.path.c_str());
+    }
     if (workHost_) DropLiveWork(workHost_.path);
 }
 

@@ -14,6 +14,8 @@
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FolderCrashSweep.h"
+#include "testing/PromptAnswers.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/SentRecordFile.h"
 
 namespace qv {
@@ -164,6 +166,101 @@ TEST_F(TableSetsTest, MoreThan220FilesSpreadOverDisks) {
     for (const auto& [name, bytes] : disks[2]) onDisks[name] = bytes;
     for (const std::string name : {"QF3ANAL.001", "QF3ANAL.002", "BT.CSB"}) onDisks.erase(name);
     EXPECT_EQ(onDisks, FilesOf("T1", 1, 229));
+}
+
+// The three kinds of table the form moves (测算分析装卸, 简表装卸, 单表装卸).
+constexpr int kEveryMode[] = {kMoveEstimationTables, kMoveSimpleTables, kMoveSingleTables};
+
+// The files of A: by name and size, as a sweep run ends.
+std::string DiskFiles(const std::filesystem::path& drive) {
+    std::string files;
+    for (const auto& [name, bytes] : test::ReadFolder(drive)) files += name + "=" + std::to_string(bytes.size()) + ";";
+    return files;
+}
+
+// Table 2 of a task whose tables are record files, as a task holds them (damage in them shows),
+// in the mode's folder.
+void PutRecordTables(const test::MachineRoot& machine, int mode) {
+    test::PutTables(machine, {{"T1"}, {"T2", 2}}, mode);
+    std::uint32_t seed = 1;
+    for (const auto& [name, bytes] : test::FilesOf("T2", 2, 2, true, mode)) {
+        (void)test::WriteSentRecordFile(machine, TableMoveModeOf(mode).Folder, name, 3, 40, seed++);
+    }
+}
+
+// Table 2 unloaded as a set on the disk in A:, in each mode, each read failing in turn and each
+// of its files and the directory damaged: the unload says what did not read, naming it, and the
+// disk holds no set; or it holds what a clean unload writes.
+TEST_F(TableSetsTest, UnloadReadFaultSweep) {
+    files::SetDriveCapacityForTests('A', kFloppyBytes);
+    for (const int mode : kEveryMode) {
+        SCOPED_TRACE(mode);
+        PutRecordTables(machine, mode);
+        const std::filesystem::path folder = machine.Host(Mode(mode).Folder);
+        const test::FolderImage tables(folder);
+        test::PromptAnswers answers(1);
+        // What a clean unload puts on the disk: the files the sweep holds.
+        ASSERT_EQ(UnloadTables(Mode(mode), 1, true, true, {2}, progress), 1);
+        test::ReadFaultSweep sweep;
+        for (const auto& [name, bytes] : test::ReadFolder(DriveA())) sweep.written.push_back(DriveA() / name);
+        sweep.reset = [&] {
+            tables.Restore();
+            ClearDrive();
+        };
+        for (const auto& [name, bytes] : test::ReadFolder(folder)) {
+            if (name == Mode(mode).Directory || name.ends_with(".002")) sweep.inputs.push_back(test::RecordFileInput(folder / name));
+        }
+        sweep.run = [&] {
+            answers.Clear();
+            const int unloaded = UnloadTables(Mode(mode), 1, true, true, {2}, progress);
+            return test::SweepOutcome{unloaded != 1, answers.said, DiskFiles(DriveA())};
+        };
+        const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+        EXPECT_GT(summary.cleanReads, 0);
+        EXPECT_GT(summary.saidFailed, 0);
+    }
+}
+
+// A set of table 2 loaded from the disk in A: after the task's own table, in each mode, each
+// read failing in turn and each file of the disk damaged: the load says what did not read,
+// naming it, and the task's tables stay as they were; or it loads what a clean load does.
+TEST_F(TableSetsTest, LoadReadFaultSweep) {
+    files::SetDriveCapacityForTests('A', kFloppyBytes);
+    for (const int mode : kEveryMode) {
+        SCOPED_TRACE(mode);
+        PutRecordTables(machine, mode);
+        ClearDrive();
+        {
+            test::PromptAnswers answers(1);
+            ASSERT_EQ(UnloadTables(Mode(mode), 1, true, true, {2}, progress), 1);
+        }
+        test::PutTables(machine, {{"X1"}}, mode);
+        const std::filesystem::path folder = machine.Host(Mode(mode).Folder);
+        const test::FolderImage tables(folder);
+        const test::FolderImage disk(DriveA());
+        // The disk prompt and the set's task answered Yes; a prompt for a disk again, No.
+        test::PromptAnswers answers(2);
+        test::ReadFaultSweep sweep;
+        sweep.reset = [&] {
+            tables.Restore();
+            disk.Restore();
+        };
+        sweep.inputs = test::InputsIn(DriveA());
+        sweep.run = [&] {
+            answers.Clear();
+            const int loaded = LoadTables(Mode(mode), 1, progress);
+            return test::SweepOutcome{loaded != 1, answers.said, DiskFiles(folder)};
+        };
+        sweep.reset();
+        answers.Clear();
+        ASSERT_EQ(LoadTables(Mode(mode), 1, progress), 1);
+        for (const auto& [name, bytes] : test::ReadFolder(folder)) sweep.written.push_back(folder / name);
+        // The folder itself, which the load flushes after its moves.
+        sweep.written.push_back(folder);
+        const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
+        EXPECT_GT(summary.cleanReads, 0);
+        EXPECT_GT(summary.saidFailed, 0);
+    }
 }
 
 // A set of two disks (table 5's second result cut across them) refused or given up in every way

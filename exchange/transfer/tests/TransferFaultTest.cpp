@@ -19,6 +19,7 @@
 #include "platform/files/WorkNames.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
+#include "testing/PromptAnswers.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SentRecordFile.h"
 
@@ -298,24 +299,46 @@ TEST_F(TransferFaultTest, AggDataLoadReadFaultSweep) {
     // R1.HZA is no record file: a cut one cannot be told from a whole one.
     sweep.inputs = {test::RecordFileInput(DriveA() / "HZBDATA.04A"), {DriveA() / "QH3DATA.001"}};
     // The disk prompt and the set's task are answered Yes; a prompt for a disk again, No.
-    std::vector<std::string> said;
-    int asked = 0;
-    const ui::MessageHandler previous = ui::SetMessageHandler([&](const ui::MessageSpec& spec) {
-        said.push_back(spec.text);
-        if (spec.buttons != ui::MessageButtons::YesNo) return static_cast<int>(ui::mrOk);
-        return static_cast<int>(++asked <= 2 ? ui::mrYes : ui::mrNo);
-    });
+    test::PromptAnswers answers(2);
     sweep.run = [&] {
-        said.clear();
-        asked = 0;
+        answers.Clear();
         const int loaded = LoadAggData(1, true, progress);
-        return test::SweepOutcome{loaded != 1, said, FilesOf({data})};
+        return test::SweepOutcome{loaded != 1, answers.said, FilesOf({data})};
     };
     for (const char* name : {"HZBDATA.04A", "R1.HZA", "OLD.HZA"}) sweep.written.push_back(data / name);
     // DATA itself, which the load flushes after its moves.
     sweep.written.push_back(data);
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
-    ui::SetMessageHandler(previous);
+    EXPECT_GT(summary.cleanReads, 0);
+    EXPECT_GT(summary.saidFailed, 0);
+}
+
+// The aggregation data set (汇总数据装卸) unloaded onto the disk in A:, each read failing in turn
+// and the table file damaged: the unload says what did not read, naming it, and the disk holds no
+// set; or it holds what a clean unload writes.
+TEST_F(TransferFaultTest, AggDataUnloadReadFaultSweep) {
+    (void)test::WriteSentRecordFile(machine, test::kTaskData, "HZBDATA.04A", 3, 20, 1);
+    Put("R1.HZA", "r one");
+    files::SetDriveCapacityForTests('A', 1 << 20);
+    const std::filesystem::path data = Data();
+    const test::FolderImage task(data);
+    // The disk prompt is answered Yes; a prompt for a disk again, No.
+    test::PromptAnswers answers(1);
+    ASSERT_EQ(UnloadAggData(1, true, progress), 1);
+    test::ReadFaultSweep sweep;
+    for (const auto& [name, bytes] : test::ReadFolder(DriveA())) sweep.written.push_back(DriveA() / name);
+    sweep.reset = [&] {
+        task.Restore();
+        ClearDrive();
+    };
+    // R1.HZA is no record file: a cut one cannot be told from a whole one.
+    sweep.inputs = {test::RecordFileInput(data / "HZBDATA.04A")};
+    sweep.run = [&] {
+        answers.Clear();
+        const int unloaded = UnloadAggData(1, true, progress);
+        return test::SweepOutcome{unloaded != 1, answers.said, FilesOf({DriveA()})};
+    };
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 0);
     EXPECT_GT(summary.saidFailed, 0);
 }
@@ -336,27 +359,55 @@ TEST_F(TransferFaultTest, StatisticsUnloadReadFaultSweep) {
     };
     sweep.inputs = {test::RecordFileInput(jstj / "S.TJB")};
     // The disk prompt is answered Yes; a prompt for a disk again, No.
-    std::vector<std::string> said;
-    int asked = 0;
-    const ui::MessageHandler previous = ui::SetMessageHandler([&](const ui::MessageSpec& spec) {
-        said.push_back(spec.text);
-        if (spec.buttons != ui::MessageButtons::YesNo) return static_cast<int>(ui::mrOk);
-        return static_cast<int>(++asked <= 1 ? ui::mrYes : ui::mrNo);
-    });
+    test::PromptAnswers answers(1);
     sweep.run = [&] {
-        said.clear();
-        asked = 0;
+        answers.Clear();
         const int unloaded = UnloadFilesToFloppies(mode, 1, true, {"S.TJB"}, progress);
-        return test::SweepOutcome{unloaded != 1, said, FilesOf({DriveA()})};
+        return test::SweepOutcome{unloaded != 1, answers.said, FilesOf({DriveA()})};
     };
     for (const char* name : {"QF3JSTJ.001", "S.TJB"}) sweep.written.push_back(DriveA() / name);
-    sweep.stillFinds =
-        "the floppy unload: a file that did not read the second time is left out of a set then called whole; "
-        "a probe of the disk that did not open is said as a disk not formatted; a copy that did not write on the "
-        "disk is said as 复制失败, not as the disk's file that did not write; a control file that did not write "
-        "leaves the copies before it on the disk";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
-    ui::SetMessageHandler(previous);
+    EXPECT_GT(summary.cleanReads, 0);
+    EXPECT_GT(summary.saidFailed, 0);
+}
+
+// A statistics result loaded from a set on the disk in A: (统计结果装卸), each read failing in turn
+// and each file of the disk damaged: the load says what did not read, naming it, and JSTJ stays
+// as it was; or it loads what a clean load does.
+TEST_F(TransferFaultTest, StatisticsLoadReadFaultSweep) {
+    const TransferMode mode = TransferModeOf(kTransferStatistics);
+    const std::filesystem::path jstj = Host(Context().JstjFolder);
+    (void)PutDirectory("BT.FHB");  // a task with base tables takes results
+    (void)test::WriteSentRecordFile(machine, Context().JstjFolder, "S.TJB", 3, 20, 4);
+    files::SetDriveCapacityForTests('A', 1 << 20);
+    {
+        test::PromptAnswers answers(1);
+        ASSERT_EQ(UnloadFilesToFloppies(mode, 1, true, {"S.TJB"}, progress), 1);
+    }
+    std::filesystem::remove(jstj / "S.TJB");
+    (void)test::WriteSentRecordFile(machine, Context().JstjFolder, "KEPT.TJB", 2, 20, 9);
+    const test::FolderImage results(jstj);
+    const test::FolderImage disk(DriveA());
+    // The disk prompt and the set's task are answered Yes; a prompt for a disk again, No.
+    test::PromptAnswers answers(2);
+    test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        results.Restore();
+        disk.Restore();
+    };
+    sweep.inputs = test::InputsIn(DriveA());
+    sweep.run = [&] {
+        answers.Clear();
+        const int loaded = LoadFilesFromFloppies(mode, 1, true, progress);
+        return test::SweepOutcome{loaded != 1, answers.said, FilesOf({jstj})};
+    };
+    sweep.reset();
+    answers.Clear();
+    ASSERT_EQ(LoadFilesFromFloppies(mode, 1, true, progress), 1);
+    for (const auto& [name, bytes] : test::ReadFolder(jstj)) sweep.written.push_back(jstj / name);
+    // JSTJ itself, which the load flushes after its moves.
+    sweep.written.push_back(jstj);
+    const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.cleanReads, 0);
     EXPECT_GT(summary.saidFailed, 0);
 }
