@@ -10,6 +10,7 @@
 
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/RecentlyWritten.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::files {
@@ -17,6 +18,15 @@ namespace qv::files {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where the look-up of `winPath` failed (`host`), the path of a file this process made there
+// (RecentlyWritten.h): a work file is still stamped and taken away behind a listing that keeps
+// failing, as the process knows the file it made.
+std::optional<fs::path> MadeHere(const HostPath& host, std::string_view winPath) {
+    if (host.error != PathError::LookUpFailed) return std::nullopt;
+    return RecentlyWrittenAt(winPath);
+}
+
 
 // The range a DOS stamp can hold: 1980-01-01 00:00:00 to 2107-12-31 23:59:58.
 constexpr int kDosFirstYear = 1980;
@@ -176,17 +186,19 @@ bool SetFileDosDateTime(std::string_view winPath, std::uint32_t dosDateTime) {
         return false;
     }
     const HostPath host = ToHostPath(winPath);
-    if (!host) {
+    const std::optional<fs::path> path = host ? std::optional<fs::path>(host.path) : MadeHere(host, winPath);
+    if (!path) {
         return false;
     }
     const struct timespec times[2] = {{when, 0}, {when, 0}};
-    return ::utimensat(AT_FDCWD, host.path.c_str(), times, 0) == 0;
+    return ::utimensat(AT_FDCWD, path->c_str(), times, 0) == 0;
 }
 
 bool RemoveFile(std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
     if (!host) {
-        return false;
+        const std::optional<fs::path> made = MadeHere(host, winPath);
+        return made && RemovePath(*made) == 0;
     }
     struct stat st {};
     if (::lstat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files/RecentlyWritten.h"
 #include "platform/files/TaskSubfolder.h"
 
 namespace qv::files {
@@ -267,6 +268,7 @@ int RenameFile(const std::filesystem::path& from, const std::filesystem::path& t
     NoteMoved(from, to);
     int rc = Result(::rename(from.c_str(), to.c_str()));
     if (rc == -ENOENT && MakeMissingTaskSubfolder(to.parent_path())) rc = Result(::rename(from.c_str(), to.c_str()));
+    if (rc == 0) MoveWrittenHostPath(from, to);
     return rc;
 }
 
@@ -282,7 +284,9 @@ int RemovePath(const std::filesystem::path& path) {
     if (int fault = Inject(Call{FileOp::Remove, &path})) return FailedAt(fault, path);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return -errno;
-    return Result(S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str()));
+    const int rc = Result(S_ISDIR(st.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str()));
+    if (rc == 0) ForgetWrittenHostPath(path);
+    return rc;
 }
 
 int RemoveTree(const std::filesystem::path& path) {

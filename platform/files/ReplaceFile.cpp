@@ -10,6 +10,7 @@
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/RecentlyWritten.h"
 #include "platform/files/TaskSubfolder.h"
 #include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
@@ -110,7 +111,9 @@ bool ReplaceFile::LinkWork(std::string_view winSource) {
     const HostPath& work = workHost_;
     const HostPath source = ToHostPath(winSource);
     std::error_code ec;
-    return work && source && fs::is_regular_file(source.path, ec) && LinkFile(source.path, work.path) == 0;
+    if (!work || !source || !fs::is_regular_file(source.path, ec) || LinkFile(source.path, work.path) != 0) return false;
+    NoteWrittenHostPath(work.path);
+    return true;
 }
 
 int ReplaceFile::OpenWork() {
@@ -120,7 +123,9 @@ int ReplaceFile::OpenWork() {
     const auto open = [&] { return ::open(work.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); };
     int fd = open();
     if (fd < 0 && errno == ENOENT && MakeMissingTaskSubfolder(work.path.parent_path())) fd = open();
-    return fd < 0 ? -errno : fd;
+    if (fd < 0) return -errno;
+    NoteWrittenHostPath(work.path);
+    return fd;
 }
 
 bool ReplaceFile::WriteWork(std::string_view bytes) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/files/FileIo.h"
+#include "platform/files/RecentlyWritten.h"
 #include "platform/files/TaskSubfolder.h"
 
 namespace qv::files {
@@ -140,6 +141,7 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
         ::close(fd);
         return rc;
     }
+    if (wantWrite && create != 0) NoteWrittenHostPath(host);
     return fd;
 }
 

@@ -148,9 +148,6 @@ TEST_F(TDM_SHTest, AuditReportsEveryUnitOrSaysWhichFileFailed) {
         }
         return outcome;
     };
-    sweep.stillFinds =
-        "a look-up of the audit report SHERR.PRN that fails as the report of a sound library is removed leaves the "
-        "old report standing as if this audit's";
     qv::test::RunReadFaultSweep(sweep);
     qv::orvenda::Forms().AuditCodeLibrary = nullptr;
 }

@@ -14,6 +14,8 @@
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 
@@ -191,6 +193,37 @@ TEST_F(FileInfoTest, ALookUpThatFailedIsNeverNothingThere) {
         EXPECT_TRUE(FolderExists(path)) << path;
         FaultInjector::Clear();
     }
+}
+
+// A file this process made is stamped and removed by the path it made it at when looking for it
+// again keeps failing (a folder whose look-ups fail from then on); one it did not make is not,
+// and a look-up that failed is never taken for a file gone.
+TEST_F(FileInfoTest, AFileMadeHereIsStampedAndRemovedBehindALookUpThatKeepsFailing) {
+    machine.WriteFile("C:\\QV3\\OLD.TXT", "old");
+    const HostPath made = ToHostPath("C:\\QV3\\NEW");
+    ASSERT_TRUE(made);
+    const int fd = OpenShared(made.path, Access::Write, Disposition::CreateAlways, Share::DenyWrite);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(CloseShared(fd), 0);
+    {
+        // ... and one put in place from a work file.
+        ReplaceFile placed("C:\\QV3\\PLACED.TXT");
+        ASSERT_TRUE(placed.WriteWork("placed"));
+        ASSERT_TRUE(placed.Commit());
+    }
+    const std::uint32_t stamp = (24u << 25) | (3u << 21) | (7u << 16) | (9u << 11) | (5u << 5);
+    FaultInjector::FailNth(FileOp::Info, 1, true);
+    FaultInjector::FailNth(FileOp::List, 1, true);
+    EXPECT_TRUE(SetFileDosDateTime("C:\\QV3\\NEW", stamp));
+    EXPECT_FALSE(SetFileDosDateTime("C:\\QV3\\OLD.TXT", stamp)) << "not made here: not found without a look-up";
+    EXPECT_TRUE(RemoveFile("c:\\qv3\\new"));
+    EXPECT_TRUE(RemoveFile("C:\\QV3\\PLACED.TXT"));
+    EXPECT_FALSE(RemoveFile("C:\\QV3\\OLD.TXT"));
+    EXPECT_FALSE(RemoveFile("C:\\QV3\\NEW")) << "gone: no longer one made here, and the look-up still fails";
+    FaultInjector::Clear();
+    EXPECT_FALSE(fs::exists(made.path));
+    EXPECT_FALSE(fs::exists(machine.Drive('C') / "QV3" / "PLACED.TXT"));
+    EXPECT_TRUE(fs::exists(machine.Drive('C') / "QV3" / "OLD.TXT"));
 }
 
 TEST_F(FileInfoTest, MakeFolderCreatesMissingParents) {

@@ -257,9 +257,8 @@ TEST_F(TJSB_GLTest, AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults) {
     sweep.written = {data / "TOP.043", data / "TOP.JTJ", data / "LSSJK", data / "INX", data / "INXKEY", data / "MFIL.001",
                      data / "MFIL.002", data / "JSJGZ"};
     sweep.stillFinds =
-        "with a look-up failing where a path resolves, or a fault that stays, the retrieval leaves its index and "
-        "result files (INX, INXKEY, JSJGZ) made though it said it failed, and a failure of TOP.JTJ or INXKEY "
-        "told naming another file";
+        "a failure of TOP.JTJ or INXKEY told naming another file, and with a look-up failing as the run ends, "
+        "the result TOP.043 left made though it said it failed";
     qv::test::RunReadFaultSweep(sweep);
 }
 
