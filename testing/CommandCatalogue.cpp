@@ -161,6 +161,10 @@ constexpr CatalogueCommand kCatalogue[] = {
      "FloatingEstimationEditorsTest.TheColumnEditorComputesAndPrintsUnderTheReadFaultSweep",
      "", "", "TCSFBJ TCSFBJ TCSCBJ TCSCBJ", "CMP PRN CMP PRN"},
     {Orvenda, 0, 0, "数据应用/测算表管理/打印", "TCPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    // The C-type table's live preview: its pages turned, moved, scaled and titled anew, then printed.
+    {Orvenda, 0, 0, "数据应用/测算表管理/打印/预览", "TCPreFormTest.ThePreviewsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults", "", "",
+     "TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm",
+     "Down Up PLeft PRight PUp PDn PXmin PXmax PYmin PYmax PreSetup XG_bt OK"},
     // A table defined, its definition opened on 报表定义 and its buttons pressed there.
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义", "", "", "", "TCSBGL TCSBGL", "#4 Start"},
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/存盘", "", "", "",
@@ -799,7 +803,7 @@ constexpr HeldButtons kFormButtons[] = {
      "the page turned is drawn and reads its values (TablePreviewForm::Redraw); one page here, so they stay off"},
     {kSum, "TPreForm", "Up Down", NotYetSwept,
      "TablePreviewForm::Redraw: the page drawn again reads its values where the print's pages read as drawn"},
-    {kOrvSum, "TCPreForm", "Up Down PLeft PRight PUp PDn PXmin PXmax PYmin PYmax PreSetup XG_bt", NotYetSwept,
+    {kSum, "TCPreForm", "Up Down PLeft PRight PUp PDn PXmin PXmax PYmin PYmax PreSetup XG_bt OK", NotYetSwept,
      "TablePreviewForm::Redraw: the page drawn again reads its values where the print's pages read as drawn"},
     {kOrvSum, "TGPreForm", "Up Down", NotYetSwept,
      "TablePreviewForm::Redraw: the page turned is drawn and reads its values; one page in the sweep, so they stay off"},
@@ -807,7 +811,6 @@ constexpr HeldButtons kFormButtons[] = {
      "TablePreviewForm::Redraw: the page turned or a new header drawn reads its values; both off for this table"},
     {kOrvSum, "TCPreForm TGPreForm", "XG_hbt", NotYetSwept,
      "TablePreviewForm: the header changed, the page drawn again reads its values"},
-    {kOrvSum, "TCPreForm", "OK", NotYetSwept, "TablePreviewForm::PrintPages: every page drawn reads its values"},
     {kOrv, "TDHDM_DY", "OK Up Down PLeft PRight PUp PDn PXmin PXmax PYmin PYmax PreSetup", NotYetSwept,
      "UnitSheet::RenderSheet: the sheet drawn again reads its items (LoadItems)"},
     {kOrv, "TJBBDY TCSBDY", "Cancle", NotYetSwept, "TableDefinitionForm::CancleClick: the page read again from the file"},

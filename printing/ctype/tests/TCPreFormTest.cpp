@@ -223,5 +223,39 @@ TEST_F(TCPreFormTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
     qv::test::RunReadFaultSweep(sweep);
 }
 
+// The live preview over 25 units on three pages: each page turned, moved, scaled or titled anew
+// draws its page again from the result, and 打印 prints every page. With each read failing in
+// turn, and the result damaged, what did not read is said and the preview closes, nothing
+// printed; else it prints what a clean run prints.
+TEST_F(TCPreFormTest, ThePreviewsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults) {
+    WriteResults(25);
+    const std::filesystem::path folder = machine.Host(anal);
+    const qv::test::FolderImage image(folder);
+    qv::test::ReadFaultSweep sweep;
+    sweep.reset = [&] {
+        image.Restore();
+        std::filesystem::remove(pdf);
+    };
+    sweep.run = qv::test::PrintSweepRun(
+        pdf,
+        [](qv::test::ScriptedDialogs& d) {
+            d.OnFormIfShown("TXGBT", [](qv::ui::TForm& f) { qv::test::Click(f, "OK"); });
+            d.OnFormIfShown("TCPreForm", [&d](qv::ui::TForm& f) {
+                // A person presses nothing more once the preview closed over a page that did not read.
+                for (const std::string button : {"Down", "Down", "Up", "PLeft", "PRight", "PUp", "PDn", "PXmin", "PXmax",
+                                                 "PYmin", "PYmax", "PreSetup", "XG_bt", "OK"}) {
+                    if (!f.isVisible()) break;
+                    if (button == "PreSetup") d.AnswerPrinterSetup(false);  // 打印属性 left as it was
+                    qv::test::Click(f, button);
+                }
+                f.Close();
+            });
+        },
+        [&] { (void)qv::ui::NewForm<TCPreForm>()->PrintCTypeTable(1, record, true, "CJG.001", ""); });
+    sweep.inputs = qv::test::InputsIn(folder);
+    const qv::test::SweepSummary summary = qv::test::RunReadFaultSweep(sweep);
+    EXPECT_GT(summary.saidFailed, 0);
+}
+
 }  // namespace
 }  // namespace orvenda
