@@ -209,17 +209,11 @@ TEST_F(TCPreFormTest, AResultThatDidNotReadIsSaidAndNothingIsPrinted) {
 // names what did not read and prints nothing, or prints what a clean run prints.
 TEST_F(TCPreFormTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
     WriteResults(25);
-    const std::filesystem::path folder = machine.Host(anal);
-    const qv::test::FolderImage image(folder);
     qv::test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        image.Restore();
-        std::filesystem::remove(pdf);
-    };
+    qv::test::PrintSweepFolders(sweep, {machine.Host(anal)}, pdf);
     sweep.run = qv::test::PrintSweepRun(
         pdf, [](qv::test::ScriptedDialogs&) {},
         [&] { qv::ui::NewForm<TCPreForm>()->PrintCTypeTable(1, record, false, "CJG.001", ""); });
-    sweep.inputs = qv::test::InputsIn(folder);
     qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -229,13 +223,8 @@ TEST_F(TCPreFormTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
 // printed; else it prints what a clean run prints.
 TEST_F(TCPreFormTest, ThePreviewsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults) {
     WriteResults(25);
-    const std::filesystem::path folder = machine.Host(anal);
-    const qv::test::FolderImage image(folder);
     qv::test::ReadFaultSweep sweep;
-    sweep.reset = [&] {
-        image.Restore();
-        std::filesystem::remove(pdf);
-    };
+    qv::test::PrintSweepFolders(sweep, {machine.Host(anal)}, pdf);
     sweep.run = qv::test::PrintSweepRun(
         pdf,
         [](qv::test::ScriptedDialogs& d) {
@@ -252,7 +241,6 @@ TEST_F(TCPreFormTest, ThePreviewsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults)
             });
         },
         [&] { (void)qv::ui::NewForm<TCPreForm>()->PrintCTypeTable(1, record, true, "CJG.001", ""); });
-    sweep.inputs = qv::test::InputsIn(folder);
     const qv::test::SweepSummary summary = qv::test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
