@@ -12,8 +12,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,6 +61,27 @@ inline std::function<SweepOutcome()> PrintSweepRun(std::filesystem::path pdf,
         }
         return outcome;
     };
+}
+
+// Presses `buttons` of a preview in turn, as a person does: nothing more once it closed over a
+// page that did not read. 打印属性 (PreSetup) is answered Cancel.
+inline void PressWhileShown(ScriptedDialogs& d, ui::TForm& f, std::initializer_list<std::string_view> buttons) {
+    for (const std::string_view button : buttons) {
+        if (!f.isVisible()) break;
+        if (button == "PreSetup") d.AnswerPrinterSetup(false);
+        Click(f, button);
+    }
+}
+
+// Turns a preview's pages as a person does, each drawn again from its values: `fewer` units or
+// rows fewer on a page (each a press of 页单位数's down arrow), so that there are pages to turn,
+// then the next page and the one before. Nothing more once it closed over a page that did not
+// read.
+inline void TurnPreviewPages(ui::TForm& f, int fewer) {
+    for (int i = 0; i < fewer && f.isVisible(); ++i) Click(FindControl(f, "PLNum_UD"), "Down");
+    for (const std::string_view arrow : {"Up", "Down"}) {
+        if (f.isVisible()) Click(FindControl(f, "C_Page"), arrow);
+    }
 }
 
 }  // namespace qv::test

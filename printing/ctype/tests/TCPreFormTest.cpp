@@ -230,13 +230,8 @@ TEST_F(TCPreFormTest, ThePreviewsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults)
         [](qv::test::ScriptedDialogs& d) {
             d.OnFormIfShown("TXGBT", [](qv::ui::TForm& f) { qv::test::Click(f, "OK"); });
             d.OnFormIfShown("TCPreForm", [&d](qv::ui::TForm& f) {
-                // A person presses nothing more once the preview closed over a page that did not read.
-                for (const std::string button : {"Down", "Down", "Up", "PLeft", "PRight", "PUp", "PDn", "PXmin", "PXmax",
-                                                 "PYmin", "PYmax", "PreSetup", "XG_bt", "OK"}) {
-                    if (!f.isVisible()) break;
-                    if (button == "PreSetup") d.AnswerPrinterSetup(false);  // 打印属性 left as it was
-                    qv::test::Click(f, button);
-                }
+                qv::test::TurnPreviewPages(f, 0);
+                qv::test::PressWhileShown(d, f, {"PLeft", "PRight", "PUp", "PDn", "PXmin", "PXmax", "PYmin", "PYmax", "PreSetup", "XG_bt", "OK"});
                 f.Close();
             });
         },

@@ -394,7 +394,8 @@ TEST_F(WorksheetTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
         pdf,
         [](qv::test::ScriptedDialogs& d) {
             d.OnFormIfShown("TGPreForm", [](qv::ui::TForm& f) {
-                qv::test::Click(f, "OK");
+                qv::test::TurnPreviewPages(f, 3);
+                if (f.isVisible()) qv::test::Click(f, "OK");
                 f.Close();
             });
             d.OnFormIfShown("TGZBGL", [](qv::ui::TForm& f) {

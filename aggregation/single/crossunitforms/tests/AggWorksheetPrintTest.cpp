@@ -322,7 +322,8 @@ TEST_F(AggWorksheetPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFault
         pdf,
         [](test::ScriptedDialogs& d) {
             d.OnFormIfShown("TGPreForm", [](ui::TForm& f) {
-                test::Click(f, "OK");
+                test::TurnPreviewPages(f, 3);
+                if (f.isVisible()) test::Click(f, "OK");
                 f.Close();
             });
             d.OnFormIfShown("TGZBGL", [](ui::TForm& f) {

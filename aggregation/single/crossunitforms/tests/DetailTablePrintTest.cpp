@@ -194,7 +194,8 @@ TEST_F(DetailTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults
         pdf,
         [](test::ScriptedDialogs& d) {
             d.OnFormIfShown("TMPreForm", [](ui::TForm& f) {
-                test::Click(f, "OK");
+                test::TurnPreviewPages(f, 3);
+                if (f.isVisible()) test::Click(f, "OK");
                 f.Close();
             });
         },
