@@ -106,6 +106,8 @@ constexpr CatalogueCommand kCatalogue[] = {
      "XZDB>Shift+Home Awjk Edit=5 OK"},
     {Orvenda, 2, 4, "代码库管理/代码表打印", "", ""},
     {Orvenda, 0, 0, "代码库管理/代码表打印/打印", "TDPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "代码库管理/代码表打印/翻页", "TDPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", "", "",
+     "TDPreForm TDPreForm", "Up Down"},
     {Orvenda, 2, 5, "代码库管理/代码库提取", "", ""},
     // The database's library is there: replaced once the question is answered Yes.
     {Orvenda, 0, 0, "代码库管理/代码库提取/覆盖", "", "", "", "TPICK_DB", "?OK"},
@@ -803,8 +805,6 @@ constexpr HeldButtons kFormButtons[] = {
     {kOrv, "TDHDM_DY", "ZoomUp ZoomDn", ReadsNoFile, "scales the page drawn"},
 
     // They reach a file, and no sweep runs them yet.
-    {kOrv, "TDPreForm", "Up Down", NotYetSwept,
-     "TablePreviewForm::Redraw: the page drawn again reads its values where the print's pages read as drawn"},
     {kOrv, "TPreForm", "Up Down", NotYetSwept,
      "the page turned is drawn and reads its values (TablePreviewForm::Redraw); one page here, so they stay off"},
     {kSum, "TPreForm", "Up Down", NotYetSwept,

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/small/TUpDown.h"
 #include "platform/ui/TForm.h"
 #include "testing/PdfText.h"
 #include "testing/ReadFaultSweep.h"
@@ -73,12 +74,16 @@ inline void PressWhileShown(ScriptedDialogs& d, ui::TForm& f, std::initializer_l
     }
 }
 
-// Turns a preview's pages as a person does, each drawn again from its values: `fewer` units or
-// rows fewer on a page (each a press of 页单位数's down arrow), so that there are pages to turn,
-// then the next page and the one before. Nothing more once it closed over a page that did not
-// read.
-inline void TurnPreviewPages(ui::TForm& f, int fewer) {
-    for (int i = 0; i < fewer && f.isVisible(); ++i) Click(FindControl(f, "PLNum_UD"), "Down");
+// Turns a preview's pages as a person does, each drawn again from its values: `perPage` units or
+// rows on a page (typed beside 页单位数 one more, then its down arrow pressed), so that there are
+// pages to turn (0 leaves it), then the next page and the one before. Nothing more once it closed
+// over a page that did not read.
+inline void TurnPreviewPages(ui::TForm& f, int perPage) {
+    if (perPage > 0 && f.isVisible()) {
+        auto& spin = Find<TUpDown>(f, "PLNum_UD");
+        spin.SetPosition(perPage + 1);
+        Click(spin, "Down");
+    }
     for (const std::string_view arrow : {"Up", "Down"}) {
         if (f.isVisible()) Click(FindControl(f, "C_Page"), arrow);
     }

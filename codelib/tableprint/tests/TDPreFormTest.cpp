@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "codelib/tests/CodeLibraryFixture.h"
 #include "core/context/TaskContext.h"
 #include "core/shell/FormEntries.h"
+#include "core/text/FormatText.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
@@ -147,8 +149,10 @@ TEST_F(TDPreFormTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsPrinted) {
 // printed (never units missing, codes or meanings blank, nor "请先设置代码打印格式" for a format
 // that is there), or the print is the clean run's.
 TEST_F(TDPreFormTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
-    qv::test::WriteCodeLibrary(qv::Context().CodeFolder, "S.04C", layout,
-                               {{"K001", Gb("单位1"), "01"}, {"K002", Gb("单位2"), "02"}, {"K003", Gb("单位3"), "01"}});
+    // Twelve units: two pages of ten and two, turned in the preview.
+    std::vector<std::vector<std::string>> units;
+    for (int u = 1; u <= 12; ++u) units.push_back({qv::FormatText("K%03d", u), Gb("单位") + std::to_string(u), u % 2 == 0 ? "02" : "01"});
+    qv::test::WriteCodeLibrary(qv::Context().CodeFolder, "S.04C", layout, units);
     std::filesystem::remove(machine.Host(qv::Context().CodeFolder + "LIB.04C"));
     RegisterCodeTablePrint();
     qv::test::ReadFaultSweep sweep;
@@ -158,7 +162,8 @@ TEST_F(TDPreFormTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
         pdf,
         [](qv::test::ScriptedDialogs& d) {
             d.OnFormIfShown("TDPreForm", [](qv::ui::TForm& f) {
-                qv::test::Click(f, "OK");
+                qv::test::TurnPreviewPages(f, 10);
+                if (f.isVisible()) qv::test::Click(f, "OK");
                 f.Close();
             });
         },

@@ -394,7 +394,7 @@ TEST_F(WorksheetTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
         pdf,
         [](qv::test::ScriptedDialogs& d) {
             d.OnFormIfShown("TGPreForm", [](qv::ui::TForm& f) {
-                qv::test::TurnPreviewPages(f, 3);
+                qv::test::TurnPreviewPages(f, 2);
                 if (f.isVisible()) qv::test::Click(f, "OK");
                 f.Close();
             });

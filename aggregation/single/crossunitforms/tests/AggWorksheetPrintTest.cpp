@@ -322,7 +322,7 @@ TEST_F(AggWorksheetPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFault
         pdf,
         [](test::ScriptedDialogs& d) {
             d.OnFormIfShown("TGPreForm", [](ui::TForm& f) {
-                test::TurnPreviewPages(f, 3);
+                test::TurnPreviewPages(f, 2);
                 if (f.isVisible()) test::Click(f, "OK");
                 f.Close();
             });

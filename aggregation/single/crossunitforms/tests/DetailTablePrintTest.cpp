@@ -194,7 +194,7 @@ TEST_F(DetailTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults
         pdf,
         [](test::ScriptedDialogs& d) {
             d.OnFormIfShown("TMPreForm", [](ui::TForm& f) {
-                test::TurnPreviewPages(f, 3);
+                test::TurnPreviewPages(f, 1);
                 if (f.isVisible()) test::Click(f, "OK");
                 f.Close();
             });
