@@ -67,11 +67,11 @@ std::optional<std::string> MainCodeAt(r_open& file, const CodeMerge& merge, std:
 
 // Sorts NEW by `key` with `file` closed around it (kept open again afterwards). No window shows
 // a stop button during these sorts.
-int SortClosed(r_open& file, std::string_view keyFile, const SortKey& key) {
+int SortClosed(r_open& file, std::string_view keyFile, const SortKey& key, std::string* failed = nullptr) {
     file.Close();
     NoProgress noStop;
     const int sorted = SortRecordFile(kCodeMergeWorkFile, Folder(), keyFile, std::span<const SortKey>(&key, 1),
-                                      kSortAscending, noStop);
+                                      kSortAscending, noStop, kSortMemoryBudget, failed);
     // NEW there but not opened again is one that did not read.
     if (file.Open(kCodeMergeWorkFile, Folder(), kAccessRead) <= 0) return kSortUnread;
     return sorted;
@@ -348,13 +348,14 @@ SaveCheck CheckUnitsToSave(r_open& file, CodeMerge& merge, int mode, std::span<c
     // numbers, so codes equal but for case are neighbours and NEW stays as it is.
     const FieldDescriptor& main = merge.Field(1);
     const std::size_t keyLength = main.Last - main.First + 1U;
-    if (const int sorted = SortClosed(file, kCodeMergeKeyFile, KeyOf(main)); sorted != kSortDone) {
+    std::string failed;
+    if (const int sorted = SortClosed(file, kCodeMergeKeyFile, KeyOf(main), &failed); sorted != kSortDone) {
         DeleteFiles(kCodeMergeKeyFile, Folder());
         if (sorted == kSortUnread) {
             SayUnread(kCodeMergeWorkFile);
         } else {
-            // Handing the codes on, the sort writes its own work file before it becomes INX.
-            ShowFileWriteFault(JoinPath(kSortMergeWorkFile, Folder()));
+            // Handing the codes on, the sort writes its own work file, which then becomes INX.
+            ShowFileWriteFault(JoinPath(failed, Folder()));
         }
         return SaveCheck::Failed;
     }

@@ -557,6 +557,10 @@ public:
         (void)files::RemoveFile(WorkPath(kSortMergeWorkFile));
     }
 
+    // After a failure handing the entries on: the key file failed (its look-up or the rename
+    // into it), not the sort's own work file.
+    bool KeyFileFailed() const { return keyFileFailed_; }
+
     Outcome Run(std::string_view keyFileName, std::span<const SortKey> keys, int direction) {
         // The key file never takes the place of the file being sorted.
         if (!keyFileName.empty() && text::UpperCase(keyFileName) == text::UpperCase(name_)) {
@@ -791,7 +795,10 @@ private:
         }
         const files::HostPath from = files::ToHostPath(WorkPath(kSortMergeWorkFile));
         const files::HostPath to = files::ToHostPath(WorkPath(keyFileName));
-        return from && to && files::RenameFile(from.path, to.path) == 0 ? Outcome::Done : Outcome::Failed;
+        if (from && to && files::RenameFile(from.path, to.path) == 0) return Outcome::Done;
+        // The entries are whole: what failed is the key file they were to become.
+        if (from) keyFileFailed_ = true;
+        return Outcome::Failed;
     }
 
     // A copy of the file in key order, put in the file's place only when whole.
@@ -950,18 +957,25 @@ private:
     std::size_t sortedCount_ = 0;
     std::vector<std::int64_t> bounds_;  // where each run begins in the run file, and the end
     r_open runFile_;
+    bool keyFileFailed_ = false;
 };
 
 }  // namespace
 
 int SortRecordFile(std::string_view name, std::string_view folder, std::string_view keyFileName,
-                   std::span<const SortKey> keys, int direction, Progress& stop, std::size_t memoryBudget) {
+                   std::span<const SortKey> keys, int direction, Progress& stop, std::size_t memoryBudget,
+                   std::string* failedFile) {
     RecordSorter sorter(name, folder, memoryBudget, stop);
     switch (sorter.Run(keyFileName, keys, direction)) {
     case Outcome::Done: return kSortDone;
     case Outcome::Stopped: return kSortStopped;
     case Outcome::Unread: return kSortUnread;
-    default: return kSortFailed;
+    default:
+        if (failedFile != nullptr) {
+            *failedFile = std::string(sorter.KeyFileFailed() ? keyFileName
+                                      : keyFileName.empty() ? name : kSortMergeWorkFile);
+        }
+        return kSortFailed;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -54,8 +55,11 @@ inline constexpr std::string_view kSortMergeWorkFile = "MFIL.002";
 // a stop (kSortStopped) or a failure (kSortFailed, kSortUnread) leaves it untouched and no work
 // files behind.
 // Flagged files (with a mark byte before each record) are not sorted (kSortFailed).
+// With `failedFile`, a failure (kSortFailed) names the file of the folder that failed: the key
+// file where the entries were whole but could not become it, else the sort's own merge file when
+// handing entries on, else the file being sorted.
 [[nodiscard]] int SortRecordFile(std::string_view name, std::string_view folder, std::string_view keyFileName,
                    std::span<const SortKey> keys, int direction, Progress& stop,
-                   std::size_t memoryBudget = kSortMemoryBudget);
+                   std::size_t memoryBudget = kSortMemoryBudget, std::string* failedFile = nullptr);
 
 }  // namespace qv

@@ -456,6 +456,8 @@ void TDB_CX::QHJClick() {
         temporary_ = wasTemporary;
     }
     if (!Open(name)) {
+        // A result that did not read back is shown nowhere: it does not stay behind.
+        if (produced) (void)qv::DeleteFiles(name, qv::Context().DataFolder);
         temporary_ = false;
         Close();
         return;

@@ -21,6 +21,7 @@
 #include "core/store/RecordAppender.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 #include "tables/retrieval/ResultSettings.h"
@@ -375,8 +376,10 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
         const Clock::time_point start = Clock::now();
         // Units in memory need only the keys in order (with INX's record numbers, which are the
         // units'), not INX rewritten in their order.
+        std::string failed;
         const int sorted = SortRecordFile(kKeyWorkFile, data, inMemory ? kSortedKeyWorkFile : "", std::span(&key, 1),
-                                          spec.Descending ? kSortDescending : kSortAscending, progress);
+                                          spec.Descending ? kSortDescending : kSortAscending, progress,
+                                          kSortMemoryBudget, &failed);
         outcome.SortSeconds = SecondsSince(start);
         if (sorted == kSortStopped) {
             return Fail(outcome, RetrievalStatus::Stopped);
@@ -386,8 +389,8 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
             return Fail(outcome, RetrievalStatus::ReadError);
         }
         if (sorted != kSortDone) {
-            // Handing the keys on, the sort writes its merge file; otherwise INX in its place.
-            return Fail(outcome, RetrievalStatus::DiskError, inMemory ? kSortMergeWorkFile : kKeyWorkFile);
+            // Handing the keys on, the sort writes its merge file, then INXKEY; otherwise INX in its place.
+            return Fail(outcome, RetrievalStatus::DiskError, failed);
         }
     }
 
@@ -448,8 +451,11 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
 namespace {
 
 // Moves DATA's JSJGZ over `target` and writes the target's settings beside it, each through a
-// work file of the replace helper; neither is replaced before both are written.
-bool ReplaceWithOrder(const std::string& data, std::string_view target, const ConditionRecord& settings) {
+// work file of the replace helper, and puts both in place in one commit: the result never stands
+// without its settings. `failed`: the file that did not write (its name in DATA).
+bool ReplaceWithOrder(const std::string& data, std::string_view target, const ConditionRecord& settings,
+                      std::string& failed) {
+    failed = std::string(target);
     files::ReplaceFile replace(data + std::string(target));
     const std::string& work = replace.WorkPath();
     const std::string workName = work.substr(work.rfind('\\') + 1);
@@ -458,9 +464,16 @@ bool ReplaceWithOrder(const std::string& data, std::string_view target, const Co
         return false;
     }
     files::ReplaceFile settingsReplace(data + ResultSettingsName(target));
-    // Both flushed first: what can still fail between the two commits is only a rename.
-    return WriteResultSettingsWork(settingsReplace, settings) && replace.Flush() && settingsReplace.Flush() &&
-           replace.Commit() && settingsReplace.Commit();
+    if (!WriteResultSettingsWork(settingsReplace, settings)) {
+        failed = ResultSettingsName(target);
+        return false;
+    }
+    if (!replace.Flush() || !settingsReplace.Flush()) return false;
+    files::ReplaceFile* const both[] = {&replace, &settingsReplace};
+    std::string failedPath;
+    if (files::CommitWorkFiles(both, {}, failedPath)) return true;
+    if (!failedPath.empty()) failed = failedPath.substr(failedPath.rfind('\\') + 1);
+    return false;
 }
 
 }  // namespace
@@ -486,8 +499,8 @@ RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_v
             return Fail(outcome, RetrievalStatus::DiskError, kOrderWorkFile);
         }
     }
-    if (!ReplaceWithOrder(data, resultName, settings)) {
-        return Fail(outcome, RetrievalStatus::DiskError, resultName);
+    if (std::string failed; !ReplaceWithOrder(data, resultName, settings, failed)) {
+        return Fail(outcome, RetrievalStatus::DiskError, failed);
     }
     return outcome;
 }

@@ -289,7 +289,7 @@ bool TDHDM::SaveIfChanged() {
 bool TDHDM::ReadCurrentRecord() {
     std::vector<std::uint8_t> read(record_->size(), 0);
     if (file_->ReadRecord(recordNumber_, read.data()) <= 0) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", FromQString(KnamEd->text()).c_str(), Gb("读记录错").c_str());
+        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", FromQString(KnamEd->text()).c_str(), Gb("读文件错").c_str());
         return false;
     }
     *record_ = std::move(read);

@@ -194,6 +194,12 @@ protected:
         if (pressed("WriteTxt")) {
             for (int field = 1; field <= 3; ++field) made.push_back(machine.Host("C:\\QV3\\TEMP\\" + FormatText("%03d.TXT", field)));
         }
+        // The sum's work files in DATA: the index and its keys, the sort's, the summed units.
+        if (presses("TCX_QHJ") && command.button.ends_with(" OK") && !pressed("Edit=")) {
+            for (const char* name : {"INX", "INXKEY", "JSJGZ", "MFIL.001", "MFIL.002", "$$LS", "LSSJK"}) {
+                made.push_back(machine.Host(Context().DataFolder + name));
+            }
+        }
         // The query's print file, made and removed by 打印.
         if (presses("TDB_CX") && pressed("PRN")) made.push_back(machine.Host(Context().DataFolder + std::string(files::kPrintCopyName)));
         // 简表装卸's delete tab lists the simple table and its result.

@@ -256,9 +256,6 @@ TEST_F(TJSB_GLTest, AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults) {
     // The run's own work files are written too: one that cannot be made is named as a failed write.
     sweep.written = {data / "TOP.043", data / "TOP.JTJ", data / "LSSJK", data / "INX", data / "INXKEY", data / "MFIL.001",
                      data / "MFIL.002", data / "JSJGZ"};
-    sweep.stillFinds =
-        "a failure of TOP.JTJ or INXKEY told naming another file, and with a look-up failing as the run ends, "
-        "the result TOP.043 left made though it said it failed";
     qv::test::RunReadFaultSweep(sweep);
 }
 
