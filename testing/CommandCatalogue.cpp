@@ -227,6 +227,8 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据统计/传输/确定", "", "", "", "TTJBGL TTJBGL TTJB_CD", "#4 OK ?OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/确定", "", "", "", "TTJBGL", "OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/产生", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", ""},
+    {Orvenda, 0, 0, "数据应用/数据统计/产生/确定", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", "", "",
+     "TTJB_CS", "OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", "", "", "TTJBBJ", "OK"},
     // The result's table A opened in the editor and printed.
     {Orvenda, 0, 0, "数据应用/数据统计/编辑/打印", "", "", "", "TTJBGL TTJBBJ TPreForm", "OK PRN OK", "", "print"},
@@ -827,7 +829,7 @@ constexpr HeldButtons kFormButtons[] = {
      "UnitSheet::RenderSheet: the sheet drawn again reads its items (LoadItems)"},
     {kOrv, "TCSB_CS TJSB_GL TTJB_CS", "Readfile WriteFile", NotYetSwept,
      "the criteria read from or written to a file"},
-    {kOrv, "TCSB_CS TTJB_CS", "OK", NotYetSwept, "the criteria taken: the run they start reads"},
+    {kOrv, "TCSB_CS", "OK", NotYetSwept, "the criteria taken: the run they start reads (no extraction formula in the sweep's table)"},
     {kOrv, "TCSBDY", "XzRw", NotYetSwept, "TCSBDY: the estimation task chosen from the task list"},
     {kOrv, "TXZRW", "OK", NotYetSwept, "TXZRW::OKClick: the tasks chosen for an estimation table"},
     {kSum, "TGSLY", "OK", NotYetSwept, "the source file chosen is read (swept in Orvenda)"},

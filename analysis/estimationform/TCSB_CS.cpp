@@ -16,6 +16,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/OutsideName.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -135,7 +136,15 @@ bool TCSB_CS::MayProduce(const std::vector<int>& tables) {
     // The first ticked table whose result is there: later ones are not replaced unasked either.
     for (int table : tables) {
         const std::string result = qv::ResultFileName(name, table);
-        if (!qv::FileExistsIn(result, qv::Context().AnalFolder)) continue;
+        const std::string path = qv::JoinPath(result, qv::Context().AnalFolder);
+        const qv::files::PathLookup found = qv::files::LookUpPath(path);
+        // A result that could not be looked up may or may not be there: said, never offered for
+        // overwriting.
+        if (found.Failed()) {
+            qv::ShowFileReadFault(path);
+            return false;
+        }
+        if (!found.Found()) continue;
         return qv::ShowCodedMessage(0, qv::kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), result.c_str()) ==
                qv::kAnswerYes;
     }

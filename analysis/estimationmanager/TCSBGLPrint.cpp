@@ -24,6 +24,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
 #include "printing/ctype/TCPreForm.h"
@@ -106,7 +107,13 @@ void TCSBGL::MergeResults(int table, const std::vector<std::string>& names) {
     }
     const std::string name = qv::ResultFileName(stem, table);
     const std::string& anal = qv::Context().AnalFolder;
-    if (qv::FileExistsIn(name, anal) &&
+    const qv::files::PathLookup there = qv::files::LookUpPath(qv::JoinPath(name, anal));
+    // A result that could not be looked up may be there: said, and nothing written over it.
+    if (there.Failed()) {
+        qv::ShowFileReadFault(qv::JoinPath(name, anal));
+        return;
+    }
+    if (there.Found() &&
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "(%s)%s", name.c_str(), Gb("结果已存在,覆盖吗?").c_str()) !=
             qv::kAnswerYes) {
         return;

@@ -17,6 +17,7 @@
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
+#include "platform/files/FileIo.h"
 #include "testing/UnitTaskBuilder.h"
 #include "tables/retrievalform/RetrievalFormulas.h"
 
@@ -186,6 +187,24 @@ TEST_F(TCSB_CSTest, AnExistingResultOfAnyTickedTableIsReplacedOnlyWhenAllowed) {
     Run({1}, {"QY.043"}, "*");
     EXPECT_EQ(Said().back(), "是否按测算结果组产生?");
     EXPECT_TRUE(progress.starts.empty());
+}
+
+// A result whose look-up fails may or may not be there: it is said as a read that failed, never
+// offered for overwriting as one that is there, and nothing is produced.
+TEST_F(TCSB_CSTest, AResultThatCouldNotBeLookedUpIsSaidNotOfferedForOverwriting) {
+    Make(3);
+    SameEnterpriseTable();
+    const std::string result = qv::Context().AnalFolder + "CSJG03.001";
+    qv::files::FilePlace place;
+    place.file = machine.Host(result);
+    place.resolving = true;
+    qv::files::FaultInjector::FailAt(qv::files::FileOp::Info, place);
+    dialogs.Answer(qv::ui::mrOk);
+    Run({1}, {"QY.043"}, "");
+    qv::files::FaultInjector::Clear();
+    EXPECT_EQ(Said(), std::vector<std::string>{qv::text::ToUtf8(result) + "读文件错!"});
+    EXPECT_TRUE(progress.starts.empty()) << "nothing produced";
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(result)));
 }
 
 TEST_F(TCSB_CSTest, TaskListErrorsStopTheRunWithTheTableNumber) {

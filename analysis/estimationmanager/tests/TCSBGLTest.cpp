@@ -40,6 +40,7 @@
 #include "printing/ctype/TCPreForm.h"
 #include "platform/ui/QtText.h"
 #include "printing/preview/TPreForm.h"
+#include "platform/files/FileIo.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
 #include "testing/PdfText.h"
@@ -268,13 +269,26 @@ TEST_F(TCSBGLTest, MergedResultsGetTheirTotalRecomputedUnderACheckedName) {
         typeName("old");
         dialogs.Answer(qv::ui::mrNo);
         Click(f, "Start");
+        // A name whose look-up fails may be a result: said, never offered for overwriting.
+        f.Results().SetXzMark(0, 1);
+        f.Results().SetXzMark(1, 2);
+        typeName("new");
+        qv::files::FilePlace place;
+        place.file = machine.Host(anal + "NEW.001");
+        place.resolving = true;
+        qv::files::FaultInjector::FailAt(qv::files::FileOp::Info, place);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "Start");
+        qv::files::FaultInjector::Clear();
         f.Results().SetXzMark(0, 1);
         f.Results().SetXzMark(1, 2);
         typeName("sum");
         Click(f, "Start");
         EXPECT_EQ(Column(f.Results(), 1), (std::vector<std::string>{"A        001", "B        001", "OLD      001", "SUM      001"}));
     });
-    EXPECT_THAT(Said(), ElementsAre("没有选择", "结果文件名错,请检查", "(OLD.001)结果已存在,覆盖吗?"));
+    EXPECT_THAT(Said(), ElementsAre("没有选择", "结果文件名错,请检查", "(OLD.001)结果已存在,覆盖吗?",
+                                    qv::text::ToUtf8(anal) + "NEW.001读文件错!"));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(anal + "NEW.001")));
     const std::optional<qv::FixedResult> sum = qv::ReadFixedResult("SUM.001", anal);
     ASSERT_TRUE(sum);
     EXPECT_EQ(sum->Values, (std::vector<double>{11, 22, 33}));
