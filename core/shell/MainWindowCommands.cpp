@@ -108,7 +108,14 @@ void TQVF::N21Click() {
             dropTemplate();
             return;
         }
-        if (FileExistsIn(name, folder)) {
+        const files::PathLookup there = files::LookUpPath(JoinPath(name, folder));
+        // A library whose look-up failed may be there: said as unread, never made over.
+        if (there.Failed()) {
+            ShowFileReadFault(JoinPath(name, folder));
+            dropTemplate();
+            return;
+        }
+        if (there.Found()) {
             ShowCodedMessage(kMsgNone, kMessageError, "(%s)%s", name.c_str(), Gb("代码库已存在,不能新建").c_str());
             dropTemplate();
             return;
@@ -151,7 +158,13 @@ void TQVF::N25Click() {
     std::string database;
     if (!PickOne(kPickDatabases, database, "代码库提取--选择数据库")) return;
     const std::string library = CodeLibraryNameOf(database);
-    if (FileExistsIn(library, Context().CodeFolder) &&
+    const files::PathLookup there = files::LookUpPath(JoinPath(library, Context().CodeFolder));
+    // A library whose look-up failed may be there: said, never offered for overwriting.
+    if (there.Failed()) {
+        ShowFileReadFault(JoinPath(library, Context().CodeFolder));
+        return;
+    }
+    if (there.Found() &&
         ShowCodedMessage(kMsgNone, kMessageYesNo, "(%s)%s", library.c_str(), Gb("代码库已存在,覆盖吗?").c_str()) !=
             kAnswerYes) {
         return;

@@ -20,6 +20,7 @@
 #include "core/shell/TQVF.h"
 #include "core/shell/tests/ShellFixture.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
 
@@ -339,6 +340,18 @@ TEST_F(MainWindowCommandsTest, ExtractingTheCodeLibraryFromTheMenu) {
     Run(2, 5);
     EXPECT_EQ(machine.ReadFile(std::string(kCodeFolder) + "ABC.03C"), extracted);
     EXPECT_THAT(Said(), ElementsAre("(ABC.03C)代码库已存在,覆盖吗?", "(ABC.03C)代码库已存在,覆盖吗?"));
+
+    // A library whose look-up fails may be there: said as unread, never offered for overwriting.
+    files::FilePlace place;
+    place.file = machine.Host(std::string(kCodeFolder) + "ABC.03C");
+    place.resolving = true;
+    PickFirstFile();
+    files::FaultInjector::FailAt(files::FileOp::Info, place);
+    dialogs.Answer(mrOk);
+    Run(2, 5);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(Said().back(), std::string(kCodeFolder) + "ABC.03C读文件错!");
+    EXPECT_EQ(machine.ReadFile(std::string(kCodeFolder) + "ABC.03C"), extracted);
 }
 
 TEST_F(MainWindowCommandsTest, NewCodeLibraryFromTheTemplate) {
@@ -395,6 +408,21 @@ TEST_F(MainWindowCommandsTest, NewCodeLibraryFromTheTemplate) {
         EXPECT_FALSE(InCode(templ)) << name;
     }
     EXPECT_THAT(Said(), ElementsAre("(OLD.04C)代码库已存在,不能新建", "指定错"));
+    EXPECT_TRUE(calls.empty());
+
+    // A name whose look-up fails may be a library: said as unread, nothing made over it.
+    typed = "LOST";
+    files::FilePlace lost;
+    lost.file = machine.Host(std::string(kCodeFolder) + "LOST.04C");
+    lost.resolving = true;
+    pick(templ);
+    files::FaultInjector::FailAt(files::FileOp::Info, lost);
+    dialogs.Answer(mrOk);
+    Run(2, 1);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(Said().back(), std::string(kCodeFolder) + "LOST.04C读文件错!");
+    EXPECT_FALSE(InCode(templ));
+    EXPECT_FALSE(InCode("LOST.04C"));
     EXPECT_TRUE(calls.empty());
 
     // A new name: the editor opens on it; left empty the library is not kept.
