@@ -482,9 +482,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "#2 Start #2 SzTable>X SzTable>Return ?Save"},
     {Sumbrant, 4, 2, "单表与字处理/字处理", "", "never enabled: the word processor is not offered"},
     {Sumbrant, 5, 1, "装入与卸出/装入新任务", "", ""},
-    {Sumbrant, 0, 0, "装入与卸出/装入新任务/确定", "", "",
-     "a listing of the new task's PARA failing on the way is said as a task folder not made, naming no file", "TXRWZR",
-     "OK"},
+    {Sumbrant, 0, 0, "装入与卸出/装入新任务/确定", "", "", "", "TXRWZR", "OK"},
     {Sumbrant, 5, 2, "装入与卸出/汇总参数装卸", "", ""},
     // The parameters packed into the in/out folder.
     {Sumbrant, 0, 0, "装入与卸出/汇总参数装卸/开始卸出", "", "", "",

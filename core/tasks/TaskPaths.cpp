@@ -87,23 +87,27 @@ void TaskFolderPaths(int which, const TaskRecord& task, std::string& path, int k
 
 void CreateTaskFolders(const TaskRecord& task) { CreateTaskFolders(kUnitTaskList, task); }
 
-void CreateTaskFolders(int which, const TaskRecord& task) {
+std::string CreateTaskFolders(int which, const TaskRecord& task) {
     static constexpr int kUnitOrder[] = {kTaskFolderPath, kJstjPath, kCodePath, kDataPath, kAnalPath, kParaPath};
     static constexpr int kAggOrder[] = {kTaskFolderPath, kParaPath, kDataPath, kSingPath};
     const std::span<const int> order = which == kAggTaskList ? std::span<const int>(kAggOrder) : kUnitOrder;
+    std::string unlooked;
     // The task folder first, then its sub-folders; the folders above it come with it.
     for (int kind : order) {
         std::string folder;
         TaskFolderPaths(which, task, folder, kind);
         if (folder.empty()) {
-            return;
+            return unlooked;
         }
         std::string bare = folder.substr(0, folder.size() - 1);
         if (GetPathKind(bare, true) != kPathFolder) {
-            // One that cannot be made is said by the first write into it.
-            (void)files::MakeFolder(folder);
+            // One that cannot be made is said by the first write into it, or by the caller that
+            // asks which look-up failed.
+            bool lookUpFailed = false;
+            if (!files::MakeFolder(folder, lookUpFailed) && lookUpFailed && unlooked.empty()) unlooked = folder;
         }
     }
+    return unlooked;
 }
 
 char PeriodLetter() {

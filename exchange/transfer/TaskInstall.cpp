@@ -64,9 +64,9 @@ public:
             return;
         }
         existed_ = before.IsFolder();
-        CreateTaskFolders(which, task);
+        unlooked_ = CreateTaskFolders(which, task);
         const files::PathLookup made = files::LookUpPath(para_);
-        if (made.Failed()) unlooked_ = para_;
+        if (made.Failed() && unlooked_.empty()) unlooked_ = para_;
         made_ = !folder_.empty() && made.IsFolder();
     }
     const std::string& Para() const { return para_; }
