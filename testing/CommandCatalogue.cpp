@@ -455,6 +455,9 @@ constexpr CatalogueCommand kCatalogue[] = {
      "TDBGL TGET_FILE_NAME", "Start OK"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/编辑/打印", "", "", "",
      "TDBGL TGET_FILE_NAME TDB_BJ", "Start OK PRN"},
+    // A row's formula typed at the prompt and run over the result shown.
+    {Sumbrant, 0, 0, "单表与字处理/单表管理/编辑/行栏运算", "", "", "",
+     "TDBGL TGET_FILE_NAME TDB_BJ TGET_HLYSGS TGET_HLYSGS", "Start OK HLYS HYLYML=H1=H1 OK"},
     {Sumbrant, 0, 0, "单表与字处理/单表管理/审核 运算 提取",
      "TDB_BJTest.EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults "
      "SingleFormulaRunTest.ASourceThatDidNotReadIsNamedAndItsLineLeftAsItWas",
@@ -834,7 +837,6 @@ constexpr HeldButtons kFormButtons[] = {
     {kSum, "TDataSour", "OK", NotYetSwept, "the source file chosen is read (swept in Orvenda)"},
     {kOrv, "TSendData", "Bhwl", NotYetSwept, "dials out through the dial-up settings file"},
     {kOrvSum, "TDialUpGet", "OK", NotYetSwept, "TDialUpGet::OKClick: answers and receives into the folder"},
-    {kSum, "TDB_BJ", "HLYS", NotYetSwept, "the row and column formulas read from the definition"},
     {kSum | kDial, "TPICKFILE", "Exit", ReadsNoFile, "closes the list"},
     {kSum, "TTJJD TTJYF TPICK_DW", "OK", ReadsNoFile, "hands the period or unit chosen to the run that asked"},
     {kOrvSum, "TPICK_BB", "OK", ReadsNoFile, "hands the tables chosen to the command that asked"},
