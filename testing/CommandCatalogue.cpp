@@ -782,7 +782,6 @@ constexpr HeldButtons kFormButtons[] = {
     {kSum, "TDBZH", "Up Down", ReadsNoFile, "moves a table in the order to convert"},
     {kOrvSum, "TKvlFind", "Next", ReadsNoFile, "finds in the text shown"},
     {kOrvSum, "TKvlReplace", "Next Replace ReplaceAll", ReadsNoFile, "finds and replaces in the text shown"},
-    {kSum, "TGET_HLYSGS", "OK", ReadsNoFile, "takes the formula typed (pressed by a row in Orvenda)"},
     {kOrvSum, "TDataSour TGSLY", "FindFile", ReadsNoFile, "chooses a name in the open dialog; the file reads on 确定"},
     {kSum, "TREAD_DB_GS TREAD_GS TReadHZbt", "FindFile", ReadsNoFile,
      "chooses a name in the open dialog; the file reads on 确定"},
