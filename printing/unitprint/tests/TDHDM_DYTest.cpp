@@ -23,6 +23,8 @@
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/PdfText.h"
+#include "testing/PrintSweep.h"
+#include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 
 namespace orvenda {
@@ -89,6 +91,32 @@ TEST_F(TDHDM_DYTest, APreviewShowsTheUnitWithTodaysDateAndPrintsIt) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
     EXPECT_EQ(qv::test::PdfPageCount(pdf), 1);
+}
+
+// The sheet's buttons in the live preview: each move, size and gap draws the sheet again from the
+// unit's print format, and 打印 prints it. With each read failing in turn and the format damaged,
+// what did not read is said and nothing printed; else it prints what a clean run prints.
+TEST_F(TDHDM_DYTest, TheSheetsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults) {
+    qv::test::ReadFaultSweep sweep;
+    qv::test::PrintSweepFolders(sweep, {machine.Host(qv::Context().ParaFolder)}, pdf);
+    sweep.run = qv::test::PrintSweepRun(
+        pdf,
+        [](qv::test::ScriptedDialogs& d) {
+            d.OnFormIfShown("TDHDM_DY", [&d](qv::ui::TForm& f) {
+                qv::test::PressWhileShown(d, f, {"Up", "Down", "PLeft", "PRight", "PUp", "PDn", "PXmin", "PXmax", "PYmin",
+                                                 "PYmax", "PreSetup", "OK"});
+                f.Close();
+            });
+        },
+        [&] {
+            (void)qv::ui::NewForm<TDHDM_DY>()->PrintUnitRecord(unit.record, static_cast<int>(unit.fields.size()),
+                                                               unit.fields, true);
+        });
+    sweep.stillFinds =
+        "the sheet draws from its print format (DHDM.PRN) and the code structure (DMJG.001) whatever their reads "
+        "gave: damaged, cut or unread, the page shows and prints blank or in part without a word "
+        "(UnitSheet::LoadItems takes the items of a read that failed)";
+    (void)qv::test::RunReadFaultSweep(sweep);
 }
 
 TEST_F(TDHDM_DYTest, ADirectPrintKeepsTheAppliedDateAndShowsNothing) {
