@@ -101,12 +101,18 @@ int TDHDM_DY::PrintUnitRecord(std::span<const std::uint8_t> record, int fieldCou
     EnsureCreated();
     if (!sheet_->SetUnit(record, fieldCount, fields)) return 0;
     PreparePrintJob(preview);
+    if (sheet_->formatUnread) return 0;  // said: nothing shown or printed from it
     if (preview) {
         Redraw();
+        if (sheet_->formatUnread) return 0;
         ShowModal();
     } else {
         Canvas().SetCopies(COPYS_UD->Position());
         Redraw();
+        if (sheet_->formatUnread) {
+            Canvas().SetCopies(1);
+            return 0;
+        }
         Canvas().Print();
         Canvas().SetCopies(1);
         if (Canvas().PrinterFailed()) qv::print::ShowPrintFailed(&Canvas().Printer());
@@ -132,6 +138,11 @@ std::string TDHDM_DY::ResolveContent(const qv::PrintLayoutItem& item) const { re
 void TDHDM_DY::Redraw() {
     Canvas().Clear();
     RenderSheet();
+    // A format that did not read as the sheet was drawn again: said, and the preview closes.
+    if (sheet_->formatUnread) {
+        if (isVisible()) Close();
+        return;
+    }
     Pre->SetPageNumber(1);
 }
 
@@ -139,6 +150,11 @@ void TDHDM_DY::OKClick() {
     Canvas().Clear();
     Canvas().SetCopies(COPYS_UD->Position());
     RenderSheet();
+    if (sheet_->formatUnread) {
+        Canvas().SetCopies(1);
+        if (isVisible()) Close();
+        return;
+    }
     Canvas().Print();
     Canvas().SetCopies(1);
     if (Canvas().PrinterFailed()) qv::print::ShowPrintFailed(&Canvas().Printer());

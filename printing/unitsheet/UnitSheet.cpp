@@ -46,8 +46,18 @@ bool UnitSheet::SetUnit(std::span<const std::uint8_t> record, int fieldCount,
 }
 
 void UnitSheet::LoadItems() {
-    items = qv::UnitPrintFormatFile().Read().Items;
     shape = {};
+    shape.levels = 1;
+    items.clear();
+    // A format that did not read is said once and drawn from never: a blank sheet would pass for
+    // one without items.
+    if (formatUnread) return;
+    qv::PrintLayoutList list = qv::UnitPrintFormatFile().ReadOrSay();
+    if (list.State == qv::CodeFileState::Refused) {
+        formatUnread = true;
+        return;
+    }
+    items = std::move(list.Items);
     int levels = 0;
     for (const qv::PrintLayoutItem& item : items) {
         if (item.Level == 1) shape.tableWidth += item.Width;
@@ -95,6 +105,7 @@ void UnitSheet::ComputeRowGap() {
 
 void UnitSheet::RenderSheet() {
     LoadItems();
+    if (formatUnread) return;
     qv::print::PrintCanvas& canvas = *canvas_;
     PageGeometry& g = geometry;
     canvas.BeginDoc();

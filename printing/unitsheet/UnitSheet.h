@@ -62,8 +62,9 @@ public:
     bool HasUnit() const { return fieldCount_ > 0; }
     int CodeFieldCount() const { return codeFields_; }
 
-    // Reads DHDM.PRN of the current task into the items and their shape; a missing or refused
-    // file gives no items.
+    // Reads DHDM.PRN of the current task into the items and their shape; a missing file gives no
+    // items. One there that did not read or was refused is said (once) and sets `formatUnread`:
+    // nothing is drawn from it.
     void LoadItems();
     // The geometry for the sheet and the body font; the set-up page is discarded.
     void PreparePrintJob();
@@ -76,6 +77,7 @@ public:
 
     SheetOptions options;
     PageGeometry geometry;
+    bool formatUnread = false;
     int halfGap = 0;  // half the row gap: a row is line height + 2 x half gap high
     std::vector<qv::PrintLayoutItem> items;
     SheetShape shape;

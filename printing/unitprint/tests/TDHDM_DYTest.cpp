@@ -113,9 +113,8 @@ TEST_F(TDHDM_DYTest, TheSheetsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults) {
                                                                unit.fields, true);
         });
     sweep.stillFinds =
-        "the sheet draws from its print format (DHDM.PRN) and the code structure (DMJG.001) whatever their reads "
-        "gave: damaged, cut or unread, the page shows and prints blank or in part without a word "
-        "(UnitSheet::LoadItems takes the items of a read that failed)";
+        "the sheet draws the meanings of a code ($Z1) from the meaning list (DMJG.001) whatever its read gave: "
+        "damaged, cut or unread, the cell shows and prints blank without a word";
     (void)qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -174,6 +173,24 @@ TEST_F(TDHDM_DYTest, AMissingFormatPrintsAnEmptySheet) {
     EXPECT_EQ(Print(false), 1);
     EXPECT_EQ(qv::test::PdfPageCount(pdf), 1);
     EXPECT_TRUE(form->Sheet().items.empty());
+}
+
+// A format that is there but damaged is no missing one: said, naming it, and neither shown nor
+// printed, in the preview and straight to the printer alike.
+TEST_F(TDHDM_DYTest, ADamagedFormatIsSaidAndNothingIsShownOrPrinted) {
+    const std::string path = qv::Context().ParaFolder + "DHDM.PRN";
+    const std::string whole = machine.ReadFile(path);
+    machine.WriteFile(path, whole.substr(0, whole.size() - 20));
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview);
+        dialogs.Answer(qv::ui::mrOk);
+        form = qv::ui::NewForm<TDHDM_DY>();
+        EXPECT_EQ(Print(preview), 0);
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_EQ(qv::text::ToUtf8(dialogs.Messages().back().Trimmed()), "(" + qv::text::ToUtf8(path) + ")文件已损坏");
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
+    EXPECT_EQ(dialogs.Forms(), std::vector<std::string>{}) << "no preview shown";
 }
 
 TEST_F(TDHDM_DYTest, ShiftsSizesGapsAndPositionRedrawTheSheet) {

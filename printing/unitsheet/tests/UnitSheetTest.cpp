@@ -336,10 +336,15 @@ TEST_F(UnitSheetTest, DamagedFormatsAndMeaningListsDrawWithinTheirCells) {
     const std::string format = machine.ReadFile(formatPath);
     const std::string meanings = machine.ReadFile(meaningPath);
     std::mt19937 random(3112);
+    // A format refused is said and drawn from never; each round draws its own copy afresh.
+    qv::test::MessageScript messages;
+    messages.AcceptNotices();
     for (int round = 0; round < 300; ++round) {
         machine.WriteFile(formatPath, qv::test::DamagedCopy(format, format.size(), random));
         machine.WriteFile(meaningPath, qv::test::DamagedCopy(meanings, meanings.size(), random));
+        sheet.formatUnread = false;
         Render();
+        if (sheet.formatUnread) EXPECT_TRUE(canvas.texts.empty()) << round;
         ASSERT_GE(sheet.shape.levels, 1) << round;
         std::size_t widest = 0;
         for (const qv::PrintLayoutItem& item : sheet.items) widest = std::max<std::size_t>(widest, item.Width);
@@ -352,6 +357,7 @@ TEST_F(UnitSheetTest, DamagedFormatsAndMeaningListsDrawWithinTheirCells) {
     for (const qv::test::DamagedFile& file : qv::test::DamagedFiles("dhdm")) {
         SCOPED_TRACE(file.name);
         machine.WriteFile(formatPath, file.bytes);
+        sheet.formatUnread = false;
         Render();
         EXPECT_GE(sheet.shape.levels, 1);
     }
