@@ -136,14 +136,8 @@ bool TCSB_CS::MayProduce(const std::vector<int>& tables) {
     // The first ticked table whose result is there: later ones are not replaced unasked either.
     for (int table : tables) {
         const std::string result = qv::ResultFileName(name, table);
-        const std::string path = qv::JoinPath(result, qv::Context().AnalFolder);
-        const qv::files::PathLookup found = qv::files::LookUpPath(path);
-        // A result that could not be looked up may or may not be there: said, never offered for
-        // overwriting.
-        if (found.Failed()) {
-            qv::ShowFileReadFault(path);
-            return false;
-        }
+        const qv::files::PathLookup found = qv::LookUpOrSay(qv::JoinPath(result, qv::Context().AnalFolder));
+        if (found.Failed()) return false;
         if (!found.Found()) continue;
         return qv::ShowCodedMessage(0, qv::kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), result.c_str()) ==
                qv::kAnswerYes;

@@ -107,12 +107,8 @@ void TCSBGL::MergeResults(int table, const std::vector<std::string>& names) {
     }
     const std::string name = qv::ResultFileName(stem, table);
     const std::string& anal = qv::Context().AnalFolder;
-    const qv::files::PathLookup there = qv::files::LookUpPath(qv::JoinPath(name, anal));
-    // A result that could not be looked up may be there: said, and nothing written over it.
-    if (there.Failed()) {
-        qv::ShowFileReadFault(qv::JoinPath(name, anal));
-        return;
-    }
+    const qv::files::PathLookup there = qv::LookUpOrSay(qv::JoinPath(name, anal));
+    if (there.Failed()) return;
     if (there.Found() &&
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "(%s)%s", name.c_str(), Gb("结果已存在,覆盖吗?").c_str()) !=
             qv::kAnswerYes) {

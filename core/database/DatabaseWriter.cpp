@@ -105,10 +105,8 @@ bool DatabaseWriter::HandTo(files::ReplaceFile& work) {
 bool MayReplaceDatabase(const std::string& target, bool* unread) {
     // A look-up that failed tells neither: the database is not taken for none (written over
     // unasked) nor asked about as if it were there.
-    const std::string path = JoinPath(target, Context().DataFolder);
-    const files::PathLookup found = files::LookUpPath(path);
+    const files::PathLookup found = LookUpOrSay(JoinPath(target, Context().DataFolder));
     if (found.Failed()) {
-        ShowFileReadFault(path);
         if (unread != nullptr) *unread = true;
         return false;
     }

@@ -42,4 +42,10 @@ void ShowFileOpenFault(std::string_view winPath, int opened) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", FileOpenFaultText(winPath, opened).c_str());
 }
 
+files::PathLookup LookUpOrSay(std::string_view winPath) {
+    files::PathLookup found = files::LookUpPath(winPath);
+    if (found.Failed()) ShowFileReadFault(winPath);
+    return found;
+}
+
 }  // namespace qv

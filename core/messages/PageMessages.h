@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/FileInfo.h"
+
 namespace qv {
 
 // Shows `utf8Format` ("第(%d)行属性错") with the row in an error box; returns the row.
@@ -37,5 +39,10 @@ void ShowFileWriteFault(std::string_view winPath);
 
 // FileOpenFaultText in an error box.
 void ShowFileOpenFault(std::string_view winPath, int opened);
+
+// The look-up of a file an operation would make or write over, one that failed said as a read
+// that failed (ShowFileReadFault): such a file is neither taken for none (and written over
+// unasked) nor asked about as if it were there.
+files::PathLookup LookUpOrSay(std::string_view winPath);
 
 }  // namespace qv

@@ -108,10 +108,8 @@ void TQVF::N21Click() {
             dropTemplate();
             return;
         }
-        const files::PathLookup there = files::LookUpPath(JoinPath(name, folder));
-        // A library whose look-up failed may be there: said as unread, never made over.
+        const files::PathLookup there = LookUpOrSay(JoinPath(name, folder));
         if (there.Failed()) {
-            ShowFileReadFault(JoinPath(name, folder));
             dropTemplate();
             return;
         }
@@ -158,12 +156,8 @@ void TQVF::N25Click() {
     std::string database;
     if (!PickOne(kPickDatabases, database, "代码库提取--选择数据库")) return;
     const std::string library = CodeLibraryNameOf(database);
-    const files::PathLookup there = files::LookUpPath(JoinPath(library, Context().CodeFolder));
-    // A library whose look-up failed may be there: said, never offered for overwriting.
-    if (there.Failed()) {
-        ShowFileReadFault(JoinPath(library, Context().CodeFolder));
-        return;
-    }
+    const files::PathLookup there = LookUpOrSay(JoinPath(library, Context().CodeFolder));
+    if (there.Failed()) return;
     if (there.Found() &&
         ShowCodedMessage(kMsgNone, kMessageYesNo, "(%s)%s", library.c_str(), Gb("代码库已存在,覆盖吗?").c_str()) !=
             kAnswerYes) {

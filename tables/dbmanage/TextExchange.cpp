@@ -21,14 +21,6 @@ namespace {
 
 std::string_view StemOf(std::string_view name) { return name.substr(0, name.find('.')); }
 
-// A target that could not be looked up is said: neither taken for none (and written over
-// unasked) nor asked about as if it were there.
-files::PathLookup LookUpTarget(const std::string& path) {
-    files::PathLookup found = files::LookUpPath(path);
-    if (found.Failed()) ShowFileReadFault(path);
-    return found;
-}
-
 }  // namespace
 
 std::string ImportTargetName(std::string_view textName) {
@@ -40,7 +32,7 @@ std::string ImportTargetName(std::string_view textName) {
 
 TextRun ExportDatabaseToText(std::string_view database, Progress& progress) {
     const std::string textName = std::string(StemOf(database)) + ".ASI";
-    const files::PathLookup old = LookUpTarget(JoinPath(textName, Context().TempFolder));
+    const files::PathLookup old = LookUpOrSay(JoinPath(textName, Context().TempFolder));
     if (old.Failed()) return TextRun::Failed;
     if (old.Found() &&
         ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb("该文本格式文件已存在,覆盖吗?").c_str()) != kAnswerYes) {
@@ -55,7 +47,7 @@ TextRun ImportTextToDatabase(std::string_view textName, Progress& progress) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("指定错").c_str());
         return TextRun::Failed;
     }
-    const files::PathLookup existing = LookUpTarget(JoinPath(target, Context().DataFolder));
+    const files::PathLookup existing = LookUpOrSay(JoinPath(target, Context().DataFolder));
     if (existing.Failed()) return TextRun::Failed;
     if (existing.Found()) {
         if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("数据库(%s)已存在,覆盖吗?").c_str(), target.c_str()) != kAnswerYes) {

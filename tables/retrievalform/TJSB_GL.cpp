@@ -141,14 +141,10 @@ bool TJSB_GL::Accept() {
     if (!JscsCheck()) return false;
     const std::string result = FieldText(settings_.ResultName);
     const std::string& data = qv::Context().DataFolder;
-    const std::string path = qv::JoinPath(result, data);
-    const qv::files::PathLookup found = qv::files::LookUpPath(path);
-    // A result that may be there but could not be looked up or opened is said: whether it is
-    // protected cannot be told, so it is not offered for overwriting.
-    if (found.Failed()) {
-        qv::ShowFileReadFault(path);
-        return false;
-    }
+    // A result that may be there but could not be looked up is said: whether it is protected
+    // cannot be told, so it is not offered for overwriting.
+    const qv::files::PathLookup found = qv::LookUpOrSay(qv::JoinPath(result, data));
+    if (found.Failed()) return false;
     if (found.Found()) {
         // A result whose header is damaged may be protected: not offered for overwriting either.
         if (qv::RefusedAsProtected(result, data, Gb("检索结果已存在,并且加了保护,不能重新产生"))) return false;

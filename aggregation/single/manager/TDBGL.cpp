@@ -362,12 +362,9 @@ bool TDBGL::MergeResults(int table) {
     if (stem.empty()) return false;
     const std::string target = stem + "." + dbgl_detail::DbglExtension(table);
     const std::string& sing = Context().SingFolder;
-    const files::PathLookup there = files::LookUpPath(files::JoinWindowsPath(sing, target));
     // A target that could not be looked up may be a result: said, and nothing made over it.
-    if (there.Failed()) {
-        ShowFileReadFault(files::JoinWindowsPath(sing, target));
-        return false;
-    }
+    const files::PathLookup there = LookUpOrSay(files::JoinWindowsPath(sing, target));
+    if (there.Failed()) return false;
     if (there.IsFile() &&
         ShowPrompt(kPromptPlain, kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), target.c_str()) != 'Y') {
         return false;
