@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/context/TaskContext.h"
+#include "core/layout/CodeLibrary.h"
+#include "core/layout/CodeStructure.h"
 #include "core/layout/TitleMacros.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_fopen.h"
@@ -118,6 +121,7 @@ void TablePages::BeginDocument() {
     recordRow_ = 0;
     unread = false;
     unreadFile.clear();
+    unreadFileDamaged = false;
     canvas.BeginDoc();
     if (canvas.PenWidth() == 0) canvas.SetPenWidth(1);
     geometry.y = geometry.topEdge;
@@ -387,7 +391,16 @@ int TablePages::DrawUnitHeadingBox(int W) {
         if (item.codeField == 0) {
             canvas.TextOut(x + cw, yt + v, item.text);
         } else if (!unitFields.empty()) {
-            const std::string text = UnitHeadingText(item, unitRecord, unitFields);
+            int fault = 0;
+            const std::string text = UnitHeadingText(item, unitRecord, unitFields, fault);
+            if (fault < 0) {
+                unread = true;
+                if (unreadFile.empty()) {
+                    unreadFile = qv::Context().ParaFolder + qv::CodeMeaningFileName(item.codeField);
+                    unreadFileDamaged = fault == qv::kMeaningDamaged;
+                }
+                return 1;
+            }
             int xt = x + cw;
             if (item.text[0] != '$' && Length(text) <= 6) xt += ((item.cellWidth - Length(text)) / 2) * cw;
             canvas.TextOut(xt, yt + v, text);

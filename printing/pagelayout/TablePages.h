@@ -120,9 +120,11 @@ public:
     void RenderUnitPages(int first, int last, const std::function<bool(int unitPage)>& fill);
     // Whether the last render stopped at values or a foot text that did not read: what it drew
     // is not to be shown or printed. `unreadFile` names a file other than the values' that did
-    // not read (empty: the values).
+    // not read (empty: the values); `unreadFileDamaged`: it is there and damaged (a code's
+    // meaning list), said as such.
     bool unread = false;
     std::string unreadFile;
+    bool unreadFileDamaged = false;
     int DrawPage();
     int DrawTitleBlock(int w);
     int DrawUnitTitleBlock(int w);

@@ -69,13 +69,15 @@ int UnitHeadingWidth(const std::vector<UnitHeadingItem>& items) {
 }
 
 std::string UnitHeadingText(const UnitHeadingItem& item, std::span<const std::uint8_t> unitRecord,
-                            std::span<const qv::FieldDescriptor> unitFields) {
+                            std::span<const qv::FieldDescriptor> unitFields, int& fault) {
+    fault = 0;
     if (item.codeField == 0) return item.text;
     const std::string field = FieldText(item.codeField, unitRecord, unitFields);
     switch (item.text.empty() ? 'Z' : item.text[0]) {
     case '$': {
         std::string meaning;
-        qv::LookupCodeMeaning(field, item.codeField, meaning);
+        const int looked = qv::LookupCodeMeaning(field, item.codeField, meaning);
+        if (looked < 0) fault = looked;
         return meaning;
     }
     case 'L':

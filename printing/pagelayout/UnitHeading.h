@@ -28,9 +28,11 @@ std::vector<UnitHeadingItem> UnitHeadingItems(std::span<const qv::FieldDescripto
 // The box's width in characters: its first row's cells with their separators.
 int UnitHeadingWidth(const std::vector<UnitHeadingItem>& items);
 
-// The text a code item shows for the unit's code record; labels give their own text.
+// The text a code item shows for the unit's code record; labels give their own text. A
+// meaning list that is there and did not read, or is damaged, gives no text and sets `fault`
+// (kMeaningUnread or kMeaningDamaged): a blank would pass for a code the list does not hold.
 std::string UnitHeadingText(const UnitHeadingItem& item, std::span<const std::uint8_t> unitRecord,
-                            std::span<const qv::FieldDescriptor> unitFields);
+                            std::span<const qv::FieldDescriptor> unitFields, int& fault);
 
 }  // namespace qv
 

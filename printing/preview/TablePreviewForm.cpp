@@ -436,7 +436,11 @@ void TablePreviewForm::StopUnread() {
     Canvas().Clear();
     const bool first = !unread_;
     unread_ = true;
-    if (first) ShowFileReadFault(pages_->unreadFile.empty() ? ValuesPath() : pages_->unreadFile);
+    if (first && pages_->unreadFileDamaged) {
+        ShowFileStructureFault(pages_->unreadFile);
+    } else if (first) {
+        ShowFileReadFault(pages_->unreadFile.empty() ? ValuesPath() : pages_->unreadFile);
+    }
     if (isVisible()) Close();
 }
 

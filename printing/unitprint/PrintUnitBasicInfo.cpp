@@ -56,8 +56,10 @@ int PrintUnitBasicInfo(std::span<const std::uint8_t> record, std::span<const qv:
 
     const std::string workPath = BasicInfoWorkPath();
     const WorkFileGuard guard(workPath);
-    if (!WriteBasicInfoFile(codes, record, fields, blank)) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", (workPath + qv::Gb("写文件错!")).c_str());
+    std::string meaningFault;
+    if (!WriteBasicInfoFile(codes, record, fields, blank, meaningFault)) {
+        const std::string said = meaningFault.empty() ? workPath + qv::Gb("写文件错!") : meaningFault;
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", said.c_str());
         return 0;
     }
 

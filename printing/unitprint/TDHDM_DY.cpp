@@ -101,15 +101,15 @@ int TDHDM_DY::PrintUnitRecord(std::span<const std::uint8_t> record, int fieldCou
     EnsureCreated();
     if (!sheet_->SetUnit(record, fieldCount, fields)) return 0;
     PreparePrintJob(preview);
-    if (sheet_->formatUnread) return 0;  // said: nothing shown or printed from it
+    if (sheet_->unread) return 0;  // said: nothing shown or printed from it
     if (preview) {
         Redraw();
-        if (sheet_->formatUnread) return 0;
+        if (sheet_->unread) return 0;
         ShowModal();
     } else {
         Canvas().SetCopies(COPYS_UD->Position());
         Redraw();
-        if (sheet_->formatUnread) {
+        if (sheet_->unread) {
             Canvas().SetCopies(1);
             return 0;
         }
@@ -139,7 +139,7 @@ void TDHDM_DY::Redraw() {
     Canvas().Clear();
     RenderSheet();
     // A format that did not read as the sheet was drawn again: said, and the preview closes.
-    if (sheet_->formatUnread) {
+    if (sheet_->unread) {
         if (isVisible()) Close();
         return;
     }
@@ -150,7 +150,7 @@ void TDHDM_DY::OKClick() {
     Canvas().Clear();
     Canvas().SetCopies(COPYS_UD->Position());
     RenderSheet();
-    if (sheet_->formatUnread) {
+    if (sheet_->unread) {
         Canvas().SetCopies(1);
         if (isVisible()) Close();
         return;

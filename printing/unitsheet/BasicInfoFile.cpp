@@ -31,7 +31,8 @@ std::array<qv::FieldDescriptor, 2> BasicInfoFields() {
 std::string BasicInfoWorkPath() { return qv::Context().CodeFolder + std::string(kBasicInfoWorkFile); }
 
 bool WriteBasicInfoFile(const std::vector<qv::CodeStructureRecord>& codes, std::span<const std::uint8_t> record,
-                        std::span<const qv::FieldDescriptor> fields, bool blank) {
+                        std::span<const qv::FieldDescriptor> fields, bool blank, std::string& meaningFault) {
+    meaningFault.clear();
     qv::r_open file(kBasicInfoWorkFile, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, kBasicInfoRecordLength,
                     qv::Context().CodeFolder);
     if (!file.IsOpen()) return false;
@@ -47,7 +48,11 @@ bool WriteBasicInfoFile(const std::vector<qv::CodeStructureRecord>& codes, std::
             std::string content = qv::FieldTextAt(fields[i], record);
             if (codes[i].EnumerableDigits != 0 && k != 1) {
                 std::string meaning;
-                qv::LookupCodeMeaning(content, k, meaning);
+                const int looked = qv::LookupCodeMeaning(content, k, meaning);
+                if (looked < 0) {
+                    meaningFault = qv::CodeMeaningFaultText(k, looked);
+                    return false;
+                }
                 content += ":" + meaning;
             }
             qv::le::PutText(bytes.data() + layout[1].First - 1, kBasicInfoContentWidth + 1,

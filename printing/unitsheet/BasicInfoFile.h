@@ -33,8 +33,10 @@ std::string BasicInfoWorkPath();
 
 // Creates the work file anew with one row per code field. `fields` are the descriptors of the
 // enterprise's record, code fields first; with `blank` (or no descriptors) the right column
-// stays empty. False when the file could not be created or written whole.
+// stays empty. False when the file could not be created or written whole, or when a meaning
+// list that is there did not read or is damaged: `meaningFault` then says it, naming the list (a
+// blank meaning would pass for a code the list does not hold); empty for a write that failed.
 bool WriteBasicInfoFile(const std::vector<qv::CodeStructureRecord>& codes, std::span<const std::uint8_t> record,
-                        std::span<const qv::FieldDescriptor> fields, bool blank);
+                        std::span<const qv::FieldDescriptor> fields, bool blank, std::string& meaningFault);
 
 }  // namespace orvenda

@@ -6,7 +6,9 @@
 
 #include "codelib/ContentReference.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/CodeLibrary.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/CodedMessage.h"
 #include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/store/r_open.h"
@@ -51,10 +53,10 @@ void UnitSheet::LoadItems() {
     items.clear();
     // A format that did not read is said once and drawn from never: a blank sheet would pass for
     // one without items.
-    if (formatUnread) return;
+    if (unread) return;
     qv::PrintLayoutList list = qv::UnitPrintFormatFile().ReadOrSay();
     if (list.State == qv::CodeFileState::Refused) {
-        formatUnread = true;
+        unread = true;
         return;
     }
     items = std::move(list.Items);
@@ -105,7 +107,7 @@ void UnitSheet::ComputeRowGap() {
 
 void UnitSheet::RenderSheet() {
     LoadItems();
-    if (formatUnread) return;
+    if (unread) return;
     qv::print::PrintCanvas& canvas = *canvas_;
     PageGeometry& g = geometry;
     canvas.BeginDoc();
@@ -116,8 +118,14 @@ void UnitSheet::RenderSheet() {
     if (options.tablePosition == kTableCentred) {
         g.leftEdge = std::max(0, (g.pageWidth - shape.tableWidth * g.charWidth) / 2);
     }
+    meaningFault_.clear();
     DrawSheet();
     canvas.EndDoc();
+    if (!meaningFault_.empty()) {
+        canvas.Clear();  // nothing drawn from it is shown or printed
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", meaningFault_.c_str());
+        unread = true;
+    }
 }
 
 int UnitSheet::DrawTitle(const std::string& text, const qv::print::PrintFont& font) {
@@ -192,6 +200,12 @@ std::string UnitSheet::ResolveContent(const qv::PrintLayoutItem& item) const {
     if (reference.IsCodeField()) {
         if (reference.Field < 1 || reference.Field > codeFields_) return {};
         const std::string value = qv::FieldTextAt(fields_[static_cast<std::size_t>(reference.Field - 1)], record_);
+        if (reference.Kind == qv::ContentKind::Meaning) {
+            std::string meaning;
+            const int looked = qv::LookupCodeMeaning(value, reference.Field, meaning);
+            if (looked < 0 && meaningFault_.empty()) meaningFault_ = qv::CodeMeaningFaultText(reference.Field, looked);
+            return meaning;
+        }
         return qv::CodeFieldContent(reference, value);
     }
     if (reference.Kind == qv::ContentKind::Cell) {

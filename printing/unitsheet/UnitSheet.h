@@ -63,21 +63,24 @@ public:
     int CodeFieldCount() const { return codeFields_; }
 
     // Reads DHDM.PRN of the current task into the items and their shape; a missing file gives no
-    // items. One there that did not read or was refused is said (once) and sets `formatUnread`:
+    // items. One there that did not read or was refused is said (once) and sets `unread`:
     // nothing is drawn from it.
     void LoadItems();
     // The geometry for the sheet and the body font; the set-up page is discarded.
     void PreparePrintJob();
     // Opens a document, draws the sheet and closes it. The row gap is computed with y at the top
-    // edge, so every redraw lays the rows out alike.
+    // edge, so every redraw lays the rows out alike. A code's meaning list that is there and did
+    // not read (or is damaged) is said, naming it, and sets `unread`: a blank meaning would pass
+    // for a code the list does not hold.
     void RenderSheet();
     void DrawSheet();
     // What a cell with a content reference shows for the unit; empty when it resolves to nothing.
+    // A meaning list that failed is kept for RenderSheet to say.
     std::string ResolveContent(const qv::PrintLayoutItem& item) const;
 
     SheetOptions options;
     PageGeometry geometry;
-    bool formatUnread = false;
+    bool unread = false;  // the format, or a meaning list the sheet drew from, did not read
     int halfGap = 0;  // half the row gap: a row is line height + 2 x half gap high
     std::vector<qv::PrintLayoutItem> items;
     SheetShape shape;
@@ -95,6 +98,7 @@ private:
     std::span<const qv::FieldDescriptor> fields_;
     int fieldCount_ = 0;
     int codeFields_ = 0;
+    mutable std::string meaningFault_;  // what to say of a meaning list that failed as the sheet was drawn
 };
 
 }  // namespace orvenda

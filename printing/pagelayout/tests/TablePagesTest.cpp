@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 
+#include "codelib/CodeMeaningFile.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeStructure.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -458,6 +461,46 @@ TEST_F(UnitHeadingTest, SetAShowsTheCodeSplitAtItsEnumerablePart) {
     EXPECT_FALSE(canvas.Find(Gb("企01表")).empty());
     EXPECT_FALSE(canvas.Find(Gb("单位: 元")).empty());
     EXPECT_TRUE(canvas.Find(Gb("编制单位:")).empty()) << "no compiling-unit line on a unit table";
+}
+
+// Set A shows the meaning of the unit's region ($Z1). A meaning list that is there and did not
+// read, or is damaged, stops the pages naming it (said as what it is); a missing one shows none.
+TEST_F(UnitHeadingTest, AMeaningListThatDidNotReadStopsThePagesNamingIt) {
+    qv::test::WriteCodeStructure({{"代码", 10, 6}, {"名称", 20, 0}});
+    ASSERT_EQ(qv::CodeMeaningFile::Write(1, {{"110101", Gb("东城区")}}).Result, qv::CodeMeaningSave::Saved);
+    const std::string path = qv::Context().ParaFolder + "DMJG.001";
+    const std::string whole = machine.ReadFile(path);
+    DrawUnit("110101");
+    EXPECT_FALSE(canvas.Find(Gb("东城区")).empty());
+    EXPECT_FALSE(pages.unread);
+
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"cut", [&] { machine.WriteFile(path, whole.substr(0, whole.size() - 10)); }, true},
+        {"it does not open",
+         [&] { qv::files::FaultInjector::FailAt(qv::files::FileOp::Open, {machine.Host(path)}); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        canvas.Clear();
+        DrawUnit("110101");
+        qv::files::FaultInjector::Clear();
+        machine.WriteFile(path, whole);
+        EXPECT_TRUE(pages.unread);
+        EXPECT_EQ(pages.unreadFile, path);
+        EXPECT_EQ(pages.unreadFileDamaged, c.damaged);
+    }
+
+    ASSERT_TRUE(qv::files::RemoveFile(path));
+    canvas.Clear();
+    DrawUnit("110101");
+    EXPECT_FALSE(pages.unread) << "no list: no meaning, no fault";
+    EXPECT_FALSE(canvas.Find(Gb("星光厂")).empty());
 }
 
 TEST_F(UnitHeadingTest, SetBShowsNameAndCodeWhenTheCodeIsNotEnumerable) {

@@ -112,9 +112,6 @@ TEST_F(TDHDM_DYTest, TheSheetsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults) {
             (void)qv::ui::NewForm<TDHDM_DY>()->PrintUnitRecord(unit.record, static_cast<int>(unit.fields.size()),
                                                                unit.fields, true);
         });
-    sweep.stillFinds =
-        "the sheet draws the meanings of a code ($Z1) from the meaning list (DMJG.001) whatever its read gave: "
-        "damaged, cut or unread, the cell shows and prints blank without a word";
     (void)qv::test::RunReadFaultSweep(sweep);
 }
 
@@ -175,20 +172,23 @@ TEST_F(TDHDM_DYTest, AMissingFormatPrintsAnEmptySheet) {
     EXPECT_TRUE(form->Sheet().items.empty());
 }
 
-// A format that is there but damaged is no missing one: said, naming it, and neither shown nor
-// printed, in the preview and straight to the printer alike.
-TEST_F(TDHDM_DYTest, ADamagedFormatIsSaidAndNothingIsShownOrPrinted) {
-    const std::string path = qv::Context().ParaFolder + "DHDM.PRN";
-    const std::string whole = machine.ReadFile(path);
-    machine.WriteFile(path, whole.substr(0, whole.size() - 20));
+// A format, or the meaning list a cell draws from, that is there but damaged is no missing one:
+// said, naming it, and neither shown nor printed, in the preview and straight to the printer
+// alike (a blank meaning would pass for a code the list does not hold).
+TEST_F(TDHDM_DYTest, ADamagedFormatOrMeaningListIsSaidAndNothingIsShownOrPrinted) {
+    for (const char* name : {"DHDM.PRN", "DMJG.001"})
     for (const bool preview : {true, false}) {
-        SCOPED_TRACE(preview);
+        SCOPED_TRACE(std::string(name) + (preview ? " preview" : " print"));
+        const std::string path = qv::Context().ParaFolder + name;
+        const std::string whole = machine.ReadFile(path);
+        machine.WriteFile(path, whole.substr(0, whole.size() - 20));
         dialogs.Answer(qv::ui::mrOk);
         form = qv::ui::NewForm<TDHDM_DY>();
         EXPECT_EQ(Print(preview), 0);
         ASSERT_FALSE(dialogs.Messages().empty());
         EXPECT_EQ(qv::text::ToUtf8(dialogs.Messages().back().Trimmed()), "(" + qv::text::ToUtf8(path) + ")文件已损坏");
         EXPECT_FALSE(std::filesystem::exists(pdf));
+        machine.WriteFile(path, whole);
     }
     EXPECT_EQ(dialogs.Forms(), std::vector<std::string>{}) << "no preview shown";
 }

@@ -46,6 +46,7 @@ protected:
     }
 
     test::SampleUnit unit;
+    std::string fault;  // what a call said of a meaning list
 };
 
 TEST_F(BasicInfoFileTest, RowsNumberTheFieldsAndAddMeaningsBeyondTheFirst) {
@@ -56,7 +57,7 @@ TEST_F(BasicInfoFileTest, RowsNumberTheFieldsAndAddMeaningsBeyondTheFirst) {
     unit.fields.resize(3);  // Z3 takes the first value field's bytes
     unit.fields[2].Type = qv::kFieldText;
     unit.SetText(3, "110106");
-    ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false));
+    ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false, fault));
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 3U);
     EXPECT_EQ(rows[0].first, Gb(" 1、单位代码"));
@@ -66,12 +67,12 @@ TEST_F(BasicInfoFileTest, RowsNumberTheFieldsAndAddMeaningsBeyondTheFirst) {
     EXPECT_EQ(rows[2].second, "110106:" + std::string()) << "no meaning list for field 3";
 
     qv::CodeMeaningFile::Write(3, {{"110106", Gb("丰台区")}});
-    ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false));
+    ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false, fault));
     EXPECT_EQ(Rows()[2].second, "110106:" + Gb("丰台区"));
 
-    ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, true));
+    ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, true, fault));
     for (const auto& row : Rows()) EXPECT_EQ(row.second, "") << "a blank sheet lists the names only";
-    ASSERT_TRUE(WriteBasicInfoFile(codes, {}, {}, false));
+    ASSERT_TRUE(WriteBasicInfoFile(codes, {}, {}, false, fault));
     EXPECT_EQ(Rows()[1].second, "");
 }
 
@@ -85,7 +86,7 @@ TEST_F(BasicInfoFileTest, LongNamesAndMeaningsAreCutToTheirFieldsOnCharacterBoun
     ASSERT_EQ(qv::CodeMeaningFile::Write(2, {{"110105", Gb("很长很长很长很长很长的区县名称")}}).Result,
               qv::CodeMeaningSave::Saved);
     unit.fields.resize(2);
-    ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false));
+    ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false, fault));
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 12U);
     // " 1、" is 4 bytes and 20 of the name fit; after " 2、A" 19 fit, 18 on a character boundary.
@@ -117,15 +118,52 @@ TEST_F(BasicInfoFileTest, DamagedMeaningListsAndNamesStayWithinTheirFields) {
     const std::string path = qv::Context().ParaFolder + "DMJG.003";
     const std::string valid = machine.ReadFile(path);
     std::mt19937 random(3107);
+    int refused = 0;
     for (int round = 0; round < 200; ++round) {
         machine.WriteFile(path, qv::test::DamagedCopy(valid, valid.size(), random));
-        ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false)) << round;
+        if (!WriteBasicInfoFile(codes, unit.record, unit.fields, false, fault)) {
+            // Found damaged: said, naming the list, and no sheet written from it.
+            EXPECT_EQ(fault, "(" + path + Gb(")文件已损坏")) << round;
+            ++refused;
+            continue;
+        }
+        EXPECT_EQ(fault, "") << round;
         for (const auto& row : Rows()) {
             EXPECT_LE(row.first.size(), 24U) << round;
             EXPECT_LE(row.second.size(), 40U) << round;
             EXPECT_TRUE(qv::text::IsCharBoundary(row.second, row.second.size())) << round;
         }
     }
+    EXPECT_GT(refused, 0) << "some damage is found";
+}
+
+// A meaning list that is there and did not read, or whose header or length is damaged, gives the
+// sheet no blank meaning: the call fails, saying which list, and a missing list is no fault.
+TEST_F(BasicInfoFileTest, AMeaningListThatDidNotReadStopsTheSheetNamingIt) {
+    std::vector<qv::CodeStructureRecord> codes(3);
+    codes[0] = {Gb("单位代码"), 10, 6};
+    codes[1] = {Gb("单位名称"), 36, 0};
+    codes[2] = {Gb("所在地区"), 10, 6};
+    unit.fields.resize(3);
+    unit.fields[2].Type = qv::kFieldText;
+    unit.SetText(3, "110106");
+    ASSERT_EQ(qv::CodeMeaningFile::Write(3, {{"110106", Gb("丰台区")}}).Result, qv::CodeMeaningSave::Saved);
+    const std::string path = qv::Context().ParaFolder + "DMJG.003";
+    const std::string whole = machine.ReadFile(path);
+
+    qv::files::FaultInjector::FailNth(qv::files::FileOp::Read, 1);
+    EXPECT_FALSE(WriteBasicInfoFile(codes, unit.record, unit.fields, false, fault));
+    EXPECT_EQ(fault, path + Gb("读文件错!"));
+    qv::files::FaultInjector::Clear();
+
+    machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+    EXPECT_FALSE(WriteBasicInfoFile(codes, unit.record, unit.fields, false, fault));
+    EXPECT_EQ(fault, "(" + path + Gb(")文件已损坏"));
+
+    machine.WriteFile(path, whole);
+    ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false, fault));
+    EXPECT_EQ(Rows()[2].second, "110106:" + Gb("丰台区"));
+    ASSERT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, true, fault)) << "a blank sheet reads no meaning";
 }
 
 TEST_F(BasicInfoFileTest, AWriteThatFailsIsReported) {
@@ -133,10 +171,10 @@ TEST_F(BasicInfoFileTest, AWriteThatFailsIsReported) {
     for (int nth = 1; nth <= 4; ++nth) {
         SCOPED_TRACE(nth);
         qv::files::FaultInjector::FailNth(qv::files::FileOp::Write, nth);
-        EXPECT_FALSE(WriteBasicInfoFile(codes, unit.record, unit.fields, false));
+        EXPECT_FALSE(WriteBasicInfoFile(codes, unit.record, unit.fields, false, fault));
         qv::files::FaultInjector::Clear();
     }
-    EXPECT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false));
+    EXPECT_TRUE(WriteBasicInfoFile(codes, unit.record, unit.fields, false, fault));
 }
 
 }  // namespace

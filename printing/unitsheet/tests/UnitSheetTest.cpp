@@ -342,9 +342,9 @@ TEST_F(UnitSheetTest, DamagedFormatsAndMeaningListsDrawWithinTheirCells) {
     for (int round = 0; round < 300; ++round) {
         machine.WriteFile(formatPath, qv::test::DamagedCopy(format, format.size(), random));
         machine.WriteFile(meaningPath, qv::test::DamagedCopy(meanings, meanings.size(), random));
-        sheet.formatUnread = false;
+        sheet.unread = false;
         Render();
-        if (sheet.formatUnread) EXPECT_TRUE(canvas.texts.empty()) << round;
+        if (sheet.unread) EXPECT_TRUE(canvas.texts.empty()) << round;
         ASSERT_GE(sheet.shape.levels, 1) << round;
         std::size_t widest = 0;
         for (const qv::PrintLayoutItem& item : sheet.items) widest = std::max<std::size_t>(widest, item.Width);
@@ -357,7 +357,7 @@ TEST_F(UnitSheetTest, DamagedFormatsAndMeaningListsDrawWithinTheirCells) {
     for (const qv::test::DamagedFile& file : qv::test::DamagedFiles("dhdm")) {
         SCOPED_TRACE(file.name);
         machine.WriteFile(formatPath, file.bytes);
-        sheet.formatUnread = false;
+        sheet.unread = false;
         Render();
         EXPECT_GE(sheet.shape.levels, 1);
     }
