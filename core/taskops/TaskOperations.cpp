@@ -120,7 +120,7 @@ bool AddTask(const TaskRecord& task, int which) {
     // Made for this task only: one left behind is taken as the task's folder when the task is
     // added again.
     const auto undo = [&] {
-        if (!existed && !folder.empty()) (void)files::RemoveTree(files::ToHostPath(folder).path);
+        if (!existed && !folder.empty()) (void)files::RemoveFolderTree(folder);
     };
     CreateTaskFolders(which, task);
     const files::PathLookup after = files::LookUpPath(folder);

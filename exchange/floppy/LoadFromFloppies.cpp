@@ -65,7 +65,7 @@ std::string UnwholeRecordFile(const LoadRequest& request, const std::vector<std:
 }  // namespace
 
 void RemoveWorkFolder(const std::string& winFolder) {
-    if (const files::HostPath host = files::ToHostPath(winFolder)) (void)files::RemoveTree(host.path);  // a work folder: emptied before its next use
+    (void)files::RemoveFolderTree(winFolder);  // a work folder: emptied before its next use
 }
 
 PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,

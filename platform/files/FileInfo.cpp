@@ -156,7 +156,7 @@ bool MakeFolder(std::string_view winPath, bool& lookUpFailed) {
         return false;
     }
     std::error_code ec;
-    fs::create_directories(host.path, ec);
+    if (fs::create_directories(host.path, ec)) NoteMadeFolderHostPath(host.path);
     return fs::is_directory(host.path, ec);
 }
 
@@ -206,6 +206,20 @@ bool RemoveFile(std::string_view winPath) {
     }
     const int rc = RemovePath(host.path);
     return rc == 0 || rc == -ENOENT;
+}
+
+bool RemoveFolderTree(std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    std::optional<fs::path> path;
+    if (host) {
+        path = host.path;
+    } else if (host.error == PathError::LookUpFailed) {
+        path = RecentlyMadeFolderAt(winPath);
+    }
+    if (!path) return false;
+    (void)RemoveTree(*path);
+    std::error_code ec;
+    return !fs::exists(fs::symlink_status(*path, ec));
 }
 
 bool RenamePath(std::string_view fromWinPath, std::string_view toWinPath) {

@@ -64,6 +64,10 @@ struct PathLookup {
 [[nodiscard]] bool SetFileDosDateTime(std::string_view winPath, std::uint32_t dosDateTime);
 // Removes a file; true when it is gone afterwards.
 [[nodiscard]] bool RemoveFile(std::string_view winPath);
+// Removes a folder with everything in it; true when it is gone afterwards (or was never there).
+// Where looking it up fails, a folder this process made is still taken away by the path it made
+// it at, as a file it wrote is by RemoveFile.
+[[nodiscard]] bool RemoveFolderTree(std::string_view winPath);
 // Renames a file or folder (through the fault seam); false when it did not happen.
 [[nodiscard]] bool RenamePath(std::string_view fromWinPath, std::string_view toWinPath);
 

@@ -19,4 +19,10 @@ void MoveWrittenHostPath(const std::filesystem::path& from, const std::filesyste
 // when none of them is.
 [[nodiscard]] std::optional<std::filesystem::path> RecentlyWrittenAt(std::string_view winPath);
 
+// The same for the folders this process made (MakeFolder), kept apart so that the files written
+// into a folder never crowd it out: a staging or work folder is still taken away with what is in
+// it when looking it up again keeps failing.
+void NoteMadeFolderHostPath(const std::filesystem::path& host);
+[[nodiscard]] std::optional<std::filesystem::path> RecentlyMadeFolderAt(std::string_view winPath);
+
 }  // namespace qv::files

@@ -101,7 +101,7 @@ std::string UploadStagingFolder() { return Context().DataFolder + "DATA\\"; }
 
 StagingFolder::~StagingFolder() {
     // Staged copies only: the files they were made from are kept where they were.
-    if (const files::HostPath host = files::ToHostPath(folder_)) (void)files::RemoveTree(host.path);
+    (void)files::RemoveFolderTree(folder_);
 }
 
 bool CheckUploadNames(const std::vector<UploadUnit>& units, const std::vector<int>& tables) {

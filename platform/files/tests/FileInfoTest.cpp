@@ -226,6 +226,32 @@ TEST_F(FileInfoTest, AFileMadeHereIsStampedAndRemovedBehindALookUpThatKeepsFaili
     EXPECT_TRUE(fs::exists(machine.Drive('C') / "QV3" / "OLD.TXT"));
 }
 
+// A folder removed with what is in it; one this process made is still taken away when looking it
+// up keeps failing, one it only found is not (and is not said gone).
+TEST_F(FileInfoTest, AFolderTreeMadeHereIsRemovedBehindALookUpThatKeepsFailing) {
+    machine.WriteFile("C:\\QV3\\FOUND\\A.TXT", "a");
+    ASSERT_TRUE(MakeFolder("C:\\QV3\\STAGE\\"));
+    machine.WriteFile("C:\\QV3\\STAGE\\B.TXT", "b");
+    machine.WriteFile("C:\\QV3\\STAGE\\SUB\\C.TXT", "c");
+    // Many files written since do not crowd the folder out.
+    for (int n = 0; n < 100; ++n) {
+        ReplaceFile placed("C:\\QV3\\STAGE\\F" + std::to_string(n));
+        ASSERT_TRUE(placed.WriteWork("f"));
+        ASSERT_TRUE(placed.Commit());
+    }
+    FaultInjector::FailNth(FileOp::Info, 1, true);
+    FaultInjector::FailNth(FileOp::List, 1, true);
+    EXPECT_TRUE(RemoveFolderTree("c:\\qv3\\stage"));
+    EXPECT_FALSE(RemoveFolderTree("C:\\QV3\\FOUND\\")) << "not made here";
+    FaultInjector::Clear();
+    EXPECT_FALSE(fs::exists(machine.Drive('C') / "QV3" / "STAGE"));
+    EXPECT_TRUE(fs::exists(machine.Drive('C') / "QV3" / "FOUND" / "A.TXT"));
+    EXPECT_TRUE(RemoveFolderTree("C:\\QV3\\FOUND\\"));
+    EXPECT_FALSE(fs::exists(machine.Drive('C') / "QV3" / "FOUND"));
+    EXPECT_TRUE(RemoveFolderTree("C:\\QV3\\NEVER\\")) << "never there: gone";
+    EXPECT_FALSE(RemoveFolderTree("Q:\\QV3\\"));
+}
+
 TEST_F(FileInfoTest, MakeFolderCreatesMissingParents) {
     EXPECT_TRUE(MakeFolder("C:\\QV3\\TASK1\\DATA\\"));
     EXPECT_TRUE(fs::is_directory(machine.Drive('C') / "QV3" / "TASK1" / "DATA"));

@@ -294,9 +294,6 @@ TEST_F(TDBSBTest, ProducingSaysWhatDidNotReadAndSendsNothingFromIt) {
         sweep.written.push_back(out / name);
         sweep.written.push_back(staged / name);
     }
-    sweep.stillFinds =
-        "with every look-up failing from one on, producing leaves the upload files it made in the output folder "
-        "(DATA\\DATA) though it said it failed, or, with the fault coming at the very end, without a word";
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }
