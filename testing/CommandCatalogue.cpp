@@ -801,11 +801,12 @@ constexpr HeldButtons kFormButtons[] = {
     {kSum, "TPICK_BB", "AllChiose", ReadsNoFile, "marks every entry of the list"},
     {kOrv, "TPICK_DB", "AllClear", ReadsNoFile, "clears every mark of the list"},
     {kSum, "TPICK_DBJG", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
-    {kOrv, "TPICK_NN", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrv, "TPICK_NN", "AllClear", ReadsNoFile, "clears every mark of the list"},
     {kOrv, "TDB_SJ TDB_GL TDB_HB TDB_JK TDM_HB", "AllClear", ReadsNoFile, "clears every mark of the list"},
-    {kOrv, "TCSBGL", "AllChiose1 AllChiose2 AllClear1 AllClear2", ReadsNoFile, "marks or clears every entry of a list"},
+    {kOrv, "TCSBGL", "AllClear1 AllClear2", ReadsNoFile, "clears every mark of a list"},
     {kOrv, "TJBBGL", "AllClear1 AllClear2", ReadsNoFile, "clears every mark of a list"},
-    {kOrv, "TCSBZX TSJKZX TTJBGL TXZRW", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrv, "TCSBZX TSJKZX TXZRW", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrv, "TTJBGL", "AllClear", ReadsNoFile, "clears every mark of the list"},
     {kSum, "TDBBZX", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
     {kOrvSum, "TSendData", "AllChiose AllClear", ReadsNoFile, "marks or clears every file of the list"},
     {kOrv, "TPickZb", "Up Down Dqth", ReadsNoFile, "moves or replaces an indicator of the list"},
@@ -867,7 +868,6 @@ constexpr HeldButtons kFormButtons[] = {
     {kSum, "TTJJD TTJYF TPICK_DW", "OK", ReadsNoFile, "hands the period or unit chosen to the run that asked"},
     {kOrvSum, "TPICK_BB", "OK", ReadsNoFile, "hands the tables chosen to the command that asked"},
     {kSum, "TPICK_DBJG", "OK", ReadsNoFile, "hands the databases chosen to the command that asked"},
-    {kOrv, "TPICK_NN", "OK", ReadsNoFile, "hands the choice to the command that asked"},
 };
 
 // Buttons that reach a file, whose swept rows are being added on other branches (none now). Each
