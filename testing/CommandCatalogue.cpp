@@ -119,6 +119,13 @@ constexpr CatalogueCommand kCatalogue[] = {
      "XZRW>Down OK SXDY OK"},
     {Orvenda, 3, 1, "数据应用/产生检索结果", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", ""},
     {Orvenda, 0, 0, "数据应用/产生检索结果/确定", "TJSB_GLTest.AResultSaysWhatDidNotReadOrIsTheOneWithoutFaults", "", "", "TJSB_GL", "OK"},
+    // The criteria read from a file of TEMP, and written to it.
+    {Orvenda, 0, 0, "数据应用/产生检索结果/读文件", "", "", "",
+     "TPICK_DB TPICK_DB TJSB_GL TGET_FILE_NAME TGET_FILE_NAME",
+     "AllChiose OK Readfile Edit=TJ OK"},
+    {Orvenda, 0, 0, "数据应用/产生检索结果/写文件", "", "", "",
+     "TPICK_DB TPICK_DB TJSB_GL TGET_FILE_NAME TGET_FILE_NAME",
+     "AllChiose OK WriteFile Edit=TJ OK"},
     {Orvenda, 3, 2, "数据应用/数据查询", "", ""},
     {Orvenda, 0, 0, "数据应用/数据查询/查询", "", "", "", "TDB_CX", "OK"},
     {Orvenda, 0, 0, "数据应用/数据查询/打印", "", "", "", "TDB_CX", "PRN"},
@@ -154,6 +161,16 @@ constexpr CatalogueCommand kCatalogue[] = {
      "TGPreForm TGPreForm", "Up Down"},
     {Orvenda, 3, 4, "数据应用/测算表管理", "", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/合并", "", "", "", "TCSBGL TCSBGL", "#2 Start"},
+    // Every table and database marked, their results made by a table with an extraction formula;
+    // the criteria read from a file of TEMP, and written to it.
+    {Orvenda, 0, 0, "数据应用/测算表管理/产生/确定", "", "", "", "TCSBGL TCSBGL TCSBGL TCSBGL TCSB_CS",
+     "#0 AllChiose1 AllChiose2 Start OK"},
+    {Orvenda, 0, 0, "数据应用/测算表管理/产生/读文件", "", "", "",
+     "TCSBGL TCSBGL TCSBGL TCSBGL TCSB_CS TGET_FILE_NAME TGET_FILE_NAME",
+     "#0 AllChiose1 AllChiose2 Start Readfile Edit=TJ OK"},
+    {Orvenda, 0, 0, "数据应用/测算表管理/产生/写文件", "", "", "",
+     "TCSBGL TCSBGL TCSBGL TCSBGL TCSB_CS TGET_FILE_NAME TGET_FILE_NAME",
+     "#0 AllChiose1 AllChiose2 Start WriteFile Edit=TJ OK"},
     {Orvenda, 0, 0, "数据应用/测算表管理/产生", "FixedGenerationTest.GenerationUnderTheReadFaultSweep FixedGenerationTest.ARunOverSeveralTablesAndDatabasesChangesEveryResultOrNone", ""},
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑",
      "TCSBBJTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults "
@@ -185,6 +202,10 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/检查", "", "", "", "TCSBGL TCSBGL TCSBDY", "#4 Start Check"},
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/读文件", "", "", "", "TCSBGL TCSBGL TCSBDY", "#4 Start Getfile"},
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/写文件", "", "", "", "TCSBGL TCSBGL TCSBDY", "#4 Start WriteFile"},
+    // A table across the tasks of a year: on its extraction page, every task of the year's sets
+    // chosen from the task list.
+    {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/选择测算任务", "", "", "",
+     "TCSBGL TCSBGL TCSBDY TCSBDY TPICK_NN TPICK_NN", "#4 Start #4 XzRw AllChiose OK"},
     {Orvenda, 0, 0, "数据应用/测算表管理/报表定义/放弃", "", "", "", "TCSBGL TCSBGL TCSBDY TCSBDY TCSBDY TCSBDY",
      "#4 Start #1 SzTable>X SzTable>Return ?Cancle"},
     {Orvenda, 0, 0, "数据应用/测算表管理/测算结果传递", "TCSJGCDTest.ATransferSaysWhatDidNotReadOrPassesWhatACleanRunPasses ResultTransferTest.AFailureLeavesEveryFileAsItWasOrPassesEveryPair", "", "", "TCSJGCD", "OK"},
@@ -229,6 +250,11 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据统计/产生", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", ""},
     {Orvenda, 0, 0, "数据应用/数据统计/产生/确定", "StatisticsFormsTest.ProducingSaysWhatDidNotReadOrWritesAsWithoutFaults", "", "",
      "TTJB_CS", "OK"},
+    // The criteria read from a file of TEMP, and written to it.
+    {Orvenda, 0, 0, "数据应用/数据统计/产生/读文件", "", "", "", "TTJBGL TTJBGL TTJBGL TTJB_CS TGET_FILE_NAME TGET_FILE_NAME",
+     "#0 AllChiose OK Readfile Edit=TJ OK"},
+    {Orvenda, 0, 0, "数据应用/数据统计/产生/写文件", "", "", "", "TTJBGL TTJBGL TTJBGL TTJB_CS TGET_FILE_NAME TGET_FILE_NAME",
+     "#0 AllChiose OK WriteFile Edit=TJ OK"},
     {Orvenda, 0, 0, "数据应用/数据统计/编辑", "StatisticsFormsTest.OpeningAndSavingAResultSaysWhatDidNotReadOrWorksAsWithoutFaults", "", "", "TTJBBJ", "OK"},
     // The result's table A opened in the editor and printed.
     {Orvenda, 0, 0, "数据应用/数据统计/编辑/打印", "", "", "", "TTJBGL TTJBBJ TPreForm", "OK PRN OK", "", "print"},
@@ -775,11 +801,12 @@ constexpr HeldButtons kFormButtons[] = {
     {kSum, "TPICK_BB", "AllChiose", ReadsNoFile, "marks every entry of the list"},
     {kOrv, "TPICK_DB", "AllClear", ReadsNoFile, "clears every mark of the list"},
     {kSum, "TPICK_DBJG", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
-    {kOrv, "TPICK_NN", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrv, "TPICK_NN", "AllClear", ReadsNoFile, "clears every mark of the list"},
     {kOrv, "TDB_SJ TDB_GL TDB_HB TDB_JK TDM_HB", "AllClear", ReadsNoFile, "clears every mark of the list"},
-    {kOrv, "TCSBGL", "AllChiose1 AllChiose2 AllClear1 AllClear2", ReadsNoFile, "marks or clears every entry of a list"},
+    {kOrv, "TCSBGL", "AllClear1 AllClear2", ReadsNoFile, "clears every mark of a list"},
     {kOrv, "TJBBGL", "AllClear1 AllClear2", ReadsNoFile, "clears every mark of a list"},
-    {kOrv, "TCSBZX TSJKZX TTJBGL TXZRW", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrv, "TCSBZX TSJKZX TXZRW", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrv, "TTJBGL", "AllClear", ReadsNoFile, "clears every mark of the list"},
     {kSum, "TDBBZX", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
     {kOrvSum, "TSendData", "AllChiose AllClear", ReadsNoFile, "marks or clears every file of the list"},
     {kOrv, "TPickZb", "Up Down Dqth", ReadsNoFile, "moves or replaces an indicator of the list"},
@@ -829,20 +856,18 @@ constexpr HeldButtons kFormButtons[] = {
      "TablePreviewForm::Redraw: a new header drawn reads its values; off for this table"},
     {kOrvSum, "TCPreForm TGPreForm", "XG_hbt", NotYetSwept,
      "TablePreviewForm: the header changed, the page drawn again reads its values"},
-    {kOrv, "TCSB_CS TJSB_GL TTJB_CS", "Readfile WriteFile", NotYetSwept,
-     "the criteria read from or written to a file"},
-    {kOrv, "TCSB_CS", "OK", NotYetSwept, "the criteria taken: the run they start reads (no extraction formula in the sweep's table)"},
-    {kOrv, "TCSBDY", "XzRw", NotYetSwept, "TCSBDY: the estimation task chosen from the task list"},
-    {kOrv, "TXZRW", "OK", NotYetSwept, "TXZRW::OKClick: the tasks chosen for an estimation table"},
     {kSum, "TGSLY", "OK", NotYetSwept, "the source file chosen is read (swept in Orvenda)"},
     {kSum, "TDataSour", "OK", NotYetSwept, "the source file chosen is read (swept in Orvenda)"},
     {kOrv, "TSendData", "Bhwl", NotYetSwept, "dials out through the dial-up settings file"},
     {kOrvSum, "TDialUpGet", "OK", NotYetSwept, "TDialUpGet::OKClick: answers and receives into the folder"},
+    {kOrv, "TXZRW", "OK", NotYetSwept,
+     "TRWGL::XZClick: the task list replaced by the tasks kept is read again to show it and its current task stored; "
+     "a read failing after the replace leaves it replaced, but not as the clean run's, which a sweep of one run "
+     "cannot tell from a half-done write"},
     {kSum | kDial, "TPICKFILE", "Exit", ReadsNoFile, "closes the list"},
     {kSum, "TTJJD TTJYF TPICK_DW", "OK", ReadsNoFile, "hands the period or unit chosen to the run that asked"},
     {kOrvSum, "TPICK_BB", "OK", ReadsNoFile, "hands the tables chosen to the command that asked"},
     {kSum, "TPICK_DBJG", "OK", ReadsNoFile, "hands the databases chosen to the command that asked"},
-    {kOrv, "TPICK_NN", "OK", ReadsNoFile, "hands the choice to the command that asked"},
 };
 
 // Buttons that reach a file, whose swept rows are being added on other branches (none now). Each

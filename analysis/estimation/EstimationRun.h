@@ -160,7 +160,8 @@ public:
     // the task's pass. The number loaded; 0 with Error 7 or 8 when there are none.
     int LoadFormulaLines(int kind, const ParticipatingTask& task);
     // The lines of the formula file `name` in ANAL; nullopt when they did not all read: Error is
-    // then `missing`, and a file that is there but did not read is named in Unread.
+    // then `missing`, a file that is there but did not read is named in Unread, and one cut
+    // inside its last line in Damaged.
     std::optional<std::vector<std::string>> ReadFormulaFile(const std::string& name, int missing);
 
     // --- the tasks of the run and their databases

@@ -165,10 +165,12 @@ std::vector<int> EstimationRun::CollectTaskPeriods(const ParticipatingTask& task
 
 std::optional<std::vector<std::string>> EstimationRun::ReadFormulaFile(const std::string& name, int missing) {
     FormulaLineContent file = ReadFormulaLineFile(name, qv::Context().AnalFolder);
-    if (file.State == RuleFileState::Read) return std::move(file.Lines);
+    if (file.State == RuleFileState::Read && file.Ended) return std::move(file.Lines);
     Error = missing;
-    // Not the message of a missing file for one there that did not read.
+    // Not the message of a missing file for one there that did not read; every line is written
+    // with its line break, so a last one without it was cut and would compute something else.
     if (file.State == RuleFileState::Incomplete) Unread = JoinPath(name, qv::Context().AnalFolder);
+    if (file.State == RuleFileState::Read) Damaged = JoinPath(name, qv::Context().AnalFolder);
     return std::nullopt;
 }
 

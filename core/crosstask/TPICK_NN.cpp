@@ -90,7 +90,8 @@ std::int32_t TPICK_NN::PickTasks(std::int32_t year, std::vector<TaskRecord>& cho
 std::int32_t TPICK_NN::FillTaskList(std::int32_t year) {
     EnsureCreated();
     listed_.clear();
-    const std::vector<TaskRecord> tasks = ReadTaskList(kUnitTaskList).value_or(TaskList{}).Tasks;
+    // A list there that did not read is said: shown as one of no tasks, it would offer none unsaid.
+    const std::vector<TaskRecord> tasks = ReadTaskListOrSay(kUnitTaskList).value_or(TaskList{}).Tasks;
     std::vector<std::vector<std::string>> rows;
     for (const TaskRecord& task : tasks) {
         if (!Offered(task, year)) continue;

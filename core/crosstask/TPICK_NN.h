@@ -26,7 +26,8 @@ public:
 
     // Lists the tasks of `year` in any set (year 0: of the current task set), shows the form and
     // puts the records of every marked task into `chosen`, in list order. Returns their number;
-    // 0 when the task list is empty or missing (nothing shown) or the form was left.
+    // 0 when the task list is empty or missing (nothing shown), is there but did not read (said,
+    // naming it) or the form was left.
     std::int32_t PickTasks(std::int32_t year, std::vector<TaskRecord>& chosen);
     // Fills the grid. Returns the number of records of the task list (not of the tasks listed),
     // 0 when it has none.

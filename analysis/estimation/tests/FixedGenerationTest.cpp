@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "analysis/estimation/tests/GenerationFixture.h"
@@ -301,10 +302,11 @@ TEST_F(FixedGenerationTest, GenerationUnderTheReadFaultSweep) {
             if (floating) {
                 Table(1, test::EstimationTable('F', 1, 2, 0), {},
                       {test::RowItem("A组", "1", 1), test::RowItem("B组", "2", 0), test::RowItem("C组", "2", 0)});
-                Lines(1, {"[AA(1,1)]|[#005]|:", "[AA(2,1)]|[#004]|:"}, {"", "[#005]|[2]|>", ""});
+                // Lines of unequal length, so that a cut in the middle falls inside one.
+                Lines(1, {"[AA(1,1)]|[#005]|:", "[AA(2,1)]|[#004]|[#004]|+|:"}, {"", "[#005]|[2]|>", ""});
             } else {
                 Table(1, test::EstimationTable('X', 1, 2, 0));
-                Lines(1, {"[AA(1,1)]|[#005]|:", "[AA(1,2)]|[#004]|:"});
+                Lines(1, {"[AA(1,1)]|[#005]|:", "[AA(1,2)]|[#004]|[#004]|+|:"});
             }
             Units(tasks.Current, 3, "QY", {{1.5, 10}, {2.5, 20}, {3.5, 30}});
             FixedResult old;
@@ -322,6 +324,10 @@ TEST_F(FixedGenerationTest, GenerationUnderTheReadFaultSweep) {
         sweep.written = {machine.Host(result)};
         sweep.reset();
         sweep.inputs = {test::RecordFileInput(machine.Host(Context().DataFolder + "QY.043"))};
+        // The compiled formulas too: a file cut inside a line computes something else.
+        for (const char* formulas : {"CSBGETJG.001", "CSBSTTJG.001"}) {
+            if (std::filesystem::exists(machine.Host(anal + formulas))) sweep.inputs.push_back({machine.Host(anal + formulas)});
+        }
         for (const char* header : {"CSBHBT", "CSBZBT"}) {
             const std::vector<FileFindRecord> found = ListFiles(anal + header + "*.001", 4);
             for (const FileFindRecord& file : found) sweep.inputs.push_back(test::RecordFileInput(machine.Host(anal + file.name)));

@@ -4,6 +4,7 @@
 
 #include "core/taskmgr/tests/TaskFormsFixture.h"
 #include "core/tasks/CurrentTask.h"
+#include "platform/files/FileIo.h"
 
 namespace qv::orvenda {
 namespace {
@@ -107,6 +108,34 @@ TEST_F(CrossTaskPickerTest, AnEmptyOrMissingTaskListShowsNoForm) {
     std::filesystem::remove(Host(Context().InstallRoot + "CONFIG.QVF"));
     EXPECT_EQ(Pick(0, chosen), 0);
     EXPECT_TRUE(dialogs.Forms().empty());
+}
+
+// A list that is there but did not open or is cut inside its header is named: offered as one of
+// no tasks, it would choose none unsaid.
+TEST_F(CrossTaskPickerTest, ATaskListThereThatDidNotReadIsNamedAndShowsNoForm) {
+    const std::filesystem::path list = Host(Context().InstallRoot + "CONFIG.QVF");
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut inside its header" : "its open failing");
+        dialogs.AnswerEveryMessage(mrOk);
+        const std::size_t said = Said().size();
+        const std::uintmax_t size = std::filesystem::file_size(list);
+        const std::string bytes = machine.ReadFile(Context().InstallRoot + "CONFIG.QVF");
+        if (cut) {
+            std::filesystem::resize_file(list, 40);
+        } else {
+            files::FaultInjector::FailNth(files::FileOp::Open, 1);
+        }
+        std::vector<TaskRecord> chosen;
+        EXPECT_EQ(Pick(2004, chosen), 0);
+        files::FaultInjector::Clear();
+        EXPECT_TRUE(chosen.empty());
+        EXPECT_TRUE(dialogs.Forms().empty());
+        ASSERT_EQ(Said().size(), said + 1);
+        EXPECT_NE(Said().back().find("CONFIG.QVF"), std::string::npos) << Said().back();
+        EXPECT_NE(Said().back().find("已损坏"), std::string::npos) << Said().back();
+        machine.WriteFile(Context().InstallRoot + "CONFIG.QVF", bytes);
+        EXPECT_EQ(std::filesystem::file_size(list), size);
+    }
 }
 
 TEST_F(CrossTaskPickerTest, EveryQualifyingTaskIsListedAndReturnedHoweverMany) {

@@ -18,6 +18,7 @@
 #include <QtGui/QAction>
 
 #include "analysis/estimation/EstimationResults.h"
+#include "analysis/estimation/EstimationTables.h"
 #include "analysis/simple/SimpleTableFiles.h"
 #include "analysis/simple/SimpleTableRun.h"
 #include "analysis/statistics/StatisticsTotalsFile.h"
@@ -47,6 +48,7 @@
 #include "platform/files/WorkNames.h"
 #include "programs/orvenda/OrvendaForms.h"
 #include "tables/dbmanage/MergeWork.h"
+#include "tables/retrievalform/RetrievalFormulas.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
 #include "testing/EstimationTaskBuilder.h"
@@ -119,6 +121,11 @@ protected:
             test::WriteTaskSets("C:\\QV3\\", {test::MakeSet("月报集", "YB", kPeriodMonthly)});
             list.Tasks[1].SetId = "YB";
         }
+        // For the estimation tasks chosen across a year: the current task in a set, which offers it.
+        if (GetParam()->button.find("XzRw") != std::string_view::npos) {
+            test::WriteTaskSets("C:\\QV3\\", {test::MakeSet("月报集", "YB", kPeriodMonthly)});
+            list.Tasks[0].SetId = "YB";
+        }
         list.CurrentTaskNumber = 1;
         list.CurrentPeriod = 3;
         ASSERT_TRUE(WriteTaskList(kUnitTaskList, list));
@@ -186,8 +193,15 @@ protected:
             const std::string clip = presses("TDMBJ") ? std::string(kCodeEditorClipFile) : std::string(kParaClipFileName);
             if (!presses("TFHBBJ")) machine.WriteFile("C:\\QV3\\TEMP\\" + clip, EncodeParaClip(0, 1, {"U0009|" + Gb("单位9")}));
         }
-        // The criteria file of TEMP that the criteria forms' 读文件 reads.
-        if (pressed("Readfile Edit=TJ ")) ASSERT_TRUE(WriteConditionFile({"C:\\QV3\\TEMP\\", "TJ.TJK"}, ConditionRecord{}));
+        // The criteria file of TEMP that the criteria forms' 读文件 reads: criteria that show, so
+        // that a file that did not read cannot pass for one read.
+        if (pressed("Readfile Edit=TJ ")) {
+            ConditionRecord criteria;
+            ::orvenda::PutFieldText(criteria.Condition, "A(1,1)>100");
+            ::orvenda::PutFieldText(criteria.Comment, Gb("读回的条件"));
+            ::orvenda::PutFieldText(criteria.ResultName, "TJ");
+            ASSERT_TRUE(WriteConditionFile({"C:\\QV3\\TEMP\\", "TJ.TJK"}, criteria));
+        }
         // The audit's report, which its error list reads back.
         if (presses("TErrOut")) made.push_back(machine.Host("C:\\QV3\\TEMP\\SHERR.PRN"));
         // The meanings' text, made by 写文本.
@@ -208,6 +222,18 @@ protected:
             WriteSimpleTableOfQY();
         }
         if (presses("TCSBGL") && (pressed("#4") || presses("TCSBBJ"))) WriteEstimationTableWithResult();
+        if (presses("TCSB_CS")) {
+            // A table that takes each unit's first value, whose result of QY the run makes.
+            const TableParamRecord table = test::WriteEditorTable(1, 'X');
+            ASSERT_EQ(test::SaveExtractionFormulas(1, table, {"AA(1,1)=A(1,1)"}), 0);
+            made.push_back(machine.Host(Context().AnalFolder + ResultFileName(DefaultResultStem("", Context().CurrentPeriod), 1)));
+        }
+        if (pressed("XzRw")) {
+            // The definition's table across the tasks of the year.
+            TableParamRecord table = test::WriteEditorTable(1, 'X');
+            table.ValueA = kScopeSameYear;
+            ASSERT_TRUE(WriteEstimationTable(1, table));
+        }
         if (command.path.ends_with("/开始卸出")) {
             // An unload's target: an in/out folder inside the swept install root.
             ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
