@@ -16,11 +16,13 @@
 #include "controls/tray/TTrayComp.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/sources/RadioGroup.h"
 #include "core/pickers/TPICKFILE.h"
 #include "dialserver/received/ReceiveFolders.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -226,7 +228,15 @@ void TDialUpGet::FormShow() {
         for (const std::string& name : names) Device->addItem(ToQString(name));
         Device->setCurrentIndex(0);
     }
-    const modem::ModemSettingsRecords settings = modem::ReadModemSettings(installRoot_);
+    modem::ModemSettingsRead how = modem::ModemSettingsRead::Read;
+    const modem::ModemSettingsRecords settings = modem::ReadModemSettings(installRoot_, &how);
+    // The number the senders dial is not known: said, and nothing stored over it on closing.
+    settingsUnread_ = how == modem::ModemSettingsRead::Damaged || how == modem::ModemSettingsRead::Unread;
+    if (settingsUnread_) {
+        const std::string file = files::JoinWindowsPath(installRoot_, modem::kModemSettingsFile);
+        const std::string said = how == modem::ModemSettingsRead::Damaged ? FileDamagedText(file) : FileReadFaultText(file);
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());
+    }
     keptNumber_ = settings.number;
     savedDevice_ = modem::RecordText(settings.device);
     const std::string wanted = text::UpperCase(savedDevice_);
@@ -264,7 +274,7 @@ void TDialUpGet::FormCloseQuery(bool& canClose) {
     const std::string device = Device->count() > 0 ? FromQString(Device->currentText()) : savedDevice_;
     std::memcpy(settings.device.data(), device.data(), std::min<std::size_t>(device.size(), settings.device.size() - 1));
     settings.number = keptNumber_;
-    modem::WriteModemSettings(installRoot_, settings);
+    if (!settingsUnread_) modem::WriteModemSettings(installRoot_, settings);
     canClose = true;
 }
 

@@ -119,6 +119,7 @@ private:
     // Record 2 of BHDEV.QV3 as read, written back unchanged.
     std::array<char, modem::kModemSettingsLength> keptNumber_{};
     std::string savedDevice_;
+    bool settingsUnread_ = false;  // BHDEV.QV3 there but not read: not written over
 };
 
 // The answering window, the program's main window.

@@ -38,6 +38,7 @@
 #include "exchange/modem/ModemSettings.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/CommandCatalogue.h"
@@ -276,6 +277,34 @@ TEST_F(TDialUpGetTest, SavedDeviceOfOtherCaseIsChosenAndTheNumberSurvivesARun) {
     const modem::ModemSettingsRecords after = modem::ReadModemSettings("C:\\QV3\\");
     EXPECT_EQ(modem::RecordText(after.device), sim->Device(sending));
     EXPECT_EQ(after.number, before.number);  // byte for byte, the bytes past the text too
+}
+
+// BHDEV.QV3 there but damaged or failing to open: it is named, and closing stores nothing over
+// it, so that the senders keep the number they dial.
+TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut" : "its open failing");
+        SaveSettings(sim->Device(receiving), "5551234");
+        std::string bytes = machine.ReadFile("C:\\QV3\\BHDEV.QV3");
+        if (cut) {
+            bytes.resize(bytes.size() - 100);
+            machine.WriteFile("C:\\QV3\\BHDEV.QV3", bytes);
+        } else {
+            files::FaultInjector::FailAt(files::FileOp::Open, files::FilePlace{machine.Host("C:\\QV3\\BHDEV.QV3")});
+        }
+        test::ScriptedDialogs shown;
+        shown.Answer(ui::mrOk);
+        auto form = Window();
+        files::FaultInjector::Clear();
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        const std::string said = text::ToUtf8(shown.Messages()[0].text);
+        EXPECT_NE(said.find("BHDEV.QV3"), std::string::npos) << said;
+        EXPECT_NE(said.find(cut ? "文件已损坏" : "读文件错!"), std::string::npos) << said;
+        ChooseDevice(*form, sim->Device(sending));
+        test::Click(*form, "Exit");
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
+    }
 }
 
 TEST_F(TDialUpGetTest, OkAndCancelWithoutListeningEndTheWindowAndSaveTheDevice) {

@@ -1,5 +1,8 @@
 #include "exchange/modem/ModemSettings.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "core/store/r_open.h"
@@ -7,12 +10,33 @@
 
 namespace qv::modem {
 
-ModemSettingsRecords ReadModemSettings(std::string_view installRoot) {
+ModemSettingsRecords ReadModemSettings(std::string_view installRoot, ModemSettingsRead* how) {
+    ModemSettingsRead unused = ModemSettingsRead::Read;
+    ModemSettingsRead& said = how != nullptr ? *how : unused;
     ModemSettingsRecords records;
-    r_open file(kModemSettingsFile, installRoot, kAccessRead);
-    if (!file.IsOpen() || file.RecordLength() != kModemSettingsLength) return records;
-    if (file.RecordCount() >= 1 && file.ReadRecord(1, records.device.data()) <= 0) records.device.fill(0);
-    if (file.RecordCount() >= 2 && file.ReadRecord(2, records.number.data()) <= 0) records.number.fill(0);
+    r_open file;
+    const int opened = file.Open(kModemSettingsFile, installRoot, kAccessRead);
+    if (opened == -ENOENT) {
+        said = ModemSettingsRead::Missing;
+        return records;
+    }
+    if (opened < 0) {
+        said = ModemSettingsRead::Unread;
+        return records;
+    }
+    if (opened == 0 || !file.HoldsItsRecords() || file.RecordLength() != kModemSettingsLength) {
+        said = ModemSettingsRead::Damaged;
+        return records;
+    }
+    // A record the file holds that gives nothing failed to read.
+    for (std::int32_t n = 1; n <= std::min<std::int32_t>(file.RecordCount(), 2); ++n) {
+        char* into = n == 1 ? records.device.data() : records.number.data();
+        if (file.ReadRecord(n, into) != kModemSettingsLength) {
+            said = ModemSettingsRead::Unread;
+            return ModemSettingsRecords{};
+        }
+    }
+    said = ModemSettingsRead::Read;
     return records;
 }
 

@@ -18,9 +18,18 @@ struct ModemSettingsRecords {
     std::array<char, kModemSettingsLength> number{};
 };
 
+// How the file read: a settings file there that did not read, or is not the record file it
+// should be, is no missing one: its number may not be taken as blank nor written over.
+enum class ModemSettingsRead {
+    Read,
+    Missing,  // no BHDEV.QV3
+    Damaged,  // not a record file of 200-byte records holding its records
+    Unread,   // there, but its open or a read failed
+};
+
 // The two records as stored; zero bytes for a record the file lacks, and for both when the file
-// is missing or holds records of another length.
-ModemSettingsRecords ReadModemSettings(std::string_view installRoot);
+// is missing or did not read (`how`, when given, says which).
+ModemSettingsRecords ReadModemSettings(std::string_view installRoot, ModemSettingsRead* how = nullptr);
 // Stores both records in place of the file; false (the old file kept) when it failed.
 bool WriteModemSettings(std::string_view installRoot, const ModemSettingsRecords& records);
 

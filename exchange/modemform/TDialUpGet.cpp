@@ -11,9 +11,12 @@
 
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
+#include "exchange/modem/TWriteThread.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "platform/files/DirectorySearch.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -136,20 +139,29 @@ void TDialUpGet::SetStatus(std::string_view gbText) { LineTmp->setText(ToQString
 
 // ---------------------------------------------------------------- BHDEV.QV3
 
-void TDialUpGet::ReadSettings(std::string& modem, std::string& number) const {
-    const modem::ModemSettingsRecords records = modem::ReadModemSettings(Context().InstallRoot);
+bool TDialUpGet::ReadSettings(std::string& modem, std::string& number) const {
+    modem::ModemSettingsRead how = modem::ModemSettingsRead::Read;
+    const modem::ModemSettingsRecords records = modem::ReadModemSettings(Context().InstallRoot, &how);
     modem = CutTo(modem::RecordText(records.device), kMaxModemSetting);
     number = CutTo(modem::RecordText(records.number), kMaxModemSetting);
+    if (how != modem::ModemSettingsRead::Damaged && how != modem::ModemSettingsRead::Unread) return true;
+    const std::string file = files::JoinWindowsPath(Context().InstallRoot, kModemSettingsFile);
+    if (profile_.showOutcome) {
+        profile_.showOutcome(kMessageError, how == modem::ModemSettingsRead::Damaged ? FileDamagedText(file) : FileReadFaultText(file));
+    }
+    return false;
 }
 
 void TDialUpGet::WriteSettings() const {
+    // The modem and number stored are not known: the person's choice is not stored over them.
+    if (settingsUnread_) return;
     std::string modem = CutTo(FromQString(Device->currentText()), kMaxModemSetting);
     const std::string number = CutTo(FromQString(PhoNumber->currentText()), kMaxModemSetting);
     // With no modem listed the one in the file stays: the receiving program reads it too.
     if (Device->count() == 0) {
         std::string kept;
         std::string unused;
-        ReadSettings(kept, unused);
+        if (!ReadSettings(kept, unused)) return;
         modem = kept;
     }
     modem::ModemSettingsRecords records;
@@ -169,7 +181,7 @@ void TDialUpGet::FormShow() {
     }
     std::string modem;
     std::string number;
-    ReadSettings(modem, number);
+    settingsUnread_ = !ReadSettings(modem, number);
     const std::string wanted = text::UpperCase(modem);
     for (int i = 0; i < Device->count(); ++i) {
         if (text::UpperCase(FromQString(Device->itemText(i))) == wanted) {
@@ -294,10 +306,16 @@ bool TDialUpGet::SendFiles(int count, const char* names, std::string_view prefix
         const std::string name(slot, strnlen(slot, kNameSlot));
         if (i == 0) first = name;
         if (name.empty() || name.find_first_of("*?\\/:") != std::string::npos) continue;
-        const std::vector<files::DirEntry> found = files::SearchDirectory(std::string(folder) + name);
-        if (found.empty() || found.front().isDirectory || found.front().size == 0) continue;
+        const files::DirListing found = files::ListDirectory(std::string(folder) + name);
+        if (found.Failed()) {
+            // A file that could not be looked up may well be there: named, and nothing goes.
+            sending_ = false;
+            if (profile_.showOutcome) profile_.showOutcome(kMessageError, modem::UnreadFileText(name));
+            return false;
+        }
+        if (found.entries.empty() || found.entries.front().isDirectory || found.entries.front().size == 0) continue;
         taken.push_back(name);
-        total += found.front().size;
+        total += found.entries.front().size;
     }
     if (taken.empty()) {
         sending_ = false;

@@ -36,7 +36,7 @@ struct DialUpGetProfile {
     bool buttonsFirst = false;                   // tab order "开始", "结束", Device, PhoNumber
     bool systemFont = false;                     // the system font, the Chinese one on the combo boxes
     // Shows "传输成功" (kind kMessageInformation) or "传输失败" (kMessageError), GB2312, in the
-    // program's message box.
+    // program's message box; also the settings file that did not read (kMessageError).
     std::function<void(int kind, const std::string& gbText)> showOutcome;
 };
 
@@ -66,7 +66,8 @@ public:
     // Connected: false without showing.
     bool ShowDialog();
     // Sends the files of `count` 80-byte slots in `names` (names without folder) from `folder`,
-    // each sent as `prefix` + name; true when a send was started.
+    // each sent as `prefix` + name; true when a send was started. A file that could not be looked
+    // up is said, naming it, and nothing is sent.
     bool SendFiles(int count, const char* names, std::string_view prefix, std::string_view folder);
     // Ends the dialog's call state; with `close` the line is closed when connected or dialling.
     bool ResetLine(bool close);
@@ -98,7 +99,8 @@ protected:
 
 private:
     void SetStatus(std::string_view gbText);
-    void ReadSettings(std::string& modem, std::string& number) const;
+    // False, said naming BHDEV.QV3, when the file is there but did not read or is damaged.
+    bool ReadSettings(std::string& modem, std::string& number) const;
     void WriteSettings() const;
     void CallChanged();
 
@@ -107,6 +109,8 @@ private:
     bool dialling_ = false;
     bool sending_ = false;
     bool started_ = false;
+    // BHDEV.QV3 did not read when shown: nothing typed is stored over it.
+    bool settingsUnread_ = false;
     std::uint32_t total_ = 0;
     std::string progressText_;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> callWatchers_;

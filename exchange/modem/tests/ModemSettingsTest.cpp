@@ -1,5 +1,5 @@
 // BHDEV.QV3 as both ends of a modem call keep it: both records kept byte for byte, a damaged or
-// missing file read as zero records, and a failing disk leaving the old file whole.
+// missing file read as zero records and told apart, and a failing disk leaving the old file whole.
 
 #include <gtest/gtest.h>
 
@@ -48,9 +48,14 @@ TEST_F(ModemSettingsTest, BothRecordsComeBackByteForByteInTheSharedFormat) {
     EXPECT_EQ(file.Header().FileType, 1);
 }
 
-TEST_F(ModemSettingsTest, MissingShortOrOtherLengthFilesReadAsZeroRecords) {
+// A missing file and a missing number's record are states a setup has, read as zero records; a
+// file of another record length, one cut short and one that fails to read are said as such, so
+// that no caller takes the number for blank and writes it over.
+TEST_F(ModemSettingsTest, MissingShortOrOtherLengthFilesReadAsZeroRecordsAndSayWhy) {
     const ModemSettingsRecords zero;
-    EXPECT_EQ(ReadModemSettings(kSettingsRoot).number, zero.number);
+    ModemSettingsRead how = ModemSettingsRead::Read;
+    EXPECT_EQ(ReadModemSettings(kSettingsRoot, &how).number, zero.number);
+    EXPECT_EQ(how, ModemSettingsRead::Missing);
     {
         r_open file("BHDEV.QV3", kModeCreate, kRecordVersion, kTypePlain, 120, kSettingsRoot);
         std::array<char, 120> record{};
@@ -58,21 +63,32 @@ TEST_F(ModemSettingsTest, MissingShortOrOtherLengthFilesReadAsZeroRecords) {
         file.WriteRecord(1, record.data());
         file.WriteRecord(2, record.data());
     }
-    EXPECT_EQ(ReadModemSettings(kSettingsRoot).device, zero.device);
+    EXPECT_EQ(ReadModemSettings(kSettingsRoot, &how).device, zero.device);
+    EXPECT_EQ(how, ModemSettingsRead::Damaged);
     {
         r_open file("BHDEV.QV3", kModeCreate, kRecordVersion, kTypePlain, 200, kSettingsRoot);
         std::array<char, 200> record{};
         record[0] = 'M';
         file.WriteRecord(1, record.data());  // the number's record is missing
     }
-    const ModemSettingsRecords one = ReadModemSettings(kSettingsRoot);
+    const ModemSettingsRecords one = ReadModemSettings(kSettingsRoot, &how);
+    EXPECT_EQ(how, ModemSettingsRead::Read);
     EXPECT_EQ(RecordText(one.device), "M");
     EXPECT_EQ(one.number, zero.number);
     // A header that promises two records over a file cut short in the second.
     ASSERT_TRUE(WriteModemSettings(kSettingsRoot, SettingsOf("A", "12345")));
     std::filesystem::resize_file(machine.Drive('C') / "QV3" / "BHDEV.QV3", 96 + 200 + 50);
-    EXPECT_EQ(RecordText(ReadModemSettings(kSettingsRoot).device), "A");
-    EXPECT_EQ(ReadModemSettings(kSettingsRoot).number, zero.number);
+    EXPECT_EQ(ReadModemSettings(kSettingsRoot, &how).device, zero.device);
+    EXPECT_EQ(how, ModemSettingsRead::Damaged);
+    // A whole file whose open or a read of it fails.
+    ASSERT_TRUE(WriteModemSettings(kSettingsRoot, SettingsOf("A", "12345")));
+    for (files::FileOp op : {files::FileOp::Open, files::FileOp::Read}) {
+        files::FaultInjector::FailNth(op, op == files::FileOp::Open ? 1 : 2);
+        const ModemSettingsRecords read = ReadModemSettings(kSettingsRoot, &how);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(how, ModemSettingsRead::Unread) << static_cast<int>(op);
+        EXPECT_EQ(read.number, zero.number) << static_cast<int>(op);
+    }
 }
 
 TEST_F(ModemSettingsTest, AFailingDiskKeepsTheOldNumber) {

@@ -175,6 +175,45 @@ TEST_F(TDialUpGetTest, WithNoModemListedClosingKeepsTheStoredModem) {
     EXPECT_EQ(ReadSettings(), (std::vector<std::string>{"/dev/ttyS1", "5551234"}));
 }
 
+// BHDEV.QV3 there but damaged, or failing to open: it is named, no number is offered from it,
+// and closing stores nothing over it (the receiving program reads the modem from it too).
+TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
+    ListModems({sim.Device(sending)});
+    const struct {
+        const char* what;
+        bool cut;      // else its open fails
+        const char* said;  // UTF-8, what is said after the file's name
+    } cases[] = {{"cut inside its second record", true, "文件已损坏"}, {"its open failing", false, "读文件错!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings(sim.Device(sending), "2002");
+        const fs::path file = machine.Host("C:\\QV3\\BHDEV.QV3");
+        std::string bytes = machine.ReadFile("C:\\QV3\\BHDEV.QV3");
+        if (c.cut) {
+            bytes.resize(bytes.size() - 100);
+            machine.WriteFile("C:\\QV3\\BHDEV.QV3", bytes);
+        } else {
+            files::FaultInjector::FailAt(files::FileOp::Open, files::FilePlace{file});
+        }
+        auto form = Dialog();
+        test::ScriptedDialogs shown;
+        shown.Answer(ui::mrOk);
+        shown.OnForm("TDialUpGet", [&](ui::TForm& f) {
+            EXPECT_EQ(test::Text(f, "PhoNumber"), "");
+            test::SetText(f, "PhoNumber", "5551234");
+            test::Click(f, "Exit");
+        });
+        form->ShowDialog();
+        files::FaultInjector::Clear();
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        const std::string said = text::ToUtf8(shown.Messages()[0].text);
+        EXPECT_NE(said.find("BHDEV.QV3"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(shown.Messages()[0].icon, ui::MessageIcon::Stop);
+        EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
+    }
+}
+
 TEST_F(TDialUpGetTest, AnEmptyNumberDialsNothingAndAFailedOpenShowsWhy) {
     ListModems({sim.Device(sending)});
     auto form = Dialog();
@@ -261,6 +300,24 @@ TEST_F(TDialUpGetTest, AFileThatDoesNotReadIsNamedInTheFailure) {
     // No last frame was sent: the receiver never has the file, and drops what it began.
     QTRY_VERIFY_WITH_TIMEOUT(Received().empty(), kLong);
     EXPECT_TRUE(form->Connected());  // the call stays
+}
+
+// A file of the send whose look-up fails may well be there: it is named and nothing goes,
+// never sent without it as if it were missing.
+TEST_F(TDialUpGetTest, AFileThatCannotBeLookedUpIsNamedAndNothingIsSent) {
+    machine.WriteFile("C:\\SEND\\FIRST.04D", Content(100, 1));
+    machine.WriteFile("C:\\SEND\\SECOND.04D", Content(100, 2));
+    auto form = Dialog();
+    files::FaultInjector::FailNth(files::FileOp::List, 2);
+    dialogs.Answer(ui::mrOk);
+    const std::vector<char> names = Slots({"FIRST.04D", "SECOND.04D"});
+    EXPECT_FALSE(form->SendFiles(2, names.data(), "BJ", "C:\\SEND\\"));
+    files::FaultInjector::Clear();
+    EXPECT_FALSE(form->Sending());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(text::ToUtf8(dialogs.Messages()[0].text).starts_with("(SECOND.04D)不能读,没有发送"))
+        << text::ToUtf8(dialogs.Messages()[0].text);
+    EXPECT_EQ(TransferProgress, nullptr);
 }
 
 TEST_F(TDialUpGetTest, ADisconnectReturnsTheDialogToIdle) {

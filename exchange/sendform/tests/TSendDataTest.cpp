@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/context/TaskContext.h"
 #include "core/picklists/FilePickList.h"
 #include "core/shell/FormEntries.h"
+#include "exchange/modem/ModemSettings.h"
 #include "exchange/modemform/TDialUpGet.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "exchange/netform/TDialUpNet.h"
@@ -32,6 +34,7 @@
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
+#include "testing/ModemSendSweep.h"
 #include "testing/ModemSimulator.h"
 #include "testing/PppdStandIn.h"
 #include "testing/SentRecordFile.h"
@@ -316,6 +319,48 @@ TEST_F(TSendDataTest, ADatabaseSentOverAModemCallArrivesUnderTheTransferMark) {
     EXPECT_TRUE(machine.ReadFile("C:\\RECV\\BJ" + name) == data);
     modem.reset();
     exchange::DialUpGet = nullptr;
+}
+
+// The stored number dialled from the transfer dialog (电话拨号, then 开始 in the modem dialog)
+// and a code library sent to a line that answers in a process of its own, with each read, open,
+// listing and look-up failing in turn and BHDEV.QV3 and the library damaged: the file that did
+// not read is named, nothing is sent from it and nothing stored over it; else the library
+// arrives as in a clean run, in the receiving folder and nowhere else.
+TEST_F(TSendDataTest, DiallingAndSendingSaysWhatDidNotReadOrSendsAsWithoutFaults) {
+    test::ModemSimulator sim;
+    test::ModemSendSweep send;
+    send.sim = &sim;
+    send.sending = sim.AddModem("1001");
+    send.receiving = sim.AddModem("2002");
+    sim.Start();
+    std::ofstream(machine.Root() / "modems.ini") << sim.Device(send.sending) << "\n" << sim.Device(send.receiving) << "\n";
+    Context().CurrentTask.TransferMark = "BJ";
+    WriteDatabase(1, "QY", 6, 100, 11);
+    modem::ModemSettingsRecords stored;
+    const std::string device = sim.Device(send.sending);
+    const std::string number = "2002";
+    std::copy(device.begin(), device.end(), stored.device.begin());
+    std::copy(number.begin(), number.end(), stored.number.begin());
+    ASSERT_TRUE(modem::WriteModemSettings("C:\\QV3\\", stored));
+    MakeLogon(std::nullopt);
+
+    std::unique_ptr<exchange::TDialUpGet> modemForm;
+    send.drive = machine.Drive('C');
+    send.receiveFolder = "C:\\RECV\\";
+    send.folders = {machine.Host("C:\\QV3\\"), machine.Host(Context().CodeFolder)};
+    send.written = {machine.Host("C:\\RECV\\BJ" + FileName(1, "QY"))};
+    send.makeModem = [&] {
+        modemForm = ui::NewForm<exchange::TDialUpGet>();
+        exchange::DialUpGet = modemForm.get();
+        return modemForm.get();
+    };
+    send.dropModem = [&] {
+        exchange::DialUpGet = nullptr;
+        modemForm.reset();
+    };
+    send.open = [] { qv::orvenda::Forms().SendFiles(1); };
+    send.choose = [](ui::TForm& f) { dynamic_cast<TSendData&>(f).XZDB->SetXzMark(0, 1); };
+    test::RunModemSendSweep(send);
 }
 
 class TSendDataMailTest : public TSendDataTest {

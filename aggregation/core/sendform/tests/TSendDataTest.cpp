@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
@@ -20,6 +22,7 @@
 #include "aggregation/tables/uploadform/tests/UploadFormsFixture.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/progress/TSTEP.h"
+#include "exchange/modem/ModemSettings.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "exchange/netform/TDialUpNet.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
@@ -29,6 +32,7 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/ui/CommonDialogs.h"
+#include "testing/ModemSendSweep.h"
 #include "testing/ModemSimulator.h"
 #include "testing/PppdStandIn.h"
 #include "testing/SentRecordFile.h"
@@ -212,6 +216,44 @@ protected:
     exchange::TTapiDial receiver;
     std::unique_ptr<TDialUpGet> modem;
 };
+
+// The stored number dialled from the transfer dialog (电话拨号, then 开始 in Sumbrant's modem
+// dialog) to a line that answers in a process of its own, and 开始传输 with nothing chosen, with
+// each read, open, listing and look-up failing in turn and BHDEV.QV3 damaged: the file that did
+// not read is named and nothing stored over it, else the call goes as in a clean run.
+TEST_F(AggSendDataTest, DiallingSaysWhatDidNotReadOrCallsAsWithoutFaults) {
+    test::ModemSimulator sim;
+    test::ModemSendSweep send;
+    send.sim = &sim;
+    send.sending = sim.AddModem("1001");
+    send.receiving = sim.AddModem("2002");
+    sim.Start();
+    std::ofstream(machine.Root() / "modems.ini") << sim.Device(send.sending) << "\n" << sim.Device(send.receiving) << "\n";
+    modem::ModemSettingsRecords stored;
+    const std::string device = sim.Device(send.sending);
+    const std::string number = "2002";
+    std::copy(device.begin(), device.end(), stored.device.begin());
+    std::copy(number.begin(), number.end(), stored.number.begin());
+    ASSERT_TRUE(modem::WriteModemSettings(Context().InstallRoot, stored));
+    MakeLogon(std::nullopt);
+
+    std::unique_ptr<TDialUpGet> modemForm;
+    send.drive = machine.Drive('C');
+    send.receiveFolder = "C:\\RECV\\";
+    send.folders = {machine.Host(Context().InstallRoot)};
+    send.makeModem = [&]() -> exchange::TDialUpGet* {
+        modemForm = ui::NewForm<TDialUpGet>();
+        DialUpGet = modemForm.get();
+        return modemForm.get();
+    };
+    send.dropModem = [&] {
+        DialUpGet = nullptr;
+        modemForm.reset();
+    };
+    send.open = [] { Forms().SendData(0); };
+    send.choose = [](ui::TForm&) {};
+    test::RunModemSendSweep(send);
+}
 
 TEST_F(AggSendModemTest, AUnitsUploadFilesArriveOverAModemCallByteForByte) {
     Run([&](TSendData& f) {
