@@ -122,7 +122,8 @@ ContentReference ParseContentReference(std::string_view text) {
     return {ContentKind::Text};
 }
 
-std::string CodeFieldContent(const ContentReference& reference, std::string_view value, std::string* unread) {
+std::string CodeFieldContent(const ContentReference& reference, std::string_view value, int* meaningFault) {
+    if (meaningFault != nullptr) *meaningFault = 0;
     const auto count = static_cast<std::size_t>(std::max(reference.Count, 0));
     switch (reference.Kind) {
     case ContentKind::Value:
@@ -131,9 +132,7 @@ std::string CodeFieldContent(const ContentReference& reference, std::string_view
         std::string meaning;
         // Not found: no meaning shown. A list that is there and did not read is told to the caller.
         const int looked = LookupCodeMeaning(value, reference.Field, meaning);
-        if (unread != nullptr && (looked == kMeaningUnread || looked == kMeaningDamaged)) {
-            *unread = Context().ParaFolder + CodeMeaningFileName(reference.Field);
-        }
+        if (meaningFault != nullptr && looked < 0) *meaningFault = looked;
         return meaning;
     }
     case ContentKind::Left:

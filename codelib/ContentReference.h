@@ -40,9 +40,10 @@ ContentReference ParseContentReference(std::string_view text);
 
 // What a code-field reference shows for the field's value: the value, or its slice for L$, R$
 // and M$ (never cutting a double-byte character); $Z looks the meaning up in code field n's
-// meaning list of the current task. Empty for any other kind. `unread`, when given, gets the
-// meaning list's path when it is there but did not read (the text is then empty).
+// meaning list of the current task. Empty for any other kind. `meaningFault`, when given, gets
+// kMeaningUnread or kMeaningDamaged (CodeLibrary.h) when the meaning list is there and did not
+// read or is damaged (the text is then empty: no meaning, never "not in the list"), else 0.
 std::string CodeFieldContent(const ContentReference& reference, std::string_view value,
-                             std::string* unread = nullptr);
+                             int* meaningFault = nullptr);
 
 }  // namespace qv

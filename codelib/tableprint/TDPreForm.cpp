@@ -8,6 +8,7 @@
 
 #include "core/layout/PrintLayoutItem.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/CodeLibrary.h"
 #include "core/layout/CodeStructure.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -67,7 +68,6 @@ int TDPreForm::PrintCodeLibrary(std::string_view library) {
         }
     }
     fields_.clear();
-    unreadFile_.clear();
     hasLibrary_ = !library.empty();
     std::string path;
     if (hasLibrary_) {
@@ -90,9 +90,8 @@ int TDPreForm::PrintCodeLibrary(std::string_view library) {
     return PrintTableFromFile(record, columns_, true, fields_, path, "", {});
 }
 
-std::string TDPreForm::ValuesPath() const { return unreadFile_.empty() ? TPreForm::ValuesPath() : unreadFile_; }
-
-std::string TDPreForm::CellText(std::size_t k, const std::uint8_t* record, int recordLength) {
+std::string TDPreForm::CellText(std::size_t k, const std::uint8_t* record, int recordLength, int& meaningFault) {
+    meaningFault = 0;
     const qv::ContentReference& reference = contents_[k];
     if (!reference.IsCodeField() || reference.Field < 1 || reference.Field > codeFields_ ||
         reference.Field > static_cast<int>(fields_.size())) {
@@ -105,7 +104,7 @@ std::string TDPreForm::CellText(std::size_t k, const std::uint8_t* record, int r
     }
     const char* begin = reinterpret_cast<const char*>(record + field.First - 1);
     const std::string value(begin, strnlen(begin, static_cast<std::size_t>(field.Width)));
-    return qv::CodeFieldContent(reference, value, &unreadFile_);
+    return qv::CodeFieldContent(reference, value, &meaningFault);
 }
 
 int TDPreForm::DrawPageBody() {
@@ -135,9 +134,14 @@ int TDPreForm::DrawPageBody() {
         for (int k = std::max(group.FirstItem, 1); k <= last; ++k) {
             const qv::HeaderColumnItem& column = columns_[static_cast<std::size_t>(k - 1)];
             if (column.Attrib == 'Z') continue;
-            std::string text = CellText(static_cast<std::size_t>(k - 1), record.data(), static_cast<int>(record.size()));
-            if (!unreadFile_.empty()) {
+            int fault = 0;
+            std::string text =
+                CellText(static_cast<std::size_t>(k - 1), record.data(), static_cast<int>(record.size()), fault);
+            if (fault < 0) {
+                // Said as what it is, naming the list: a blank would pass for a code it does not hold.
                 p.unread = true;
+                p.unreadFile = qv::Context().ParaFolder + qv::CodeMeaningFileName(contents_[static_cast<std::size_t>(k - 1)].Field);
+                p.unreadFileDamaged = fault == qv::kMeaningDamaged;
                 return 1;
             }
             if (text.empty()) continue;

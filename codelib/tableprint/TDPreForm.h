@@ -27,21 +27,16 @@ public:
 
     int DrawPageBody() override;
 
-protected:
-    // A meaning list that did not read while the pages were drawn is the file named.
-    std::string ValuesPath() const override;
-
 private:
-    // The text column item k (from 0) shows for `record`; a meaning list that did not read
-    // leaves its path in unreadFile_.
-    std::string CellText(std::size_t k, const std::uint8_t* record, int recordLength);
+    // The text column item k (from 0) shows for `record`; a meaning list that did not read, or is
+    // damaged, sets `meaningFault` (CodeFieldContent).
+    std::string CellText(std::size_t k, const std::uint8_t* record, int recordLength, int& meaningFault);
 
     std::vector<qv::HeaderColumnItem> columns_;
     std::vector<qv::ContentReference> contents_;  // beside each column item
     std::vector<qv::FieldDescriptor> fields_;     // the library's code fields
     int codeFields_ = 0;
     bool hasLibrary_ = false;
-    std::string unreadFile_;
 };
 
 // Fills the main window's entry for 代码表打印 with this form.

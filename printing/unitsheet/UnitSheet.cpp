@@ -200,13 +200,10 @@ std::string UnitSheet::ResolveContent(const qv::PrintLayoutItem& item) const {
     if (reference.IsCodeField()) {
         if (reference.Field < 1 || reference.Field > codeFields_) return {};
         const std::string value = qv::FieldTextAt(fields_[static_cast<std::size_t>(reference.Field - 1)], record_);
-        if (reference.Kind == qv::ContentKind::Meaning) {
-            std::string meaning;
-            const int looked = qv::LookupCodeMeaning(value, reference.Field, meaning);
-            if (looked < 0 && meaningFault_.empty()) meaningFault_ = qv::CodeMeaningFaultText(reference.Field, looked);
-            return meaning;
-        }
-        return qv::CodeFieldContent(reference, value);
+        int fault = 0;
+        std::string content = qv::CodeFieldContent(reference, value, &fault);
+        if (fault < 0 && meaningFault_.empty()) meaningFault_ = qv::CodeMeaningFaultText(reference.Field, fault);
+        return content;
     }
     if (reference.Kind == qv::ContentKind::Cell) {
         return CellValue(reference.Table, reference.Row, reference.Column, item.Kind == 'S');

@@ -5,6 +5,7 @@
 #include "codelib/tableprint/TDPreForm.h"
 
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/context/TaskContext.h"
 #include "core/shell/FormEntries.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileIo.h"
 #include "platform/print/PageCanvas.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
@@ -142,6 +144,36 @@ TEST_F(TDPreFormTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsPrinted) {
     EXPECT_EQ(dialogs.Messages()[0].Trimmed(), path + Gb("读文件错!"));
     EXPECT_TRUE(dialogs.Forms().empty());
     EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// A meaning list that is there but damaged or unread is said as what it is, naming it, and
+// nothing is printed: a blank 类型 would pass for a code the list does not hold.
+TEST_F(TDPreFormTest, AMeaningListThatDidNotReadIsSaidAsWhatItIsAndNothingIsPrinted) {
+    const std::string path = qv::Context().ParaFolder + "DMJG.003";
+    const std::string whole = machine.ReadFile(path);
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"cut", [&] { machine.WriteFile(path, whole.substr(0, whole.size() - 10)); }, "(" + path + Gb(")文件已损坏")},
+        {"does not open", [&] { qv::files::FaultInjector::FailAt(qv::files::FileOp::Open, {machine.Host(path)}); },
+         path + Gb("读文件错!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        const std::size_t before = dialogs.Messages().size();
+        dialogs.Answer(qv::ui::mrOk);
+        EXPECT_EQ(qv::ui::NewForm<TDPreForm>()->PrintCodeLibrary("LIB.04C"), 0);
+        EXPECT_TRUE(dialogs.Forms().empty()) << "no preview shown";
+        qv::files::FaultInjector::Clear();
+        machine.WriteFile(path, whole);
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), c.said);
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+    }
 }
 
 // 代码表打印 of a small library from the main window's entry, with each read failing in turn and
