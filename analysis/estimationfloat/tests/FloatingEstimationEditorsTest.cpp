@@ -520,11 +520,17 @@ TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
 
 // 运算 then 打印 in the editor of `type`, each read failing in turn and each file of ANAL damaged:
 // what did not read is named, or the grid computes and prints as with no fault; the computed
-// grid is not saved. `stillFinds`: what the sweep still finds there.
+// grid is not saved. The F print runs to two pages of 10 rows (six more enterprises under 商业),
+// turned in the preview, each page drawn reading its rows again. `stillFinds`: what the sweep
+// still finds there.
 void SweepComputeAndPrint(qv::test::MachineRoot& machine, const std::filesystem::path& pdf, char type,
                           std::string_view stillFinds) {
     qv::test::WriteFloatingEstimationTable(1, type);
-    qv::test::WriteFloatingFixtureResult(1, type);
+    qv::FloatingResult result = qv::test::FloatingFixtureResult(type);
+    if (type == 'F') {
+        for (int k = 2; k <= 7; ++k) result.Records.push_back({Gb("商厂") + std::to_string(k), k, {k + 0.5, k * 10.0, k * 100.0}});
+    }
+    ASSERT_TRUE(qv::WriteFloatingResult("CSJG.001", qv::Context().AnalFolder, result));
     qv::test::WriteAnalLines("CSBCMPJG.001", {"[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
     qv::test::ReadFaultSweep sweep;
     qv::test::PrintSweepFolders(sweep, {machine.Host(qv::Context().AnalFolder)}, pdf);
@@ -545,9 +551,10 @@ void SweepComputeAndPrint(qv::test::MachineRoot& machine, const std::filesystem:
                 qv::test::SweepOutcome& shown) {
                 Click(f, "CMP");
                 shown.result = qv::test::GridText(grid);
-                run.OnFormIfShown(preview, [](TForm& p) {
-                    dynamic_cast<qv::TablePreviewForm&>(p).OKClick();
-                    p.Close();
+                run.OnFormIfShown(preview, [&run, type](TForm& p) {
+                    if (type == 'F') qv::test::TurnPreviewPages(p, 10);
+                    qv::test::PressWhileShown(run, p, {"OK"});
+                    if (p.isVisible()) p.Close();
                 });
                 Click(f, "PRN");
             });

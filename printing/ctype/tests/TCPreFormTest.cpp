@@ -230,6 +230,7 @@ TEST_F(TCPreFormTest, ThePreviewsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults)
         [](qv::test::ScriptedDialogs& d) {
             d.OnFormIfShown("TXGBT", [](qv::ui::TForm& f) { qv::test::Click(f, "OK"); });
             d.OnFormIfShown("TCPreForm", [&d](qv::ui::TForm& f) {
+                EXPECT_FALSE(qv::test::FindControl(f, "XG_hbt").isEnabled()) << "held as reading no file";
                 qv::test::TurnPreviewPages(f, 0);
                 qv::test::PressWhileShown(d, f, {"PLeft", "PRight", "PUp", "PDn", "PXmin", "PXmax", "PYmin", "PYmax", "PreSetup", "XG_bt", "OK"});
                 f.Close();

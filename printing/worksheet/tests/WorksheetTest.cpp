@@ -394,6 +394,7 @@ TEST_F(WorksheetTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
         pdf,
         [](qv::test::ScriptedDialogs& d) {
             d.OnFormIfShown("TGPreForm", [](qv::ui::TForm& f) {
+                EXPECT_FALSE(qv::test::FindControl(f, "XG_hbt").isEnabled()) << "held as reading no file";
                 qv::test::TurnPreviewPages(f, 2);
                 if (f.isVisible()) qv::test::Click(f, "OK");
                 f.Close();

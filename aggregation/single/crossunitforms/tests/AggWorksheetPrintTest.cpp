@@ -322,6 +322,7 @@ TEST_F(AggWorksheetPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFault
         pdf,
         [](test::ScriptedDialogs& d) {
             d.OnFormIfShown("TGPreForm", [](ui::TForm& f) {
+                EXPECT_FALSE(test::FindControl(f, "XG_hbt").isEnabled()) << "held as reading no file";
                 test::TurnPreviewPages(f, 2);
                 if (f.isVisible()) test::Click(f, "OK");
                 f.Close();

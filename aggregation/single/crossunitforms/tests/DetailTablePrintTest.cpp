@@ -194,6 +194,7 @@ TEST_F(DetailTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults
         pdf,
         [](test::ScriptedDialogs& d) {
             d.OnFormIfShown("TMPreForm", [](ui::TForm& f) {
+                EXPECT_FALSE(test::FindControl(f, "XG_hbt").isEnabled()) << "held as reading no file";
                 test::TurnPreviewPages(f, 1);
                 if (f.isVisible()) test::Click(f, "OK");
                 f.Close();
