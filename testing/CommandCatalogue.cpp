@@ -170,7 +170,7 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "", "TCSFBJ TCSFBJ TCSCBJ TCSCBJ", "CMP PRN CMP PRN"},
     // The F table's print over two pages, turned in its preview.
     {Orvenda, 0, 0, "数据应用/测算表管理/编辑/浮动表运算与打印/翻页",
-     "FloatingEstimationEditorsTest.TheRowEditorComputesAndPrintsUnderTheReadFaultSweep", "", "", "TPreForm TPreForm", "Up Down"},
+     "FloatingEstimationEditorsTest.TheRowEditorsPrintTurnsItsPagesUnderTheReadFaultSweep", "", "", "TPreForm TPreForm", "Up Down"},
     {Orvenda, 0, 0, "数据应用/测算表管理/打印", "TCPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     // The C-type table's live preview: its pages turned, moved, scaled and titled anew, then printed.
     {Orvenda, 0, 0, "数据应用/测算表管理/打印/预览", "TCPreFormTest.ThePreviewsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults", "", "",

@@ -20,8 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCryptographicHash>
+#include <QtGui/QPicture>
+
 #include "controls/small/TUpDown.h"
+#include "platform/print/PageCanvas.h"
+#include "platform/print/PagePreview.h"
 #include "platform/ui/TForm.h"
+#include "printing/preview/PreviewForm.h"
 #include "testing/PdfText.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
@@ -64,28 +70,45 @@ inline std::function<SweepOutcome()> PrintSweepRun(std::filesystem::path pdf,
     };
 }
 
+// The page a preview shows now, as a digest of the page drawn, for a run's result: a page drawn
+// from what did not read, with no word said, is told from the clean run's though the print
+// after it reads whole. Nothing once the preview closed.
+inline std::string ShownPage(ui::TForm& f) {
+    auto* preview = dynamic_cast<PreviewForm*>(&f);
+    if (preview == nullptr || !f.isVisible()) return {};
+    const QPicture& page = preview->Canvas().Page(preview->Preview().PageNumber());
+    const QByteArray bytes(page.data(), static_cast<qsizetype>(page.size()));
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString() + "\n";
+}
+
 // Presses `buttons` of a preview in turn, as a person does: nothing more once it closed over a
-// page that did not read. 打印属性 (PreSetup) is answered Cancel.
-inline void PressWhileShown(ScriptedDialogs& d, ui::TForm& f, std::initializer_list<std::string_view> buttons) {
+// page that did not read. 打印属性 (PreSetup) is answered Cancel. `shown`: each page the preview
+// shows after a press (ShownPage) is added to it.
+inline void PressWhileShown(ScriptedDialogs& d, ui::TForm& f, std::initializer_list<std::string_view> buttons,
+                            std::string* shown = nullptr) {
     for (const std::string_view button : buttons) {
         if (!f.isVisible()) break;
         if (button == "PreSetup") d.AnswerPrinterSetup(false);
         Click(f, button);
+        if (shown != nullptr) *shown += ShownPage(f);
     }
 }
 
 // Turns a preview's pages as a person does, each drawn again from its values: `perPage` units or
 // rows on a page (typed beside 页单位数 one more, then its down arrow pressed), so that there are
 // pages to turn (0 leaves it), then the next page and the one before. Nothing more once it closed
-// over a page that did not read.
-inline void TurnPreviewPages(ui::TForm& f, int perPage) {
+// over a page that did not read. `shown`: each page shown is added to it (ShownPage).
+inline void TurnPreviewPages(ui::TForm& f, int perPage, std::string* shown = nullptr) {
     if (perPage > 0 && f.isVisible()) {
         auto& spin = Find<TUpDown>(f, "PLNum_UD");
         spin.SetPosition(perPage + 1);
         Click(spin, "Down");
+        if (shown != nullptr) *shown += ShownPage(f);
     }
     for (const std::string_view arrow : {"Up", "Down"}) {
-        if (f.isVisible()) Click(FindControl(f, "C_Page"), arrow);
+        if (!f.isVisible()) break;
+        Click(FindControl(f, "C_Page"), arrow);
+        if (shown != nullptr) *shown += ShownPage(f);
     }
 }
 

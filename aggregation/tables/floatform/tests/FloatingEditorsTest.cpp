@@ -504,6 +504,7 @@ protected:
         test::ReadFaultSweep sweep;
         test::PrintSweepFolders(sweep, {data, machine.Host(kEditorPara)}, pdf);
         sweep.run = [&] {
+            std::string shown;  // each page the preview showed
             test::SweepOutcome outcome = test::RunEditor<THZCBJ>(
                 type == 'C' ? "THZCBJ" : "THZFBJ",
                 [&] {
@@ -517,12 +518,13 @@ protected:
                     run.AnswerEveryMessageGoingOn();  // every question of the audit goes on
                     // Each page turned, moved, scaled or titled anew draws its page again from
                     // the print's copy: the C print one unit a page, the F print 10 rows a page.
-                    run.OnFormIfShown(type == 'C' ? "TCPreForm" : "TPreForm", [&run, type](ui::TForm& p) {
-                        test::TurnPreviewPages(p, type == 'C' ? 1 : 10);
+                    run.OnFormIfShown(type == 'C' ? "TCPreForm" : "TPreForm", [&run, &shown, type](ui::TForm& p) {
+                        test::TurnPreviewPages(p, type == 'C' ? 1 : 10, &shown);
                         if (type == 'C') {
                             EXPECT_FALSE(test::FindControl(p, "XG_hbt").isEnabled()) << "held as reading no file";
                             test::PressWhileShown(run, p, {"PLeft", "PRight", "PUp", "PDn", "PXmin", "PXmax", "PYmin", "PYmax",
-                                                           "PreSetup", "XG_bt"});
+                                                           "PreSetup", "XG_bt"},
+                                                  &shown);
                         }
                         test::PressWhileShown(run, p, {"OK"});
                         if (p.isVisible()) p.Close();
@@ -534,7 +536,7 @@ protected:
             if (button == "PRN") {
                 const bool printed = std::filesystem::exists(pdf);
                 outcome.failed = !printed || !outcome.messages.empty();
-                outcome.result = printed ? test::PdfText(pdf) : "";
+                outcome.result = shown + (printed ? test::PdfText(pdf) : "");
             }
             return outcome;
         };
