@@ -1,11 +1,12 @@
 #pragma once
 // The runs of a print for a read-fault sweep (ReadFaultSweep.h): `scripts` registers what drives
 // the forms that may show (OnFormIfShown), `start` opens the print; every message is answered
-// with OK. The result is the text of the PDF the printer writes. A run failed when it wrote no
-// PDF or said something (a print may be whole before a later redraw finds a read failing); a PDF
-// it wrote must then read as the clean run's, never as one printed from what did not read. A
-// PDF's bytes differ from run to run (its creation time): it is compared by its text, not listed
-// among the files written.
+// with OK. The result is the text of the PDF the printer writes, after the pages the previews
+// showed where `scripts` adds them (ShownPage). A run failed when it wrote no PDF or said
+// something (a print may be whole before a later redraw finds a read failing); a PDF it wrote
+// must then read as the clean run's, never as one printed from what did not read. A PDF's bytes
+// differ from run to run (its creation time): it is compared by its text, not listed among the
+// files written.
 //
 //   sweep.run = test::PrintSweepRun(pdf, [&](test::ScriptedDialogs& d) { d.OnFormIfShown(...); },
 //                                   [&] { Forms().WorksheetPrint(); });
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -45,29 +47,40 @@ inline void PrintSweepFolders(ReadFaultSweep& sweep, const std::vector<std::file
     };
 }
 
+// `scripts` may add the pages the previews show (ShownPage) to `shown`: they stand in the run's
+// result ahead of the PDF's text.
 inline std::function<SweepOutcome()> PrintSweepRun(std::filesystem::path pdf,
-                                                   std::function<void(ScriptedDialogs&)> scripts,
+                                                   std::function<void(ScriptedDialogs&, std::string& shown)> scripts,
                                                    std::function<void()> start) {
     auto clean = std::make_shared<std::string>();
     auto first = std::make_shared<bool>(true);
     return [=] {
         ScriptedDialogs run;
         run.AnswerEveryMessage(ui::mrOk);
-        scripts(run);
+        std::string shown;
+        scripts(run, shown);
         start();
         SweepOutcome outcome;
         outcome.messages = MessageTexts(run.Messages());
         const bool printed = std::filesystem::exists(pdf);
-        if (printed) outcome.result = PdfText(pdf);
+        const std::string printedText = printed ? PdfText(pdf) : std::string();
+        outcome.result = shown + printedText;
         outcome.failed = !printed || !outcome.messages.empty();
         if (*first) {
             *first = false;
-            *clean = outcome.result;
+            *clean = printedText;
         } else if (printed) {
-            EXPECT_EQ(outcome.result, *clean) << "a PDF printed from what did not read";
+            EXPECT_EQ(printedText, *clean) << "a PDF printed from what did not read";
         }
         return outcome;
     };
+}
+
+inline std::function<SweepOutcome()> PrintSweepRun(std::filesystem::path pdf,
+                                                   std::function<void(ScriptedDialogs&)> scripts,
+                                                   std::function<void()> start) {
+    return PrintSweepRun(
+        std::move(pdf), [scripts = std::move(scripts)](ScriptedDialogs& d, std::string&) { scripts(d); }, std::move(start));
 }
 
 // The page a preview shows now, as a digest of the page drawn, for a run's result: a page drawn
