@@ -185,6 +185,9 @@ constexpr CatalogueCommand kCatalogue[] = {
      "FloatingEstimationEditorsTest.TheRowEditorComputesAndPrintsUnderTheReadFaultSweep "
      "FloatingEstimationEditorsTest.TheColumnEditorComputesAndPrintsUnderTheReadFaultSweep",
      "", "", "TCSFBJ TCSFBJ TCSCBJ TCSCBJ", "CMP PRN CMP PRN"},
+    // The F table's print over two pages, turned in its preview.
+    {Orvenda, 0, 0, "数据应用/测算表管理/编辑/浮动表运算与打印/翻页",
+     "FloatingEstimationEditorsTest.TheRowEditorsPrintTurnsItsPagesUnderTheReadFaultSweep", "", "", "TPreForm TPreForm", "Up Down"},
     {Orvenda, 0, 0, "数据应用/测算表管理/打印", "TCPreFormTest.EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults", ""},
     // The C-type table's live preview: its pages turned, moved, scaled and titled anew, then printed.
     {Orvenda, 0, 0, "数据应用/测算表管理/打印/预览", "TCPreFormTest.ThePreviewsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults", "", "",
@@ -405,8 +408,17 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "THZCBJ", "CMP"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/C类表打印", "FloatingEditorCommandsTest.TheColumnTablesPrintSaysWhatDidNotReadOrPrintsAsWithoutFaults", "",
      "", "THZCBJ", "PRN"},
+    // The C-type print's live preview, a unit a page: its pages turned, moved, scaled and titled
+    // anew, then printed.
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/C类表打印/预览",
+     "FloatingEditorCommandsTest.TheColumnTablesPrintSaysWhatDidNotReadOrPrintsAsWithoutFaults", "", "",
+     "TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm TCPreForm",
+     "Up Down PLeft PRight PUp PDn PXmin PXmax PYmin PYmax PreSetup XG_bt OK"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/F类表打印", "FloatingEditorCommandsTest.TheRowTablesPrintSaysWhatDidNotReadOrPrintsAsWithoutFaults", "",
      "", "THZFBJ", "PRN"},
+    // The F table's print over two pages, turned in its preview.
+    {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/F类表打印/翻页",
+     "FloatingEditorCommandsTest.TheRowTablesPrintSaysWhatDidNotReadOrPrintsAsWithoutFaults", "", "", "TPreForm TPreForm", "Up Down"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/F类表审核", "FloatingEditorCommandsTest.TheRowTablesAuditSaysWhatDidNotReadOrAsksAsWithoutFaults", "",
      "", "THZFBJ", "RLT"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/F类表运算", "FloatingEditorCommandsTest.TheRowTablesComputeSaysWhatDidNotReadOrComputesAsWithoutFaults", "",
@@ -849,21 +861,15 @@ constexpr HeldButtons kFormButtons[] = {
     {kOrv, "TDPreForm", "ZoomUp ZoomDn OneOK Exit", ReadsNoFile,
      "scales or prints the page drawn"},
     {kSum, "TMPreForm", "ZoomUp ZoomDn OneOK", ReadsNoFile, "scales or prints the page drawn"},
+    // 改横表头 where the preview lays its header out itself: never enabled.
+    {kSum, "TMPreForm", "XG_hbt", ReadsNoFile, "disabled: 人工调整栏宽 edits the detail table's header"},
+    {kOrvSum, "TGPreForm", "XG_hbt", ReadsNoFile, "disabled: 人工调整栏宽 edits the worksheet's header"},
+    {kOrvSum, "TCPreForm", "XG_hbt", ReadsNoFile, "disabled: the unit columns are laid out from the table's headers"},
     {kOrvSum, "TCSPreForm", "ZoomUp ZoomDn Up Down PLeft PRight PUp PDn", ReadsNoFile,
      "moves, scales or lays out again the parameters drawn from memory"},
     {kOrv, "TDHDM_DY", "ZoomUp ZoomDn", ReadsNoFile, "scales the page drawn"},
 
     // They reach a file, and no sweep runs them yet.
-    {kOrv, "TPreForm", "Up Down", NotYetSwept,
-     "the page turned is drawn and reads its values (TablePreviewForm::Redraw); one page here, so they stay off"},
-    {kSum, "TPreForm", "Up Down", NotYetSwept,
-     "TablePreviewForm::Redraw: the page drawn again reads its values where the print's pages read as drawn"},
-    {kSum, "TCPreForm", "Up Down PLeft PRight PUp PDn PXmin PXmax PYmin PYmax PreSetup XG_bt OK", NotYetSwept,
-     "TablePreviewForm::Redraw: the page drawn again reads its values where the print's pages read as drawn"},
-    {kSum, "TMPreForm", "XG_hbt", NotYetSwept,
-     "TablePreviewForm::Redraw: a new header drawn reads its values; off for this table"},
-    {kOrvSum, "TCPreForm TGPreForm", "XG_hbt", NotYetSwept,
-     "TablePreviewForm: the header changed, the page drawn again reads its values"},
     {kOrv, "TXZRW", "OK", NotYetSwept,
      "TRWGL::XZClick: the task list replaced by the tasks kept is read again to show it and its current task stored; "
      "a read failing after the replace leaves it replaced, but not as the clean run's, which a sweep of one run "

@@ -2,8 +2,9 @@
 // as loaded, an enterprise added on a head row and deleted (a head refused), an edit in the 40th
 // window row kept after scrolling, the grid menu's codes by orientation, compute, the save
 // prompt, a save the disk refuses, results that cannot be opened, work files a full disk refuses, the print read back from PDF,
-// figures typed with real keys after 增加, the print's number row, compute and print under the
-// read-fault sweep, and the manager's entries opening the editor of the table's type.
+// figures typed with real keys after 增加, the print's number row, compute and print and the F
+// print's pages turned under the read-fault sweep, and the manager's entries opening the editor
+// of the table's type.
 
 #include <algorithm>
 #include <filesystem>
@@ -518,20 +519,28 @@ TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
     }
 }
 
-// 运算 then 打印 in the editor of `type`, each read failing in turn and each file of ANAL damaged:
-// what did not read is named, or the grid computes and prints as with no fault; the computed
-// grid is not saved. `stillFinds`: what the sweep still finds there.
-void SweepComputeAndPrint(qv::test::MachineRoot& machine, const std::filesystem::path& pdf, char type,
-                          std::string_view stillFinds) {
+// 打印 in the editor of `type`, after 运算 when `compute`, each read failing in turn and each file
+// of ANAL damaged: what did not read is named, or the grid computes and prints as with no fault;
+// the computed grid is not saved. Without 运算 the F print runs to two pages of 10 rows (six more
+// enterprises under 商业), turned in the preview, each page shown held to the clean run's.
+// `stillFinds`: what the sweep still finds there.
+void SweepEditorPrint(qv::test::MachineRoot& machine, const std::filesystem::path& pdf, char type, bool compute,
+                      std::string_view stillFinds = {}) {
+    const bool turn = type == 'F' && !compute;
     qv::test::WriteFloatingEstimationTable(1, type);
-    qv::test::WriteFloatingFixtureResult(1, type);
-    qv::test::WriteAnalLines("CSBCMPJG.001", {"[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
+    qv::FloatingResult result = qv::test::FloatingFixtureResult(type);
+    if (turn) {
+        for (int k = 2; k <= 7; ++k) result.Records.push_back({Gb("商厂") + std::to_string(k), k, {k + 0.5, k * 10.0, k * 100.0}});
+    }
+    ASSERT_TRUE(qv::WriteFloatingResult("CSJG.001", qv::Context().AnalFolder, result));
+    if (compute) qv::test::WriteAnalLines("CSBCMPJG.001", {"[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
     qv::test::ReadFaultSweep sweep;
     qv::test::PrintSweepFolders(sweep, {machine.Host(qv::Context().AnalFolder)}, pdf);
     sweep.stillFinds = stillFinds;
     const std::string editor = type == 'F' ? "TCSFBJ" : "TCSCBJ";
     const std::string preview = type == 'F' ? "TPreForm" : "TCPreForm";
     sweep.run = [&] {
+        std::string pages;  // each page the preview showed
         qv::test::SweepOutcome outcome = qv::test::RunEditor<FloatingEstimationEditor>(
             editor,
             [&] {
@@ -543,15 +552,17 @@ void SweepComputeAndPrint(qv::test::MachineRoot& machine, const std::filesystem:
             },
             [&](FloatingEstimationEditor& f, qv::TKvlCustomGrid& grid, qv::test::ScriptedDialogs& run,
                 qv::test::SweepOutcome& shown) {
-                Click(f, "CMP");
+                if (compute) Click(f, "CMP");
                 shown.result = qv::test::GridText(grid);
-                run.OnFormIfShown(preview, [](TForm& p) {
-                    dynamic_cast<qv::TablePreviewForm&>(p).OKClick();
-                    p.Close();
+                run.OnFormIfShown(preview, [&run, &pages, turn](TForm& p) {
+                    if (turn) qv::test::TurnPreviewPages(p, 10, &pages);
+                    qv::test::PressWhileShown(run, p, {"OK"});
+                    if (p.isVisible()) p.Close();
                 });
                 Click(f, "PRN");
             });
         const bool printed = std::filesystem::exists(pdf);
+        outcome.result += pages;
         if (printed) outcome.result += qv::test::PdfText(pdf);
         outcome.failed = !printed || !outcome.messages.empty();
         return outcome;
@@ -564,12 +575,17 @@ constexpr std::string_view kCutFormulasComputed =
     "a compute formula file cut inside its last line (CSBCMPJG.001) is computed as whole";
 
 TEST_F(FloatingEstimationEditorsTest, TheRowEditorComputesAndPrintsUnderTheReadFaultSweep) {
-    SweepComputeAndPrint(machine, pdf, 'F', kCutFormulasComputed);
+    SweepEditorPrint(machine, pdf, 'F', true, kCutFormulasComputed);
+}
+
+// Apart from 运算, whose sweep still finds a fault: a page turned that did not read is not shown.
+TEST_F(FloatingEstimationEditorsTest, TheRowEditorsPrintTurnsItsPagesUnderTheReadFaultSweep) {
+    SweepEditorPrint(machine, pdf, 'F', false);
 }
 
 // The print reads the table's record and its own copy again: either failing is said.
 TEST_F(FloatingEstimationEditorsTest, TheColumnEditorComputesAndPrintsUnderTheReadFaultSweep) {
-    SweepComputeAndPrint(machine, pdf, 'C', kCutFormulasComputed);
+    SweepEditorPrint(machine, pdf, 'C', true, kCutFormulasComputed);
 }
 
 // A result that does not fit the table's groups: the message, no editor, the file untouched.

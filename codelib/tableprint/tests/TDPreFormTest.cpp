@@ -192,9 +192,9 @@ TEST_F(TDPreFormTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
         sweep, {machine.Host(qv::Context().ParaFolder), machine.Host(qv::Context().CodeFolder)}, pdf);
     sweep.run = qv::test::PrintSweepRun(
         pdf,
-        [](qv::test::ScriptedDialogs& d) {
-            d.OnFormIfShown("TDPreForm", [](qv::ui::TForm& f) {
-                qv::test::TurnPreviewPages(f, 10);
+        [](qv::test::ScriptedDialogs& d, std::string& shown) {
+            d.OnFormIfShown("TDPreForm", [&shown](qv::ui::TForm& f) {
+                qv::test::TurnPreviewPages(f, 10, &shown);
                 if (f.isVisible()) qv::test::Click(f, "OK");
                 f.Close();
             });

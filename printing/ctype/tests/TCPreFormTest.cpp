@@ -227,11 +227,13 @@ TEST_F(TCPreFormTest, ThePreviewsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults)
     qv::test::PrintSweepFolders(sweep, {machine.Host(anal)}, pdf);
     sweep.run = qv::test::PrintSweepRun(
         pdf,
-        [](qv::test::ScriptedDialogs& d) {
+        [](qv::test::ScriptedDialogs& d, std::string& shown) {
             d.OnFormIfShown("TXGBT", [](qv::ui::TForm& f) { qv::test::Click(f, "OK"); });
-            d.OnFormIfShown("TCPreForm", [&d](qv::ui::TForm& f) {
-                qv::test::TurnPreviewPages(f, 0);
-                qv::test::PressWhileShown(d, f, {"PLeft", "PRight", "PUp", "PDn", "PXmin", "PXmax", "PYmin", "PYmax", "PreSetup", "XG_bt", "OK"});
+            d.OnFormIfShown("TCPreForm", [&d, &shown](qv::ui::TForm& f) {
+                EXPECT_FALSE(qv::test::FindControl(f, "XG_hbt").isEnabled()) << "held as reading no file";
+                qv::test::TurnPreviewPages(f, 0, &shown);
+                qv::test::PressWhileShown(d, f, {"PLeft", "PRight", "PUp", "PDn", "PXmin", "PXmax", "PYmin", "PYmax", "PreSetup", "XG_bt", "OK"},
+                                          &shown);
                 f.Close();
             });
         },

@@ -101,10 +101,11 @@ TEST_F(TDHDM_DYTest, TheSheetsButtonsSayWhatDidNotReadOrPrintAsWithoutFaults) {
     qv::test::PrintSweepFolders(sweep, {machine.Host(qv::Context().ParaFolder)}, pdf);
     sweep.run = qv::test::PrintSweepRun(
         pdf,
-        [](qv::test::ScriptedDialogs& d) {
-            d.OnFormIfShown("TDHDM_DY", [&d](qv::ui::TForm& f) {
+        [](qv::test::ScriptedDialogs& d, std::string& shown) {
+            d.OnFormIfShown("TDHDM_DY", [&d, &shown](qv::ui::TForm& f) {
                 qv::test::PressWhileShown(d, f, {"Up", "Down", "PLeft", "PRight", "PUp", "PDn", "PXmin", "PXmax", "PYmin",
-                                                 "PYmax", "PreSetup", "OK"});
+                                                 "PYmax", "PreSetup", "OK"},
+                                          &shown);
                 f.Close();
             });
         },

@@ -392,9 +392,10 @@ TEST_F(WorksheetTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults) {
     };
     sweep.run = qv::test::PrintSweepRun(
         pdf,
-        [](qv::test::ScriptedDialogs& d) {
-            d.OnFormIfShown("TGPreForm", [](qv::ui::TForm& f) {
-                qv::test::TurnPreviewPages(f, 2);
+        [](qv::test::ScriptedDialogs& d, std::string& shown) {
+            d.OnFormIfShown("TGPreForm", [&shown](qv::ui::TForm& f) {
+                EXPECT_FALSE(qv::test::FindControl(f, "XG_hbt").isEnabled()) << "held as reading no file";
+                qv::test::TurnPreviewPages(f, 2, &shown);
                 if (f.isVisible()) qv::test::Click(f, "OK");
                 f.Close();
             });

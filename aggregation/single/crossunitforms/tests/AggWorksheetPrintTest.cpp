@@ -320,9 +320,10 @@ TEST_F(AggWorksheetPrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFault
     test::PrintSweepFolders(sweep, {data, para}, pdf);
     sweep.run = test::PrintSweepRun(
         pdf,
-        [](test::ScriptedDialogs& d) {
-            d.OnFormIfShown("TGPreForm", [](ui::TForm& f) {
-                test::TurnPreviewPages(f, 2);
+        [](test::ScriptedDialogs& d, std::string& shown) {
+            d.OnFormIfShown("TGPreForm", [&shown](ui::TForm& f) {
+                EXPECT_FALSE(test::FindControl(f, "XG_hbt").isEnabled()) << "held as reading no file";
+                test::TurnPreviewPages(f, 2, &shown);
                 if (f.isVisible()) test::Click(f, "OK");
                 f.Close();
             });

@@ -192,9 +192,10 @@ TEST_F(DetailTablePrintTest, EveryReadFailingInTurnIsSaidOrPrintsAsWithoutFaults
     test::PrintSweepFolders(sweep, {data, para}, pdf);
     sweep.run = test::PrintSweepRun(
         pdf,
-        [](test::ScriptedDialogs& d) {
-            d.OnFormIfShown("TMPreForm", [](ui::TForm& f) {
-                test::TurnPreviewPages(f, 1);
+        [](test::ScriptedDialogs& d, std::string& shown) {
+            d.OnFormIfShown("TMPreForm", [&shown](ui::TForm& f) {
+                EXPECT_FALSE(test::FindControl(f, "XG_hbt").isEnabled()) << "held as reading no file";
+                test::TurnPreviewPages(f, 1, &shown);
                 if (f.isVisible()) test::Click(f, "OK");
                 f.Close();
             });

@@ -462,7 +462,9 @@ TEST_F(FloatingEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
 
 // 审核, 运算 and 打印 of the C editor and 打印 of the F editor over one unit, with each read
 // failing in turn and each file of PARA and DATA damaged: the command names what did not read
-// and changes nothing, or asks, computes and prints what a clean run does.
+// and changes nothing, or asks, computes and prints what a clean run does. A print goes through
+// its preview as a person's does: the C print's pages (a unit a page) turned, moved, scaled and
+// titled anew, the F print's 12 rows turned on two pages of 10.
 class FloatingEditorCommandsTest : public FloatingEditorsTest {
 protected:
     void SweepCommand(char type, std::string_view button) {
@@ -491,12 +493,18 @@ protected:
         if (type == 'C') {
             WriteFloating(unitFile, 'C', {{-1, "组1", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
         } else {
-            WriteFloating(unitFile, 'F', {{-1, "合计", {8, 10}}, {-2, "工业", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}});
+            Records records{{-1, "合计", {8, 10}}, {-2, "工业", {8, 10}}, {1, "一厂", {3, 4}}, {2, "二厂", {5, 6}}};
+            // The print's rows run to two pages of 10, turned in the preview.
+            if (button == "PRN") {
+                for (int k = 3; k <= 10; ++k) records.emplace_back(k, "厂" + std::to_string(k), std::vector<double>{k + 0.5, k * 10.0});
+            }
+            WriteFloating(unitFile, 'F', records);
         }
         const std::filesystem::path data = machine.Host(kEditorData);
         test::ReadFaultSweep sweep;
         test::PrintSweepFolders(sweep, {data, machine.Host(kEditorPara)}, pdf);
         sweep.run = [&] {
+            std::string shown;  // each page the preview showed
             test::SweepOutcome outcome = test::RunEditor<THZCBJ>(
                 type == 'C' ? "THZCBJ" : "THZFBJ",
                 [&] {
@@ -508,9 +516,18 @@ protected:
                 },
                 [&](THZCBJ& f, TKvlCustomGrid& grid, test::ScriptedDialogs& run, test::SweepOutcome& o) {
                     run.AnswerEveryMessageGoingOn();  // every question of the audit goes on
-                    run.OnFormIfShown(type == 'C' ? "TCPreForm" : "TPreForm", [](ui::TForm& p) {
-                        dynamic_cast<TPreForm&>(p).OKClick();
-                        p.Close();
+                    // Each page turned, moved, scaled or titled anew draws its page again from
+                    // the print's copy: the C print one unit a page, the F print 10 rows a page.
+                    run.OnFormIfShown(type == 'C' ? "TCPreForm" : "TPreForm", [&run, &shown, type](ui::TForm& p) {
+                        test::TurnPreviewPages(p, type == 'C' ? 1 : 10, &shown);
+                        if (type == 'C') {
+                            EXPECT_FALSE(test::FindControl(p, "XG_hbt").isEnabled()) << "held as reading no file";
+                            test::PressWhileShown(run, p, {"PLeft", "PRight", "PUp", "PDn", "PXmin", "PXmax", "PYmin", "PYmax",
+                                                           "PreSetup", "XG_bt"},
+                                                  &shown);
+                        }
+                        test::PressWhileShown(run, p, {"OK"});
+                        if (p.isVisible()) p.Close();
                     });
                     test::Click(f, std::string(button));
                     o.failed = !f.CommandRan();
@@ -519,7 +536,7 @@ protected:
             if (button == "PRN") {
                 const bool printed = std::filesystem::exists(pdf);
                 outcome.failed = !printed || !outcome.messages.empty();
-                outcome.result = printed ? test::PdfText(pdf) : "";
+                outcome.result = shown + (printed ? test::PdfText(pdf) : "");
             }
             return outcome;
         };
