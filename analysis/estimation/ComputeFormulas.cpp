@@ -8,6 +8,7 @@
 #include "core/formula/RuleFile.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/PageMessages.h"
 
 namespace qv {
 
@@ -18,10 +19,13 @@ std::string ComputeFormulas::FileOf(int table) {
 bool ComputeFormulas::Read(int table) {
     lines_.clear();
     columnLength_ = 0;
+    table_ = table;
     const FormulaLineContent content =
         ReadFormulaLineFile(EstimationFileName("CSBCMPJG", table), qv::Context().AnalFolder);
     found_ = content.State != RuleFileState::Missing;
-    read_ = content.State == RuleFileState::Read;
+    // Every line is written with its line break: a last one without it was cut.
+    cut_ = content.State == RuleFileState::Read && !content.Ended;
+    read_ = content.State == RuleFileState::Read && !cut_;
     if (!read_) return false;
     for (const std::string& text : content.Lines) {
         if (text.empty()) continue;
@@ -30,6 +34,16 @@ bool ComputeFormulas::Read(int table) {
         const auto& code = line.Program.Instructions();
         line.Exchanges = std::any_of(code.begin(), code.end(),
                                      [](const FormulaInstruction& in) { return in.Op == FormulaOp::Exchange; });
+    }
+    return true;
+}
+
+bool ComputeFormulas::SayUnread() const {
+    if (!Unread()) return false;
+    if (cut_) {
+        ShowFileStructureFault(FileOf(table_));
+    } else {
+        ShowFileReadFault(FileOf(table_));
     }
     return true;
 }

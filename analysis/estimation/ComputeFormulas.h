@@ -19,10 +19,14 @@ namespace qv {
 
 class ComputeFormulas {
 public:
-    // Reads table `table`'s formulas read-only; false when the file is missing or did not read
-    // (Unread: it is there; no formulas are kept from it).
+    // Reads table `table`'s formulas read-only; false when the file is missing, did not read or
+    // was cut inside its last line (Unread: it is there; no formulas are kept from it: a cut
+    // line would compute something else).
     [[nodiscard]] bool Read(int table);
     bool Unread() const { return found_ && !read_; }
+    // After a Read that gave false: a file there that did not read or was cut is said, naming it
+    // (true); a missing one is not (false).
+    bool SayUnread() const;
     // The formula file of `table` (CSBCMPJG.nnn in ANAL), to name it.
     static std::string FileOf(int table);
     bool Empty() const { return lines_.empty(); }
@@ -47,8 +51,10 @@ private:
     void BindColumn(std::size_t length) const;
 
     std::vector<Line> lines_;
+    int table_ = 0;
     bool found_ = false;
     bool read_ = false;
+    bool cut_ = false;  // read whole, its last line without its line break
     mutable std::size_t columnLength_ = 0;  // 0: not bound
 };
 

@@ -29,10 +29,7 @@ bool EstimationTableWork::PrepareFormulas(std::string_view condition) {
     hasCondition_ = !condition.empty();
     if (hasCondition_) condition_.Decode(condition, FormulaDialect::Record);
     // A missing file has no formulas; one there that did not read would leave results uncomputed.
-    if (!compute_.Read(table_) && compute_.Unread()) {
-        ShowFileReadFault(ComputeFormulas::FileOf(table_));
-        return false;
-    }
+    if (!compute_.Read(table_) && compute_.SayUnread()) return false;
     return true;
 }
 

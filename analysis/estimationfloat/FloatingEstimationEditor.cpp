@@ -293,10 +293,7 @@ void FloatingEstimationEditor::CMPClick() {
     if (!model_.IsLoaded() || !CommitWindow()) return;
     qv::ComputeFormulas formulas;
     // No formula file: nothing is computed; one there that did not read is said.
-    if (!formulas.Read(table_) && formulas.Unread()) {
-        qv::ShowFileReadFault(qv::ComputeFormulas::FileOf(table_));
-        return;
-    }
+    if (!formulas.Read(table_) && formulas.SayUnread()) return;
     qv::BdsQz evaluator;
     if (!model_.Compute(evaluator, formulas, decimals_)) TellModelFault(qv::kMsgNoMemory);
     ShowWindow();

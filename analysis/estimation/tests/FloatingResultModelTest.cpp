@@ -31,6 +31,7 @@
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
 
 namespace qv {
 namespace {
@@ -378,6 +379,37 @@ TEST_F(FloatingResultModelTest, ComputeFormulasInOrderOrNotAtAll) {
     ASSERT_TRUE(model.Compute(evaluator, formulas, decimals));
     EXPECT_EQ(model.Values(3), (Values{15.13, 10, 25.1}));  // the second line reads the first's rounded value
     EXPECT_EQ(model.Values(4), (Values{25.13, 20, 45.1}));
+}
+
+// Every line is written with its line break: a file whose last line lacks it was cut and is said
+// damaged, naming it, with no formula kept; one that did not read is said as such.
+TEST_F(FloatingResultModelTest, AComputeFormulaFileCutOrUnreadIsSaidAndKeepsNoFormula) {
+    const std::string path = Context().AnalFolder + "CSBCMPJG.001";
+    test::WriteAnalLines("CSBCMPJG.001", {"[AA(1,1)]|[AA(2,1)]|[5.125]|+|:", "[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
+    const std::string whole = machine.ReadFile(path);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    {
+        machine.WriteFile(path, whole.substr(0, whole.size() - 5));
+        ComputeFormulas formulas;
+        EXPECT_FALSE(formulas.Read(1));
+        EXPECT_TRUE(formulas.Empty());
+        EXPECT_TRUE(formulas.SayUnread());
+        ASSERT_FALSE(messages.Shown().empty());
+        EXPECT_EQ(messages.Shown().back().Trimmed(), "(" + path + Gb(")文件已损坏"));
+    }
+    {
+        machine.WriteFile(path, whole);
+        files::FaultInjector::FailAt(files::FileOp::Open, {machine.Host(path)});
+        ComputeFormulas formulas;
+        EXPECT_FALSE(formulas.Read(1));
+        files::FaultInjector::Clear();
+        EXPECT_TRUE(formulas.SayUnread());
+        EXPECT_EQ(messages.Shown().back().Trimmed(), path + Gb("读文件错!"));
+    }
+    ComputeFormulas formulas;
+    EXPECT_TRUE(formulas.Read(1));
+    EXPECT_FALSE(formulas.SayUnread());
 }
 
 // Saved results have 8 x n + 65-byte records and the type's user integers; generation's shape

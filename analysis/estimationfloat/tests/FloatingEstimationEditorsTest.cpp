@@ -523,9 +523,7 @@ TEST_F(FloatingEstimationEditorsTest, OpenAndSaveUnderTheReadFaultSweep) {
 // of ANAL damaged: what did not read is named, or the grid computes and prints as with no fault;
 // the computed grid is not saved. Without 运算 the F print runs to two pages of 10 rows (six more
 // enterprises under 商业), turned in the preview, each page shown held to the clean run's.
-// `stillFinds`: what the sweep still finds there.
-void SweepEditorPrint(qv::test::MachineRoot& machine, const std::filesystem::path& pdf, char type, bool compute,
-                      std::string_view stillFinds = {}) {
+void SweepEditorPrint(qv::test::MachineRoot& machine, const std::filesystem::path& pdf, char type, bool compute) {
     const bool turn = type == 'F' && !compute;
     qv::test::WriteFloatingEstimationTable(1, type);
     qv::FloatingResult result = qv::test::FloatingFixtureResult(type);
@@ -536,7 +534,6 @@ void SweepEditorPrint(qv::test::MachineRoot& machine, const std::filesystem::pat
     if (compute) qv::test::WriteAnalLines("CSBCMPJG.001", {"[AA(3,1)]|[AA(1,1)]|[AA(2,1)]|+|:"});
     qv::test::ReadFaultSweep sweep;
     qv::test::PrintSweepFolders(sweep, {machine.Host(qv::Context().AnalFolder)}, pdf);
-    sweep.stillFinds = stillFinds;
     const std::string editor = type == 'F' ? "TCSFBJ" : "TCSCBJ";
     const std::string preview = type == 'F' ? "TPreForm" : "TCPreForm";
     sweep.run = [&] {
@@ -571,21 +568,18 @@ void SweepEditorPrint(qv::test::MachineRoot& machine, const std::filesystem::pat
     EXPECT_GT(summary.saidFailed, 0);
 }
 
-constexpr std::string_view kCutFormulasComputed =
-    "a compute formula file cut inside its last line (CSBCMPJG.001) is computed as whole";
-
 TEST_F(FloatingEstimationEditorsTest, TheRowEditorComputesAndPrintsUnderTheReadFaultSweep) {
-    SweepEditorPrint(machine, pdf, 'F', true, kCutFormulasComputed);
+    SweepEditorPrint(machine, pdf, 'F', true);
 }
 
-// Apart from 运算, whose sweep still finds a fault: a page turned that did not read is not shown.
+// The page turns alone: a page turned that did not read is not shown.
 TEST_F(FloatingEstimationEditorsTest, TheRowEditorsPrintTurnsItsPagesUnderTheReadFaultSweep) {
     SweepEditorPrint(machine, pdf, 'F', false);
 }
 
 // The print reads the table's record and its own copy again: either failing is said.
 TEST_F(FloatingEstimationEditorsTest, TheColumnEditorComputesAndPrintsUnderTheReadFaultSweep) {
-    SweepEditorPrint(machine, pdf, 'C', true, kCutFormulasComputed);
+    SweepEditorPrint(machine, pdf, 'C', true);
 }
 
 // A result that does not fit the table's groups: the message, no editor, the file untouched.
