@@ -40,7 +40,8 @@ namespace qv {
 // An identifier that more than one of `tasks` has (without regard to case); empty when none.
 std::string DuplicateTaskId(std::span<const TaskRecord> tasks);
 
-// Replaces CONFIG.QVF by `tasks`, with no current task and period 0, and clears the context's
+// Replaces CONFIG.QVF by `tasks` sorted newest year first (SortNewestYearFirst, as a fill of the
+// task grids keeps the list), with no current task and period 0, and clears the context's
 // current task number and period. False, with a message and the old list kept, when it could
 // not be written.
 bool ReplaceTaskList(const std::vector<TaskRecord>& tasks, int which = kUnitTaskList);

@@ -171,7 +171,7 @@ TEST_F(TaskRediscoveryTest, TheListIsReplacedWholeWithNoCurrentTaskOrKeptWhenItC
     EXPECT_EQ(Context().CurrentTaskNumber, 1);
 
     ASSERT_TRUE(ReplaceTaskList(found));
-    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"ONE", "TWO"}));
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"TWO", "ONE"})) << "newest year first, as shown";
     EXPECT_EQ(StoredList().CurrentTaskNumber, 0);
     EXPECT_EQ(StoredList().CurrentPeriod, 0);
     EXPECT_EQ(Context().CurrentTaskNumber, 0);
