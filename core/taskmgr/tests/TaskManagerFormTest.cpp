@@ -353,7 +353,7 @@ TEST_F(TaskManagerFormTest, FindingTasksAgainReplacesTheListByTheMarkedOnes) {
     ASSERT_EQ(Said().size(), 2u);
     EXPECT_EQ(Said()[0], "确实要寻找已存在的任务吗?");
     EXPECT_NE(Said()[1].find("DUP"), std::string::npos);
-    // Sorted by year by the refill; no task current.
+    // Newest year first, as written and shown; no task current.
     EXPECT_EQ(StoredIds(), (std::vector<std::string>{"NEW", "DUP", "OLD"}));
     EXPECT_EQ(StoredList().Tasks[1], second);
     EXPECT_EQ(shown, StoredIds());
