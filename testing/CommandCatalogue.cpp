@@ -319,10 +319,14 @@ constexpr CatalogueCommand kCatalogue[] = {
      "", "TRWGL", "OK",
      "stores the task chosen and its period in the task list, over what was there"},
     {Sumbrant, 0, 0, "系统设置/任务管理/寻找", "", "", "", "TRWGL", "XZ"},
+    // Every task found kept: the list replaced by them.
+    {Sumbrant, 0, 0, "系统设置/任务管理/寻找/确定", "", "", "", "TRWGL TXZRW TXZRW", "?XZ AllChiose OK"},
     {Orvenda, 0, 0, "系统设置/任务管理/确定", "", "",
      "", "TRWGL", "OK",
      "stores the task chosen and its period in the task list, over what was there"},
     {Orvenda, 0, 0, "系统设置/任务管理/寻找", "", "", "", "TRWGL", "XZ"},
+    // Every task found kept: the list replaced by them.
+    {Orvenda, 0, 0, "系统设置/任务管理/寻找/确定", "", "", "", "TRWGL TXZRW TXZRW", "?XZ AllChiose OK"},
     // A task added under the install root, the current one renamed, the current one deleted.
     {Sumbrant, 0, 0, "系统设置/任务管理/增加", "", "", "", "TRWGL TZSXRW TZSXRW TZSXRW", "ADD Rwmc=NT Rwid=NEW OK"},
     {Sumbrant, 0, 0, "系统设置/任务管理/修改", "", "", "", "TRWGL TXGRW TXGRW", "XG Rwmc=NT OK"},
@@ -752,7 +756,6 @@ constexpr HeldButtons kFormButtons[] = {
     {kSum, "TJCCSZX", "Exit OK", NotShown, "Sumbrant shows THZBBZX, made from it"},
     {kSum, "TSJKZX", "AllChiose AllClear Exit OK", NotShown, "Orvenda's library and result loads"},
     {kSum, "TXZLYRW", "OK ToolbarButton971", NotShown, "Orvenda's basic code library"},
-    {kSum, "TXZRW", "AllChiose AllClear OK ToolbarButton971", NotShown, "Orvenda's estimation tasks"},
     {kSum, "TPICK_DB", "AllChiose AllClear Exit OK", NotShown, "Orvenda's database picker"},
     {kSum, "TWZGL", "BoldButton CenterAlign CopyButton CutButton Exit FontButton ItalicButton LeftAlign OpenButton "
                    "PasteButton PrintButton RightAlign SaveButton UnderlineButton UndoButton",
@@ -800,7 +803,8 @@ constexpr HeldButtons kFormButtons[] = {
     {kOrv, "TCSBZX TSJKZX TJCCSZX", "Exit", ReadsNoFile, "closes the form"},
     {kSum, "TDBBZX THZBBZX THZDBZX", "Exit", ReadsNoFile, "closes the form"},
     {kOrvSum, "TXRWZR", "Exit", ReadsNoFile, "closes the form"},
-    {kOrv, "TXZLYRW TXZRW", "ToolbarButton971", ReadsNoFile, "closes the form"},
+    {kOrv, "TXZLYRW", "ToolbarButton971", ReadsNoFile, "closes the form"},
+    {kOrvSum, "TXZRW", "ToolbarButton971", ReadsNoFile, "closes the form"},
     {kOrv, "TDM_DYGX", "Exit", ReadsNoFile, "closes the form"},
     {kOrv, "TDB_SJ TDB_GL TDB_JK TDB_CJ TDB_CX TDB_HB TDB_GZDM TDHDM TRQYSJ", "Exit", ReadsNoFile, "closes the form"},
     {kOrv, "TDMBJ TDM_SH TDM_HB TREAD_DMK", "Exit", ReadsNoFile, "closes the form"},
@@ -825,7 +829,8 @@ constexpr HeldButtons kFormButtons[] = {
     {kOrv, "TDB_SJ TDB_GL TDB_HB TDB_JK TDM_HB", "AllClear", ReadsNoFile, "clears every mark of the list"},
     {kOrv, "TCSBGL", "AllClear1 AllClear2", ReadsNoFile, "clears every mark of a list"},
     {kOrv, "TJBBGL", "AllClear1 AllClear2", ReadsNoFile, "clears every mark of a list"},
-    {kOrv, "TCSBZX TSJKZX TXZRW", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrv, "TCSBZX TSJKZX", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
+    {kOrvSum, "TXZRW", "AllClear", ReadsNoFile, "clears every mark of the list"},
     {kOrv, "TTJBGL", "AllClear", ReadsNoFile, "clears every mark of the list"},
     {kSum, "TDBBZX", "AllChiose AllClear", ReadsNoFile, "marks or clears every entry of the list"},
     {kOrvSum, "TSendData", "AllChiose AllClear", ReadsNoFile, "marks or clears every file of the list"},
@@ -869,11 +874,6 @@ constexpr HeldButtons kFormButtons[] = {
      "moves, scales or lays out again the parameters drawn from memory"},
     {kOrv, "TDHDM_DY", "ZoomUp ZoomDn", ReadsNoFile, "scales the page drawn"},
 
-    // They reach a file, and no sweep runs them yet.
-    {kOrv, "TXZRW", "OK", NotYetSwept,
-     "TRWGL::XZClick: the task list replaced by the tasks kept is read again to show it and its current task stored; "
-     "a read failing after the replace leaves it replaced, but not as the clean run's, which a sweep of one run "
-     "cannot tell from a half-done write"},
     {kSum | kDial, "TPICKFILE", "Exit", ReadsNoFile, "closes the list"},
     {kSum, "TTJJD TTJYF TPICK_DW", "OK", ReadsNoFile, "hands the period or unit chosen to the run that asked"},
     {kOrvSum, "TPICK_BB", "OK", ReadsNoFile, "hands the tables chosen to the command that asked"},

@@ -479,6 +479,11 @@ struct Sweeper {
                 return;
             }
             std::string wrong = MessagesWrong(outcome.messages, files, targets, sweep.becomes);
+            // A damaged input the run, having said the damage, wrote anew whole as the clean run
+            // writes it (a list rebuilt from elsewhere) holds none of the damage.
+            for (std::size_t i = 0; i < sweep.written.size(); ++i) {
+                if (!damaged.empty() && sweep.written[i] == damaged && after[i] == cleanFiles[i]) asClean[i] = after[i];
+            }
             // What it wrote must be undone, unless the failure it said came after its writes were
             // whole: then every file is as the clean run left it (all changed or none).
             const std::string changed = FilesDiffer(sweep.written, before, after);

@@ -12,8 +12,9 @@
 // work file's by the file it becomes or replaces) and says that it did not read or is damaged
 // (ReadFailureWords), no message shown is one that
 // misleads about such a file (MisleadingTexts), and every file it may write is byte for byte as
-// before the run; or its outcome and its files equal the clean run's. Anything else fails the
-// test, naming the run and what differed.
+// before the run (or each as the clean run leaves it: all written or none, a damaged input said
+// and written anew whole as the clean run writes it among them); or its outcome and its files
+// equal the clean run's. Anything else fails the test, naming the run and what differed.
 //
 //   test::ReadFaultSweep sweep;
 //   sweep.reset = [&] { WriteFixture(); };            // fresh files, as before the first run

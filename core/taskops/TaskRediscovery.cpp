@@ -50,7 +50,7 @@ bool ListInto(std::vector<Candidate>& candidates, char drive, std::int16_t locat
 }
 
 // The task in a candidate folder, or nullopt when it holds none. `unread` is set, the file
-// named, when its CONFIG.OLD is there but did not open or read.
+// named, when its CONFIG.OLD is there but did not open or read, or holds no sound record.
 std::optional<TaskRecord> TaskIn(const Candidate& candidate, const TaskFamily& family, bool& unread) {
     const std::string& name = candidate.entry.name;
     const std::size_t dot = name.find('.');
@@ -75,10 +75,11 @@ std::optional<TaskRecord> TaskIn(const Candidate& candidate, const TaskFamily& f
         return std::nullopt;
     }
     if (opened == -ENOENT) return std::nullopt;
-    // A copy that is there but holds no sound record is said: the person learns why the folder
-    // is not among the tasks found, and it stays as it is.
-    const auto damaged = [&copyPath] {
+    // A copy that is there but holds no sound record is said, and stops the search as one that
+    // did not read does: a list rebuilt without its task would lose it. The copy stays as it is.
+    const auto damaged = [&copyPath, &unread] {
         ShowFileStructureFault(copyPath);
+        unread = true;
         return std::nullopt;
     };
     std::array<std::uint8_t, kTaskRecordLength> bytes;
@@ -160,6 +161,9 @@ std::string DuplicateTaskId(std::span<const TaskRecord> tasks) {
 bool ReplaceTaskList(const std::vector<TaskRecord>& tasks, int which) {
     TaskList list;
     list.Tasks = tasks;
+    // Written as the fill that shows it leaves it, so that the fill finds nothing to write: a
+    // read failing between a replace and a second write would leave a list no clean run leaves.
+    SortNewestYearFirst(list.Tasks);
     if (!WriteTaskList(which, list)) {
         ReportTaskListNotWritten(which);
         return false;

@@ -22,12 +22,11 @@ namespace qv {
 // each listing in name order. A found task has the name, year, transfer mark and period kind of
 // its CONFIG.OLD (the aggregation family: no transfer mark), the drive searched, the folder's own name as identifier and the location of
 // the folder; it belongs to no set. A folder whose name is not a task identifier followed by
-// ".QF3", or whose CONFIG.OLD is missing or does not hold a sound record, is no task; a CONFIG.OLD
-// that is there without a sound record is said damaged, naming it, and the search goes on. Each
-// folder entry examined counts one step of `progress` (started here with "正在寻找已存在的任务",
-// no stop; its end is left to the caller). nullopt when a searched folder did not list or a
-// CONFIG.OLD did not open or read (each said, naming it): a list rebuilt from that search would
-// lose the tasks it could not see.
+// ".QF3", or whose CONFIG.OLD is missing, is no task. Each folder entry examined counts one step
+// of `progress` (started here with "正在寻找已存在的任务", no stop; its end is left to the
+// caller). nullopt when a searched folder did not list, or a CONFIG.OLD did not open or read or
+// is there without a sound record (each said, naming it; damage as damage): a list rebuilt from
+// that search would lose the tasks it could not see.
 [[nodiscard]] std::optional<std::vector<TaskRecord>> FindTaskFolders(Progress& progress, int which = kUnitTaskList);
 
 // The found tasks sorted by identifier (without regard to case, equal identifiers in the order
@@ -40,7 +39,8 @@ namespace qv {
 // An identifier that more than one of `tasks` has (without regard to case); empty when none.
 std::string DuplicateTaskId(std::span<const TaskRecord> tasks);
 
-// Replaces CONFIG.QVF by `tasks`, with no current task and period 0, and clears the context's
+// Replaces CONFIG.QVF by `tasks` sorted newest year first (SortNewestYearFirst, as a fill of the
+// task grids keeps the list), with no current task and period 0, and clears the context's
 // current task number and period. False, with a message and the old list kept, when it could
 // not be written.
 bool ReplaceTaskList(const std::vector<TaskRecord>& tasks, int which = kUnitTaskList);

@@ -147,9 +147,13 @@ bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder, bool fol
     return WriteTaskRecords(files::JoinWindowsPath(taskFolder, kTaskCopyName), std::span(&task, 1), 0, 0);
 }
 
-std::int32_t SortTasksByYear(std::span<TaskRecord> tasks) {
+void SortNewestYearFirst(std::span<TaskRecord> tasks) {
     std::stable_sort(tasks.begin(), tasks.end(),
                      [](const TaskRecord& a, const TaskRecord& b) { return a.YearNumber() > b.YearNumber(); });
+}
+
+std::int32_t SortTasksByYear(std::span<TaskRecord> tasks) {
+    SortNewestYearFirst(tasks);
     TaskContext& context = Context();
     if (context.CurrentTaskNumber != 0) {
         const auto found = std::find_if(tasks.begin(), tasks.end(), [&](const TaskRecord& task) {

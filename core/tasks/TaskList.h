@@ -91,7 +91,11 @@ bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder, bool fol
 bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> tasks,
                           std::span<const std::int32_t> userInts);
 
-// Sorts the tasks newest year first, equal years keeping their order. When a task is current,
+// Sorts the tasks newest year first, equal years keeping their order: the order every fill of
+// the task grids keeps the list in.
+void SortNewestYearFirst(std::span<TaskRecord> tasks);
+
+// SortNewestYearFirst, and when a task is current,
 // the context's current task number becomes the position (from 1) of the record whose folder
 // identifier equals the current task's exactly, or 0 when none does. Returns that number.
 std::int32_t SortTasksByYear(std::span<TaskRecord> tasks);

@@ -49,12 +49,18 @@ enum class Habit {
     SaysAfterWriting,  // as Sound, then reads DATA.DAT's header again and says when that fails
     RetriesPadding,    // a record read that failed is tried once more; failing again, zeros
     RetriesSaying,     // a record read that failed is tried once more; failing again, said
+    Rebuilds,          // as Sound, then writes DATA.DAT anew whole from elsewhere and sums that
+    RebuildsShort,     // as Rebuilds, but where the sum said it failed, without DATA.DAT's last record
 };
 
 class ReadFaultSweepTest : public MachineRootTest {
 protected:
     // DATA.DAT: a record file of five records, two doubles each; user integer 1 the columns.
     void Reset() {
+        machine.WriteFile("C:\\DATA.DAT", FixtureBytes());
+        fs::remove(machine.Host("C:\\SUM.TXT"));
+    }
+    static std::string FixtureBytes() {
         RecordFileHeader header;
         header.FileType = 1;
         std::copy(kRecordSignature.begin(), kRecordSignature.end(), header.Signature.begin());
@@ -79,8 +85,7 @@ protected:
             const double pair[2] = {2.0 * r + 1, 2.0 * r + 2};
             bytes.append(reinterpret_cast<const char*>(pair), sizeof pair);
         }
-        machine.WriteFile("C:\\DATA.DAT", bytes);
-        fs::remove(machine.Host("C:\\SUM.TXT"));
+        return bytes;
     }
 
     // Sums the records of the record files of C:\ (DATA.DAT), a read each, into SUM.TXT.
@@ -186,13 +191,29 @@ protected:
         return outcome;
     }
 
+    // Sum as Sound, then DATA.DAT written anew whole (not through the file layer: from elsewhere,
+    // as a list rebuilt from what else is on the disk) and its sum into SUM.TXT.
+    SweepOutcome SumAndRebuild(Habit habit) {
+        const SweepOutcome outcome = Sum(Habit::Sound);
+        const std::size_t records = habit == Habit::RebuildsShort && outcome.failed ? kRecords - 1 : kRecords;
+        std::ofstream(machine.Host("C:\\DATA.DAT"), std::ios::binary | std::ios::trunc)
+            << FixtureBytes().substr(0, kHeader + records * kRecord);
+        double sum = 0;
+        for (std::size_t r = 0; r < records; ++r) sum += 4.0 * r + 3;
+        std::ofstream(machine.Host("C:\\SUM.TXT"), std::ios::trunc) << sum;
+        return outcome;
+    }
+
     ReadFaultSweep Sweep(Habit habit) {
         ReadFaultSweep sweep;
         sweep.reset = [this] { Reset(); };
         const bool stores = habit == Habit::StoresChoice || habit == Habit::StoresBeside || habit == Habit::FitsChoice;
-        sweep.run = [this, habit, stores] { return stores ? SumAndStore(habit) : Sum(habit); };
+        const bool rebuilds = habit == Habit::Rebuilds || habit == Habit::RebuildsShort;
+        sweep.run = [this, habit, stores, rebuilds] {
+            return stores ? SumAndStore(habit) : rebuilds ? SumAndRebuild(habit) : Sum(habit);
+        };
         sweep.written = {machine.Host("C:\\SUM.TXT")};
-        if (stores) sweep.written.push_back(machine.Host("C:\\DATA.DAT"));
+        if (stores || rebuilds) sweep.written.push_back(machine.Host("C:\\DATA.DAT"));
         Reset();
         sweep.inputs = {RecordFileInput(machine.Host("C:\\DATA.DAT"))};
         return sweep;
@@ -341,6 +362,14 @@ TEST_F(ReadFaultSweepTest, AFailureSaidAfterTheWritesCameWholeLeavesEveryFileAsT
     EXPECT_EQ(Caught(Habit::SaysAfterWriting), "");
     // Said after part of it was written: caught.
     EXPECT_NE(Caught(Habit::WritesFirst).find("files written though it failed:"), std::string::npos);
+}
+
+TEST_F(ReadFaultSweepTest, ADamagedFileSaidAndThenWrittenAnewAsTheCleanRunWritesItLeavesNoHalfOfARun) {
+    // Its damage said, the file rebuilt whole from elsewhere: every file as the clean run leaves it.
+    EXPECT_EQ(Caught(Habit::Rebuilds), "");
+    // Rebuilt otherwise where it failed: caught.
+    EXPECT_NE(Caught(Habit::RebuildsShort).find("DATA.DAT with its signature overwritten: said it failed, but\n  files written"),
+              std::string::npos);
 }
 
 TEST_F(ReadFaultSweepTest, AFieldTheOperationWritesAnewMayReplaceItsDamage) {

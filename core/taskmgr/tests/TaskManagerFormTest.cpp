@@ -3,12 +3,17 @@
 
 #include "core/taskmgr/TRWGL.h"
 
+#include <map>
+#include <optional>
+#include <string>
+
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QSpinBox>
 
 #include "core/tasks/CurrentTask.h"
 #include "core/taskmgr/tests/TaskFormsFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/AllOrNoneSweep.h"
 
 namespace qv::orvenda {
 namespace {
@@ -348,7 +353,7 @@ TEST_F(TaskManagerFormTest, FindingTasksAgainReplacesTheListByTheMarkedOnes) {
     ASSERT_EQ(Said().size(), 2u);
     EXPECT_EQ(Said()[0], "确实要寻找已存在的任务吗?");
     EXPECT_NE(Said()[1].find("DUP"), std::string::npos);
-    // Sorted by year by the refill; no task current.
+    // Newest year first, as written and shown; no task current.
     EXPECT_EQ(StoredIds(), (std::vector<std::string>{"NEW", "DUP", "OLD"}));
     EXPECT_EQ(StoredList().Tasks[1], second);
     EXPECT_EQ(shown, StoredIds());
@@ -401,6 +406,38 @@ TEST_F(TaskManagerFormTest, ADamagedListIsSaidAndFindingRebuildsIt) {
     dialogs.AnswerEveryMessage(mrNone);
     EXPECT_EQ(opened, std::vector<std::string>{"NEW"});
     EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), cut);
+}
+
+// Every task found kept: with each read, write, flush and rename of the run failing in turn, the
+// list is as before or as the clean run leaves it, never the tasks kept in the order found (by
+// identifier, not the year order the list is shown and kept in).
+TEST_F(TaskManagerFormTest, FindingTasksAgainReplacesTheListWhollyOrNotAtAll) {
+    const TaskRecord old = MakeTask("旧", 'C', "OLD", 'N', "2001");
+    MakeTaskFolder(old);
+    MakeTaskFolder(MakeTask("新", 'C', "NEW", 'N', "2004"));
+    MakeTaskFolder(MakeTask("中", 'C', "AAA", 'N', "2003"));
+    dialogs.AnswerEveryMessageGoingOn();
+    test::AllOrNoneSweep sweep;
+    sweep.reset = [&] {
+        WriteTasks({old});
+        Context().CurrentTaskNumber = 0;
+        Context().CurrentPeriod = 0;
+    };
+    sweep.run = [&] {
+        dialogs.OnFormIfShown("TXZRW", [](TForm& form) {
+            test::Click(form, "AllChiose");
+            test::Click(form, "OK");
+        });
+        RunManager([&](TRWGL& form) {
+            test::Click(form, "XZ");
+            test::Click(form, "Exit");
+        });
+        return std::optional<bool>();
+    };
+    sweep.files = [&] { return std::map<std::string, std::string>{{"CONFIG.QVF", FileBytes("C:\\QV3\\CONFIG.QVF")}}; };
+    test::RunAllOrNoneSweep(sweep);
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"NEW", "AAA", "OLD"}));
+    EXPECT_EQ(StoredList().CurrentTaskNumber, 0);
 }
 
 TEST_F(TaskManagerFormTest, FindingNothingOrLeavingTheListChangesNothing) {

@@ -4,6 +4,7 @@
 // record whatever became of its folder.
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -104,9 +105,12 @@ TEST_F(AggTaskFamilyTest, DamagedTaskCopiesFindNothingAndStayAsTheyAre) {
         test::MessageScript messages;
         messages.AcceptNotices();
         test::RecordingProgress progress;
-        const std::vector<TaskRecord> found = FindTaskFolders(progress, kAggTaskList).value();
-        ASSERT_EQ(found.size(), file.name.starts_with("found-") ? 1u : 0u);
-        // A copy that holds no sound record is said damaged, naming it; the search goes on.
+        const std::optional<std::vector<TaskRecord>> search = FindTaskFolders(progress, kAggTaskList);
+        // A copy that holds no sound record is said damaged, naming it, and the search gives
+        // nothing to rebuild the list from.
+        ASSERT_EQ(search.has_value(), file.name.starts_with("found-"));
+        const std::vector<TaskRecord> found = search.value_or(std::vector<TaskRecord>{});
+        ASSERT_EQ(found.size(), search ? 1u : 0u);
         if (found.empty()) {
             ASSERT_EQ(messages.Shown().size(), 1u);
             EXPECT_NE(messages.Shown()[0].TextUtf8().find("C:\\T1.QH3\\CONFIG.OLD)文件已损坏"), std::string::npos)

@@ -35,27 +35,28 @@ protected:
     }
 };
 
+// Beside a sound task on C:, a damaged copy on D: is said, naming it, and the search gives
+// nothing to rebuild the list from: a list of C:'s task alone would lose D:'s.
 TEST_F(TaskRediscoveryTest, DamagedTaskCopiesOnDisk) {
+    MakeTaskFolder(MakeTask("好", 'C', "GOOD", 'N', "2003"));
     for (const test::DamagedFile& file : test::DamagedFiles("config-old")) {
         SCOPED_TRACE(file.name);
         machine.WriteFile("D:\\T1.QF3\\CONFIG.OLD", file.bytes);
         test::MessageScript messages;
         messages.AcceptNotices();
         test::RecordingProgress progress;
-        const std::vector<TaskRecord> found = FindTaskFolders(progress).value();
-        ASSERT_EQ(found.size(), file.name.starts_with("found-") ? 1u : 0u);
-        // A copy that holds no sound record is said damaged, naming it; the search goes on.
-        if (found.empty()) {
+        const std::optional<std::vector<TaskRecord>> found = FindTaskFolders(progress);
+        if (file.name.starts_with("found-")) {
+            ASSERT_TRUE(found.has_value());
+            EXPECT_TRUE(messages.Shown().empty());
+            ASSERT_EQ(Where(*found), (std::vector<std::string>{"C:GOOD", "D:T1"}));
+            EXPECT_TRUE(IsValidTaskRecord((*found)[1]));
+            EXPECT_TRUE((*found)[1].SetId.empty());
+        } else {
+            EXPECT_FALSE(found.has_value());
             ASSERT_EQ(messages.Shown().size(), 1u);
             EXPECT_NE(messages.Shown()[0].TextUtf8().find("D:\\T1.QF3\\CONFIG.OLD)文件已损坏"), std::string::npos)
                 << messages.Shown()[0].TextUtf8();
-        } else {
-            EXPECT_TRUE(messages.Shown().empty());
-        }
-        if (!found.empty()) {
-            EXPECT_EQ(Where(found), std::vector<std::string>{"D:T1"});
-            EXPECT_TRUE(IsValidTaskRecord(found[0]));
-            EXPECT_TRUE(found[0].SetId.empty());
         }
         EXPECT_EQ(FileBytes("D:\\T1.QF3\\CONFIG.OLD"), file.bytes) << "the folder is never changed";
     }
@@ -171,7 +172,7 @@ TEST_F(TaskRediscoveryTest, TheListIsReplacedWholeWithNoCurrentTaskOrKeptWhenItC
     EXPECT_EQ(Context().CurrentTaskNumber, 1);
 
     ASSERT_TRUE(ReplaceTaskList(found));
-    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"ONE", "TWO"}));
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"TWO", "ONE"})) << "newest year first, as shown";
     EXPECT_EQ(StoredList().CurrentTaskNumber, 0);
     EXPECT_EQ(StoredList().CurrentPeriod, 0);
     EXPECT_EQ(Context().CurrentTaskNumber, 0);

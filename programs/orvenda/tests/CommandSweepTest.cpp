@@ -114,6 +114,12 @@ protected:
                                    {{"S00001", Gb("来源1")}, {"S00002", Gb("来源2")}});
         }
         AddWhatTheButtonWorksOn(*GetParam());
+        // The tasks' own records, by which 寻找 finds them again: last year's first by identifier,
+        // where the list keeps the newest year first.
+        if (GetParam()->form.find("TXZRW") != std::string_view::npos) {
+            ASSERT_TRUE(WriteTaskCopy(Context().CurrentTask, "C:\\T.QF3\\"));
+            ASSERT_TRUE(WriteTaskCopy(source, "C:\\S.QF3\\"));
+        }
         TaskList list;
         list.Tasks = {Context().CurrentTask, source};
         // For the set manager's buttons: a set of monthly tasks that last year's task is in.

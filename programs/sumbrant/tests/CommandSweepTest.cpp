@@ -16,6 +16,7 @@
 
 #include <QtGui/QAction>
 
+#include "aggregation/core/context/AggregationTask.h"
 #include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/shell/MainCommands.h"
 #include "aggregation/shell/TPICK_RW.h"
@@ -26,9 +27,11 @@
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
 #include "core/archive/PackedFileArchive.h"
+#include "core/context/TaskRecord.h"
 #include "core/inout/InOutPaths.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/tasks/TaskList.h"
 #include "testing/TaskListBuilder.h"
 #include "platform/text/Gb2312.h"
 #include "programs/sumbrant/SumbrantForms.h"
@@ -60,6 +63,14 @@ protected:
         if (GetParam()->form.find("TJGL") != std::string_view::npos) {
             WriteAggSets({test::MakeSet("汇总集", "HZ", kPeriodMonthly)});
             WriteAggTasks({Context().CurrentTask, test::MakeTask("汇总乙", 'C', "HZB", kPeriodMonthly, "2003", "HZ")}, 1, 3);
+        }
+        // The tasks' own records, by which 寻找 finds them again: last year's, under the install
+        // root, first by identifier, where the list keeps the newest year first.
+        if (GetParam()->form.find("TXZRW") != std::string_view::npos) {
+            const TaskRecord last = test::MakeTask("汇总乙", 'C', "HY", kPeriodMonthly, "2003", "", kLocationInstallRoot);
+            CreateAggTaskFolders(last);
+            ASSERT_TRUE(WriteTaskCopy(Context().CurrentTask, AggFolder(Context().CurrentTask)));
+            ASSERT_TRUE(WriteTaskCopy(last, AggFolder(last)));
         }
         const std::string para = Context().ParaFolder;
         const std::string data = Context().DataFolder;
