@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/CodeStructure.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/text/RecordBytes.h"
 #include "tables/retrieval/ResultSettings.h"
@@ -175,6 +180,69 @@ TEST_F(RetrievalRunTest, AFormulaNamingAnotherPeriodReadsThatPeriodsDatabase) {
         ProduceRetrievalResult(Spec("A02(1,1)>65", "A02(1,1)"), "R1.043", ConditionRecord{}, progress_);
     ASSERT_EQ(outcome.Status, RetrievalStatus::Done);
     EXPECT_EQ(Codes("R1.043"), (std::vector<std::string>{"U0003", "U0002", "U0001"}));
+}
+
+// A condition on a code's meaning over a meaning list that is there and did not read, or is
+// damaged, and one on last month's figures over a database of it that did not open: the file
+// is named as it failed and no unit is selected, where a sound file selects.
+TEST_F(RetrievalRunTest, AConditionOverAFileThatDidNotReadSelectsNothingAndNamesIt) {
+    const std::string meanings = std::string(test::kUnitTaskPara) + "DMJG.001";
+    test::WriteItemFile(test::kUnitTaskPara, "DMJG.001", kCodeMeaningLength,
+                        std::vector<CodeMeaningRecord>{{"U0001", Gb("朝阳区")}, {"U0003", Gb("朝阳区")},
+                                                       {"U0004", Gb("丰台区")}});
+    const std::string soundMeanings = machine.ReadFile(meanings);
+    Context().CurrentPeriod = 2;
+    const std::string previous = Context().DataFolder + test::WriteUnitDatabase("QY", 4, [](int unit, int field) {
+        return field == 1 ? 100.0 - 10.0 * unit : 0.0;
+    });
+    Context().CurrentPeriod = 3;
+    const std::string soundPrevious = machine.ReadFile(previous);
+    const std::string byMeaning = Gb("$Z1=\"朝阳区\"");
+
+    ASSERT_EQ(ProduceRetrievalResult(Spec(byMeaning, "Z1"), "R1.04C", ConditionRecord{}, progress_).Status,
+              RetrievalStatus::Done);
+    EXPECT_EQ(Codes("R1.04C"), (std::vector<std::string>{"U0001", "U0003"}));
+    ASSERT_EQ(ProduceRetrievalResult(Spec("A-1(1,1)>65", "Z1"), "R2.04C", ConditionRecord{}, progress_).Status,
+              RetrievalStatus::Done);
+    EXPECT_EQ(Codes("R2.04C"), (std::vector<std::string>{"U0001", "U0002", "U0003"}));
+    const std::string kept = machine.ReadFile(Context().DataFolder + "R1.04C");
+
+    const struct {
+        const char* name;
+        std::string condition;
+        std::function<void()> spoil;
+        std::string said;
+    } cases[] = {
+        {"a damaged meaning list", byMeaning, [&] { machine.WriteFile(meanings, "DMJG"); }, FileDamagedText(meanings)},
+        {"a cut meaning list", byMeaning,
+         [&] { machine.WriteFile(meanings, soundMeanings.substr(0, soundMeanings.size() - 3)); },
+         FileDamagedText(meanings)},
+        {"a meaning list that fails to open", byMeaning,
+         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(meanings).path}); },
+         FileReadFaultText(meanings)},
+        {"last month's database refused", "A-1(1,1)>65",
+         [&] { machine.WriteFile(previous, soundPrevious.substr(0, 30)); }, FileReadFaultText(previous)},
+        {"last month's database failing to open", "A-1(1,1)>65",
+         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(previous).path}); },
+         FileReadFaultText(previous)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(meanings, soundMeanings);
+        machine.WriteFile(previous, soundPrevious);
+        const RetrievalSpec spec = Spec(c.condition, "Z1");
+        c.spoil();
+        for (const bool query : {false, true}) {
+            const RetrievalOutcome outcome =
+                query ? ProduceQueryRetrieval(spec, progress_) : ProduceRetrievalResult(spec, "R1.04C", ConditionRecord{}, progress_);
+            EXPECT_EQ(outcome.Status, RetrievalStatus::FormulaReadError) << query;
+            EXPECT_EQ(text::ToUtf8(outcome.Fault), text::ToUtf8(c.said)) << query;
+            EXPECT_TRUE(NoWorkFiles());
+        }
+        files::FaultInjector::Clear();
+        EXPECT_EQ(machine.ReadFile(Context().DataFolder + "R1.04C"), kept) << "the earlier result stays";
+        EXPECT_FALSE(FileExistsIn(kQueryResultName, Context().DataFolder));
+    }
 }
 
 TEST_F(RetrievalRunTest, TwoDatabasesGiveEveryMatchAndARefusedLayoutWritesNothing) {
