@@ -4,12 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
-#include "core/layout/CodeStructure.h"
 #include "core/layout/FieldValue.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
@@ -21,6 +21,7 @@
 #include "tables/retrieval/ResultSettings.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
+#include "testing/SpoiledMeaningList.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -186,10 +187,8 @@ TEST_F(RetrievalRunTest, AFormulaNamingAnotherPeriodReadsThatPeriodsDatabase) {
 // damaged, and one on last month's figures over a database of it that did not open: the file
 // is named as it failed and no unit is selected, where a sound file selects.
 TEST_F(RetrievalRunTest, AConditionOverAFileThatDidNotReadSelectsNothingAndNamesIt) {
-    const std::string meanings = std::string(test::kUnitTaskPara) + "DMJG.001";
-    test::WriteItemFile(test::kUnitTaskPara, "DMJG.001", kCodeMeaningLength,
-                        std::vector<CodeMeaningRecord>{{"U0001", Gb("朝阳区")}, {"U0003", Gb("朝阳区")},
-                                                       {"U0004", Gb("丰台区")}});
+    test::WriteSampleMeaningList();
+    const std::string meanings = test::SampleMeaningListPath();
     const std::string soundMeanings = machine.ReadFile(meanings);
     Context().CurrentPeriod = 2;
     const std::string previous = Context().DataFolder + test::WriteUnitDatabase("QY", 4, [](int unit, int field) {
@@ -198,43 +197,35 @@ TEST_F(RetrievalRunTest, AConditionOverAFileThatDidNotReadSelectsNothingAndNames
     Context().CurrentPeriod = 3;
     const std::string soundPrevious = machine.ReadFile(previous);
     const std::string byMeaning = Gb("$Z1=\"朝阳区\"");
+    const std::string byLastMonth = "A-1(1,1)>65";
 
     ASSERT_EQ(ProduceRetrievalResult(Spec(byMeaning, "Z1"), "R1.04C", ConditionRecord{}, progress_).Status,
               RetrievalStatus::Done);
     EXPECT_EQ(Codes("R1.04C"), (std::vector<std::string>{"U0001", "U0003"}));
-    ASSERT_EQ(ProduceRetrievalResult(Spec("A-1(1,1)>65", "Z1"), "R2.04C", ConditionRecord{}, progress_).Status,
+    ASSERT_EQ(ProduceRetrievalResult(Spec(byLastMonth, "Z1"), "R2.04C", ConditionRecord{}, progress_).Status,
               RetrievalStatus::Done);
     EXPECT_EQ(Codes("R2.04C"), (std::vector<std::string>{"U0001", "U0002", "U0003"}));
     const std::string kept = machine.ReadFile(Context().DataFolder + "R1.04C");
 
-    const struct {
-        const char* name;
-        std::string condition;
-        std::function<void()> spoil;
-        std::string said;
-    } cases[] = {
-        {"a damaged meaning list", byMeaning, [&] { machine.WriteFile(meanings, "DMJG"); }, FileDamagedText(meanings)},
-        {"a cut meaning list", byMeaning,
-         [&] { machine.WriteFile(meanings, soundMeanings.substr(0, soundMeanings.size() - 3)); },
-         FileDamagedText(meanings)},
-        {"a meaning list that fails to open", byMeaning,
-         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(meanings).path}); },
-         FileReadFaultText(meanings)},
-        {"last month's database refused", "A-1(1,1)>65",
-         [&] { machine.WriteFile(previous, soundPrevious.substr(0, 30)); }, FileReadFaultText(previous)},
-        {"last month's database failing to open", "A-1(1,1)>65",
-         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(previous).path}); },
-         FileReadFaultText(previous)},
-    };
-    for (const auto& c : cases) {
+    std::vector<std::pair<std::string, test::SpoiledFile>> cases;
+    for (test::SpoiledFile& spoiled : test::SpoiledMeaningLists(machine)) cases.emplace_back(byMeaning, spoiled);
+    cases.emplace_back(byLastMonth, test::SpoiledFile{"last month's database refused", [&] {
+                                                          machine.WriteFile(previous, soundPrevious.substr(0, 30));
+                                                      }, FileReadFaultText(previous)});
+    cases.emplace_back(byLastMonth,
+                       test::SpoiledFile{"last month's database failing to open", [&] {
+                                             files::FaultInjector::FailAt(files::FileOp::Open,
+                                                                          {files::ToHostPath(previous).path});
+                                         }, FileReadFaultText(previous)});
+    for (const auto& [condition, c] : cases) {
         SCOPED_TRACE(c.name);
         machine.WriteFile(meanings, soundMeanings);
         machine.WriteFile(previous, soundPrevious);
-        const RetrievalSpec spec = Spec(c.condition, "Z1");
+        const RetrievalSpec spec = Spec(condition, "Z1");
         c.spoil();
         for (const bool query : {false, true}) {
-            const RetrievalOutcome outcome =
-                query ? ProduceQueryRetrieval(spec, progress_) : ProduceRetrievalResult(spec, "R1.04C", ConditionRecord{}, progress_);
+            const RetrievalOutcome outcome = query ? ProduceQueryRetrieval(spec, progress_)
+                                                   : ProduceRetrievalResult(spec, "R1.04C", ConditionRecord{}, progress_);
             EXPECT_EQ(outcome.Status, RetrievalStatus::FormulaReadError) << query;
             EXPECT_EQ(text::ToUtf8(outcome.Fault), text::ToUtf8(c.said)) << query;
             EXPECT_TRUE(NoWorkFiles());
