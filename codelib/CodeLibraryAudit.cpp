@@ -101,7 +101,8 @@ bool CodeUnitAudit::EvaluatorUnread() {
 
 bool CodeUnitAudit::Passes(std::span<const std::uint8_t> record) {
     for (AuditRule& rule : rules_) {
-        if (RuleFails(rule, record) || EvaluatorUnread()) return false;
+        const bool fails = RuleFails(rule, record);
+        if (EvaluatorUnread() || fails) return false;
     }
     std::string meaning;
     for (std::size_t i = 0; i < structure_.size(); ++i) {

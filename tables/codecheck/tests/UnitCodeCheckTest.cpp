@@ -5,6 +5,8 @@
 #include "tables/codecheck/UnitCodeCheck.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -13,7 +15,9 @@
 #include "codelib/CodeMeaningFile.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
@@ -81,6 +85,34 @@ TEST_F(UnitCodeCheckTest, RulesFirstThenEnumerations) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckUnitCodes(layout, Record(c.z1, c.z3, c.z4)), c.message) << c.z1 << " " << c.z3 << " " << c.z4;
+    }
+}
+
+// A rule on a code's meaning over a meaning list that is there and did not read, or is damaged:
+// the unit is neither refused by the rule nor passed; the list is named as it failed.
+TEST_F(UnitCodeCheckTest, ARuleOverAMeaningListThatDidNotReadNamesIt) {
+    WriteRules({{"$Z3=\"" + Gb("农业") + "\"", Gb("只收农业"), ""}});
+    EXPECT_EQ(CheckUnitCodes(layout, Record("123456", "01", "11")), std::nullopt);
+    EXPECT_EQ(CheckUnitCodes(layout, Record("123456", "02", "11")), Gb("只收农业"));
+    const std::string path = Context().ParaFolder + "DMJG.003";
+    const std::string sound = machine.ReadFile(path);
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::string said;
+    } cases[] = {
+        {"not a record file", [&] { machine.WriteFile(path, "DMJG"); }, FileDamagedText(path)},
+        {"failing to open",
+         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(path).path}); },
+         FileReadFaultText(path)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(path, sound);
+        c.spoil();
+        const auto said = CheckUnitCodes(layout, Record("123456", "01", "11"));
+        files::FaultInjector::Clear();
+        EXPECT_EQ(said, c.said);
     }
 }
 
