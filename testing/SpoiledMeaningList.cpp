@@ -18,8 +18,8 @@ void WriteSampleMeaningList() {
 
 std::string SampleMeaningListPath() { return Context().ParaFolder + CodeMeaningFileName(1); }
 
-std::vector<SpoiledFile> SpoiledMeaningLists(const MachineRoot& machine) {
-    const std::string path = SampleMeaningListPath();
+std::vector<SpoiledFile> SpoiledMeaningLists(const MachineRoot& machine, int k) {
+    const std::string path = Context().ParaFolder + CodeMeaningFileName(k);
     const std::string sound = machine.ReadFile(path);
     return {
         {"not a record file", [&machine, path] { machine.WriteFile(path, "DMJG"); }, FileDamagedText(path)},

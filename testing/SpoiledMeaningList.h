@@ -1,6 +1,7 @@
 #pragma once
-// The sample task's meaning list of its main codes (PARA\DMJG.001), and the ways it can be there
-// and not read, each with what a reader of it says, for the runs whose formulas read meanings.
+// The sample task's meaning list of its main codes (PARA\DMJG.001), and the ways a meaning list
+// can be there and not read, each with what a reader of it says, for the runs whose formulas
+// read meanings.
 
 #include <functional>
 #include <string>
@@ -22,8 +23,9 @@ struct SpoiledFile {
     std::string said;             // what a reader says of it (GB2312)
 };
 
-// Not a record file and cut short (damaged), and an open that fails (a read that failed). A
-// fault injected is cleared by the caller.
-std::vector<SpoiledFile> SpoiledMeaningLists(const MachineRoot& machine);
+// The ways to spoil the meaning list of code field k as it now is: not a record file and cut
+// short (damaged), and an open that fails (a read that failed). A fault injected is cleared by
+// the caller.
+std::vector<SpoiledFile> SpoiledMeaningLists(const MachineRoot& machine, int k = 1);
 
 }  // namespace qv::test

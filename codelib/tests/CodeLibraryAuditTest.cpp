@@ -5,7 +5,6 @@
 #include "codelib/CodeLibraryAudit.h"
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <random>
 
@@ -20,13 +19,13 @@
 #include "platform/clock/Clock.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/FileInfo.h"
-#include "platform/files/HostPath.h"
 #include "core/messages/PageMessages.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/RecordingProgress.h"
 #include "testing/UnitTaskBuilder.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -217,16 +216,7 @@ TEST_F(CodeLibraryAuditTest, ARuleOverAMeaningListThatDidNotReadIsNamed) {
         EXPECT_EQ(CheckCodeLibrary(library, kLib, progress), CodeLibraryCheck::Failed);
         EXPECT_EQ(progress.steps, 2) << "the second unit is not in farming";
     }
-    const struct {
-        const char* name;
-        std::function<void()> spoil;
-        std::string said;
-    } cases[] = {
-        {"not a record file", [&] { machine.WriteFile(path, "DMJG"); }, FileDamagedText(path)},
-        {"failing to open",
-         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(path).path}); },
-         FileReadFaultText(path)},
-    };
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine, 3);
     test::MessageScript messages;
     messages.AcceptNotices();
     for (const auto& c : cases) {

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "analysis/estimation/tests/GenerationFixture.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/CodeStructure.h"
-#include "core/messages/PageMessages.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
@@ -25,6 +23,7 @@
 #include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -235,16 +234,7 @@ TEST_F(FixedGenerationTest, AConditionOverAMeaningListThatDidNotReadKeepsTheOldR
     const auto made = Fixed(1, {"QY.043"}, condition);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->Values, std::vector<double>{5});
-    const struct {
-        const char* name;
-        std::function<void()> spoil;
-        std::string said;
-    } cases[] = {
-        {"not a record file", [&] { machine.WriteFile(list, "DMJG"); }, FileDamagedText(list)},
-        {"failing to open",
-         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(list).path}); },
-         FileReadFaultText(list)},
-    };
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         machine.WriteFile(list, sound);

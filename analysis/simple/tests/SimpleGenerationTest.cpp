@@ -11,9 +11,7 @@
 #include "analysis/simple/tests/SimpleTableFixture.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/CodeStructure.h"
-#include "core/messages/PageMessages.h"
 #include "platform/files/FileIo.h"
-#include "platform/files/HostPath.h"
 #include "platform/files/WorkNames.h"
 #include "testing/AllOrNoneSweep.h"
 #include "testing/FolderCrashSweep.h"
@@ -21,6 +19,7 @@
 #include "testing/ReadFaultSweep.h"
 #include "testing/SampleSize.h"
 #include "testing/UnitTaskBuilder.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -268,16 +267,7 @@ TEST_P(SimpleGenerationTest, ALineOverAMeaningListThatDidNotReadWritesNoResult) 
     EXPECT_EQ(Result("QY.001")[1][0], "甲");
     const std::string path = Context().JstjFolder + "QY.001";
     const std::string before = machine.ReadFile(path);
-    const struct {
-        const char* name;
-        std::function<void()> spoil;
-        std::string said;
-    } cases[] = {
-        {"not a record file", [&] { machine.WriteFile(list, "DMJG"); }, FileDamagedText(list)},
-        {"failing to open",
-         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(list).path}); },
-         FileReadFaultText(list)},
-    };
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         messages.Clear();

@@ -20,11 +20,10 @@
 #include "core/formula/CompiledFormat.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/RecordFileIo.h"
-#include "core/messages/PageMessages.h"
 #include "platform/files/FileIo.h"
-#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -485,17 +484,7 @@ TEST_F(EvaluatorTest, AMeaningListThatDidNotReadIsKeptAndNamed) {
     EXPECT_FALSE(evaluator().SayReadFault());
     record.Code(1, "abc");
 
-    const struct {
-        const char* name;
-        std::function<void()> spoil;
-        std::string said;
-    } cases[] = {
-        {"not a record file", [&] { machine.WriteFile(path, "DMJG"); }, FileDamagedText(path)},
-        {"cut short", [&] { machine.WriteFile(path, sound.substr(0, sound.size() - 7)); }, FileDamagedText(path)},
-        {"fails to open",
-         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(path).path}); },
-         FileReadFaultText(path)},
-    };
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine);
     FormulaProgram program;
     program.Decode(condition, FormulaDialect::Record);
     BoundFormula bound;

@@ -5,7 +5,6 @@
 #include "tables/codecheck/UnitCodeCheck.h"
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <random>
 
@@ -15,7 +14,6 @@
 #include "codelib/CodeMeaningFile.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
-#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
@@ -23,6 +21,7 @@
 #include "testing/MachineRoot.h"
 #include "testing/Unprivileged.h"
 #include "testing/UnitTaskBuilder.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -96,16 +95,7 @@ TEST_F(UnitCodeCheckTest, ARuleOverAMeaningListThatDidNotReadNamesIt) {
     EXPECT_EQ(CheckUnitCodes(layout, Record("123456", "02", "11")), Gb("只收农业"));
     const std::string path = Context().ParaFolder + "DMJG.003";
     const std::string sound = machine.ReadFile(path);
-    const struct {
-        const char* name;
-        std::function<void()> spoil;
-        std::string said;
-    } cases[] = {
-        {"not a record file", [&] { machine.WriteFile(path, "DMJG"); }, FileDamagedText(path)},
-        {"failing to open",
-         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(path).path}); },
-         FileReadFaultText(path)},
-    };
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine, 3);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         machine.WriteFile(path, sound);

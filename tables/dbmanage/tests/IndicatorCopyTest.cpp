@@ -6,7 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,9 +27,9 @@
 #include "testing/FolderCrashSweep.h"
 #include "testing/MessageScript.h"
 #include "platform/files/FileIo.h"
-#include "platform/files/HostPath.h"
 #include "testing/UnitTaskBuilder.h"
 #include "testing/TaskListBuilder.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -280,16 +279,7 @@ TEST_F(IndicatorCopyTest, ARecomputeOverAMeaningListThatDidNotReadNamesItAndCopi
     std::string data;
     UnitTaskPaths(other, data, kDataPath);
     const std::map<std::string, std::string> before = test::FolderBytes(machine, data);
-    const struct {
-        const char* name;
-        std::function<void()> spoil;
-        std::string said;
-    } cases[] = {
-        {"not a record file", [&] { machine.WriteFile(path, "DMJG"); }, FileDamagedText(path)},
-        {"failing to open",
-         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(path).path}); },
-         FileReadFaultText(path)},
-    };
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine);
     IndicatorCopy copy = Cut();
     copy.Recompute = true;
     NoProgress none;
