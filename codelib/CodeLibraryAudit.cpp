@@ -94,9 +94,15 @@ bool CodeUnitAudit::RuleFails(AuditRule& rule, std::span<const std::uint8_t> rec
     return kind != kResultNone && result.Integer == 0;
 }
 
+bool CodeUnitAudit::EvaluatorUnread() {
+    if (fault_.empty() && evaluator_->ReadFailed()) fault_ = evaluator_->ReadFaultText();
+    return !fault_.empty();
+}
+
 bool CodeUnitAudit::Passes(std::span<const std::uint8_t> record) {
     for (AuditRule& rule : rules_) {
-        if (RuleFails(rule, record)) return false;
+        const bool fails = RuleFails(rule, record);
+        if (EvaluatorUnread() || fails) return false;
     }
     std::string meaning;
     for (std::size_t i = 0; i < structure_.size(); ++i) {
@@ -118,10 +124,14 @@ bool CodeUnitAudit::Audit(std::span<const std::uint8_t> record, AuditReportFile&
     };
     const int count = static_cast<int>(fields_.size());
     for (AuditRule& rule : rules_) {
-        if (!RuleFails(rule, record)) continue;
+        const bool fails = RuleFails(rule, record);
+        if (EvaluatorUnread()) return false;
+        if (!fails) continue;
+        const std::string values = AuditValueItems(rule, compiler_, *evaluator_, record, count, fields_);
+        if (EvaluatorUnread()) return false;
         unitLine();
         report.CodeRule(rule.Message);
-        report.Values("     " + AuditValueItems(rule, compiler_, *evaluator_, record, count, fields_));
+        report.Values("     " + values);
     }
     std::string meaning;
     for (std::size_t i = 0; i < structure_.size(); ++i) {

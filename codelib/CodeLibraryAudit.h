@@ -45,7 +45,8 @@ public:
     SetUp Prepare(std::vector<FieldDescriptor> fields);
 
     // The unit passes every rule and every range. A rule that cannot be evaluated does not fail.
-    // A meaning list that did not read or is damaged passes nothing: Fault() says it then.
+    // A meaning list that did not read or is damaged (a range's, or one a rule reads) passes
+    // nothing: Fault() says it then.
     bool Passes(std::span<const std::uint8_t> record);
     // The same, writing the unit line, each failing rule with its values line and each code
     // outside its range into `report`.
@@ -59,6 +60,8 @@ public:
 private:
     std::string FieldText(std::span<const std::uint8_t> record, int k) const;
     bool RuleFails(AuditRule& rule, std::span<const std::uint8_t> record);
+    // A file the evaluator read did not read (a code's meaning list a rule names): kept in fault_.
+    bool EvaluatorUnread();
 
     std::vector<CodeStructureRecord> structure_;
     std::vector<AuditRule> rules_;

@@ -304,6 +304,7 @@ bool EstimationRun::GenerateTable(int table, const std::vector<std::string>& dat
                                                      : file->second));
                     std::string fault;
                     ReadPassFile(Tasks[t], *file, progress, floating, work, stopped, fault);
+                    if (fault.empty() && work != nullptr) fault = work->ReadFault();
                     if (!fault.empty()) {
                         // Nothing is made from a pass that missed records: the old result stays.
                         pass.End();

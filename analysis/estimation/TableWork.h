@@ -43,6 +43,9 @@ public:
     virtual bool EndGroup(const std::string& name, WorkCopies& results) = 0;
     // The group was stopped: nothing of it is kept.
     virtual void Drop() = 0;
+    // What to tell the user of a file a formula of the records read so far read that did not
+    // read (a code's meaning list), naming it; empty while everything read.
+    virtual std::string ReadFault() const { return {}; }
 };
 
 // What fixed and floating tables share: the evaluator in context-match mode set to each pass's
@@ -54,6 +57,7 @@ public:
 
     void BeginPass(const EstimationRun& run, const ParticipatingTask& task, int period) override;
     void BeginDatabase(std::span<const FieldDescriptor> fields, int firstValueField) override;
+    std::string ReadFault() const override { return evaluator_.ReadFaultText(); }
 
 protected:
     // Keeps the condition and reads the compute formulas; false (said, naming the file) when

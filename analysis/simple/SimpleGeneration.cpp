@@ -464,6 +464,8 @@ bool SimpleTableRun::GenerateDatabase(std::string_view database, std::string_vie
         ShowFileReadFault(JoinPath(source, data));
         return false;
     }
+    // A unit's or a total line's formula read a file that did not read: no result either.
+    if (evaluator.SayReadFault()) return false;
     if (!inMemory && (!out->Flush() || work->Close() != 0)) {
         ShowCodedMessage(kMsgNone, kMessageError, "(%03d)%s%s", Table, std::string(database).c_str(),
                          Gb(" 读写错误,不产生结果").c_str());

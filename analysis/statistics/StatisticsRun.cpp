@@ -133,6 +133,10 @@ StatisticsOutcome ProduceStatistics(const StatisticsProduction& run, Progress& p
             progress.End();
             return StatisticsEnd(StatisticsStatus::ReadFailed, run.Databases[i]);
         }
+        if (status == UnitPassStatus::FormulaReadError) {
+            progress.End();
+            return StatisticsEnd(StatisticsStatus::FormulaReadFailed, pass.Evaluator().ReadFaultText());
+        }
     }
     progress.End();
     if (counted == 0) return StatisticsEnd(StatisticsStatus::NoneCounted);

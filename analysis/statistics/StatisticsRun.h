@@ -29,12 +29,13 @@ enum class StatisticsStatus {
     DatabaseDamaged,  // database `Name`'s header does not hold together: nothing read or written
     NoMemory,
     ReadFailed,     // records of `Name` could not be read: nothing written
+    FormulaReadFailed,  // a file the condition read did not read: `Name` says it; nothing written
     WriteFailed,    // the old result, if any, kept
 };
 
 struct StatisticsOutcome {
     StatisticsStatus Status = StatisticsStatus::NoDatabase;
-    std::string Name;  // the database or result the status names
+    std::string Name;  // the database or result the status names (FormulaReadFailed: what to say)
     StatisticsTotals Totals;
 };
 

@@ -164,6 +164,9 @@ void TTJB_CS::Produce() {
         case qv::StatisticsStatus::ReadFailed:
             TjbSay(qv::kMessageError, "(" + outcome.Name + ")" + Gb("数据库读错,没有产生结果"));
             return;
+        case qv::StatisticsStatus::FormulaReadFailed:
+            TjbSay(qv::kMessageError, outcome.Name);
+            return;
         case qv::StatisticsStatus::DatabaseDamaged:
             TjbSay(qv::kMessageError, qv::FileDamagedText(qv::JoinPath(outcome.Name, context.DataFolder)));
             return;

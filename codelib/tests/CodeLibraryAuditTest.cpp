@@ -5,6 +5,7 @@
 #include "codelib/CodeLibraryAudit.h"
 
 #include <filesystem>
+#include <string>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -17,12 +18,14 @@
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/FileInfo.h"
 #include "core/messages/PageMessages.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/RecordingProgress.h"
 #include "testing/UnitTaskBuilder.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -198,6 +201,44 @@ TEST_F(CodeLibraryAuditTest, LibraryFieldsThatDidNotReadAreNamedAndNothingIsAudi
         EXPECT_NE(library.Path().find(kLib), std::string::npos);
     }
     EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
+}
+
+// A rule on a code's meaning over a meaning list that is there and did not read, or is damaged:
+// the audit and the check name the list as it failed, leave no report and fail no unit.
+TEST_F(CodeLibraryAuditTest, ARuleOverAMeaningListThatDidNotReadIsNamed) {
+    WriteLibrary({{"300001", "", "01", ""}, {"300002", "", "02", ""}});
+    WriteRules({{"$Z3=\"" + Gb("农业") + "\"", Gb("只收农业"), ""}});
+    const std::string path = Context().ParaFolder + "DMJG.003";
+    const std::string sound = machine.ReadFile(path);
+    {
+        test::RecordingProgress progress;
+        r_open library(kLib, Context().CodeFolder, kAccessRead);
+        EXPECT_EQ(CheckCodeLibrary(library, kLib, progress), CodeLibraryCheck::Failed);
+        EXPECT_EQ(progress.steps, 2) << "the second unit is not in farming";
+    }
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine, 3);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    for (const auto& c : cases) {
+        for (const bool check : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (check ? ", check" : ", audit"));
+            machine.WriteFile(path, sound);
+            (void)files::RemoveFile(Context().TempFolder + "SHERR.PRN");
+            messages.Clear();
+            c.spoil();
+            test::RecordingProgress progress;
+            r_open library(kLib, Context().CodeFolder, kAccessRead);
+            if (check) {
+                EXPECT_EQ(CheckCodeLibrary(library, kLib, progress), CodeLibraryCheck::Unread);
+            } else {
+                EXPECT_EQ(AuditCodeLibrary(library, kLib, progress).Run, CodeAuditRun::Unread);
+            }
+            files::FaultInjector::Clear();
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].Trimmed(), c.said);
+            EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
+        }
+    }
 }
 
 TEST_F(CodeLibraryAuditTest, CheckStopsAtTheFirstFailingUnit) {

@@ -10,6 +10,8 @@
 #include "core/formula/CompiledFormat.h"
 #include "core/layout/CodeLibrary.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 
@@ -197,6 +199,16 @@ bool BdsQz::Look(PeriodDatabase& database, std::string_view code) {
         if (const std::string_view fault = database.ReadFault(); !fault.empty()) periodFault_ = fault;
     }
     return found;
+}
+
+std::string BdsQz::ReadFaultText() const {
+    return !periodFault_.empty() ? FileReadFaultText(periodFault_) : meaningFault_;
+}
+
+bool BdsQz::SayReadFault() const {
+    if (!ReadFailed()) return false;
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", ReadFaultText().c_str());
+    return true;
 }
 
 int BdsQz::OpenPreviousPeriodDatabase(std::string_view databaseName) {
@@ -525,7 +537,11 @@ int BdsQz::Run(const FormulaProgram& program, Operands& operands, FormulaResult&
                         prefix = "$";
                     }
                 } else if (in.Op == FormulaOp::CodeMeaning) {
-                    LookupCodeMeaning(text, in.A, meaning_);
+                    // A list that did not read gives no meaning, not "none": kept for the caller.
+                    if (const int looked = LookupCodeMeaning(text, in.A, meaning_);
+                        looked < 0 && meaningFault_.empty()) {
+                        meaningFault_ = CodeMeaningFaultText(in.A, looked);
+                    }
                     text = meaning_;
                 } else if (in.Op == FormulaOp::CodeLeft) {
                     text = text.substr(0, static_cast<std::size_t>(std::max(in.B, 0)));
@@ -789,17 +805,28 @@ void BdsQz::Bind(BoundFormula& formula, const FormulaProgram& program, std::size
     layout.Year = year_;
     layout.Period = period_;
     layout.PeriodsNamed = !baseName_.empty();
+    // Binding reads nothing for an evaluation: a previous period that did not read is kept as a
+    // fault when a formula reads it (Matches), not when one is bound.
+    const std::string fault = periodFault_;
     if (const PeriodDatabase* previous = PeriodSource(period_ - 1); previous != nullptr) {
         layout.PreviousLength = static_cast<std::int64_t>(previous->Record().size());
     }
+    periodFault_ = fault;
     formula.Bind(program, layout);
+}
+
+bool BdsQz::PreviousUnread() const {
+    if (period_ - 1 < 1 || period_ - 1 > kMaxPeriod) return false;
+    const PeriodSlot& slot = periods_[static_cast<std::size_t>(period_ - 1)];
+    return slot.Tried && !slot.Database.IsOpen() && !slot.Database.ReadFault().empty();
 }
 
 bool BdsQz::Matches(const BoundFormula& formula) const {
     // Bound steps read qualified references by the other periods' databases, where a pass that
     // matches its context reads them from its own record or not at all.
-    return (!contextMatch_ || !formula.ReadsQualified()) && formula.Compact() && formula.Year() == year_ &&
-           formula.Period() == period_ && formula.PeriodsNamed() == !baseName_.empty();
+    // The steps read a previous period that did not open as 0; its program says it did not read.
+    return (!formula.ReadsQualified() || (!contextMatch_ && !PreviousUnread())) && formula.Compact() &&
+           formula.Year() == year_ && formula.Period() == period_ && formula.PeriodsNamed() == !baseName_.empty();
 }
 
 const std::uint8_t* BdsQz::PreviousOf(std::span<const std::uint8_t> record, const FieldDescriptor* mainCode) {

@@ -167,6 +167,20 @@ public:
     // "not found"). Empty when every lookup read.
     const std::string& PeriodReadFault() const { return periodFault_; }
     void ClearPeriodReadFault() { periodFault_.clear(); }
+    // Anything an evaluation read since ClearReadFault that did not read: another period's
+    // database (PeriodReadFault), or a code's meaning list ([$Zn], PARA\DMJG.00n) that is there
+    // and did not read or is damaged, whose meaning was then taken as empty. What was evaluated
+    // over it is no answer: nothing of it is shown, selected, written or printed.
+    bool ReadFailed() const { return !periodFault_.empty() || !meaningFault_.empty(); }
+    // What to tell the user of it, naming the file (the other period's first); empty when
+    // everything read.
+    std::string ReadFaultText() const;
+    // ReadFaultText in an error box when there is one; whether there was.
+    bool SayReadFault() const;
+    void ClearReadFault() {
+        periodFault_.clear();
+        meaningFault_.clear();
+    }
     // The lanes of the block whose previous-period lookup did not read (bit k for the k-th).
     std::uint64_t BlockUnread() const;
 
@@ -191,6 +205,8 @@ private:
     const FormulaProgram& Decoded(std::string_view compiled, FormulaDialect dialect);
     // The bound steps describe this evaluator's year, period and databases.
     bool Matches(const BoundFormula& formula) const;
+    // The previous period's database was tried and is there but did not open.
+    bool PreviousUnread() const;
     // The record of the enterprise (main code in bytes first..last of `record`) in the previous
     // period's database; nullptr when it is not there.
     const std::uint8_t* PreviousOf(std::span<const std::uint8_t> record, const FieldDescriptor* mainCode);
@@ -207,6 +223,7 @@ private:
     std::unique_ptr<Operands> operands_;  // kept for the run: an evaluation sets what it uses
     FormulaProgram scratch_;  // the text entries decode into it; its buffers are reused
     std::string meaning_;     // the last code meaning looked up
+    std::string meaningFault_;  // what to say of the first meaning list that did not read
 
     // The records taken by PrepareBlock and their previous-period records.
     struct Block {

@@ -37,6 +37,8 @@ UnitPass::UnitPass(r_open& source, std::string_view name)
     fieldsRead_ = layout_.Fields.size() == static_cast<std::size_t>(std::max(source.FieldCount(), 0));
     records_.resize(static_cast<std::size_t>(layout_.RecordLength) * kBlock);
     evaluator_.OpenPreviousPeriodDatabase(name);
+    // A previous period that did not read is said when a formula of the pass reads it.
+    evaluator_.ClearReadFault();
 }
 
 std::int32_t UnitPass::ReadBlock(std::int32_t first, std::int32_t count) {

@@ -45,6 +45,9 @@ enum class [[nodiscard]] UnitPassStatus {
     Done,
     Stopped,    // the person asked for a stop
     ReadError,  // the fields or a block of records could not be read
+    // A file a formula read did not read (Evaluator().ReadFaultText() says it): what the pass
+    // had taken is no answer.
+    FormulaReadError,
 };
 
 class UnitPass {
@@ -77,6 +80,7 @@ public:
                 if (!progress.Step()) return UnitPassStatus::Stopped;
                 visit(first + k, std::span<const std::uint8_t>(records_.data() + length * static_cast<std::size_t>(k),
                                                                length));
+                if (evaluator_.ReadFailed()) return UnitPassStatus::FormulaReadError;
             }
         }
         return UnitPassStatus::Done;

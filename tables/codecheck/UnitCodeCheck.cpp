@@ -29,6 +29,8 @@ std::optional<std::string> CheckUnitCodes(const UnitCodeLayout& layout, std::spa
     for (const FormulaParts& rule : rules.Rules) {
         FormulaResult result;
         const int kind = evaluator.EvaluateFormula(rule[0], codes, result, kLogicalMode, count + 1, count, fields);
+        // A meaning the rule reads that did not read: the code is neither passed nor refused.
+        if (evaluator.ReadFailed()) return evaluator.ReadFaultText();
         if (kind == kResultInteger && result.Integer == 0) {
             return rule[1];
         }

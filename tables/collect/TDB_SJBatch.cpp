@@ -96,8 +96,10 @@ std::string TDB_SJ::FormatAuditValues(std::string_view valuesLine, std::span<con
         qv::ShowFileReadFault(database_.Path());
         return {};  // no values shown from blank descriptors
     }
-    return qv::FormatAuditValues(rule, compiler, evaluator, record, database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt),
-                                 fields);
+    std::string values = qv::FormatAuditValues(rule, compiler, evaluator, record,
+                                               database_.GetUserInt(qv::kDatabaseCodeFieldsUserInt), fields);
+    if (evaluator.SayReadFault()) return {};  // no values shown from a meaning that did not read
+    return values;
 }
 
 void TDB_SJ::ShowAuditReport() {

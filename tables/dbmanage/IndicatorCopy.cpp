@@ -221,6 +221,7 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
     bool damaged = false;  // the source shorter than its count
     const std::string sourcePath = database.Path();
     std::string unfitSaid;  // a recomputed value that did not fit: the copy writes nothing
+    std::string formulaUnread;  // what a formula read that did not read: the copy writes nothing
     {
         // The source task's folders while its formulas run on its records.
         ScopedTaskFolders scope;
@@ -246,6 +247,10 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
                                            target.c_str());
                     break;
                 }
+                if (evaluator.ReadFailed()) {
+                    formulaUnread = evaluator.ReadFaultText();
+                    break;
+                }
             }
             std::fill(out.begin(), out.end(), std::uint8_t{0});
             for (std::size_t k = 0; k < copy.Map.size(); ++k) {
@@ -261,8 +266,8 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
     }
     progress.End();
     database.Close();
-    if (!unfitSaid.empty()) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", unfitSaid.c_str());
+    if (!unfitSaid.empty() || !formulaUnread.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (unfitSaid.empty() ? formulaUnread : unfitSaid).c_str());
         return IndicatorCopyResult::Failed;
     }
     if (!read) {

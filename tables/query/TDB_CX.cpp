@@ -181,6 +181,8 @@ bool TDB_CX::Open(std::string_view name) {
     // Formulas naming another period read that period's database of the one chosen in the list.
     evaluator_ = std::make_unique<qv::BdsQz>();
     evaluator_->OpenPreviousPeriodDatabase(ChosenDatabase().empty() ? databaseName_ : ChosenDatabase());
+    // One that did not read is said where a column reads it.
+    evaluator_->ClearReadFault();
     listedTop_ = 0;
     return true;
 }
@@ -236,6 +238,7 @@ void TDB_CX::SetCurrentRow(std::int32_t n) {
 void TDB_CX::ShowRows() {
     bool listUnread = false;    // said by the page
     bool valuesUnread = false;  // a row's figures left blank
+    formulaUnread_.clear();
     listedTop_ = qv::FillUnitListPage(*SzTable, database_, listBytes_, [this, &valuesUnread](int row, bool filled) {
         // The row's record is read once for all its columns.
         const bool read = filled && !columns_.empty() && database_.ReadRecord(row, record_.data()) > 0;
@@ -246,7 +249,11 @@ void TDB_CX::ShowRows() {
         }
     }, &listUnread);
     // Blank figures would pass for a unit without any.
-    if (valuesUnread && !listUnread) qv::ShowFileReadFault(database_.Path());
+    if (valuesUnread && !listUnread) {
+        qv::ShowFileReadFault(database_.Path());
+    } else if (!formulaUnread_.empty() && !listUnread) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", formulaUnread_.c_str());
+    }
 }
 
 std::string TDB_CX::EvaluateColumn(std::int32_t record, int column, double& value) {
@@ -260,8 +267,14 @@ std::string TDB_CX::EvaluateOnRecord(int column, double& value) {
     value = 0;
     if (column < 0 || column >= static_cast<int>(programs_.size()) || evaluator_ == nullptr) return {};
     qv::FormulaResult result;
+    evaluator_->ClearReadFault();
     const int kind = evaluator_->EvaluateFormula(programs_[static_cast<std::size_t>(column)], record_, result, 1,
                                                  codeFields_ + 1, static_cast<int>(fields_.size()), fields_);
+    // Another period's figure or a code's meaning that did not read is no figure or text.
+    if (evaluator_->ReadFailed()) {
+        if (formulaUnread_.empty()) formulaUnread_ = evaluator_->ReadFaultText();
+        return {};
+    }
     if (kind == qv::kResultText) return std::string(result.TextView());
     if (kind != qv::kResultNumber && kind != qv::kResultInteger) return {};
     const double number = kind == qv::kResultInteger ? result.Integer : result.Number;

@@ -83,7 +83,8 @@ private:
     // The grid's columns for the query columns, keeping the rows in view.
     void LayOutColumns();
     void DeleteTemporary();
-    // Column `column` on the record last read into the buffer, as EvaluateColumn gives it.
+    // Column `column` on the record last read into the buffer, as EvaluateColumn gives it. One
+    // whose formula read a file that did not read gives nothing, and formulaUnread_ says it.
     std::string EvaluateOnRecord(int column, double& value);
     // The database chosen in DbList (the source of a retrieval shown).
     std::string ChosenDatabase() const;
@@ -107,6 +108,7 @@ private:
     std::vector<QueryColumn> columns_;
     std::vector<qv::FormulaProgram> programs_;
     std::unique_ptr<qv::BdsQz> evaluator_;
+    std::string formulaUnread_;  // what to say of the first file a column's formula could not read
 
     qv::TCEOTabControl* DbglTab;
     qv::TMyStringGrid* SzTable;

@@ -92,6 +92,7 @@ bool TDB_CX::PrintQuery(bool withCodes) {
     {
         qv::r_open file(kPrintFile, qv::kModeCreate, qv::kRecordVersion, qv::kTypePlain, length, data);
         written = file.IsOpen() && file.WriteFields(static_cast<int>(layout.size()), layout.data()) > 0;
+        formulaUnread_.clear();
         auto progress = qv::ui::NewForm<qv::TSTEP>();
         progress->Start(Gb("正在组织打印数据：") + databaseName_, database_.RecordCount(), false);
         std::vector<std::uint8_t> out(static_cast<std::size_t>(length));
@@ -119,6 +120,7 @@ bool TDB_CX::PrintQuery(bool withCodes) {
                 longest[j] = std::max(longest[j], static_cast<int>(text.size()));
                 qv::SetFieldValue(firstValue + static_cast<int>(j) + 1, value, layout, out);
             }
+            if (!formulaUnread_.empty()) break;
             written = file.WriteRecord(d, out.data()) > 0;
         }
         progress->End();
@@ -126,6 +128,11 @@ bool TDB_CX::PrintQuery(bool withCodes) {
     }
     if (unread) {
         qv::ShowFileReadFault(database_.Path());
+        return false;
+    }
+    // A column's formula read a file that did not read: nothing printed.
+    if (!formulaUnread_.empty()) {
+        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", formulaUnread_.c_str());
         return false;
     }
     if (!written) {

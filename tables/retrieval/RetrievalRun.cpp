@@ -63,6 +63,7 @@ private:
 struct Selection {
     RetrievalStatus Status = RetrievalStatus::Done;
     std::string Unread;  // with ReadError the database, with DiskError the work file
+    std::string Fault;   // with FormulaReadError, what to say
     std::int32_t Count = 0;
     std::size_t LongestText = 0;
     bool Text = false;
@@ -169,6 +170,11 @@ Selection Select(const RetrievalSpec& spec, const UnitDatabaseLayout& layout, st
         if (status == UnitPassStatus::ReadError) {
             out.Status = RetrievalStatus::ReadError;
             out.Unread = name;
+            return out;
+        }
+        if (status == UnitPassStatus::FormulaReadError) {
+            out.Status = RetrievalStatus::FormulaReadError;
+            out.Fault = evaluator.ReadFaultText();
             return out;
         }
         if (status == UnitPassStatus::Stopped) {
@@ -360,6 +366,7 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress) {
     }
     outcome.Selected = selected.Count;
     outcome.Database = selected.Unread;
+    outcome.Fault = selected.Fault;
     if (selected.Status != RetrievalStatus::Done) {
         return Fail(outcome, selected.Status);
     }

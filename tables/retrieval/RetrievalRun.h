@@ -62,6 +62,9 @@ enum class RetrievalStatus {
     DiskError,      // a work file or the result could not be created or written (Database names it)
     ReadError,      // a database or a work file did not read (Database names it): nothing is left out unsaid
     Damaged,        // a database's header does not fit its file (Database names it)
+    // A file the condition or sort key read did not read (another period's database, a code's
+    // meaning list): Fault says it, and nothing is selected
+    FormulaReadError,
     NoneSelected,   // no unit met the condition
     MixedKeys,      // the sort expression gave texts for some units and numbers for others
     Stopped,        // the person stopped it
@@ -74,6 +77,7 @@ struct RetrievalOutcome {
     // The database a SourceMissing, LayoutDiffers, ReadError or Damaged is about; with DiskError the
     // file in DATA that could not be made or written (a work file, or the result).
     std::string Database;
+    std::string Fault;  // with FormulaReadError, what to tell the user, naming the file
     // Seconds spent selecting, sorting and copying in key order.
     double SelectSeconds = 0;
     double SortSeconds = 0;

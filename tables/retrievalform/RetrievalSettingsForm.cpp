@@ -132,6 +132,9 @@ bool RetrievalSettingsForm::ReportOutcome(const qv::RetrievalOutcome& outcome, b
         case qv::RetrievalStatus::Damaged:
             Say(qv::kMessageError, qv::FileDamagedText(qv::Context().DataFolder + outcome.Database));
             return false;
+        case qv::RetrievalStatus::FormulaReadError:
+            Say(qv::kMessageError, outcome.Fault);
+            return false;
         case qv::RetrievalStatus::NoneSelected:
             Say(qv::kMessageInformation, Gb("没有满足条件的企业"));
             return false;

@@ -217,7 +217,7 @@ int AuditDatabase(r_open& database, const BatchRequest& request, AuditReportFile
     std::uint64_t unreadMask = 0;  // their lookups there that did not read
     // The previous period's database is there but did not open.
     const bool previousUnread = previous && !evaluator.PeriodReadFault().empty();
-    bool periodFault = false;
+    bool evaluatorFault = false;
 
     progress.Start(Gb("正在审核 ") + request.Database + " " + std::to_string(units), units, true);
     const FieldDescriptor* codeField = layout.codeFields >= 1 ? &layout.fields[0] : nullptr;
@@ -253,11 +253,17 @@ int AuditDatabase(r_open& database, const BatchRequest& request, AuditReportFile
             unreadMask = evaluator.BlockUnread();
             for (std::size_t i = 0; i < bound.size(); ++i) checks[i] = evaluator.CheckBlock(bound[i]);
         }
+        // A code's meaning or a previous record a rule read that did not read: the block's
+        // checks are no answer, and the run ends as below.
+        if (evaluator.ReadFailed()) {
+            evaluatorFault = true;
+            break;
+        }
         const std::uint64_t lane = std::uint64_t{1} << (n - blockFirst);
         // A unit whose previous record did not read is no unit new this period: the run ends
         // there, and no report is left of it.
         if (previous && (previousUnread || (unreadMask & lane) != 0)) {
-            periodFault = true;
+            evaluatorFault = true;
             break;
         }
         const bool found = previous && (foundMask & lane) != 0;
@@ -281,23 +287,28 @@ int AuditDatabase(r_open& database, const BatchRequest& request, AuditReportFile
                 report.Values(FormatAuditValues(rule, compiler, evaluator, record, layout.codeFields, layout.fields));
             }
         }
+        // The values shown read a file that did not read: the report is dropped.
+        if (evaluator.ReadFailed()) {
+            evaluatorFault = true;
+            break;
+        }
     }
     progress.End();
 
     // Units that did not read (a retry of their block failed too) leave no report of the
     // database: its summary would count them among the sound.
-    if (periodFault || unreadable > 0) {
+    if (evaluatorFault || unreadable > 0) {
         report.DropDatabase();
-        if (periodFault) {
-            ShowFileReadFault(evaluator.PeriodReadFault());
+        if (evaluatorFault) {
+            (void)evaluator.SayReadFault();
         } else {
             ReportUnreadable(request.Database, unreadable);
         }
         return kRunNothing;
     }
-    EndAuditedDatabase(report, store, request.Database, stopped, failingUnits, !evaluator.PeriodReadFault().empty());
+    EndAuditedDatabase(report, store, request.Database, stopped, failingUnits, evaluator.ReadFailed());
     const bool written = report.Written();
-    if (!evaluator.PeriodReadFault().empty()) ShowFileReadFault(evaluator.PeriodReadFault());
+    (void)evaluator.SayReadFault();
     if (!written) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("审核报告文件%s写盘错,内容不全").c_str(),
                          std::string(kAuditReportName).c_str());
@@ -385,6 +396,7 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
     std::int64_t refused = 0;
     std::int64_t notComputed = 0;
     std::string unread;
+    std::string formulaUnread;  // what a formula read that did not read, to be said
     std::int64_t failedWrites = 0;
     {
         RecordStream stream(file);
@@ -397,7 +409,7 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
                 unread = target;
                 break;
             }
-            evaluator.ClearPeriodReadFault();
+            evaluator.ClearReadFault();
             const bool found = previous && (evaluator.FindEnterpriseRecord(record), evaluator.Found());
             // A previous record that did not read is no unit new this period: the run ends.
             if (!evaluator.PeriodReadFault().empty()) {
@@ -424,14 +436,15 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
                     changed = true;
                 }
             }
-            // Another period's figure that did not read was taken as 0: the run ends there too.
-            if (!evaluator.PeriodReadFault().empty()) {
-                unread = evaluator.PeriodReadFault();
+            // Another period's figure or a code's meaning that did not read was taken as 0 or
+            // empty: the run ends there too.
+            if (evaluator.ReadFailed()) {
+                formulaUnread = evaluator.ReadFaultText();
                 break;
             }
             if (changed) stream.Changed();
         }
-        if (unread.empty()) {
+        if (unread.empty() && formulaUnread.empty()) {
             failedWrites = stream.Flush();
         } else {
             stream.Discard();
@@ -442,6 +455,10 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
 
     if (!unread.empty()) {
         ShowFileReadFault(unread);
+        return kRunNothing;
+    }
+    if (!formulaUnread.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", formulaUnread.c_str());
         return kRunNothing;
     }
     if (failedWrites > 0 || !closed) return SayNotWritten(request.Database);

@@ -30,9 +30,10 @@ std::vector<ChosenTable> Chosen(const ShownTable& table) {
     return {chosen};
 }
 
-// Says the other period's database that did not read; nullopt.
-std::nullopt_t PeriodUnread(const BdsQz& evaluator) {
-    ShowFileReadFault(evaluator.PeriodReadFault());
+// Says the file an evaluation read that did not read (another period's database, a code's
+// meaning list); nullopt.
+std::nullopt_t EvaluatorUnread(const BdsQz& evaluator) {
+    (void)evaluator.SayReadFault();
     return std::nullopt;
 }
 
@@ -43,7 +44,7 @@ std::optional<bool> FoundInPreviousPeriod(BdsQz& evaluator, const RuleStore& sto
     if (!store.PeriodReference()) return false;
     evaluator.OpenPreviousPeriodDatabase(table.Database);
     evaluator.FindEnterpriseRecord(table.Record);
-    if (!evaluator.PeriodReadFault().empty()) return PeriodUnread(evaluator);
+    if (evaluator.ReadFailed()) return EvaluatorUnread(evaluator);
     return evaluator.Found();
 }
 
@@ -124,9 +125,10 @@ TableAuditOutcome AuditTableValues(const ShownTable& table, std::span<const doub
             const int kind = evaluator.EvaluateFormulaForTable(rule.Condition, values, result, kLogicalMode,
                                                                table.Params.ValueA, table.Fields, table.CodeFields,
                                                                table.Record);
-            // Another period's figure that did not read was taken as 0: nothing more is judged.
-            if (!evaluator.PeriodReadFault().empty()) {
-                PeriodUnread(evaluator);
+            // Another period's figure or a code's meaning that did not read was taken as 0 or
+            // empty: nothing more is judged.
+            if (evaluator.ReadFailed()) {
+                EvaluatorUnread(evaluator);
                 outcome.Ended = true;
                 return outcome;
             }
@@ -135,8 +137,14 @@ TableAuditOutcome AuditTableValues(const ShownTable& table, std::span<const doub
                 continue;
             }
             if (result.Integer != 0) continue;
+            const std::string shown = FormatTableDisplayValues(compiler, evaluator, values, rule.Values, table);
+            if (evaluator.ReadFailed()) {
+                EvaluatorUnread(evaluator);
+                outcome.Ended = true;
+                return outcome;
+            }
             ++outcome.Failed;
-            if (!ask(rule.Message, FormatTableDisplayValues(compiler, evaluator, values, rule.Values, table))) {
+            if (!ask(rule.Message, shown)) {
                 outcome.Ended = true;
                 return outcome;
             }
@@ -161,8 +169,8 @@ TableComputeOutcome ComputeTableValues(const ShownTable& table, std::span<double
             result = FormulaResult{};
             const int kind = evaluator.EvaluateFormulaForTable(formula.Program, computed, result, 1, table.Params.ValueA,
                                                                table.Fields, table.CodeFields, table.Record);
-            if (!evaluator.PeriodReadFault().empty()) {
-                PeriodUnread(evaluator);
+            if (evaluator.ReadFailed()) {
+                EvaluatorUnread(evaluator);
                 return TableComputeOutcome{};
             }
             if (kind == kResultText) continue;

@@ -34,8 +34,9 @@ using FailingRuleQuestion = std::function<bool(const std::string& message, const
 struct TableAuditOutcome {
     bool Ran = false;      // false: no rules, the rule file was refused, or the previous period's
                            // database did not read (said)
-    bool Ended = false;    // a question was answered No, or another period's database did not
-                           // read (said): the rules after it were not judged
+    bool Ended = false;    // a question was answered No, or another period's database or a
+                           // code's meaning list did not read (said): the rules after it were
+                           // not judged
     int Failed = 0;        // rules asked about
     int NotEvaluated = 0;  // rules whose condition could not be evaluated
 };
@@ -49,7 +50,8 @@ TableAuditOutcome AuditTableValues(const ShownTable& table, std::span<const doub
 
 struct TableComputeOutcome {
     bool Ran = false;      // false: no formulas, the formula file was refused, or another
-                           // period's database did not read (said; the values are unchanged)
+                           // period's database or a code's meaning list did not read (said; the
+                           // values are unchanged)
     int Stored = 0;        // results stored into the values
     int NotComputed = 0;   // formulas that could not be evaluated or aimed outside the values
 };

@@ -9,17 +9,22 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "analysis/estimation/tests/GenerationFixture.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/CodeStructure.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
 #include "testing/AllOrNoneSweep.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -216,6 +221,37 @@ TEST_F(FixedGenerationTest, ByDatabaseEachDatabaseHasItsOwnResult) {
 }
 
 // A stop leaves the old result, no work file and the current task.
+// A condition on a unit's code meaning over a meaning list that is there and did not read, or is
+// damaged: the list is named as it failed and the old result stays; a sound list selects.
+TEST_F(FixedGenerationTest, AConditionOverAMeaningListThatDidNotReadKeepsTheOldResult) {
+    Table(1, test::EstimationTable('X', 1, 1, 0));
+    Lines(1, {"[AA(1,1)]|[#005]|:"});
+    Units(tasks.Current, 3, "QY", {{1, 0}, {2, 0}, {4, 0}});
+    test::WriteItemFile(Context().ParaFolder, "DMJG.001", kCodeMeaningLength,
+                        std::vector<CodeMeaningRecord>{{"U1", Gb("甲")}, {"U2", Gb("乙")}, {"U3", Gb("甲")}});
+    const std::string list = Context().ParaFolder + "DMJG.001";
+    const std::string sound = machine.ReadFile(list);
+    const std::string condition = "[$Z1]|[\"" + Gb("甲") + "\"]|=";
+    const auto made = Fixed(1, {"QY.043"}, condition);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Values, std::vector<double>{5});
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(list, sound);
+        c.spoil();
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        EXPECT_FALSE(Fixed(1, {"QY.043"}, condition));
+        files::FaultInjector::Clear();
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{text::ToUtf8(c.said)});
+        const auto kept = ReadFixedResult("CSJG.001", Context().AnalFolder);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->Values, std::vector<double>{5});
+        ExpectNothingLeft();
+    }
+}
+
 TEST_F(FixedGenerationTest, AStopKeepsTheOldResult) {
     Table(1, test::EstimationTable('X', 1, 1, 1100));
     Lines(1, {"//S1.2004.1~2:", "[AA(1,1)]|[#005]|:"});

@@ -4,11 +4,13 @@
 // replaced only when written whole; with the work records in memory and in the work file.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 
 #include "analysis/simple/tests/SimpleTableFixture.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/layout/CodeStructure.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/WorkNames.h"
 #include "testing/AllOrNoneSweep.h"
@@ -16,6 +18,8 @@
 #include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SampleSize.h"
+#include "testing/UnitTaskBuilder.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -246,6 +250,35 @@ TEST_P(SimpleGenerationTest, AResultReplacesTheOldOnlyWhenWrittenWhole) {
     files::FaultInjector::Clear();
     EXPECT_EQ(machine.ReadFile(path), before);
     EXPECT_EQ(Said().size(), 1U);
+}
+
+// A line on a unit's code meaning over a meaning list that is there and did not read, or is
+// damaged: the list is named as it failed and the old result stays byte for byte.
+TEST_P(SimpleGenerationTest, ALineOverAMeaningListThatDidNotReadWritesNoResult) {
+    UsualTable();
+    WriteLines("JBBGETJG.001", {"[$Z1]", "[#001]"});
+    const std::string list = Context().ParaFolder + "DMJG.001";
+    test::WriteItemFile(Context().ParaFolder, "DMJG.001", kCodeMeaningLength,
+                        std::vector<CodeMeaningRecord>{{"A1", Gb("甲")}, {"A2", Gb("乙")}});
+    const std::string sound = machine.ReadFile(list);
+    const std::string database = WriteDatabase("QY", 2);
+    run.GenerateSimpleTables({1}, {database}, progress);
+    ASSERT_EQ(Result("QY.001").size(), 3U);
+    EXPECT_EQ(Result("QY.001")[1][0], "甲");
+    const std::string path = Context().JstjFolder + "QY.001";
+    const std::string before = machine.ReadFile(path);
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        machine.WriteFile(list, sound);
+        c.spoil();
+        run.GenerateSimpleTables({1}, {database}, progress);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(Said(), std::vector<std::string>{text::ToUtf8(c.said)});
+        EXPECT_EQ(machine.ReadFile(path), before);
+        EXPECT_FALSE(WorkFileLeft());
+    }
 }
 
 // Generation under the read-fault sweep (each read failing in turn; the database and the header

@@ -5,22 +5,29 @@
 #include <filesystem>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "core/evaluator/UnitPass.h"
 #include "core/progress/Progress.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
 #include "testing/DamagedFiles.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SampleSize.h"
+#include "testing/SpoiledMeaningList.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -188,6 +195,38 @@ TEST_F(StatisticsRunTest, ADatabaseCutShortFailsTheRunAndKeepsTheOldResult) {
     EXPECT_EQ(outcome.Status, StatisticsStatus::DatabaseDamaged);
     EXPECT_EQ(outcome.Name, second_);
     EXPECT_EQ(Result().Totals.Units, 3);
+}
+
+// A condition on a code's meaning over a meaning list that is there and did not read or is
+// damaged, or on last month over a database of it that did not open: the file is named as it
+// failed and the old result kept. A condition of this month alone reads nothing of last month.
+TEST_F(StatisticsRunTest, AConditionOverAFileThatDidNotReadWritesNothing) {
+    test::WriteSampleMeaningList();
+    const std::string byMeaning = Gb("$Z1=\"朝阳区\"");
+    ASSERT_EQ(ProduceStatistics(Run({first_, second_}, byMeaning), progress_).Status, StatisticsStatus::Written);
+    EXPECT_EQ(Result().Totals.Units, 4) << "U0001 and U0003 of both";
+    Context().CurrentPeriod = 2;
+    const std::string previous = Context().DataFolder + test::WriteUnitDatabase("QA", 2);
+    Context().CurrentPeriod = 3;
+    machine.WriteFile(previous, "QA");
+
+    ASSERT_TRUE(WriteStatisticsTotals("TJJG03.TJB", Context().JstjFolder, StatisticsTotals{3, 2, {1.0}}));
+    std::vector<std::pair<std::string, test::SpoiledFile>> cases;
+    for (test::SpoiledFile& spoiled : test::SpoiledMeaningLists(machine)) cases.emplace_back(byMeaning, spoiled);
+    cases.emplace_back("A-1(1,1)>0", test::SpoiledFile{"last month's database refused", [] {}, FileReadFaultText(previous)});
+    const std::string sound = machine.ReadFile(test::SampleMeaningListPath());
+    for (const auto& [condition, c] : cases) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(test::SampleMeaningListPath(), sound);
+        c.spoil();
+        const StatisticsOutcome outcome = ProduceStatistics(Run({first_, second_}, condition), progress_);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(outcome.Status, StatisticsStatus::FormulaReadFailed);
+        EXPECT_EQ(text::ToUtf8(outcome.Name), text::ToUtf8(c.said));
+        EXPECT_EQ(Result().Totals.Units, 3);
+    }
+    ASSERT_EQ(ProduceStatistics(Run({first_, second_}, "A(1,1)>1055"), progress_).Status, StatisticsStatus::Written);
+    EXPECT_EQ(Result().Totals.Units, 20);
 }
 
 TEST_F(StatisticsRunTest, SumsAreSizedFromTheDatabaseAndMustFitARecord) {

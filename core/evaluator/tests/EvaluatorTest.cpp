@@ -4,6 +4,8 @@
 #include "core/evaluator/BdsQz.h"
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -11,10 +13,17 @@
 #include <gtest/gtest.h>
 
 #include "core/context/TaskContext.h"
+#include "core/evaluator/BoundFormula.h"
+#include "core/evaluator/FormulaProgram.h"
 #include "core/evaluator/FormulaText.h"
 #include "core/evaluator/tests/EvaluatorFixture.h"
 #include "core/formula/CompiledFormat.h"
+#include "core/layout/CodeStructure.h"
+#include "core/layout/RecordFileIo.h"
+#include "platform/files/FileIo.h"
+#include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -449,6 +458,67 @@ TEST_F(EvaluatorTest, TableFormulasReadTheTablesValues) {
     EXPECT_EQ(table(F({"[Z4]"})), kResultNone) << "code fields lie below the first value field";
     ASSERT_EQ(table(F({"[#010.MM]", "[#011.2004]", "+"})), kResultNumber);
     EXPECT_DOUBLE_EQ(result.Number, 3) << "the current period is the table itself";
+}
+
+// A code's meaning list that is there and did not read, or is damaged, gives no meaning: the
+// evaluator keeps it, named as it was (damage or a read that failed), for every entry that reads
+// code operands, until ClearReadFault; a code the list does not hold is an answer, not a fault.
+TEST_F(EvaluatorTest, AMeaningListThatDidNotReadIsKeptAndNamed) {
+    std::filesystem::create_directories(machine.Drive('C') / "T.QF3" / "PARA");
+    Context().ParaFolder = "C:\\T.QF3\\PARA\\";
+    const std::string path = Context().ParaFolder + "DMJG.001";
+    std::vector<std::uint8_t> bytes(2 * kCodeMeaningLength);
+    CodeMeaningRecord{"ABC", Gb("朝阳区")}.Encode(bytes.data());
+    CodeMeaningRecord{"ABD", Gb("丰台区")}.Encode(bytes.data() + kCodeMeaningLength);
+    ASSERT_TRUE(WriteWholeRecordFile("DMJG.001", Context().ParaFolder, kCodeMeaningLength, bytes));
+    const std::string sound = machine.ReadFile(path);
+    const std::string condition = F({"[$Z1]", "[\"" + Gb("朝阳区") + "\"]", "="});
+
+    ASSERT_EQ(Evaluate(condition, kLogicalMode), kResultInteger);
+    EXPECT_EQ(result.Integer, -1);
+    record.Code(1, "XYZ");
+    ASSERT_EQ(Evaluate(condition, kLogicalMode), kResultInteger);
+    EXPECT_EQ(result.Integer, 0);
+    EXPECT_FALSE(evaluator().ReadFailed()) << "a code not in the list is no fault";
+    EXPECT_EQ(evaluator().ReadFaultText(), "");
+    EXPECT_FALSE(evaluator().SayReadFault());
+    record.Code(1, "abc");
+
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine);
+    FormulaProgram program;
+    program.Decode(condition, FormulaDialect::Record);
+    BoundFormula bound;
+    evaluator().Bind(bound, program, record.Bytes().size(), kFirstValue, static_cast<int>(fields.size()), fields);
+    const std::vector<double> values = {1, 2, 3};
+    const std::function<int()> entries[] = {
+        [&] { return Evaluate(condition, kLogicalMode); },
+        [&] { return evaluator().EvaluateFormula(bound, record.Bytes(), result, kLogicalMode); },
+        [&] {
+            return evaluator().EvaluateFormulaForTable(condition, values, result, kLogicalMode, 10, fields,
+                                                       test::kCodeFields, record.Bytes());
+        },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(path, sound);
+        c.spoil();
+        for (std::size_t e = 0; e < std::size(entries); ++e) {
+            SCOPED_TRACE(e);
+            evaluator().ClearReadFault();
+            ASSERT_EQ(entries[e](), kResultInteger);
+            EXPECT_EQ(result.Integer, 0) << "an empty meaning, which is no answer";
+            EXPECT_TRUE(evaluator().ReadFailed());
+            EXPECT_EQ(text::ToUtf8(evaluator().ReadFaultText()), text::ToUtf8(c.said));
+            EXPECT_TRUE(evaluator().PeriodReadFault().empty());
+        }
+        files::FaultInjector::Clear();
+        evaluator().ClearReadFault();
+        EXPECT_FALSE(evaluator().ReadFailed());
+    }
+    machine.WriteFile(path, sound);
+    ASSERT_EQ(Evaluate(condition, kLogicalMode), kResultInteger);
+    EXPECT_EQ(result.Integer, -1);
+    EXPECT_FALSE(evaluator().ReadFailed());
 }
 
 TEST(FormulaTextTest, CompareIgnoresTheCaseOfLettersOnly) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <span>
@@ -18,8 +19,10 @@
 #include "core/evaluator/BoundFormula.h"
 #include "core/evaluator/PeriodDatabase.h"
 #include "core/evaluator/tests/EvaluatorFixture.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
 #include "testing/MachineRoot.h"
 
 namespace qv {
@@ -163,6 +166,70 @@ TEST_F(PeriodDatabaseTest, MissingOrEmptyDatabasesReadZero) {
     EXPECT_DOUBLE_EQ(Read(bdsqz, "E1", "[#001.-1]|[#001.-2]|+"), 0);
     BdsQz unnamed;  // no database name given: no other period at all
     EXPECT_DOUBLE_EQ(Read(unnamed, "E1", "[#001.-1]"), 0);
+}
+
+// A previous period's database that is there and did not open: a formula that reads it, bound
+// or not, one record or a block at a time, leaves ReadFailed and the file's name; binding, and a
+// formula that does not read it, leave nothing.
+TEST_F(PeriodDatabaseTest, APreviousPeriodThatDidNotOpenIsSaidWhereAFormulaReadsIt) {
+    WriteDatabase('2', {{"E1", 21}, {"E2", 22}});
+    const std::string path = std::string(kData) + "UNIT.042";
+    const std::string sound = machine.ReadFile(path);
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"its header refused", [&] { machine.WriteFile(path, sound.substr(0, 20)); }},
+        {"its open fails",
+         [&] { files::FaultInjector::FailAt(files::FileOp::Open, {files::ToHostPath(path).path}); }},
+    };
+    const int last = static_cast<int>(fields.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(path, sound);
+        c.spoil();
+        BdsQz bdsqz;
+        EXPECT_EQ(bdsqz.OpenPreviousPeriodDatabase("UNIT.043"), 0);
+        EXPECT_TRUE(bdsqz.ReadFailed()) << "the open itself";
+        bdsqz.ClearReadFault();
+        FormulaProgram reads;
+        reads.Decode("[#001.00]|[#001]|+", FormulaDialect::Record);
+        FormulaProgram own;
+        own.Decode("[#002]|[#001]|[#001]|+|:", FormulaDialect::Record);
+        BoundFormula boundReads;
+        BoundFormula boundOwn;
+        const std::size_t length = test::EnterpriseRecord(fields).Bytes().size();
+        bdsqz.Bind(boundReads, reads, length, kFirstValue, last, fields);
+        bdsqz.Bind(boundOwn, own, length, kFirstValue, last, fields);
+        EXPECT_FALSE(bdsqz.ReadFailed()) << "binding reads nothing";
+
+        test::EnterpriseRecord unit(fields);
+        unit.Code(1, "E1").Value(1, 5);
+        FormulaResult result;
+        EXPECT_EQ(bdsqz.EvaluateFormula(boundOwn, unit.Bytes(), result, 0), kResultNumber);
+        EXPECT_EQ(bdsqz.EvaluateFormula(own, unit.Bytes(), result, 0, kFirstValue, last, fields), kResultNumber);
+        EXPECT_FALSE(bdsqz.ReadFailed()) << "a formula of the current period alone";
+
+        const std::function<void()> reading[] = {
+            [&] { (void)bdsqz.EvaluateFormula(boundReads, unit.Bytes(), result, 0); },
+            [&] { (void)bdsqz.EvaluateFormula(reads, unit.Bytes(), result, 0, kFirstValue, last, fields); },
+            [&] {
+                ASSERT_EQ(bdsqz.PrepareBlock(unit.Bytes(), length, fields), 1);
+                FormulaResult results[1];
+                int kinds[1] = {};
+                bdsqz.EvaluateBlock(boundReads, results, kinds, 0);
+            },
+        };
+        for (std::size_t e = 0; e < std::size(reading); ++e) {
+            SCOPED_TRACE(e);
+            bdsqz.ClearReadFault();
+            reading[e]();
+            EXPECT_TRUE(bdsqz.ReadFailed());
+            EXPECT_EQ(bdsqz.PeriodReadFault(), path);
+            EXPECT_EQ(bdsqz.ReadFaultText(), FileReadFaultText(path));
+        }
+        files::FaultInjector::Clear();
+    }
 }
 
 TEST_F(PeriodDatabaseTest, ShorterRecordsOfAnotherPeriodAreReadInsideThemOnly) {

@@ -5,6 +5,7 @@
 #include "tables/codecheck/UnitCodeCheck.h"
 
 #include <filesystem>
+#include <string>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -14,11 +15,13 @@
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/Unprivileged.h"
 #include "testing/UnitTaskBuilder.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -81,6 +84,25 @@ TEST_F(UnitCodeCheckTest, RulesFirstThenEnumerations) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckUnitCodes(layout, Record(c.z1, c.z3, c.z4)), c.message) << c.z1 << " " << c.z3 << " " << c.z4;
+    }
+}
+
+// A rule on a code's meaning over a meaning list that is there and did not read, or is damaged:
+// the unit is neither refused by the rule nor passed; the list is named as it failed.
+TEST_F(UnitCodeCheckTest, ARuleOverAMeaningListThatDidNotReadNamesIt) {
+    WriteRules({{"$Z3=\"" + Gb("农业") + "\"", Gb("只收农业"), ""}});
+    EXPECT_EQ(CheckUnitCodes(layout, Record("123456", "01", "11")), std::nullopt);
+    EXPECT_EQ(CheckUnitCodes(layout, Record("123456", "02", "11")), Gb("只收农业"));
+    const std::string path = Context().ParaFolder + "DMJG.003";
+    const std::string sound = machine.ReadFile(path);
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine, 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(path, sound);
+        c.spoil();
+        const auto said = CheckUnitCodes(layout, Record("123456", "01", "11"));
+        files::FaultInjector::Clear();
+        EXPECT_EQ(said, c.said);
     }
 }
 

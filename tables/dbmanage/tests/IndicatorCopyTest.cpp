@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 #include "core/formula/cffx.h"
 #include "core/formula/RuleFile.h"
@@ -14,6 +16,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/PageMessages.h"
 #include "core/headerlayout/PageKinds.h"
+#include "core/layout/CodeStructure.h"
 #include "core/layout/FieldValue.h"
 #include "core/progress/Progress.h"
 #include "core/tasks/ScopedTaskFolders.h"
@@ -24,7 +27,9 @@
 #include "testing/FolderCrashSweep.h"
 #include "testing/MessageScript.h"
 #include "platform/files/FileIo.h"
+#include "testing/UnitTaskBuilder.h"
 #include "testing/TaskListBuilder.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -251,6 +256,50 @@ TEST_F(IndicatorCopyTest, TheRecomputeRunsTheSourceTasksFormulasButNotThoseOfAno
     EXPECT_THAT(Cells(otherLayout, out[0]), ElementsAre(101, 102, 101 + 103, 106));
     EXPECT_THAT(Cells(current, test::ReadDatabase("Q.043")[0]), ElementsAre(101, 102, 103, 104, 105, 106))
         << "the database read is never changed";
+}
+
+// The recompute with a formula on a unit's code meaning over a meaning list of the source task
+// that is there and did not read, or is damaged: the list is named as it failed and nothing is
+// copied; a sound list computes the copy.
+TEST_F(IndicatorCopyTest, ARecomputeOverAMeaningListThatDidNotReadNamesItAndCopiesNothing) {
+    test::WriteCodeStructure({{"单位代码", 10, 2}, {"单位名称", 20, 0}});
+    cffx compiler;
+    compiler.FormulaUse = kPerUnitFormulaUse;
+    compiler.LoadTableParameters(0, true);
+    ASSERT_EQ(compiler.LoadCodeStructure(true), 1);
+    std::string formula = Gb("IF $Z1=\"甲\" THEN A(3,1)=5 ELSE A(3,1)=2");
+    std::string compiled;
+    ASSERT_EQ(compiler.CompileFormula(formula, compiled, kComputeFormula), 1);
+    machine.WriteFile(Context().ParaFolder + FormulaCompiledFileName(FormulaBlockKind::BaseCompute, 1), compiled + "\r\n");
+    test::WriteItemFile(Context().ParaFolder, "DMJG.001", kCodeMeaningLength,
+                        std::vector<CodeMeaningRecord>{{"U1", Gb("甲")}, {"U2", Gb("乙")}});
+    const std::string path = Context().ParaFolder + "DMJG.001";
+    const std::string sound = machine.ReadFile(path);
+    test::WriteDatabase("Q.043", current, 2, Units(current, 2));
+    std::string data;
+    UnitTaskPaths(other, data, kDataPath);
+    const std::map<std::string, std::string> before = test::FolderBytes(machine, data);
+    const std::vector<test::SpoiledFile> cases = test::SpoiledMeaningLists(machine);
+    IndicatorCopy copy = Cut();
+    copy.Recompute = true;
+    NoProgress none;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(path, sound);
+        c.spoil();
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        EXPECT_EQ(CopyDatabaseAcross(copy, "Q.043", none), IndicatorCopyResult::Failed);
+        files::FaultInjector::Clear();
+        EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre(text::ToUtf8(c.said)));
+        EXPECT_EQ(test::FolderBytes(machine, data), before);
+    }
+    machine.WriteFile(path, sound);
+    ASSERT_EQ(CopyDatabaseAcross(copy, "Q.043", none), IndicatorCopyResult::Done);
+    const test::Records out = ReadOther("Q.053");
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(Cells(otherLayout, out[0])[2], 5);
+    EXPECT_EQ(Cells(otherLayout, out[1])[2], 2);
 }
 
 // The recompute over a source task whose table directory is there but refused: its formulas

@@ -7,6 +7,8 @@
 #include "tables/query/TDB_CX.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +21,10 @@
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/messages/PageMessages.h"
 #include "core/shell/FormEntries.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
@@ -229,6 +233,74 @@ TEST_F(TDB_CXTest, AFormulaNamingAnotherPeriodReadsThatPeriodsDatabase) {
         EXPECT_DOUBLE_EQ(value, 28);
         EXPECT_EQ(Grid(f).GetCells(3, 1), "14");
         EXPECT_EQ(Grid(f).GetCells(3, 3), "0") << "a unit missing last month reads 0";
+    });
+}
+
+// A column whose formula reads last month's database that did not open: its cells are blank, the
+// database is named, and the query table is not printed; a column of this month alone shows.
+TEST_F(TDB_CXTest, AColumnOverLastMonthThatDidNotReadShowsAndPrintsNothingOfIt) {
+    qv::Context().CurrentPeriod = 2;
+    const std::string previous = qv::Context().DataFolder + qv::test::WriteUnitDatabase("QY", 2, [](int unit, int field) {
+        return field == 1 ? 7.0 * unit : 0.0;
+    });
+    qv::Context().CurrentPeriod = 3;
+    const std::string sound = machine.ReadFile(previous);
+    PickTyped("A02(1,1)*2");
+    Run(database, [&](TDB_CX& f) {
+        Click(f, "XZcxzb");
+        EXPECT_EQ(Grid(f).GetCells(3, 1), "14");
+    });
+
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"its header refused", [&] { machine.WriteFile(previous, sound.substr(0, 30)); }},
+        {"its open failing",
+         [&] {
+             qv::files::FaultInjector::FailAt(qv::files::FileOp::Open, {qv::files::ToHostPath(previous).path});
+         }},
+    };
+    const std::string said = Utf8(qv::FileReadFaultText(previous));
+    const std::string data = qv::Context().DataFolder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(previous, sound);
+        c.spoil();
+        PickTyped("A02(1,1)*2");
+        Run(database, [&](TDB_CX& f) {
+            dialogs.Answer(qv::ui::mrOk);
+            Click(f, "XZcxzb");
+            ASSERT_EQ(f.Columns().size(), 1u);
+            for (int row = 1; row <= 6; ++row) EXPECT_EQ(Grid(f).GetCells(3, row), "") << row;
+            ASSERT_FALSE(dialogs.Messages().empty());
+            EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), said);
+            double value = 1;
+            EXPECT_EQ(f.EvaluateColumn(1, 0, value), "");
+            EXPECT_EQ(value, 0);
+
+            bool previewed = false;
+            dialogs.OnFormIfShown("TPreForm", [&](TForm& p) {
+                previewed = true;
+                p.Close();
+            });
+            dialogs.Answer(qv::ui::mrNo);
+            dialogs.Answer(qv::ui::mrOk);
+            Click(f, "PRN");
+            EXPECT_FALSE(previewed);
+            EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), said);
+            EXPECT_FALSE(qv::FileExistsIn(std::string(qv::files::kPrintCopyName), data));
+            f.Close();
+        });
+        qv::files::FaultInjector::Clear();
+    }
+
+    // This month's figures alone read nothing of last month.
+    machine.WriteFile(previous, sound.substr(0, 30));
+    PickTyped("A(1,1)");
+    Run(database, [&](TDB_CX& f) {
+        Click(f, "XZcxzb");
+        EXPECT_EQ(Grid(f).GetCells(3, 1), "1000");
     });
 }
 

@@ -2,20 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/FieldValue.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/text/RecordBytes.h"
 #include "tables/retrieval/ResultSettings.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
+#include "testing/SpoiledMeaningList.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -175,6 +181,59 @@ TEST_F(RetrievalRunTest, AFormulaNamingAnotherPeriodReadsThatPeriodsDatabase) {
         ProduceRetrievalResult(Spec("A02(1,1)>65", "A02(1,1)"), "R1.043", ConditionRecord{}, progress_);
     ASSERT_EQ(outcome.Status, RetrievalStatus::Done);
     EXPECT_EQ(Codes("R1.043"), (std::vector<std::string>{"U0003", "U0002", "U0001"}));
+}
+
+// A condition on a code's meaning over a meaning list that is there and did not read, or is
+// damaged, and one on last month's figures over a database of it that did not open: the file
+// is named as it failed and no unit is selected, where a sound file selects.
+TEST_F(RetrievalRunTest, AConditionOverAFileThatDidNotReadSelectsNothingAndNamesIt) {
+    test::WriteSampleMeaningList();
+    const std::string meanings = test::SampleMeaningListPath();
+    const std::string soundMeanings = machine.ReadFile(meanings);
+    Context().CurrentPeriod = 2;
+    const std::string previous = Context().DataFolder + test::WriteUnitDatabase("QY", 4, [](int unit, int field) {
+        return field == 1 ? 100.0 - 10.0 * unit : 0.0;
+    });
+    Context().CurrentPeriod = 3;
+    const std::string soundPrevious = machine.ReadFile(previous);
+    const std::string byMeaning = Gb("$Z1=\"朝阳区\"");
+    const std::string byLastMonth = "A-1(1,1)>65";
+
+    ASSERT_EQ(ProduceRetrievalResult(Spec(byMeaning, "Z1"), "R1.04C", ConditionRecord{}, progress_).Status,
+              RetrievalStatus::Done);
+    EXPECT_EQ(Codes("R1.04C"), (std::vector<std::string>{"U0001", "U0003"}));
+    ASSERT_EQ(ProduceRetrievalResult(Spec(byLastMonth, "Z1"), "R2.04C", ConditionRecord{}, progress_).Status,
+              RetrievalStatus::Done);
+    EXPECT_EQ(Codes("R2.04C"), (std::vector<std::string>{"U0001", "U0002", "U0003"}));
+    const std::string kept = machine.ReadFile(Context().DataFolder + "R1.04C");
+
+    std::vector<std::pair<std::string, test::SpoiledFile>> cases;
+    for (test::SpoiledFile& spoiled : test::SpoiledMeaningLists(machine)) cases.emplace_back(byMeaning, spoiled);
+    cases.emplace_back(byLastMonth, test::SpoiledFile{"last month's database refused", [&] {
+                                                          machine.WriteFile(previous, soundPrevious.substr(0, 30));
+                                                      }, FileReadFaultText(previous)});
+    cases.emplace_back(byLastMonth,
+                       test::SpoiledFile{"last month's database failing to open", [&] {
+                                             files::FaultInjector::FailAt(files::FileOp::Open,
+                                                                          {files::ToHostPath(previous).path});
+                                         }, FileReadFaultText(previous)});
+    for (const auto& [condition, c] : cases) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(meanings, soundMeanings);
+        machine.WriteFile(previous, soundPrevious);
+        const RetrievalSpec spec = Spec(condition, "Z1");
+        c.spoil();
+        for (const bool query : {false, true}) {
+            const RetrievalOutcome outcome = query ? ProduceQueryRetrieval(spec, progress_)
+                                                   : ProduceRetrievalResult(spec, "R1.04C", ConditionRecord{}, progress_);
+            EXPECT_EQ(outcome.Status, RetrievalStatus::FormulaReadError) << query;
+            EXPECT_EQ(text::ToUtf8(outcome.Fault), text::ToUtf8(c.said)) << query;
+            EXPECT_TRUE(NoWorkFiles());
+        }
+        files::FaultInjector::Clear();
+        EXPECT_EQ(machine.ReadFile(Context().DataFolder + "R1.04C"), kept) << "the earlier result stays";
+        EXPECT_FALSE(FileExistsIn(kQueryResultName, Context().DataFolder));
+    }
 }
 
 TEST_F(RetrievalRunTest, TwoDatabasesGiveEveryMatchAndARefusedLayoutWritesNothing) {

@@ -6,6 +6,7 @@
 #include "core/messages/PageMessages.h"
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -119,6 +120,36 @@ TEST_F(BatchAuditTest, PreviousPeriodRulesSkipUnitsMissingThere) {
     const std::string january = Database("QY", 2);
     EXPECT_EQ(Audit(january, Tables({1})), kRunDone);
     EXPECT_EQ(ReportLines(machine)[4], "  全部正确");
+}
+
+// A rule on a code's meaning over a meaning list that is there and did not read, or is damaged:
+// the list is named as it failed and no report is left of the database, where a sound list
+// finds the unit.
+TEST_F(BatchAuditTest, ARuleOverAMeaningListThatDidNotReadLeavesNoReport) {
+    const std::string db = Database("QY", 4);
+    test::WriteSampleMeaningList();
+    const std::string sound = machine.ReadFile(test::SampleMeaningListPath());
+    WriteAudit(1, {{"$Z1<>\"朝阳区\"", "朝阳区单位", "$Z1;A(1,1)"}});
+    EXPECT_EQ(Audit(db, Tables({1})), kRunDone);
+    const std::vector<std::string> lines = ReportLines(machine);
+    const std::vector<std::string> units(lines.begin() + 3, lines.end() - 3);
+    EXPECT_EQ(units, (std::vector<std::string>{"U0001 单位1", "    经营情况: 朝阳区单位", "          $Z1=朝阳区  A(1,1)=10  ",
+                                               "U0003 单位3", "    经营情况: 朝阳区单位",
+                                               "          $Z1=朝阳区  A(1,1)=30  "}));
+    for (const test::SpoiledFile& c : test::SpoiledMeaningLists(machine)) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(test::SampleMeaningListPath(), sound);
+        c.spoil();
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        EXPECT_EQ(Audit(db, Tables({1})), kRunNothing);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{text::ToUtf8(c.said)});
+        for (const std::string& line : ReportLines(machine)) {
+            EXPECT_EQ(line.find("U000"), std::string::npos) << line;
+            EXPECT_EQ(line.find("正确"), std::string::npos) << line;
+        }
+    }
 }
 
 TEST_F(BatchAuditTest, DamagedRuleFilesRefuseTheRunOrHoldNoRules) {

@@ -6,6 +6,7 @@
 #include "tables/unitdb/BatchRuns.h"
 #include "tables/unitdb/RuleStore.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
+#include "testing/SpoiledMeaningList.h"
 #include "testing/Unprivileged.h"
 
 namespace qv {
@@ -48,6 +49,33 @@ TEST_F(BatchComputeTest, MarkedUnitsOnlyAndNothingMarked) {
     messages.AcceptNotices();
     EXPECT_EQ(Compute(db, {0, 0, 0}, true), kRunNothing);
     EXPECT_EQ(messages.TextsUtf8().size(), 1U);
+}
+
+// A formula on a code's meaning over a meaning list that is there and did not read, or is
+// damaged: the list is named as it failed and the database is left as it was, where a sound list
+// computes the units it names.
+TEST_F(BatchComputeTest, AFormulaOverAMeaningListThatDidNotReadChangesNothing) {
+    const std::string db = test::WriteUnitDatabase("QY", 4);
+    test::WriteSampleMeaningList();
+    const std::string sound = machine.ReadFile(test::SampleMeaningListPath());
+    WriteCompute(1, {Gb("IF $Z1=\"朝阳区\" THEN A(1,1)=5 ELSE A(1,1)=2")});
+    const std::string before = machine.ReadFile(Context().DataFolder + db);
+    for (const test::SpoiledFile& c : test::SpoiledMeaningLists(machine)) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(test::SampleMeaningListPath(), sound);
+        c.spoil();
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        EXPECT_EQ(Compute(db), kRunNothing);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{text::ToUtf8(c.said)});
+        EXPECT_EQ(machine.ReadFile(Context().DataFolder + db), before);
+    }
+    machine.WriteFile(test::SampleMeaningListPath(), sound);
+    EXPECT_EQ(Compute(db), kRunDone);
+    EXPECT_EQ(StoredValue(db, 1, 1), 5.0);
+    EXPECT_EQ(StoredValue(db, 2, 1), 2.0);
+    EXPECT_EQ(StoredValue(db, 3, 1), 5.0);
 }
 
 TEST_F(BatchComputeTest, PreviousPeriodFormulasSkipUnitsMissingThere) {

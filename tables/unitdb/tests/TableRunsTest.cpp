@@ -11,6 +11,7 @@
 #include "core/layout/FieldValue.h"
 #include "tables/unitdb/tests/UnitDbFixture.h"
 #include "testing/DamagedFiles.h"
+#include "testing/SpoiledMeaningList.h"
 
 namespace qv {
 namespace {
@@ -120,6 +121,38 @@ TEST_F(TableRunsTest, PreviousPeriodRulesAreSkippedForAUnitMissingThere) {
     test::MakeUnitTaskCurrent(1);
     database = test::WriteUnitDatabase("QY", 3);
     EXPECT_EQ(Audit(1, values, {}), (std::vector<std::string>{"本期过大|"})) << "the first period has no previous";
+}
+
+// The editor's audit and compute of a unit's table with a rule and a formula on the unit's code
+// meaning over a meaning list that is there and did not read, or is damaged: the list is named
+// as it failed, no rule is asked about and no value changes.
+TEST_F(TableRunsTest, ARuleOrFormulaOverAMeaningListThatDidNotReadIsNoAnswer) {
+    test::WriteSampleMeaningList();
+    const std::string sound = machine.ReadFile(test::SampleMeaningListPath());
+    WriteAudit(1, {{"$Z1<>\"朝阳区\"", "朝阳区单位", "$Z1"}});
+    WriteCompute(1, {Gb("IF $Z1=\"朝阳区\" THEN A(1,1)=5 ELSE A(1,1)=2")});
+    const std::vector<double> values(9, 1.0);
+    EXPECT_EQ(Audit(1, values, {}), (std::vector<std::string>{"朝阳区单位| $Z1=朝阳区"}));
+    for (const test::SpoiledFile& c : test::SpoiledMeaningLists(machine)) {
+        SCOPED_TRACE(c.name);
+        machine.WriteFile(test::SampleMeaningListPath(), sound);
+        c.spoil();
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        TableAuditOutcome audited;
+        EXPECT_TRUE(Audit(1, values, {}, &audited).empty());
+        EXPECT_TRUE(audited.Ended);
+        EXPECT_EQ(audited.Failed, 0);
+        std::vector<double> computed = values;
+        EXPECT_FALSE(ComputeTableValues(Shown(1, 1), computed).Ran);
+        EXPECT_EQ(computed, values);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), (std::vector<std::string>{text::ToUtf8(c.said), text::ToUtf8(c.said)}));
+    }
+    machine.WriteFile(test::SampleMeaningListPath(), sound);
+    std::vector<double> computed = values;
+    EXPECT_TRUE(ComputeTableValues(Shown(1, 1), computed).Ran);
+    EXPECT_EQ(computed[0], 5.0);
 }
 
 TEST_F(TableRunsTest, ComputeRoundsToTheTargetFieldAndLaterFormulasReadEarlierResults) {

@@ -66,7 +66,7 @@ protected:
     static void WriteAudit(int table, const std::vector<AuditSource>& rules) {
         std::vector<FormulaParts> parts;
         for (const AuditSource& rule : rules) {
-            parts.push_back({Compile(rule.condition, kConditionFormula), Gb(rule.message), rule.values});
+            parts.push_back({Compile(Gb(rule.condition), kConditionFormula), Gb(rule.message), rule.values});
         }
         ASSERT_TRUE(WriteRuleFile(FormulaCompiledFileName(FormulaBlockKind::BaseAudit, table), Context().ParaFolder, parts));
     }
