@@ -1,6 +1,7 @@
 #include "testing/SpoiledMeaningList.h"
 
 #include "core/context/TaskContext.h"
+#include "core/layout/CodeLibrary.h"
 #include "core/layout/CodeStructure.h"
 #include "core/messages/PageMessages.h"
 #include "platform/files/FileIo.h"
@@ -16,10 +17,10 @@ void WriteSampleMeaningList() {
                                                  {"U0004", Gb("丰台区")}});
 }
 
-std::string SampleMeaningListPath() { return Context().ParaFolder + CodeMeaningFileName(1); }
+std::string SampleMeaningListPath() { return CodeMeaningPath(1); }
 
 std::vector<SpoiledFile> SpoiledMeaningLists(const MachineRoot& machine, int k) {
-    const std::string path = Context().ParaFolder + CodeMeaningFileName(k);
+    const std::string path = CodeMeaningPath(k);
     const std::string sound = machine.ReadFile(path);
     return {
         {"not a record file", [&machine, path] { machine.WriteFile(path, "DMJG"); }, FileDamagedText(path)},

@@ -140,7 +140,7 @@ int TDPreForm::DrawPageBody() {
             if (fault < 0) {
                 // Said as what it is, naming the list: a blank would pass for a code it does not hold.
                 p.unread = true;
-                p.unreadFile = qv::Context().ParaFolder + qv::CodeMeaningFileName(contents_[static_cast<std::size_t>(k - 1)].Field);
+                p.unreadFile = qv::CodeMeaningPath(contents_[static_cast<std::size_t>(k - 1)].Field);
                 p.unreadFileDamaged = fault == qv::kMeaningDamaged;
                 return 1;
             }

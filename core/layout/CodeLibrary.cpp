@@ -85,13 +85,15 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
 int LookupCodeMeaning(std::string_view value, int k, std::string& meaning, std::string* unread) {
     const int looked = LookupCodeMeaning(value, k, meaning);
     if (unread != nullptr && (looked == kMeaningUnread || looked == kMeaningDamaged)) {
-        *unread = files::JoinWindowsPath(Context().ParaFolder, CodeMeaningFileName(k));
+        *unread = CodeMeaningPath(k);
     }
     return looked;
 }
 
+std::string CodeMeaningPath(int k) { return files::JoinWindowsPath(Context().ParaFolder, CodeMeaningFileName(k)); }
+
 std::string CodeMeaningFaultText(int k, int looked) {
-    const std::string path = Context().ParaFolder + CodeMeaningFileName(k);
+    const std::string path = CodeMeaningPath(k);
     return looked == kMeaningDamaged ? FileDamagedText(path) : FileReadFaultText(path);
 }
 

@@ -21,6 +21,8 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning);
 // The same; `unread` gets the meaning list's path when the look-up gave kMeaningUnread or
 // kMeaningDamaged.
 int LookupCodeMeaning(std::string_view value, int k, std::string& meaning, std::string* unread);
+// Field k's meaning list in the current task (PARA\DMJG.00k), to name it.
+std::string CodeMeaningPath(int k);
 // What to tell the user of field k's meaning file after LookupCodeMeaning gave `looked`
 // (kMeaningUnread or kMeaningDamaged), naming it.
 std::string CodeMeaningFaultText(int k, int looked);

@@ -6,9 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/context/TaskContext.h"
 #include "core/layout/CodeLibrary.h"
-#include "core/layout/CodeStructure.h"
 #include "core/layout/TitleMacros.h"
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_fopen.h"
@@ -396,7 +394,7 @@ int TablePages::DrawUnitHeadingBox(int W) {
             if (fault < 0) {
                 unread = true;
                 if (unreadFile.empty()) {
-                    unreadFile = qv::Context().ParaFolder + qv::CodeMeaningFileName(item.codeField);
+                    unreadFile = qv::CodeMeaningPath(item.codeField);
                     unreadFileDamaged = fault == qv::kMeaningDamaged;
                 }
                 return 1;
