@@ -26,6 +26,14 @@ namespace {
 // Each write call costs the file system a fixed amount: a floppy's worth (1.4 MB) goes in six.
 constexpr std::size_t kCopyChunk = 256 * 1024;
 
+std::optional<std::uint64_t> SizeOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 // A file opened through the share modes for one copy; closed when it goes out of scope.
 class OpenFile {
 public:
@@ -42,13 +50,7 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
-    std::optional<std::uint64_t> Size() const {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) {
-            return std::nullopt;
-        }
-        return static_cast<std::uint64_t>(st.st_size);
-    }
+    std::optional<std::uint64_t> Size() const { return SizeOf(fd_); }
     // False when closing failed (the last writes may not have reached the disk).
     bool Close() {
         const bool ok = fd_ < 0 || files::CloseShared(fd_) == 0;
@@ -83,13 +85,13 @@ bool CopyBytes(int from, std::uint64_t fromOffset, std::uint64_t length, int to,
 }
 
 // Writes `length` bytes of `source` from `offset` into the work file of `replace`, closed.
-bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t length, files::ReplaceFile& replace,
+bool WriteWorkCopy(int source, std::uint64_t offset, std::uint64_t length, files::ReplaceFile& replace,
                    bool* unread = nullptr) {
     if (!TargetWritable(replace.Target())) {
         return false;
     }
     OpenFile work(replace);
-    if (!work.IsOpen() || !CopyBytes(source.Fd(), offset, length, work.Fd(), 0, unread)) {
+    if (!work.IsOpen() || !CopyBytes(source, offset, length, work.Fd(), 0, unread)) {
         return false;
     }
     // A disk that stores less than it reports must not replace the target with a short copy.
@@ -100,7 +102,7 @@ bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t l
 bool WriteNewTarget(const OpenFile& source, std::uint64_t offset, std::uint64_t length, std::string_view target,
                     bool* unread = nullptr) {
     files::ReplaceFile replace{std::string(target)};
-    return WriteWorkCopy(source, offset, length, replace, unread) && replace.Commit();
+    return WriteWorkCopy(source.Fd(), offset, length, replace, unread) && replace.Commit();
 }
 
 // The bytes of a source of `size` that a part from `offset` of `length` covers, clipped.
@@ -238,17 +240,21 @@ bool WriteCopyWork(std::string_view sourcePath, files::ReplaceFile& replace, std
         return false;
     }
     const auto [from, count] = Clipped(*size, offset, length);
-    return WriteWorkCopy(source, from, count, replace);
+    return WriteWorkCopy(source.Fd(), from, count, replace);
 }
 
 CopyOutcome CopyIntoWork(std::string_view sourcePath, files::ReplaceFile& replace) {
     const OpenFile source(sourcePath, files::Access::Read, files::Disposition::OpenExisting);
-    const auto size = source.IsOpen() ? source.Size() : std::nullopt;
+    return source.IsOpen() ? CopyIntoWork(source.Fd(), replace) : CopyOutcome::SourceUnread;
+}
+
+CopyOutcome CopyIntoWork(int sourceFd, files::ReplaceFile& replace) {
+    const auto size = SizeOf(sourceFd);
     if (!size) {
         return CopyOutcome::SourceUnread;
     }
     bool unread = false;
-    if (WriteWorkCopy(source, 0, *size, replace, &unread)) {
+    if (WriteWorkCopy(sourceFd, 0, *size, replace, &unread)) {
         return CopyOutcome::Copied;
     }
     return unread ? CopyOutcome::SourceUnread : CopyOutcome::NotWritten;

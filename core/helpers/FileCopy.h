@@ -57,6 +57,9 @@ bool WriteCopyWork(std::string_view sourcePath, files::ReplaceFile& replace, std
 // The whole source written into `replace`'s work file as WriteCopyWork does, telling a source
 // that did not open or read from a work file that was not written.
 [[nodiscard]] CopyOutcome CopyIntoWork(std::string_view sourcePath, files::ReplaceFile& replace);
+// The same from a file the caller holds open through `sourceFd` (read from its start; the
+// descriptor stays open): a hold whose share marks keep readers out refuses an open of its own.
+[[nodiscard]] CopyOutcome CopyIntoWork(int sourceFd, files::ReplaceFile& replace);
 
 // Moves a file: renamed in place on the same drive (never over an existing file), otherwise
 // copied, checked to be whole, and only then removed at the source. 1 when the file now stands

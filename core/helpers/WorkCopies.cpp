@@ -21,18 +21,20 @@ std::unique_ptr<files::ReplaceFile> WorkFor(const std::string& target) {
 
 }  // namespace
 
-WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work) {
+WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work, int heldFd) {
     if (const auto at = work_.find(target); at != work_.end()) {
         work = at->second->WorkPath();
         return Made::Ready;
     }
     if (removes_.contains(target)) return Made::Missing;  // gone for the run
-    // A target that could not be looked up may well be there: never taken for none.
-    const files::PathLookup found = files::LookUpPath(target);
-    if (found.Missing()) return Made::Missing;
-    if (found.Failed()) return Made::Unread;
+    if (heldFd < 0) {
+        // A target that could not be looked up may well be there: never taken for none.
+        const files::PathLookup found = files::LookUpPath(target);
+        if (found.Missing()) return Made::Missing;
+        if (found.Failed()) return Made::Unread;
+    }
     std::unique_ptr<files::ReplaceFile> copy = WorkFor(target);
-    switch (CopyIntoWork(target, *copy)) {
+    switch (heldFd < 0 ? CopyIntoWork(target, *copy) : CopyIntoWork(heldFd, *copy)) {
     case CopyOutcome::Copied:
         break;
     case CopyOutcome::SourceUnread:

@@ -26,8 +26,11 @@ public:
     };
 
     // The work copy of `target` (a Windows path), made the first time a run asks for it: later
-    // asks give the same work file, with what the run wrote into it since.
-    [[nodiscard]] Made CopyOf(const std::string& target, std::string& work);
+    // asks give the same work file, with what the run wrote into it since. `heldFd`, when given,
+    // is the target as the caller holds it open until the commit, with share marks that keep
+    // other programs from writing it meanwhile: the copy is read through it (those marks refuse
+    // an open of our own).
+    [[nodiscard]] Made CopyOf(const std::string& target, std::string& work, int heldFd = -1);
     // Where the run reads `target` now: its work file when it has one, else the target itself.
     const std::string& Current(const std::string& target) const;
     // A work file for `target` that the caller writes whole (any earlier one of the run is

@@ -64,6 +64,9 @@ public:
     int Close();
 
     bool IsOpen() const { return fd_ > 0; }
+    // The open file's descriptor, with the share marks of its open (0 when closed): for a run
+    // that copies the file through its hold and keeps the hold until it commits the copy over it.
+    int Descriptor() const { return fd_; }
     int Mode() const { return mode_; }
     const RecordFileHeader& Header() const { return header_; }
     // The Windows path this object opened ("" when closed).

@@ -147,10 +147,11 @@ void TDB_SJ::DBFClick() {
         return;
     }
     if (!ReadUnitUpload(record, fields)) return;
-    // Stored in a work copy of the database put in place whole: the open file is replaced, so
-    // it is opened again (the list, its marks and the current unit stay).
+    // Stored in a work copy of the database, held open meanwhile, put in place whole: the open
+    // file is replaced, so it is opened again (the list, its marks and the current unit stay).
+    const qv::UploadStored stored = qv::StoreUploadRecord(database_, unit, record);
     database_.Close();
-    switch (qv::StoreUploadRecord(qv::Context().DataFolder, databaseName_, unit, record)) {
+    switch (stored) {
     case qv::UploadStored::Stored:
         break;
     case qv::UploadStored::Unread:

@@ -67,31 +67,41 @@ int AuditDatabases(const DatabasePress& press) {
 }
 
 int ComputeDatabases(const DatabasePress& press) {
-    WorkCopies work;
-    int result = kRunNothing;
-    std::vector<std::string> computed;
+    // Every database is held as it was opened until the commit, so that no other program writes
+    // one meanwhile; a press that cannot hold them all ends before anything is computed.
+    struct Held {
+        std::string name;
+        r_open file;
+    };
+    std::vector<Held> held;
     std::vector<std::string> notOpened;
     for (const std::string& name : press.Names) {
         if (const int opened = press.Open(name); opened <= 0) {
             // Named in one message after the press, which ends there.
             notOpened.push_back(FileOpenFaultText(name, opened));
-            result = kRunNothing;
             break;
         }
         if (press.Database->GetUserInt(kDatabaseProtectedUserInt) != 0) {
             press.Database->Close();
             continue;
         }
-        result = RunOne(press, name, [&work](r_open& database, const BatchRequest& request, Progress& progress) {
-            return ComputeDatabase(database, request, progress, work);
-        });
+        held.push_back({name, std::move(*press.Database)});
+    }
+    WorkCopies work;
+    int result = kRunNothing;
+    std::vector<std::string> computed;
+    if (!notOpened.empty()) held.clear();  // nothing computed
+    for (Held& database : held) {
+        result = ComputeDatabase(database.file, RequestFor(press, database.name), press.RunProgress(), work);
+        press.EndProgress();
         if (result == kRunNothing || result == kRunStopped) break;
-        computed.push_back(name);
+        computed.push_back(database.name);
     }
     if (result == kRunDone && !work.Commit()) {
         const std::string& failed = work.FailedTarget();
         result = SayNotWritten(failed.substr(std::min(failed.size(), Context().DataFolder.size())));
     }
+    held.clear();  // committed or discarded: the files are let go
     if (result != kRunDone && !computed.empty()) {
         std::string list;
         for (const std::string& name : computed) list += (list.empty() ? "" : " ") + name;

@@ -37,8 +37,10 @@ struct DatabasePress {
 int AuditDatabases(const DatabasePress& press);
 
 // Computes every database (a protected one passed over), all put in place together; a database
-// that does not open or whose run ends leaves every database as it was, named in a message. The
-// last database's result.
+// that does not open or whose run ends leaves every database as it was, named in a message. Every
+// database is opened first and held so (Open moved out of Database) until the commit: one that
+// does not open, as one another program holds, ends the press before any is computed. The last
+// database's result.
 int ComputeDatabases(const DatabasePress& press);
 
 }  // namespace qv

@@ -331,11 +331,6 @@ int AuditDatabase(r_open& database, const BatchRequest& request, bool first, Pro
 }
 
 int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress, WorkCopies& work) {
-    // Whatever the outcome, the file is not held: it is copied, and the copy replaces it.
-    struct Closing {
-        r_open& file;
-        ~Closing() { file.Close(); }
-    } closing{database};
     const std::int64_t marked = MarkedCount(request);
     if (request.MarkedOnly && marked == 0) {
         ShowCodedMessage(kMsgNothingSelected, kMessageError);
@@ -359,10 +354,11 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
 
     const std::string target = Context().DataFolder + request.Database;
     // Every unit computed or none: the run writes a copy, which replaces the database only when
-    // the whole press went through, so running it again computes each unit once.
-    database.Close();
+    // the whole press went through, so running it again computes each unit once. The database
+    // stays held as it was opened until then: a figure another program typed into it meanwhile
+    // would be lost under the copy.
     std::string copy;
-    switch (work.CopyOf(target, copy)) {
+    switch (work.CopyOf(target, copy, database.Descriptor())) {
     case WorkCopies::Made::Ready:
         break;
     case WorkCopies::Made::Missing:

@@ -61,9 +61,11 @@ void EndAuditedDatabase(AuditReportFile& report, const RuleStore& store, std::st
 // caller then discards `work`), or kRunDone. Every marked unit is computed or none: a run that
 // stops leaves the database as it was and says why, naming the file that did not read. Values
 // that their field refuses and formulas that cannot be computed are counted and said in one
-// message at the end. `database` is closed on return: its file is copied and replaced.
+// message at the end. `database` is opened for update (kAccessUpdate), its share marks keeping
+// other programs from writing it; it stays open on return, and the caller closes it only after
+// the commit (or the discard): the file is then replaced, and read again from its name.
 int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress, WorkCopies& work);
-// The same for a press of one database, put in place at once.
+// The same for a press of one database, put in place at once (`database` still open after it).
 int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& progress);
 
 // Says that `database` (of the DATA folder, named by its path) was not computed, its copy not

@@ -124,11 +124,11 @@ UploadRead ReadUploadIntoRecord(std::string_view folder, std::string_view upload
     return read;
 }
 
-UploadStored StoreUploadRecord(std::string_view folder, std::string_view database, std::int32_t unit,
-                               std::span<const std::uint8_t> record) {
+UploadStored StoreUploadRecord(const r_open& database, std::int32_t unit, std::span<const std::uint8_t> record) {
+    if (!database.IsOpen()) return UploadStored::Unread;
     WorkCopies work;
     std::string copy;
-    switch (work.CopyOf(files::JoinWindowsPath(folder, database), copy)) {
+    switch (work.CopyOf(database.Path(), copy, database.Descriptor())) {
     case WorkCopies::Made::Ready:
         break;
     case WorkCopies::Made::NotWritten:

@@ -14,6 +14,8 @@
 
 namespace qv {
 
+class r_open;
+
 enum class UploadReadResult {
     Read,      // every table with a value file was read into the record
     BadName,   // the upload's name fails the check for names from outside
@@ -50,13 +52,15 @@ UploadRead ReadUploadIntoRecord(std::string_view folder, std::string_view upload
                                 const std::vector<FieldDescriptor>& fields, std::vector<std::uint8_t>& record,
                                 Progress& progress);
 
-// Stores `record`, read from an upload, as record `unit` of the database `database` of `folder`:
-// written into a work copy of the database that is put in place whole, in one commit, so a
-// power cut leaves the database as it was or with the record. The caller has closed its own
-// open of the database (its file is replaced) and opens it again. Unread when the database did
-// not read, NotWritten when the copy did not write or go in place: the database as it was.
+// Stores `record`, read from an upload, as record `unit` of `database`, which the caller holds
+// open for update (kAccessUpdate) until this returns, so that no other program writes it
+// meanwhile: written into a work copy of the database read through that hold, put in place
+// whole in one commit, so a power cut leaves the database as it was or with the record. The
+// caller then closes its open (its file is replaced) and opens it again. Unread when the
+// database did not read, NotWritten when the copy did not write or go in place: the database as
+// it was.
 enum class UploadStored { Stored, Unread, NotWritten };
-[[nodiscard]] UploadStored StoreUploadRecord(std::string_view folder, std::string_view database, std::int32_t unit,
+[[nodiscard]] UploadStored StoreUploadRecord(const r_open& database, std::int32_t unit,
                                              std::span<const std::uint8_t> record);
 
 }  // namespace qv

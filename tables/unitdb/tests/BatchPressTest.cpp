@@ -5,9 +5,12 @@
 // computes each unit once. A commit that fails leaves every database as it was and names them.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/database/AuditReportFile.h"
@@ -134,6 +137,76 @@ TEST_F(BatchPressTest, ACommitThatFailsLeavesEveryDatabaseAndNamesThem) {
             EXPECT_EQ(said[1], "运算没有完成,这些数据库未改变: QY.043 QZ.043");
         }
     }
+}
+
+// A progress that runs `during` at the first step of a run, while its units are computed.
+class ProgressWith : public test::RecordingProgress {
+public:
+    bool Step(int steps = 1) override {
+        if (during) std::exchange(during, nullptr)();
+        return RecordingProgress::Step(steps);
+    }
+    std::function<void()> during;
+};
+
+// Another program types 9999 into A(1,2) of unit 1 of QY while 本库运算 or 多库运算 computes it,
+// opening the database as the unit editor does: its open meets the press's hold and is refused
+// (the file in use), and no figure it wrote is ever lost under the commit.
+TEST_F(BatchPressTest, AnotherProgramsFigureTypedDuringThePressIsRefusedNeverLost) {
+    WriteCompute(1, {"A(1,1)=A(1,1)+A(1,2)"});
+    for (const bool several : {false, true}) {
+        SCOPED_TRACE(several ? "多库运算" : "本库运算");
+        RestoreData();
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        ProgressWith running;
+        int opened = 0;
+        running.during = [&] {
+            r_open other;
+            opened = other.Open(names[0], Context().DataFolder, kAccessUpdate);
+            if (opened <= 0) return;
+            std::vector<FieldDescriptor> fields(static_cast<std::size_t>(other.FieldCount()));
+            std::vector<std::uint8_t> record(other.RecordLength());
+            ASSERT_EQ(other.ReadFields(fields.data()), other.FieldCount());
+            ASSERT_GT(other.ReadRecord(1, record.data()), 0);
+            ASSERT_EQ(SetFieldValue(codeFields_ + 2, 9999.0, fields, record), 1);
+            ASSERT_GT(other.WriteRecord(1, record.data()), 0);
+            ASSERT_EQ(other.Close(), 0);
+        };
+        DatabasePress press = Press();
+        press.RunProgress = [&]() -> Progress& { return running; };
+        if (several) {
+            EXPECT_EQ(ComputeDatabases(press), kRunDone);
+        } else {
+            ASSERT_GT(database.Open(names[0], Context().DataFolder, kAccessUpdate), 0);
+            EXPECT_EQ(ComputeDatabase(database, Request(names[0], Tables({1})), running), kRunDone);
+            database.Close();
+        }
+        EXPECT_TRUE(messages.Shown().empty());
+        EXPECT_EQ(opened, -EACCES) << "the other program's open meets the press's hold";
+        if (opened > 0) EXPECT_DOUBLE_EQ(StoredValue(names[0], 1, 2), 9999.0) << "the typed figure lost";
+        EXPECT_DOUBLE_EQ(StoredValue(names[0], 1, 1), 11.5);
+        EXPECT_GT(database.Open(names[0], Context().DataFolder, kAccessUpdate), 0) << "let go after the commit";
+        database.Close();
+    }
+}
+
+// A database another program holds (its unit editor open on it) refuses the press before any
+// database is computed, naming it as any open of a held database does; every database stays.
+TEST_F(BatchPressTest, ADatabaseHeldElsewhereRefusesThePressBeforeAnythingIsComputed) {
+    WriteCompute(1, {"A(1,1)=A(1,1)+A(1,2)"});
+    const std::map<std::string, std::string> before = Files({Context().DataFolder});
+    r_open other;
+    ASSERT_GT(other.Open(names[1], Context().DataFolder, kAccessUpdate), 0);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    EXPECT_EQ(ComputeDatabases(Press()), kRunNothing);
+    EXPECT_TRUE(progress.starts.empty()) << "nothing computed";
+    EXPECT_EQ(messages.TrimmedTextsUtf8(),
+              std::vector<std::string>{text::ToUtf8(FileOpenFaultText(names[1], -EACCES) + Gb("\n以上数据库未运算"))});
+    other.Close();
+    EXPECT_EQ(Files({Context().DataFolder}), before);
+    EXPECT_GT(database.Open(names[0], Context().DataFolder, kAccessUpdate), 0) << "the first let go";
 }
 
 // The report of a press over two databases, one rule failing on each: a cut leaves the report

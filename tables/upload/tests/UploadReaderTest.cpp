@@ -145,9 +145,9 @@ TEST_F(UploadReaderTest, TheSenderIsComparedWithoutCaseOrBlanks) {
     EXPECT_EQ(UploadIsFromUnit(kUpload, "NONE.03Z", "1", code), UploadSender::Other);
 }
 
-// An upload read into unit 2 of a database of three units and stored: a power cut at any
-// write, flush, second name or rename leaves the database as it was or with the unit's new
-// record, never a record without the header it was written under.
+// An upload read into unit 2 of a database of three units and stored while the database is held
+// open: a power cut at any write, flush, second name or rename leaves the database as it was or
+// with the unit's new record, never a record without the header it was written under.
 TEST_F(UploadReaderTest, ACutAnywhereWhileStoringLeavesTheDatabaseOldOrWithTheRecord) {
     const std::string data = Context().DataFolder;
     std::filesystem::create_directories(machine.Host(data));
@@ -167,7 +167,10 @@ TEST_F(UploadReaderTest, ACutAnywhereWhileStoringLeavesTheDatabaseOldOrWithTheRe
         record = old;
     };
     sweep.run = [&] {
-        if (Read("U.03Z").Result == UploadReadResult::Read) (void)StoreUploadRecord(data, "U.043", 2, record);
+        if (Read("U.03Z").Result != UploadReadResult::Read) return;
+        // Held as the data collection form holds it, the store reading it through that hold.
+        const r_open held("U.043", data, kAccessUpdate);
+        EXPECT_EQ(StoreUploadRecord(held, 2, record), UploadStored::Stored);
     };
     sweep.files = [&] { return test::FolderBytes(machine, data); };
     sweep.folders = {data};
