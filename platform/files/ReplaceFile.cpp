@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/files/CommitRecovery.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/RecentlyWritten.h"
@@ -96,15 +97,17 @@ bool ReplaceFile::Commit(bool flushFolder) {
     const HostPath& work = workHost_;
     const HostPath target = ToHostPath(target_);
     std::error_code ec;
-    const bool ready = work && target && fs::is_regular_file(work.path, ec) && (flushed_ || FlushFile(work.path)) &&
-                       RenameFile(work.path, target.path) == 0;
+    const bool ready = work && target && fs::is_regular_file(work.path, ec) && (flushed_ || FlushFile(work.path));
     if (!ready) {
         if (work) ::unlink(work.path.c_str());
         return false;
     }
-    committed_ = true;
-    if (flushFolder) FlushFolder(target.path.parent_path());
-    return true;
+    FileCommit commit;
+    commit.Replace(target.path, work.path, heldFd_);
+    // One of several of a folder: the caller flushes the folder after the last.
+    if (!flushFolder) commit.LeaveFolderUnflushed();
+    committed_ = commit.Run();
+    return committed_;
 }
 
 bool ReplaceFile::LinkWork(std::string_view winSource) {
