@@ -44,6 +44,7 @@ WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work
     }
     work = copy->WorkPath();
     work_.emplace(target, std::move(copy));
+    if (heldFd >= 0) Hold(target, heldFd);
     return Made::Ready;
 }
 

@@ -29,7 +29,7 @@ public:
     // asks give the same work file, with what the run wrote into it since. `heldFd`, when given,
     // is the target as the caller holds it open until the commit, with share marks that keep
     // other programs from writing it meanwhile: the copy is read through it (those marks refuse
-    // an open of our own).
+    // an open of our own), and the commit takes it as the run's hold (Hold).
     [[nodiscard]] Made CopyOf(const std::string& target, std::string& work, int heldFd = -1);
     // Where the run reads `target` now: its work file when it has one, else the target itself.
     const std::string& Current(const std::string& target) const;
