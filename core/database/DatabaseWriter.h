@@ -47,6 +47,9 @@ public:
     // The work file, closed after Finish: its folder and name (for sorting it in place).
     const std::string& WorkFolder() const { return workFolder_; }
     const std::string& WorkName() const { return workName_; }
+    // The caller holds the target open through `fd` until Commit, its share marks keeping other
+    // writers out (ReplaceFile::HoldsTarget).
+    void HoldsTarget(int fd) { replace_.HoldsTarget(fd); }
     // Moves the finished work file over the target; false (target untouched) when it failed.
     // The work file is removed when this object goes without a commit.
     bool Commit();

@@ -139,8 +139,10 @@ int ReplaceCodesFromLibrary(std::string_view name, Progress& progress) {
         ShowFileReadFault(unread->Path());
         return 0;
     }
-    database.Close();
+    // The database stays open until its file is replaced: its open keeps other programs'
+    // writers out until then.
     library.Close();
+    writer.HoldsTarget(database.Descriptor());
     if (!writer.Commit()) {
         ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), db.c_str());
         return 0;

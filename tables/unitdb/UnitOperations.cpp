@@ -67,21 +67,20 @@ public:
     std::int32_t Written() const { return writer_.Written(); }
     void Put(std::span<const std::uint8_t> record) { writer_.Put(record); }
 
-    // Closes the database and moves the work file over it; false after the message when a
-    // write, the close or the move failed (the database then left open and unchanged).
+    // Moves the work file over the database, held open until it is replaced so that no other
+    // program writes it between, then closes it; false after the message when a write or the
+    // move failed (the database then left open and unchanged).
     bool Commit(std::string_view name) {
         if (!writer_.Finish()) {
             WriteFailed(name);
             return false;
         }
-        database_.Close();
+        writer_.HoldsTarget(database_.Descriptor());
         if (!writer_.Commit()) {
             WriteFailed(name);
-            // The file is unchanged; one that does not open again leaves the database closed,
-            // which the operations after this refuse.
-            (void)database_.Open(name, Context().DataFolder, kAccessUpdate);
             return false;
         }
+        database_.Close();
         return true;
     }
 
