@@ -262,9 +262,10 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
     if (lookUpFailed != nullptr) *lookUpFailed = false;
     FileCommit commit;
     std::map<fs::path, std::string> byHost;  // target's host path -> target
+    FolderListings listings;                 // a folder of many files listed once, not per target
     // `work` null: the target is removed.
     const auto add = [&](const std::string& target, const fs::path* work) {
-        const HostPath host = ToHostPath(target);
+        const HostPath host = listings.ToHostPath(target);
         if (lookUpFailed != nullptr) *lookUpFailed = host.error == PathError::LookUpFailed;
         // A target named twice (in two spellings) would be put in place twice: never half of it.
         if (!host || byHost.contains(host.path)) return false;
