@@ -841,9 +841,12 @@ SweepSummary Sweep(const ReadFaultSweep& given) {
             const Faulty once = faulty(what, [&] { FaultInjector::FailNth(kind.op, nth); });
             if (once.outcome.failed) continue;
             if (once.again > 0 && static_cast<std::size_t>(nth) <= places.size()) {
+                // A place on a work copy stands for the same place on the copy each run makes of
+                // that file under a fresh name (FaultInjector::FailAt).
                 const FilePlace& place = places[static_cast<std::size_t>(nth) - 1];
+                const auto keyOf = [](const FilePlace& p) { return p.copiedFrom.empty() ? p.file : p.copiedFrom; };
                 const bool done = std::any_of(placesFailed.begin(), placesFailed.end(), [&](const auto& p) {
-                    return p.first == kind.op && p.second.file == place.file && p.second.offset == place.offset;
+                    return p.first == kind.op && keyOf(p.second) == keyOf(place) && p.second.offset == place.offset;
                 });
                 if (!done && !place.file.empty()) {
                     placesFailed.emplace_back(kind.op, place);

@@ -3,7 +3,8 @@
 // each folder listing and each look-up of a file's information of the clean run failing in turn
 // (the look-ups and listings that resolve a path among them); where a run went on as the clean
 // run over such a failure, again with the fault staying, as a failing disk's does: the same place
-// failing on every call (a read of that file covering that offset, a call on that path) where
+// failing on every call (a read of that file covering that offset, a call on that path; on a work
+// copy, the same place of the copy each run makes of that file) where
 // the run went back to it, and every call of that kind failing from then on where more came;
 // then with each input file damaged (cut inside a record, its signature overwritten; a record
 // file also cut at a record boundary and inside its field descriptors, and each header field a
