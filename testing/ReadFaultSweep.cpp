@@ -251,6 +251,22 @@ std::string MessagesWrong(const std::vector<std::string>& messages, const std::v
     return wrong;
 }
 
+// What is wrong with the pages a run printed after a failure it said: a line for each page the
+// clean run never printed (a blank one, one of zeros), which can only come from what did not read.
+std::string PagesWrong(const std::vector<std::string>& printed, const std::vector<std::string>& clean) {
+    std::string wrong;
+    for (std::size_t page = 0; page < printed.size(); ++page) {
+        if (std::find(clean.begin(), clean.end(), printed[page]) != clean.end()) continue;
+        wrong += "\n  a print made from what did not read: its page " + std::to_string(page + 1) + " of " +
+                 std::to_string(printed.size()) + ", which the clean run never printed:\n" + printed[page];
+    }
+    if (!wrong.empty()) {
+        wrong += "\n  the clean run printed " + std::to_string(clean.size()) + " pages:";
+        for (const std::string& page : clean) wrong += "\n" + page + "\f";
+    }
+    return wrong;
+}
+
 // GB2312 text as UTF-8 for the failure's reader; bytes that are no GB2312 as they are.
 std::string Readable(const std::string& gb) {
     std::string utf8;
@@ -479,6 +495,7 @@ struct Sweeper {
                 return;
             }
             std::string wrong = MessagesWrong(outcome.messages, files, targets, sweep.becomes);
+            wrong += PagesWrong(outcome.printed, clean.printed);
             // A damaged input the run, having said the damage, wrote anew whole as the clean run
             // writes it (a list rebuilt from elsewhere) holds none of the damage.
             for (std::size_t i = 0; i < sweep.written.size(); ++i) {

@@ -49,6 +49,9 @@ struct SweepOutcome {
     bool failed = false;                // the operation said it failed (its own result, not a guess)
     std::vector<std::string> messages;  // every message it showed, in order (GB2312)
     std::string result;                 // a rendering of its result that equal results share
+    // The text of each page it printed, for an operation that prints: after a failure it said,
+    // every page must be one the clean run printed (a page of what did read), or none printed.
+    std::vector<std::string> printed;
     bool operator==(const SweepOutcome&) const = default;
 };
 

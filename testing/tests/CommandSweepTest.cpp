@@ -37,6 +37,7 @@ enum class Habit {
     ShowsFailedEmpty,  // the file chosen in the open dialog shows empty when its read failed
     PrintsFailedEmpty, // the print behind the print dialog prints zeros, saying nothing
     SaysButPrints,     // says the print's read failed, naming the file, and prints zeros all the same
+    SaysButPrintsBlank,  // says the print's read failed, naming the file, and prints a blank page
 };
 
 constexpr std::string_view kPrinted = "C:\\QV3\\P.TXT";
@@ -88,8 +89,8 @@ void ShowReadingForm(Habit habit) {
             habit == Habit::Sound) {
             return;
         }
-        // A read that failed taken for zeros, as a fault would take it.
-        if (bytes.empty()) bytes = "printed 0.";
+        // A read that failed taken for zeros, or for nothing, as a fault would take it.
+        if (bytes.empty() && habit != Habit::SaysButPrintsBlank) bytes = "printed 0.";
         print::PrintFile file(printer);
         QPainter painter;
         if (!file.Ready() || !painter.begin(&printer)) {
@@ -134,6 +135,7 @@ TEST_F(CommandSweepTest, AFaultBehindAnAnsweredDialogIsCaughtAndASoundFormPasses
         {Habit::ShowsFailedEmpty, "C:\\QV3\\X.TXT print", "went on as if nothing failed"},
         {Habit::PrintsFailedEmpty, "C:\\QV3\\X.TXT print", "went on as if nothing failed"},
         {Habit::SaysButPrints, "C:\\QV3\\X.TXT print", "a print made from what did not read"},
+        {Habit::SaysButPrintsBlank, "C:\\QV3\\X.TXT print", "a print made from what did not read"},
         // Answers the clean run never used are no sweep of what they were for.
         {Habit::Sound, "C:\\QV3\\X.TXT C:\\QV3\\Y.TXT print", "did not ask for every file"},
     };
