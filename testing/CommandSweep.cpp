@@ -13,6 +13,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtGui/QKeySequence>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -112,11 +113,20 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             std::filesystem::remove(pdf, gone);
             print::PrintIntoFile(print::SharedPrinter(), pdf);
         }
+        // A form's printer of its own (the error list's) prints into the file too once its print
+        // dialog is confirmed; given back after the run where the form that showed it lives on.
+        std::vector<std::pair<QPrinter*, QPointer<QWidget>>> ownPrinters;
         {
             ScriptedDialogs run;
             run.CloseEveryUnansweredBox();
             for (const std::string& file : answers.files) run.AnswerFileIfAsked(file);
-            if (answers.print) run.AcceptEveryPrint();
+            if (answers.print) {
+                run.AcceptEveryPrint([&ownPrinters, &pdf](QPrinter& printer) {
+                    if (&printer == &print::SharedPrinter()) return;
+                    print::PrintIntoFile(printer, pdf);
+                    ownPrinters.emplace_back(&printer, QApplication::activeModalWidget());
+                });
+            }
             std::set<std::string> pickersTaken;
             std::size_t step = 0;
             bool goingOn = false;  // a "?" step's questions are answered Yes
@@ -191,6 +201,9 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             didPrint = std::filesystem::exists(pdf, error);
             if (didPrint) printed = PdfText(pdf);
             print::PrintIntoFile(print::SharedPrinter(), {});
+            for (const auto& [printer, form] : ownPrinters) {
+                if (form) print::PrintIntoFile(*printer, {});
+            }
             std::filesystem::remove(pdf, error);
             shown += didPrint ? "[printed]\n" + printed : std::string("[nothing printed]\n");
         }
