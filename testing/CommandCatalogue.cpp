@@ -138,11 +138,10 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标", "", "", "", "TDB_CX", "XZcxzb"},
     // Two indicators typed in the picker, a unit's tables opened from the list that shows them,
     // then the list printed with its codes.
-    {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标/查询/打印", "", "",
-     "an indicator whose 增加 failed over BT.FHB (said) is left out rightly, but the list then prints without its "
-     "column titles and page number, which a list of the other indicator alone prints",
+    {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标/查询/打印", "", "", "",
      "TDB_CX TPickZb TPickZb TPickZb TPickZb TPickZb TDB_CX TDB_CX TPreForm",
-     "XZcxzb Dqzb=A(1,1) Dqadd Dqzb=B(2,2) Dqadd OK OK ?PRN OK", "", "print"},
+     "XZcxzb Dqzb=A(1,1) Dqadd Dqzb=B(2,2) Dqadd OK OK ?PRN OK", "", "print",
+     "an indicator whose 增加 did not read BT.FHB (said) is left out of the list, which prints with the other alone"},
     // The query's pages, which read their units as they are drawn, moved, scaled and titled anew.
     {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标/查询/打印/移动", "", "", "",
      "TDB_CX TPickZb TPickZb TPickZb TPickZb TPickZb TDB_CX TDB_CX TPreForm TPreForm TPreForm TXGBT",

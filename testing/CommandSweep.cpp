@@ -278,6 +278,7 @@ void SweepWindowCommand(const std::function<void(QWidget*)>& start, const Catalo
         },
         pressed.form, pressed.button, pressed.dialogs, [&] { return std::exchange(caption, std::string()); });
     sweep.stillFinds = pressed.stillFinds;
+    sweep.pagesMayDiffer = pressed.pagesMayDiffer;
     (void)RunReadFaultSweep(sweep);
 }
 

@@ -50,7 +50,8 @@ struct SweepOutcome {
     std::vector<std::string> messages;  // every message it showed, in order (GB2312)
     std::string result;                 // a rendering of its result that equal results share
     // The text of each page it printed, for an operation that prints: after a failure it said,
-    // every page must be one the clean run printed (a page of what did read), or none printed.
+    // every page must be one the clean run printed (a page of what did read), or none printed
+    // (but ReadFaultSweep::pagesMayDiffer).
     std::vector<std::string> printed;
     bool operator==(const SweepOutcome&) const = default;
 };
@@ -176,6 +177,11 @@ struct ReadFaultSweep {
     // Files the operation makes on its way, each with the file it becomes: held like written
     // ones, a failure on one is one of writing, and a message may name it by what it becomes.
     Becomes becomes;
+    // Why a failure said in an earlier step may rightly change what a later one prints (the
+    // choice that failed left out, the rest printed as the person kept it); empty: it may not.
+    // Declared, a run that said a failure may print pages the clean run did not, made only of
+    // words the clean run printed; the test fails when no run needed that.
+    std::string_view pagesMayDiffer;
 };
 
 // How the runs ended.
