@@ -89,7 +89,11 @@ bool WriteWorkCopy(const OpenFile& source, std::uint64_t offset, std::uint64_t l
         return false;
     }
     OpenFile work(replace);
-    if (!work.IsOpen() || !CopyBytes(source.Fd(), offset, length, work.Fd(), 0, unread)) {
+    if (!work.IsOpen()) return false;
+    // A whole copy holds the source's bytes at their own offsets: a test's fault kept at a place
+    // of the copy falls on each copy of that source.
+    if (offset == 0) files::NoteCopy(source.Fd(), work.Fd());
+    if (!CopyBytes(source.Fd(), offset, length, work.Fd(), 0, unread)) {
         return false;
     }
     // A disk that stores less than it reports must not replace the target with a short copy.
