@@ -91,9 +91,8 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Orvenda, 0, 0, "代码库管理/代码修改/粘贴", "", "", "", "TDMBJ", "SzTable>Ctrl+V"},
     {Orvenda, 2, 2, "代码库管理/代码审核", "", ""},
     {Orvenda, 0, 0, "代码库管理/代码审核/审核", "TDM_SHTest.AuditReportsEveryUnitOrSaysWhichFileFailed", "", "", "TDM_SH", "OK"},
-    // The audit's error list printed (its print dialog left: the list is read before it asks).
-    {Orvenda, 0, 0, "代码库管理/代码审核/审核/打印", "", "",
-     "", "TDM_SH TErrOut", "OK PrnErr"},
+    // The audit's error list printed, on the list's own printer.
+    {Orvenda, 0, 0, "代码库管理/代码审核/审核/打印", "", "", "", "TDM_SH TErrOut", "OK PrnErr", "", "print"},
     {Orvenda, 2, 3, "代码库管理/合并,分离", "", ""},
     // Both libraries merged (全选 in the picker), their duplicates in two groups.
     {Orvenda, 0, 0, "代码库管理/合并,分离/排序", "", "", "", "TPICK_DB TDM_HB TDM_HB", "AllChiose SzTable>Right Px"},
@@ -141,7 +140,8 @@ constexpr CatalogueCommand kCatalogue[] = {
     // then the list printed with its codes.
     {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标/查询/打印", "", "", "",
      "TDB_CX TPickZb TPickZb TPickZb TPickZb TPickZb TDB_CX TDB_CX TPreForm",
-     "XZcxzb Dqzb=A(1,1) Dqadd Dqzb=B(2,2) Dqadd OK OK ?PRN OK", "", "print"},
+     "XZcxzb Dqzb=A(1,1) Dqadd Dqzb=B(2,2) Dqadd OK OK ?PRN OK", "", "print",
+     "an indicator whose 增加 did not read BT.FHB (said) is left out of the list, which prints with the other alone"},
     // The query's pages, which read their units as they are drawn, moved, scaled and titled anew.
     {Orvenda, 0, 0, "数据应用/数据查询/选择查询指标/查询/打印/移动", "", "", "",
      "TDB_CX TPickZb TPickZb TPickZb TPickZb TPickZb TDB_CX TDB_CX TPreForm TPreForm TPreForm TXGBT",
@@ -441,8 +441,10 @@ constexpr CatalogueCommand kCatalogue[] = {
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/打印/打印机设置", "", "", "", "THZBGL THZBGL THZBGL THZBGL TDYJCHJ2",
      "#3 XZDW>F7 XZBB>F7 Start PrnSetup"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/审核", "AggBatchSweepTest.TheAuditReportsEveryUnitFromItsOwnFiguresOrNamesTheFileThatDidNotRead", ""},
+    // Printed on the list's own printer.
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/审核/打印", "", "",
-     "the report prints on a printer of its own, not the shared one the print dialog sets up, and so prints nothing here",
+     "a damaged floating table is said only as a line of the report (文件已损坏,没有审核), in no message: the sweep "
+     "takes such a run for one that went on, and its list and print for ones that differ from the clean run's",
      "THZBGL THZBGL THZBGL THZBGL TErrOut", "#1 XZDW>F7 XZBB>F7 Start PrnErr", "", "print"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/运算", "AggBatchSweepTest.TheComputeWritesEveryUnitOrNothingAndNamesTheFileThatDidNotRead AggBatchSeveralFilesSweepTest.TheComputeChangesEveryFileOrNoneAndARerunComputesEachUnitOnce THZBBJCommandsTest.PreviousPeriodFormulasSayWhatDidNotReadOrRunAsWithoutFaults", "", "", "THZBBJ THZBBJ", "CMP RLT"},
     {Sumbrant, 0, 0, "数据编辑/汇总表管理/编辑/开始", "", "", "", "THZBGL", "Start"},

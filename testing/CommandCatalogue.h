@@ -54,6 +54,9 @@ struct CatalogueCommand {
     // save dialog; "print" confirms every print, whose pages its program's command sweep then
     // holds to the clean run's. Empty: every one is cancelled.
     std::string_view dialogs;
+    // Why a failure said in an earlier step may rightly change what the print prints
+    // (ReadFaultSweep::pagesMayDiffer).
+    std::string_view pagesMayDiffer;
 };
 
 std::span<const CatalogueCommand> CommandCatalogue();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +13,7 @@
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
 #include <QtGui/QKeySequence>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -56,11 +56,6 @@ std::optional<bool> KeyStep(ui::TForm& form, const std::string& step) {
     return true;
 }
 
-std::set<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    return {std::istream_iterator<std::string>(in), {}};
-}
-
 // How a run answers its file and print dialogs (CatalogueCommand::dialogs).
 struct DialogAnswers {
     std::vector<std::string> files;  // GB2312 DOS paths, in turn
@@ -98,7 +93,6 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                                               std::string_view pressButton, std::string_view dialogs,
                                               std::function<std::string()> alsoShown) {
     auto clean = std::make_shared<std::optional<std::vector<std::string>>>();
-    auto cleanPrint = std::make_shared<std::string>();
     const DialogAnswers answers = ParseDialogAnswers(dialogs);
     // The presses in turn: "TDBGL TDB_BJ" and "Start PRN" press Start once TDBGL shows, then PRN
     // in the TDB_BJ that opens; "Edit=NAME" types NAME into the form's edit of that name.
@@ -109,7 +103,7 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
         std::string form, button;
         while (forms >> form && buttons >> button) steps.emplace_back(form, button);
     }
-    return [start = std::move(start), alsoShown = std::move(alsoShown), clean, cleanPrint, steps, answers] {
+    return [start = std::move(start), alsoShown = std::move(alsoShown), clean, steps, answers] {
         std::string shown;
         std::vector<std::string> messages;
         std::size_t filesAsked = 0;
@@ -119,11 +113,20 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             std::filesystem::remove(pdf, gone);
             print::PrintIntoFile(print::SharedPrinter(), pdf);
         }
+        // A form's printer of its own (the error list's) prints into the file too once its print
+        // dialog is confirmed; given back after the run where the form that showed it lives on.
+        std::vector<std::pair<QPrinter*, QPointer<QWidget>>> ownPrinters;
         {
             ScriptedDialogs run;
             run.CloseEveryUnansweredBox();
             for (const std::string& file : answers.files) run.AnswerFileIfAsked(file);
-            if (answers.print) run.AcceptEveryPrint();
+            if (answers.print) {
+                run.AcceptEveryPrint([&ownPrinters, &pdf](QPrinter& printer) {
+                    if (&printer == &print::SharedPrinter()) return;
+                    print::PrintIntoFile(printer, pdf);
+                    ownPrinters.emplace_back(&printer, QApplication::activeModalWidget());
+                });
+            }
             std::set<std::string> pickersTaken;
             std::size_t step = 0;
             bool goingOn = false;  // a "?" step's questions are answered Yes
@@ -198,12 +201,14 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             didPrint = std::filesystem::exists(pdf, error);
             if (didPrint) printed = PdfText(pdf);
             print::PrintIntoFile(print::SharedPrinter(), {});
+            for (const auto& [printer, form] : ownPrinters) {
+                if (form) print::PrintIntoFile(*printer, {});
+            }
             std::filesystem::remove(pdf, error);
             shown += didPrint ? "[printed]\n" + printed : std::string("[nothing printed]\n");
         }
         if (!*clean) {
             *clean = messages;
-            *cleanPrint = printed;
             EXPECT_GE(filesAsked, answers.files.size()) << "the clean run did not ask for every file it was to be given";
             EXPECT_TRUE(!answers.print || didPrint) << "the clean run printed nothing; it showed:\n" << shown;
             EXPECT_FALSE(shown.empty() && messages.empty()) << "the clean run of the command showed nothing";
@@ -213,23 +218,9 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                     << "the clean run did not press " << button << " of " << form << "; it showed:\n" << shown;
             }
         }
-        const bool failed = messages != **clean;
-        // One that said what did not read prints nothing from it: only what the clean run printed.
-        // (A part of it is no fault: what did read, after what did not was said.)
-        std::string novel;
-        if (failed && didPrint) {
-            const std::set<std::string> clean = Words(*cleanPrint);
-            for (const std::string& word : Words(printed)) {
-                if (!clean.contains(word)) novel += " " + word;
-            }
-        }
-        if (!novel.empty()) {
-            std::string said;
-            for (const std::string& m : messages) said += "\n  " + text::ToUtf8(m);
-            ADD_FAILURE() << "a print made from what did not read, with" << novel << ", which the clean run never printed; it said:"
-                          << said << "\n  it printed:\n" << printed << "\n  the clean run printed:\n" << *cleanPrint;
-        }
-        return SweepOutcome{failed, messages, shown};
+        // One that said what did not read prints nothing from it: only pages the clean run printed
+        // (the sweep holds them so).
+        return SweepOutcome{messages != **clean, messages, shown, PdfPagesOf(printed)};
     };
 }
 
@@ -287,6 +278,7 @@ void SweepWindowCommand(const std::function<void(QWidget*)>& start, const Catalo
         },
         pressed.form, pressed.button, pressed.dialogs, [&] { return std::exchange(caption, std::string()); });
     sweep.stillFinds = pressed.stillFinds;
+    sweep.pagesMayDiffer = pressed.pagesMayDiffer;
     (void)RunReadFaultSweep(sweep);
 }
 

@@ -34,7 +34,7 @@ namespace qv::test {
 // `dialogs`: the DOS paths the open and save dialogs choose, in turn, and "print" to confirm
 // every print: the pages go to a PDF file outside the swept folders, whose text is part of what
 // the run showed (so a run that went on printed what the clean run printed), and a run that said
-// something failed may have printed only words the clean run printed. The clean run must ask for
+// something failed may have printed only pages the clean run printed. The clean run must ask for
 // every file given and print.
 // `alsoShown`: what else the run showed, asked once `start` returns (a window's caption).
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view form = {},

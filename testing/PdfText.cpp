@@ -24,9 +24,10 @@ QString Path(const std::filesystem::path& pdf) { return QString::fromStdString(p
 
 std::string PdfText(const std::filesystem::path& pdf) { return Run("pdftotext", {"-layout", Path(pdf), "-"}); }
 
-std::vector<std::string> PdfPages(const std::filesystem::path& pdf) {
+std::vector<std::string> PdfPages(const std::filesystem::path& pdf) { return PdfPagesOf(PdfText(pdf)); }
+
+std::vector<std::string> PdfPagesOf(const std::string& text) {
     std::vector<std::string> pages;
-    const std::string text = PdfText(pdf);
     std::size_t start = 0;
     for (std::size_t ff = text.find('\f'); ff != std::string::npos; ff = text.find('\f', start)) {
         pages.push_back(text.substr(start, ff - start));

@@ -12,6 +12,8 @@ namespace qv::test {
 std::string PdfText(const std::filesystem::path& pdf);
 // The text of each page.
 std::vector<std::string> PdfPages(const std::filesystem::path& pdf);
+// The pages of a text PdfText read.
+std::vector<std::string> PdfPagesOf(const std::string& text);
 int PdfPageCount(const std::filesystem::path& pdf);
 
 // One word as pdftotext -bbox places it, in points from the page's top left.

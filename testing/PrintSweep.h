@@ -65,6 +65,7 @@ inline std::function<SweepOutcome()> PrintSweepRun(std::filesystem::path pdf,
         const bool printed = std::filesystem::exists(pdf);
         const std::string printedText = printed ? PdfText(pdf) : std::string();
         outcome.result = shown + printedText;
+        outcome.printed = PdfPagesOf(printedText);
         outcome.failed = !printed || !outcome.messages.empty();
         if (*first) {
             *first = false;

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -251,6 +252,46 @@ std::string MessagesWrong(const std::vector<std::string>& messages, const std::v
     return wrong;
 }
 
+std::set<std::string> WordsOf(const std::vector<std::string>& pages) {
+    std::set<std::string> words;
+    for (const std::string& page : pages) {
+        std::istringstream in(page);
+        words.insert(std::istream_iterator<std::string>(in), {});
+    }
+    return words;
+}
+
+// What is wrong with the pages a run printed after a failure it said: a line for each page the
+// clean run never printed (a blank one, one of zeros), which can only come from what did not
+// read; where pages may differ (ReadFaultSweep::pagesMayDiffer), only for a page with words the
+// clean run never printed (`differed` counts the others).
+std::string PagesWrong(const std::vector<std::string>& printed, const std::vector<std::string>& clean,
+                       bool mayDiffer, int& differed) {
+    std::string wrong;
+    const std::set<std::string> cleanWords = mayDiffer ? WordsOf(clean) : std::set<std::string>();
+    for (std::size_t page = 0; page < printed.size(); ++page) {
+        if (std::find(clean.begin(), clean.end(), printed[page]) != clean.end()) continue;
+        std::string novel;
+        if (mayDiffer) {
+            for (const std::string& word : WordsOf({printed[page]})) {
+                if (!cleanWords.contains(word)) novel += " " + word;
+            }
+            if (novel.empty()) {
+                ++differed;
+                continue;
+            }
+        }
+        wrong += "\n  a print made from what did not read: its page " + std::to_string(page + 1) + " of " +
+                 std::to_string(printed.size()) + ", which the clean run never printed" +
+                 (novel.empty() ? std::string() : ", with" + novel) + ":\n" + printed[page];
+    }
+    if (!wrong.empty()) {
+        wrong += "\n  the clean run printed " + std::to_string(clean.size()) + " pages:";
+        for (const std::string& page : clean) wrong += "\n" + page + "\f";
+    }
+    return wrong;
+}
+
 // GB2312 text as UTF-8 for the failure's reader; bytes that are no GB2312 as they are.
 std::string Readable(const std::string& gb) {
     std::string utf8;
@@ -457,6 +498,7 @@ struct Sweeper {
     // whose bytes differ from run to run and so are not held): a message may name a work file by
     // one of them, and a failed look-up of one may be told as a failed write.
     std::vector<fs::path> targets;
+    int pagesDiffered = 0;  // pages printed after a said failure that pagesMayDiffer let pass
 
     // Checks a faulty run. `files` are the files that did not read whole (none: nothing did);
     // `asClean` the files a run that went on must leave, but for a damaged input `damaged` that
@@ -479,6 +521,7 @@ struct Sweeper {
                 return;
             }
             std::string wrong = MessagesWrong(outcome.messages, files, targets, sweep.becomes);
+            wrong += PagesWrong(outcome.printed, clean.printed, !sweep.pagesMayDiffer.empty(), pagesDiffered);
             // A damaged input the run, having said the damage, wrote anew whole as the clean run
             // writes it (a list rebuilt from elsewhere) holds none of the damage.
             for (std::size_t i = 0; i < sweep.written.size(); ++i) {
@@ -841,9 +884,12 @@ SweepSummary Sweep(const ReadFaultSweep& given) {
             const Faulty once = faulty(what, [&] { FaultInjector::FailNth(kind.op, nth); });
             if (once.outcome.failed) continue;
             if (once.again > 0 && static_cast<std::size_t>(nth) <= places.size()) {
+                // A place on a work copy stands for the same place on the copy each run makes of
+                // that file under a fresh name (FaultInjector::FailAt).
                 const FilePlace& place = places[static_cast<std::size_t>(nth) - 1];
+                const auto keyOf = [](const FilePlace& p) { return p.copiedFrom.empty() ? p.file : p.copiedFrom; };
                 const bool done = std::any_of(placesFailed.begin(), placesFailed.end(), [&](const auto& p) {
-                    return p.first == kind.op && p.second.file == place.file && p.second.offset == place.offset;
+                    return p.first == kind.op && keyOf(p.second) == keyOf(place) && p.second.offset == place.offset;
                 });
                 if (!done && !place.file.empty()) {
                     placesFailed.emplace_back(kind.op, place);
@@ -904,6 +950,10 @@ SweepSummary Sweep(const ReadFaultSweep& given) {
             s.JudgeLegitimate(damage.what + " (legitimate: " + std::string(damage.legitimate) + ")", before, outcome,
                               asClean);
         }
+    }
+    if (!given.pagesMayDiffer.empty() && s.pagesDiffered == 0) {
+        ADD_FAILURE() << "pages declared to differ after a said failure (" << given.pagesMayDiffer
+                      << "), but every run printed the clean run's pages or none: the declaration goes";
     }
     // The fixture as it was before the sweep, not with the last damage in it: a test that goes on
     // (a second sweep over the same folders) starts from whole files.

@@ -3,7 +3,8 @@
 // each folder listing and each look-up of a file's information of the clean run failing in turn
 // (the look-ups and listings that resolve a path among them); where a run went on as the clean
 // run over such a failure, again with the fault staying, as a failing disk's does: the same place
-// failing on every call (a read of that file covering that offset, a call on that path) where
+// failing on every call (a read of that file covering that offset, a call on that path; on a work
+// copy, the same place of the copy each run makes of that file) where
 // the run went back to it, and every call of that kind failing from then on where more came;
 // then with each input file damaged (cut inside a record, its signature overwritten; a record
 // file also cut at a record boundary and inside its field descriptors, and each header field a
@@ -48,6 +49,10 @@ struct SweepOutcome {
     bool failed = false;                // the operation said it failed (its own result, not a guess)
     std::vector<std::string> messages;  // every message it showed, in order (GB2312)
     std::string result;                 // a rendering of its result that equal results share
+    // The text of each page it printed, for an operation that prints: after a failure it said,
+    // every page must be one the clean run printed (a page of what did read), or none printed
+    // (but ReadFaultSweep::pagesMayDiffer).
+    std::vector<std::string> printed;
     bool operator==(const SweepOutcome&) const = default;
 };
 
@@ -172,6 +177,11 @@ struct ReadFaultSweep {
     // Files the operation makes on its way, each with the file it becomes: held like written
     // ones, a failure on one is one of writing, and a message may name it by what it becomes.
     Becomes becomes;
+    // Why a failure said in an earlier step may rightly change what a later one prints (the
+    // choice that failed left out, the rest printed as the person kept it); empty: it may not.
+    // Declared, a run that said a failure may print pages the clean run did not, made only of
+    // words the clean run printed; the test fails when no run needed that.
+    std::string_view pagesMayDiffer;
 };
 
 // How the runs ended.

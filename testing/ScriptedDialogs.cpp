@@ -229,6 +229,7 @@ bool ScriptedDialogs::RunPrintDialog(QPrinter& printer, ui::PrintRange& range) {
     if (printAnswers_.empty() && acceptEveryPrint_) {
         dialogs_.push_back({DialogKind::Print, {}, {}, {}, {}});
         answer = ui::PrintRange{range.minPage, range.maxPage, 0, 0, 1};
+        if (printConfirmed_) printConfirmed_(printer);
     } else if (!Take(printAnswers_, answer, DialogKind::Print, {}) || !answer) {
         return false;
     }

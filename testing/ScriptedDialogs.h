@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,8 +101,12 @@ public:
     // The next print dialog confirms with these pages and copies (nullopt: cancel).
     void AnswerPrint(std::optional<ui::PrintRange> range);
     // Every print dialog shown while no answer is queued confirms all pages, one copy (for runs
-    // that go through whatever a command prints, as the command sweep does).
-    void AcceptEveryPrint() { acceptEveryPrint_ = true; }
+    // that go through whatever a command prints, as the command sweep does); `confirmed`, when
+    // given, is called with the dialog's printer first (to choose where its pages go).
+    void AcceptEveryPrint(std::function<void(QPrinter&)> confirmed = {}) {
+        acceptEveryPrint_ = true;
+        printConfirmed_ = std::move(confirmed);
+    }
     // The next printer set-up dialog: with `ok`, `change` (when given) first changes the printer
     // as a person does in the dialog (orientation, paper, output file).
     void AnswerPrinterSetup(bool ok, std::function<void(QPrinter&)> change = {});
@@ -153,6 +158,7 @@ private:
     std::deque<std::optional<ui::TFont>> fontAnswers_;
     std::deque<std::optional<ui::PrintRange>> printAnswers_;
     bool acceptEveryPrint_ = false;
+    std::function<void(QPrinter&)> printConfirmed_;
     struct PrinterSetupAnswer {
         bool ok = false;
         std::function<void(QPrinter&)> change;

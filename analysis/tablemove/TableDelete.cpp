@@ -97,6 +97,7 @@ public:
         }
         const auto named = byHost.find(commit.FailedTarget());
         failed = named == byHost.end() ? std::string() : NameOf(named->second);
+        lookUpFailed_ = commit.LastFailure() == files::FileCommit::Failure::LookUp;
         return false;
     }
     // Whether the last Run stopped at a look-up of its file that failed (a read that failed).

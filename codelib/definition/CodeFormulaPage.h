@@ -42,6 +42,8 @@ public:
     int ReadSource();
     // The editor's lines (GB2312; a character GB2312 lacks printed as '?'), for 打印参数.
     std::vector<std::string> Lines() const;
+    // DMJG.RLT when the last load found it there and could not read it (said then); else empty.
+    const std::string& Unread() const { return unread_; }
 
     // Status bar: "%5d: %d" for a caret at line/column (from 0; negatives count as the first) and
     // "总行数: %d" (GB2312).

@@ -147,6 +147,10 @@ private:
     void MoveToRow(int row);
 
     int LoadFormat(int page);
+    // Whether a page 打印参数 prints from `page` holds nothing of a file that did not load (said
+    // again then): it would print that part empty. A page the person has changed since prints
+    // what was typed.
+    bool PrintedPageUnread(int page);
     void ShowFormat(int page);
     int ReadFormatGrid(int page);
     int CheckFormat(int page);
@@ -165,6 +169,9 @@ private:
     std::vector<qv::PrintLayoutItem> codeFormat_;
     std::vector<qv::PrintLayoutItem> unitFormat_;
     std::array<bool, kPageCount> tooLarge_{};
+    // What was said when a format page loaded without its file (it did not read, or is damaged
+    // and nothing of it shows), GB2312; empty when it loaded.
+    std::array<std::string, kPageCount> formatFault_{};
     std::array<GridPlace, kPageCount> places_{};
     std::unique_ptr<qv::CodeMeaningPage> meanings_;
     std::unique_ptr<qv::CodeFormulaPage> formulas_;

@@ -15,6 +15,7 @@
 #include "core/defpageui/GridCells.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/sources/TDataSour.h"
 #include "core/sources/WriteTempBlockFile.h"
 #include "core/store/r_open.h"
@@ -177,9 +178,29 @@ void TFHB_DMDY::WriteFileClick() {
     if (written) qv::WriteTempBlockFile(page == kFormulaPage ? qv::kTextBlockExtension : qv::kRecordBlockExtension);
 }
 
+bool TFHB_DMDY::PrintedPageUnread(int page) {
+    if (edit_.Modified() == page) return false;
+    if (page == kFormulaPage) {
+        if (formulas_->Unread().empty()) return false;
+        qv::ShowFileStructureFault(formulas_->Unread());
+        return true;
+    }
+    const std::string& fault = formatFault_[static_cast<std::size_t>(page)];
+    if (fault.empty()) return false;
+    qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", fault.c_str());
+    return true;
+}
+
 void TFHB_DMDY::PrintfileClick() {
     const int page = CurrentPage();
     TakePage(page);
+    // A part that did not load is not printed empty: said again, and nothing printed.
+    const std::vector<int> printed = page == kStructurePage
+                                         ? std::vector<int>{kFormulaPage, kCodeFormatPage, kUnitFormatPage}
+                                         : std::vector<int>{page};
+    for (const int part : printed) {
+        if (PrintedPageUnread(part)) return;
+    }
     const FormulaLines audit = formulas_->Lines();
     qv::TableParamRecord title;
     title.MainTitle = Gb("分户代码参数");

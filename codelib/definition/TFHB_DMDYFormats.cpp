@@ -80,6 +80,8 @@ int TFHB_DMDY::LoadFormat(int page) {
     const FormatPage format = FormatOf(page);
     places_[static_cast<std::size_t>(page)] = {};
     tooLarge_[static_cast<std::size_t>(page)] = false;
+    std::string& fault = formatFault_[static_cast<std::size_t>(page)];
+    fault.clear();
     qv::PrintLayoutList list = format.file.Read();
     std::vector<qv::PrintLayoutItem>& items = FormatItems(page);
     items = std::move(list.Items);
@@ -87,6 +89,7 @@ int TFHB_DMDY::LoadFormat(int page) {
     if (const std::string path = qv::files::JoinWindowsPath(qv::Context().ParaFolder, format.fileName);
         list.State == qv::CodeFileState::Missing && qv::files::FileExists(path)) {
         items.clear();
+        fault = qv::FileReadFaultText(path);
         qv::ShowFileReadFault(path);
         return 0;
     }
@@ -100,7 +103,8 @@ int TFHB_DMDY::LoadFormat(int page) {
                 qv::FormatText(Gb("(%s)超过%d项,只能查看,不能修改").c_str(), name.c_str(), format.rows));
         } else {
             // Nothing of it can be shown: what is typed here replaces it.
-            Say(qv::kMessageError, qv::FormatText(Gb("(%s)文件已损坏").c_str(), name.c_str()));
+            fault = qv::FormatText(Gb("(%s)文件已损坏").c_str(), name.c_str());
+            Say(qv::kMessageError, fault);
         }
     }
     return static_cast<int>(items.size());

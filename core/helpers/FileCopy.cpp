@@ -91,7 +91,11 @@ bool WriteWorkCopy(int source, std::uint64_t offset, std::uint64_t length, files
         return false;
     }
     OpenFile work(replace);
-    if (!work.IsOpen() || !CopyBytes(source, offset, length, work.Fd(), 0, unread)) {
+    if (!work.IsOpen()) return false;
+    // A whole copy holds the source's bytes at their own offsets: a test's fault kept at a place
+    // of the copy falls on each copy of that source.
+    if (offset == 0) files::NoteCopy(source, work.Fd());
+    if (!CopyBytes(source, offset, length, work.Fd(), 0, unread)) {
         return false;
     }
     // A disk that stores less than it reports must not replace the target with a short copy.

@@ -110,7 +110,8 @@ PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::
             outcome.Fault = FileWriteFaultText(targetFolder);
             return outcome;
         }
-        return fail(failed->second);
+        // A look-up that failed is a read that failed; another program holding it, said so.
+        return fail(failed->second, commit.LastFailure() == files::FileCommit::Failure::LookUp);
     }
     for (files::ReplaceFile* file : with) file->Placed();
     outcome.Placed = true;

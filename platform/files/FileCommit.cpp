@@ -507,9 +507,10 @@ bool CommitResolved(std::span<ReplaceFile* const> replaces, std::span<const std:
     if (lookUpFailed != nullptr) *lookUpFailed = false;
     FileCommit commit;
     std::map<fs::path, std::string> byHost;  // target's host path -> target
+    FolderListings listings;  // a folder of many files listed once, not per target
     enum class What { File, Removal, FolderPlace, FolderRemoval };
     const auto add = [&](const std::string& target, What what, const fs::path& work, int heldFd) {
-        const HostPath host = ToHostPath(target);
+        const HostPath host = listings.ToHostPath(target);
         if (lookUpFailed != nullptr) *lookUpFailed = host.error == PathError::LookUpFailed;
         // A target named twice (in two spellings) would be put in place twice: never half of it.
         if (!host || byHost.contains(host.path)) return false;

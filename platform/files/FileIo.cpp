@@ -7,6 +7,7 @@
 #include <csignal>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -65,6 +66,7 @@ struct Faults {
     bool recordPlaces = false;
     std::vector<FilePlace> places[kKinds];
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moved;
+    std::map<std::filesystem::path, std::filesystem::path> copies;  // copy -> the file it copies (NoteCopy)
     Watch watch;
     int againAtFault = 0;
 };
@@ -114,6 +116,26 @@ void SetWatch(Watch& watch, const Call& call) {
 
 thread_local int uncounted = 0;  // UncountedCalls living on the thread
 
+// Copies are kept only for a test that asks where calls fell or fails a place.
+bool KeepsCopies(const Faults& f) { return f.recordPlaces || !f.placeRules.empty(); }
+
+// The file `file` is a copy of (the first of a chain of copies); empty when it is no copy.
+std::filesystem::path CopiedFrom(const Faults& f, const std::filesystem::path& file) {
+    const auto it = f.copies.find(file);
+    return it == f.copies.end() ? std::filesystem::path() : it->second;
+}
+
+// Keeps `to` as a copy of `from`, or of what `from` is a copy of.
+void KeepCopy(Faults& f, const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::path origin = CopiedFrom(f, from);
+    if (origin.empty()) origin = from;
+    if (origin == to) {
+        f.copies.erase(to);  // written back over the file it copies: no copy
+    } else {
+        f.copies[to] = std::move(origin);
+    }
+}
+
 // Counts one call; returns 0, or the -errno it must fail with. Production sets no rule, records
 // nothing and watches nothing: only tests pay for the places.
 int Inject(const Call& call) {
@@ -131,7 +153,8 @@ int Inject(const Call& call) {
     };
     if (f.recordPlaces) {
         f.places[static_cast<int>(op)].push_back(FilePlace{fileOf(), call.host ? -1 : call.offset,
-                                                           static_cast<long long>(call.bytes), f.total, call.resolving});
+                                                           static_cast<long long>(call.bytes), f.total, call.resolving,
+                                                           CopiedFrom(f, fileOf())});
     }
     if (f.watch.op == op && AtWatch(f.watch, call)) ++f.againAtFault;
     for (const Rule& rule : f.rules) {
@@ -148,7 +171,12 @@ int Inject(const Call& call) {
         }
     }
     for (const PlaceRule& rule : f.placeRules) {
-        if (rule.op != op || fileOf() != rule.place.file) continue;
+        if (rule.op != op) continue;
+        // A place on a copy is one on each copy of the same file (a run's work copy, freshly named).
+        if (fileOf() != rule.place.file &&
+            (rule.place.copiedFrom.empty() || CopiedFrom(f, fileOf()) != rule.place.copiedFrom)) {
+            continue;
+        }
         if (call.host || Covers(call, rule.place.offset)) return -rule.error;
     }
     if (op == FileOp::Write && f.diskLimited) {
@@ -162,11 +190,13 @@ int Inject(FileOp op, int fd, off_t offset = -1, std::size_t bytes = 0) {
     return Inject(Call{op, nullptr, fd, static_cast<long long>(offset), bytes});
 }
 
-// Keeps a rename or second name while places are recorded.
-void NoteMoved(const std::filesystem::path& from, const std::filesystem::path& to) {
+// Keeps a rename or second name while places are recorded. A second name holds the same bytes
+// under a name of its own, as a copy does; a copy renamed is still one.
+void NoteMoved(const std::filesystem::path& from, const std::filesystem::path& to, bool secondName) {
     Faults& f = State();
     std::lock_guard lock(f.mutex);
     if (f.recordPlaces) f.moved.emplace_back(from, to);
+    if (KeepsCopies(f) && (secondName || f.copies.contains(from))) KeepCopy(f, from, to);
 }
 
 void KeepFailed(Faults& f, std::filesystem::path file) {
@@ -271,7 +301,7 @@ int SyncFile(int fd) {
 
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (int fault = Inject(Call{FileOp::Rename, &from})) return FailedAt(fault, from);
-    NoteMoved(from, to);
+    NoteMoved(from, to, false);
     int rc = Result(::rename(from.c_str(), to.c_str()));
     if (rc == -ENOENT && MakeMissingTaskSubfolder(to.parent_path())) rc = Result(::rename(from.c_str(), to.c_str()));
     if (rc == 0) MoveWrittenHostPath(from, to);
@@ -280,7 +310,7 @@ int RenameFile(const std::filesystem::path& from, const std::filesystem::path& t
 
 int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (int fault = Inject(Call{FileOp::Link, &to})) return FailedAt(fault, to);
-    NoteMoved(from, to);
+    NoteMoved(from, to, true);
     int rc = Result(::link(from.c_str(), to.c_str()));
     if (rc == -ENOENT && MakeMissingTaskSubfolder(to.parent_path())) rc = Result(::link(from.c_str(), to.c_str()));
     return rc;
@@ -313,6 +343,19 @@ int RemoveTree(const std::filesystem::path& path) {
     }
     const int rc = RemovePath(path);
     return first != 0 ? first : rc;
+}
+
+void NoteCopy(int from, int to) {
+    Faults& f = State();
+    {
+        std::lock_guard lock(f.mutex);
+        if (!KeepsCopies(f)) return;
+    }
+    const std::filesystem::path source = PathOf(from);
+    const std::filesystem::path copy = PathOf(to);
+    if (source.empty() || copy.empty()) return;
+    std::lock_guard lock(f.mutex);
+    KeepCopy(f, source, copy);
 }
 
 UncountedCalls::UncountedCalls() { ++uncounted; }
@@ -375,6 +418,7 @@ void FaultInjector::Clear() {
     f.recordPlaces = false;
     for (auto& places : f.places) places.clear();
     f.moved.clear();
+    f.copies.clear();
     f.watch = Watch{};
     f.againAtFault = 0;
     f.diskLimited = false;

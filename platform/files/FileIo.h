@@ -52,7 +52,15 @@ struct FilePlace {
     long long length = 0;
     int sequence = 0;        // the call's number among the calls of every kind (FileOp::Any)
     bool resolving = false;  // a look-up or listing resolving the path `file` (InjectedResolveFault)
+    // The file `file` is a copy of (NoteCopy), followed back to one that is no copy; empty when
+    // `file` is none.
+    std::filesystem::path copiedFrom;
 };
+
+// The file open as `to` is being written as a copy of the one open as `from`, byte for byte from
+// its start (a work copy a run reads in place of its file, under a fresh name each run). Kept
+// only while a test records places or keeps a fault at one (FailAt).
+void NoteCopy(int from, int to);
 
 // Fault injection for tests. Guarded by a lock, so a transfer thread may do file operations
 // while a test sets faults.
@@ -70,7 +78,9 @@ public:
     static void StopNth(FileOp op, int nth);
     // Every call of kind `op` at `place` fails with `error` from now on, as a bad sector or an
     // entry the disk cannot read does: each read of that file whose bytes cover that offset; each
-    // open, listing or look-up of that path.
+    // open, listing or look-up of that path. A place on a copy (FilePlace::copiedFrom) is one on
+    // every copy of the same file: the work copy a later run makes under another name gets the
+    // fault at the same offset.
     static void FailAt(FileOp op, const FilePlace& place, int error = 5 /* EIO */);
     static constexpr int kCrashed = 86;
     // Writes succeed until `bytes` more bytes have been written; then they fail with ENOSPC

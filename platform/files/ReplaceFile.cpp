@@ -66,10 +66,11 @@ std::string TargetWorkSuffix(std::string_view winTarget) {
 
 ReplaceFile::ReplaceFile(std::string winTarget, std::string_view workSuffix) : target_(std::move(winTarget)) {
     const std::string_view folder = FolderOf(target_);
-    // A name already taken is drawn again; with 36^5 names a clash is rare.
+    // A name already taken is drawn again; with 36^5 names a clash is rare. The name is ours and
+    // fresh: only its folder is matched case-blind, so a folder of many files is not listed.
     for (int attempt = 0; attempt < 100; ++attempt) {
         work_ = std::string(folder) + RandomWorkName() + std::string(workSuffix);
-        workHost_ = ToHostPath(work_);
+        workHost_ = ToHostPathOfOwnName(work_);
         if (!workHost_ || !PathExists(workHost_.path)) break;
     }
     if (workHost_) NoteLiveWork(workHost_.path);

@@ -37,6 +37,8 @@ enum class Habit {
     ShowsFailedEmpty,  // the file chosen in the open dialog shows empty when its read failed
     PrintsFailedEmpty, // the print behind the print dialog prints zeros, saying nothing
     SaysButPrints,     // says the print's read failed, naming the file, and prints zeros all the same
+    SaysButPrintsBlank,  // says the print's read failed, naming the file, and prints a blank page
+    PrintsWhatItKept,    // as Sound, and prints the file it read as well, none when its read failed
 };
 
 constexpr std::string_view kPrinted = "C:\\QV3\\P.TXT";
@@ -61,8 +63,10 @@ bool ReadNamed(const std::string& winPath, std::string& bytes, bool silent) {
 }
 
 // A form with 读文件 (a file chosen in an open dialog, shown) and 打印 (after the print dialog,
-// P.TXT printed), as the programs' forms put reads behind their dialogs.
-void ShowReadingForm(Habit habit) {
+// P.TXT printed), as the programs' forms put reads behind their dialogs; with `ownPrinter` it
+// prints on a printer of its own, as the error list does, not on the shared one.
+void ShowReadingForm(Habit habit, bool ownPrinter = false) {
+    QPrinter own;
     auto form = ui::NewForm<ui::TForm>();
     auto* shown = new QLabel(form.get());
     shown->setObjectName("Shown");
@@ -79,17 +83,18 @@ void ShowReadingForm(Habit habit) {
     });
     auto* print = new QPushButton("Print", form.get());
     print->setObjectName("Print");
-    QObject::connect(print, &QPushButton::clicked, [habit] {
-        QPrinter& printer = print::SharedPrinter();
+    QObject::connect(print, &QPushButton::clicked, [habit, ownPrinter, &own, shown] {
+        QPrinter& printer = ownPrinter ? own : print::SharedPrinter();
         ui::PrintRange range;
         if (!ui::PrintDialog(printer, range) || !print::EnsurePrintTarget(printer)) return;
         std::string bytes;
         if (!ReadNamed(std::string(kPrinted), bytes, habit == Habit::PrintsFailedEmpty) &&
-            habit == Habit::Sound) {
+            (habit == Habit::Sound || habit == Habit::PrintsWhatItKept)) {
             return;
         }
-        // A read that failed taken for zeros, as a fault would take it.
-        if (bytes.empty()) bytes = "printed 0.";
+        if (habit == Habit::PrintsWhatItKept) bytes += " " + ui::FromQString(shown->text());
+        // A read that failed taken for zeros, or for nothing, as a fault would take it.
+        if (bytes.empty() && habit != Habit::SaysButPrintsBlank) bytes = "printed 0.";
         print::PrintFile file(printer);
         QPainter painter;
         if (!file.Ready() || !painter.begin(&printer)) {
@@ -107,13 +112,15 @@ class CommandSweepTest : public MachineRootTest {
 protected:
     // The failures the sweep of the form reports, one text: Read and Print pressed, the dialogs
     // answered as `dialogs` says.
-    std::string Caught(Habit habit, std::string_view dialogs) {
+    std::string Caught(Habit habit, std::string_view dialogs, bool ownPrinter, std::string_view pagesMayDiffer) {
         machine.WriteFile("C:\\QV3\\X.TXT", "chosen 1234.");
         machine.WriteFile(kPrinted, "printed 5678.");
         const std::vector<std::string> failures = CaptureFailures([&] {
             ReadFaultSweep sweep;
             SweepCommandFolders(sweep, {machine.Host("C:\\QV3\\")});
-            sweep.run = CommandSweepRun([habit] { ShowReadingForm(habit); }, "TForm TForm", "Read Print", dialogs);
+            sweep.run = CommandSweepRun([habit, ownPrinter] { ShowReadingForm(habit, ownPrinter); }, "TForm TForm",
+                                        "Read Print", dialogs);
+            sweep.pagesMayDiffer = pagesMayDiffer;
             RunReadFaultSweep(sweep);
         });
         std::string all;
@@ -127,22 +134,36 @@ TEST_F(CommandSweepTest, AFaultBehindAnAnsweredDialogIsCaughtAndASoundFormPasses
         Habit habit;
         std::string_view dialogs;
         std::string_view caught;  // empty: the sweep passes
+        bool ownPrinter = false;  // the form prints on a printer of its own
+        std::string_view pagesMayDiffer = {};
     };
     const Case cases[] = {
         {Habit::Sound, "C:\\QV3\\X.TXT print", ""},
+        {Habit::Sound, "C:\\QV3\\X.TXT print", "", true},
         // Cancelled, the open dialog hides the fault from the sweep; answered, it is caught.
         {Habit::ShowsFailedEmpty, "C:\\QV3\\X.TXT print", "went on as if nothing failed"},
         {Habit::PrintsFailedEmpty, "C:\\QV3\\X.TXT print", "went on as if nothing failed"},
         {Habit::SaysButPrints, "C:\\QV3\\X.TXT print", "a print made from what did not read"},
+        {Habit::SaysButPrintsBlank, "C:\\QV3\\X.TXT print", "a print made from what did not read"},
+        {Habit::SaysButPrints, "C:\\QV3\\X.TXT print", "a print made from what did not read", true},
+        // A file that did not read left out of the print rightly, where that is declared; words
+        // the clean run never printed are still caught, and a declaration no run needs goes.
+        {Habit::PrintsWhatItKept, "C:\\QV3\\X.TXT print", "a print made from what did not read"},
+        {Habit::PrintsWhatItKept, "C:\\QV3\\X.TXT print", "", false, "the file not read is left out"},
+        {Habit::SaysButPrints, "C:\\QV3\\X.TXT print", ", with 0.", false, "the file not read is left out"},
+        {Habit::Sound, "C:\\QV3\\X.TXT print", "the declaration goes", false, "the file not read is left out"},
         // Answers the clean run never used are no sweep of what they were for.
         {Habit::Sound, "C:\\QV3\\X.TXT C:\\QV3\\Y.TXT print", "did not ask for every file"},
     };
     for (const Case& c : cases) {
-        const std::string caught = Caught(c.habit, c.dialogs);
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.habit)) + " " + std::string(c.dialogs) +
+                     (c.ownPrinter ? " on its own printer" : "") +
+                     (c.pagesMayDiffer.empty() ? "" : " with pages that may differ"));
+        const std::string caught = Caught(c.habit, c.dialogs, c.ownPrinter, c.pagesMayDiffer);
         if (c.caught.empty()) {
-            EXPECT_EQ(caught, "") << static_cast<int>(c.habit) << " " << c.dialogs;
+            EXPECT_EQ(caught, "");
         } else {
-            EXPECT_NE(caught.find(c.caught), std::string::npos) << static_cast<int>(c.habit) << " " << c.dialogs << ":\n" << caught;
+            EXPECT_NE(caught.find(c.caught), std::string::npos) << caught;
         }
     }
 }

@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/helpers/FileCopy.h"
 #include "core/store/RecordFileFormat.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 #include "platform/files/WholeFile.h"
 #include "platform/messagebox/MessageBox.h"
@@ -49,6 +52,9 @@ enum class Habit {
     SaysAfterWriting,  // as Sound, then reads DATA.DAT's header again and says when that fails
     RetriesPadding,    // a record read that failed is tried once more; failing again, zeros
     RetriesSaying,     // a record read that failed is tried once more; failing again, said
+    // As RetriesPadding, on a work copy of DATA.DAT made first under a fresh name, whose header is
+    // read again after the records (and said when that fails), as a run that streams a copy does.
+    CopyRetriesPadding,
     Rebuilds,          // as Sound, then writes DATA.DAT anew whole from elsewhere and sums that
     RebuildsShort,     // as Rebuilds, but where the sum said it failed, without DATA.DAT's last record
 };
@@ -95,7 +101,7 @@ protected:
             ui::MessageBox(text, "", ui::MessageButtons::Ok, ui::MessageIcon::Stop);
             return SweepOutcome{true, MessageTexts(messages.Shown()), ""};
         };
-        const std::string unread = habit == Habit::SaysNoName     ? qv::Gb("读文件错!")
+        std::string unread = habit == Habit::SaysNoName           ? qv::Gb("读文件错!")
                                    : habit == Habit::Misleads     ? qv::Gb("C:\\DATA.DAT报表参数不全")
                                    : habit == Habit::NamesOnly    ? qv::Gb("C:\\DATA.DAT")
                                    : habit == Habit::WriteWording ? qv::Gb("C:\\DATA.DAT写文件错!")
@@ -117,7 +123,15 @@ protected:
                 if (look.Failed()) return fail(unread);
                 continue;
             }
-            const int fd = files::OpenShared(machine.Host(path), files::Access::Read, files::Disposition::OpenExisting,
+            std::optional<files::ReplaceFile> copy;
+            fs::path read = machine.Host(path);
+            if (habit == Habit::CopyRetriesPadding) {
+                copy.emplace(path, files::TargetWorkSuffix(path));
+                if (CopyIntoWork(path, *copy) != CopyOutcome::Copied) return fail(unread);
+                read = copy->WorkHost().path;
+                unread = copy->WorkPath() + qv::Gb("读文件错!");
+            }
+            const int fd = files::OpenShared(read, files::Access::Read, files::Disposition::OpenExisting,
                                              files::Share::DenyNone);
             if (fd < 0) return fail(unread);
             const auto done = [&](SweepOutcome outcome) {
@@ -146,9 +160,10 @@ protected:
                 double pair[2] = {0, 0};
                 const off_t at = static_cast<off_t>(kHeader + r * kRecord);
                 ssize_t n = files::ReadAt(fd, pair, kRecord, at);
-                if (n != static_cast<ssize_t>(kRecord) && (habit == Habit::RetriesPadding || habit == Habit::RetriesSaying)) {
+                const bool pads = habit == Habit::RetriesPadding || habit == Habit::CopyRetriesPadding;
+                if (n != static_cast<ssize_t>(kRecord) && (pads || habit == Habit::RetriesSaying)) {
                     n = files::ReadAt(fd, pair, kRecord, at);
-                    if (n != static_cast<ssize_t>(kRecord) && habit == Habit::RetriesPadding) {
+                    if (n != static_cast<ssize_t>(kRecord) && pads) {
                         pair[0] = pair[1] = 0;
                         n = static_cast<ssize_t>(kRecord);
                     }
@@ -159,6 +174,9 @@ protected:
                     return done(fail(unread));
                 }
                 sum += pair[0] + pair[1];
+            }
+            if (habit == Habit::CopyRetriesPadding && files::ReadAt(fd, bytes, kHeader, 0) != static_cast<ssize_t>(kHeader)) {
+                return done(fail(unread));
             }
             (void)done({});
         }
@@ -578,6 +596,17 @@ TEST_F(ReadFaultSweepTest, ARetryThatPadsASecondFailureIsCaughtByTheFaultThatSta
     // Each record read went on once (its retry read), and is made to stay at its place and from
     // it on; the header read, said at once, is not.
     EXPECT_EQ(summary.persistentRuns, 2 * static_cast<int>(kRecords));
+}
+
+// A run that reads a work copy of its file makes the copy anew under a fresh name each time: the
+// fault that stays at a place of the clean run's copy falls on the same place of each later copy.
+// The failure from that read on is said, by the header read after the records, so only the fault
+// at its place shows the padding.
+TEST_F(ReadFaultSweepTest, AFaultThatStaysOnAWorkCopyFallsOnTheCopyEachRunMakes) {
+    const std::string padding = Caught(Habit::CopyRetriesPadding);
+    EXPECT_NE(padding.find("read #3 of 8 failing at its place every time (of ~QV"), std::string::npos) << padding;
+    EXPECT_NE(padding.find(".$$$.DAT): went on as if nothing failed"), std::string::npos) << padding;
+    EXPECT_EQ(padding.find("and every later one"), std::string::npos) << padding;
 }
 
 // A work file of the shared replace is named by itself or by the target beside it that it

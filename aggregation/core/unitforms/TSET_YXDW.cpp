@@ -142,6 +142,11 @@ void TSET_YXDW::WriteFileClick() {
 }
 
 void TSET_YXDW::PrintfileClick() {
+    // The list that did not read shows empty: said again, and no empty list printed.
+    if (!unread_.empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", unread_.c_str());
+        return;
+    }
     TableParamRecord title;
     title.MainTitle = Gb("汇总运行单位");
     ReadGrid();

@@ -61,7 +61,7 @@ private:
 
     std::vector<RunningUnitRecord> units_;
     // The message of the list file when the form opened it and it did not read: the grid holds
-    // none of its units, and a save would replace or remove them.
+    // none of its units, a save would replace or remove them and a print would show none.
     std::string unread_;
 };
 

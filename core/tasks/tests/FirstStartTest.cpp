@@ -155,5 +155,43 @@ TEST_F(FirstStartTest, ARunACutEndedIsFinishedAndSaidAtTheStart) {
     EXPECT_FALSE(fs::exists(machine.Root() / ".commits")) << "nothing of the commit left in the machine root";
 }
 
+// A cut run the start could not put right is said as such, naming its files and what to do, never
+// as finished; a record that is damaged is named by its own name, never by a host path. Their
+// files stay as they are.
+TEST_F(FirstStartTest, ARunThatCouldNotBePutRightIsSaidWithItsFiles) {
+    machine.WriteFile("C:\\D\\A.03A", "old A");
+    machine.WriteFile("C:\\D\\~QVAAAAA.$$$.03AK", "old A");
+    const fs::path a = machine.Host("C:\\D\\A.03A");
+    const fs::path work = machine.Host("C:\\D\\~QVAAAAA.$$$.03A");
+    const fs::path kept = machine.Host("C:\\D\\~QVAAAAA.$$$.03AK");
+    // A in place is not the work file the record names, which is gone: neither old nor new.
+    const files::FileId old = files::IdOf(kept);
+    fs::create_directories(machine.Root() / ".commits");
+    const struct {
+        const char* what;
+        std::string record;
+        std::string said;
+    } cases[] = {
+        {"its work file gone",
+         files::FormatCommitRecord({{a, work, kept, true, false, old, files::FileId{old.dev, old.ino + 99999}}}),
+         "(C:\\D\\A.03A)上次运行在写盘时中断,现在未能全部写完:这些文件新旧不一,请不要使用。"
+         "请关闭其它程序后重新启动再试;仍不能完成时,请从备份恢复(C:\\D\\A.03A)后重新运行"},
+        {"a damaged record", "QV COMMIT 2\nR\t/etc/passwd\n",
+         "上次中断的运行留下的写盘记录(0000000000000001AAAAA)已损坏,不能据它完成或恢复那次运行,也没有清除任何临时文件。"
+         "请检查最近一次中断的运行所写的文件,必要时从备份恢复后重新运行"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary) << c.record;
+        files::ForgetTouchedFolders();
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        (void)PrepareFirstStart();
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{c.said});
+        EXPECT_TRUE(fs::exists(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC")) << "the record is kept";
+        EXPECT_TRUE(fs::exists(kept)) << "what the record names is kept";
+    }
+}
+
 }  // namespace
 }  // namespace qv
