@@ -77,6 +77,7 @@ public:
     void Discard() {
         work_.clear();
         removes_.clear();
+        held_.clear();  // the caller closes its holds after the run
     }
     bool Empty() const { return work_.empty() && removes_.empty(); }
 
