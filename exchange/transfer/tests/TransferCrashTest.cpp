@@ -18,6 +18,7 @@
 #include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SentRecordFile.h"
+#include "testing/TrashInMachineRoot.h"
 
 namespace qv {
 namespace {
@@ -42,6 +43,19 @@ protected:
         sweep.folders = {winFolder};
         return test::RunCrashSweep(sweep);
     }
+    // The trash's entries: each file by its name in the trash, each .trashinfo by its name with
+    // the place it tells (its date differs from run to run).
+    std::map<std::string, std::string> TrashEntries() const {
+        std::map<std::string, std::string> entries;
+        const std::filesystem::path folder = test::TrashInMachineRoot::Folder(machine);
+        if (!std::filesystem::exists(folder)) return entries;
+        for (const auto& [name, bytes] : test::ReadFolder(folder)) {
+            entries["TRASH/" + name] = name.starts_with("info/") ? bytes.substr(0, bytes.find("DeletionDate")) : bytes;
+        }
+        return entries;
+    }
+
+    test::TrashInMachineRoot trash{machine};
 };
 
 TEST_F(TransferCrashTest, APackageLoadIntoAnotherYear) {
@@ -143,6 +157,37 @@ TEST_F(TransferCrashTest, DeletingChosenDatabases) {
         EXPECT_GT(cuts, 4);
         EXPECT_EQ(test::ReadFolder(Host(Context().DataFolder)), (Folder{{"C.043", "C.043"}}));
     }
+}
+
+// 汇总数据删除 into the trash: every file of DATA removed and in the trash, or every file where it
+// was and none in the trash (an entry of a file still in DATA would be a second name of it, and
+// putting it back would write over the task's data).
+TEST_F(TransferCrashTest, DeletingAggregationDataIntoTheTrash) {
+    for (const char* name : {"HZBDATA.03A", "R1.HZA", "R2.HZA"}) Put(name, name);
+    const test::FolderImage image(Data());
+    messages.AcceptNotices();
+    test::CrashSweep sweep;
+    sweep.reset = [&] {
+        image.Restore();
+        std::filesystem::remove_all(test::TrashInMachineRoot::Folder(machine));
+        messages.Clear();
+    };
+    sweep.run = [&] {
+        messages.Answer(ui::mrYes);
+        (void)DeleteAggData(true);
+    };
+    sweep.files = [&] {
+        std::map<std::string, std::string> files = TrashEntries();
+        for (const auto& [name, bytes] : test::FolderBytes(machine, std::string(test::kTaskData))) files["DATA/" + name] = bytes;
+        return files;
+    };
+    sweep.folders = {std::string(test::kTaskData)};
+    const int cuts = test::RunCrashSweep(sweep);
+    std::printf("aggregation data delete into the trash: %d cut points\n", cuts);
+    EXPECT_GT(cuts, 4);
+    EXPECT_TRUE(test::ReadFolder(Data()).empty());
+    EXPECT_EQ(test::ReadFolder(test::TrashInMachineRoot::Folder(machine) / "files"),
+              (Folder{{"HZBDATA.03A", "HZBDATA.03A"}, {"R1.HZA", "R1.HZA"}, {"R2.HZA", "R2.HZA"}}));
 }
 
 }  // namespace
