@@ -26,6 +26,7 @@
 #include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/TrashInMachineRoot.h"
 
 namespace qv::test {
 
@@ -49,9 +50,11 @@ inline std::map<std::string, std::string> RecordFolderBytes(const MachineRoot& m
     return files;
 }
 
-// Returns RunCrashSweep's number of cut points.
+// Returns RunCrashSweep's number of cut points. `withTrash`: the run deletes into the desktop's
+// trash (pointed into the machine root by a TrashInMachineRoot): it is emptied before each run,
+// and its entries are among the files compared.
 inline int SweepFolders(const MachineRoot& machine, const std::vector<std::string>& winFolders,
-                        const std::function<void()>& run) {
+                        const std::function<void()>& run, bool withTrash = false) {
     std::vector<FolderImage> images;
     for (const std::string& folder : winFolders) images.emplace_back(machine.Host(folder));
     const ui::MessageHandler previous = ui::SetMessageHandler([](const ui::MessageSpec& spec) {
@@ -60,10 +63,12 @@ inline int SweepFolders(const MachineRoot& machine, const std::vector<std::strin
     CrashSweep sweep;
     sweep.reset = [&] {
         for (const FolderImage& image : images) image.Restore();
+        if (withTrash) std::filesystem::remove_all(TrashInMachineRoot::Folder(machine));
     };
     sweep.run = run;
     sweep.files = [&] {
         std::map<std::string, std::string> all;
+        if (withTrash) all = TrashInMachineRoot::Entries(machine);
         for (const std::string& folder : winFolders) {
             for (auto& [name, bytes] : RecordFolderBytes(machine, folder)) all[folder + name] = std::move(bytes);
         }

@@ -16,6 +16,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "exchange/transfer/AskAndDelete.h"
+#include "exchange/transfer/TrashEntries.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/HostPath.h"
@@ -62,9 +63,10 @@ public:
     // `name` goes, unless another file of the commit takes its place.
     void Remove(const std::string& name) { removed_.push_back(name); }
 
-    // All or none; false with `failed` naming the file that stopped it (the old name of a
-    // renamed one), empty when the commit record itself could not be written.
-    bool Run(std::string& failed) {
+    // All or none, with the trash entries of the files that go (`trash`, where given); false
+    // with `failed` naming the file that stopped it (the old name of a renamed one), empty when
+    // the commit record itself could not be written or an entry could not go.
+    bool Run(std::string& failed, TrashEntries* trash = nullptr) {
         lookUpFailed_ = false;
         files::FileCommit commit;
         std::map<fs::path, std::string> byHost;
@@ -91,8 +93,10 @@ public:
             commit.Remove(host.path);
             byHost[host.path] = path;
         }
+        if (trash != nullptr) trash->AddTo(commit);
         if (commit.Run()) {
             for (const auto& work : works_) work->Placed();
+            if (trash != nullptr) trash->Placed();
             return true;
         }
         const auto named = byHost.find(commit.FailedTarget());
@@ -168,7 +172,16 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         newNumber[static_cast<std::size_t>(t)] = static_cast<int>(kept.size());
     }
     if (static_cast<int>(kept.size()) == count) return -1;  // no marked table is in the directory
-    if (!doomed.empty() && !AskAndTrash(doomed, mode.Folder, toTrash)) return -1;
+    if (!doomed.empty() && !AskToDelete(toTrash)) return -1;
+    // The deleted tables' trash entries go in place with the commit that removes their files:
+    // one ended before it leaves no entry of a file still here.
+    const auto trashEntries = [&]() -> std::unique_ptr<TrashEntries> {
+        if (!toTrash || doomed.empty()) return nullptr;
+        auto entries = std::make_unique<TrashEntries>(mode.Folder);
+        return entries->Prepare(doomed) ? std::move(entries) : nullptr;
+    };
+    std::unique_ptr<TrashEntries> trash = trashEntries();
+    if (toTrash && !doomed.empty() && !trash) return -1;
 
     // Each kept table takes its new number; what lay under a number and is not taken over goes
     // (nothing of a deleted table stays).
@@ -193,7 +206,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         }
     }
     std::string stopped;
-    if (failed.empty() && renumbering.Run(stopped)) return static_cast<int>(kept.size());
+    if (failed.empty() && renumbering.Run(stopped, trash.get())) return static_cast<int>(kept.size());
     if (failed.empty()) {
         // A file that did not rename, one that did not go, or the directory (or the commit's record).
         const bool directory = stopped.empty() || text::UpperCase(stopped) == text::UpperCase(std::string(mode.Directory));
@@ -212,7 +225,14 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     stopped.clear();
     for (const std::string& name : doomed) deletion.Remove(name);
     const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots);
-    if (!written || !deletion.Run(stopped)) {
+    // A commit that did not go through took its entries' work files with it: made ready again.
+    trash.reset();
+    trash = trashEntries();
+    if (toTrash && !doomed.empty() && !trash) {
+        SayDeleteError(failed);
+        return -1;
+    }
+    if (!written || !deletion.Run(stopped, trash.get())) {
         SayDeleteError(deletion.UnreadText(stopped) + "(" + (stopped.empty() ? JoinPath(mode.Directory, mode.Folder) : stopped) + ")" +
                        Gb("不能删除"));
         return -1;

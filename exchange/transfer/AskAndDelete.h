@@ -15,9 +15,8 @@ enum class DeleteOutcome { Declined, Deleted, Failed };
 
 DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::string& folder, bool toTrash);
 
-// The question alone, then (with `toTrash`) every file into the trash as a second name, as one
-// commit, the files themselves left in `folder`: false when the person said No or a file could
-// not go to the trash (said, its name with the others that could not; none went).
-bool AskAndTrash(const std::vector<std::string>& names, const std::string& folder, bool toTrash);
+// The question alone ("确实要将文件放入回收站吗?" with `toTrash`, else "确实要将文件删除吗?"):
+// true when the person said Yes.
+bool AskToDelete(bool toTrash);
 
 }  // namespace qv

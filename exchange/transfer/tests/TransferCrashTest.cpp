@@ -15,6 +15,7 @@
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/text/Gb2312.h"
 #include "testing/CrashSweep.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SentRecordFile.h"
@@ -43,18 +44,6 @@ protected:
         sweep.folders = {winFolder};
         return test::RunCrashSweep(sweep);
     }
-    // The trash's entries: each file by its name in the trash, each .trashinfo by its name with
-    // the place it tells (its date differs from run to run).
-    std::map<std::string, std::string> TrashEntries() const {
-        std::map<std::string, std::string> entries;
-        const std::filesystem::path folder = test::TrashInMachineRoot::Folder(machine);
-        if (!std::filesystem::exists(folder)) return entries;
-        for (const auto& [name, bytes] : test::ReadFolder(folder)) {
-            entries["TRASH/" + name] = name.starts_with("info/") ? bytes.substr(0, bytes.find("DeletionDate")) : bytes;
-        }
-        return entries;
-    }
-
     test::TrashInMachineRoot trash{machine};
 };
 
@@ -164,25 +153,7 @@ TEST_F(TransferCrashTest, DeletingChosenDatabases) {
 // putting it back would write over the task's data).
 TEST_F(TransferCrashTest, DeletingAggregationDataIntoTheTrash) {
     for (const char* name : {"HZBDATA.03A", "R1.HZA", "R2.HZA"}) Put(name, name);
-    const test::FolderImage image(Data());
-    messages.AcceptNotices();
-    test::CrashSweep sweep;
-    sweep.reset = [&] {
-        image.Restore();
-        std::filesystem::remove_all(test::TrashInMachineRoot::Folder(machine));
-        messages.Clear();
-    };
-    sweep.run = [&] {
-        messages.Answer(ui::mrYes);
-        (void)DeleteAggData(true);
-    };
-    sweep.files = [&] {
-        std::map<std::string, std::string> files = TrashEntries();
-        for (const auto& [name, bytes] : test::FolderBytes(machine, std::string(test::kTaskData))) files["DATA/" + name] = bytes;
-        return files;
-    };
-    sweep.folders = {std::string(test::kTaskData)};
-    const int cuts = test::RunCrashSweep(sweep);
+    const int cuts = test::SweepFolders(machine, {std::string(test::kTaskData)}, [] { (void)DeleteAggData(true); }, true);
     std::printf("aggregation data delete into the trash: %d cut points\n", cuts);
     EXPECT_GT(cuts, 4);
     EXPECT_TRUE(test::ReadFolder(Data()).empty());
