@@ -96,7 +96,6 @@ public:
         if (trash != nullptr) trash->AddTo(commit);
         if (commit.Run()) {
             for (const auto& work : works_) work->Placed();
-            if (trash != nullptr) trash->Placed();
             return true;
         }
         const auto named = byHost.find(commit.FailedTarget());

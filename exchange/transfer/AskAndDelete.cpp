@@ -37,10 +37,7 @@ bool RemoveTogether(const std::vector<std::string>& names, const std::string& fo
     }
     // After the removals: the first target a finished or undone run is named by is a file of the folder.
     if (trash != nullptr) trash->AddTo(commit);
-    if (commit.Run()) {
-        if (trash != nullptr) trash->Placed();
-        return true;
-    }
+    if (commit.Run()) return true;
     const auto named = byHost.find(commit.FailedTarget());
     SayNotDeleted(named == byHost.end() ? names : std::vector<std::string>{named->second});
     return false;

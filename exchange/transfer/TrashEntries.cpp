@@ -8,10 +8,25 @@
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ShareMode.h"
 #include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
+
+namespace {
+
+// `bytes` as the whole of the new file `host` (in a work folder: nothing else sees it), flushed.
+bool WriteNewFile(const std::filesystem::path& host, std::string_view bytes) {
+    const int fd = files::OpenShared(host, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
+    if (fd < 0) return false;
+    bool written = files::WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()) &&
+                   files::SyncFile(fd) == 0;
+    if (files::CloseShared(fd) != 0) written = false;
+    return written;
+}
+
+}  // namespace
 
 std::string NotDeletedText(const std::vector<std::string>& names, const std::string& unread) {
     std::string joined;
@@ -20,7 +35,9 @@ std::string NotDeletedText(const std::vector<std::string>& names, const std::str
 }
 
 TrashEntries::~TrashEntries() {
-    if (workHost_) (void)files::RemoveTree(workHost_.path);  // empty once placed; a work folder either way
+    // Empty once placed; work folders either way.
+    if (workHost_) (void)files::RemoveTree(workHost_.path);
+    if (infoHost_) (void)files::RemoveTree(infoHost_.path);
 }
 
 bool TrashEntries::Prepare(const std::vector<std::string>& names) {
@@ -35,6 +52,13 @@ bool TrashEntries::Prepare(const std::vector<std::string>& names) {
         return say(names, lookUpFailed ? FileReadFaultText(folder_) + "\n" : std::string());
     }
     workHost_ = files::ToHostPath(work);
+    // Beside it, not in it: a work folder of a work folder is no place a message could name.
+    const std::string infoFolder = folder_ + files::RandomWorkName() + "\\";
+    if (!files::MakeFolder(infoFolder, lookUpFailed)) {
+        return say(names, lookUpFailed ? FileReadFaultText(folder_) + "\n" : std::string());
+    }
+    infoHost_ = files::ToHostPath(infoFolder);
+    infoFolder_ = infoFolder;
     std::set<std::filesystem::path> taken;
     std::vector<std::string> left;
     std::string unread;
@@ -52,13 +76,9 @@ void TrashEntries::AddTo(files::FileCommit& commit) const {
     for (const auto& [target, work] : places_) commit.Replace(target, work);
 }
 
-void TrashEntries::Placed() {
-    for (const auto& info : infos_) info->Placed();
-}
-
-// One file's entry; false with `unread` the read fault to say, if any.
+// One file's entry; false with `fault` the read or write fault to say, if any.
 bool TrashEntries::PrepareOne(const std::string& path, const std::string& copyPath, std::set<std::filesystem::path>& taken,
-                              std::string& unread) {
+                              std::string& fault) {
     const files::HostPath source = files::ToHostPath(path);
     const files::HostPath copy = files::ToHostPath(copyPath);
     // A look-up of the file or of its copy's place that failed, or a copy whose source did
@@ -74,20 +94,25 @@ bool TrashEntries::PrepareOne(const std::string& path, const std::string& copyPa
         }
     }
     if (!made) {
-        if (unreadHere) unread = FileReadFaultText(path);
+        if (unreadHere) fault = FileReadFaultText(path);
         return false;
     }
     files::TrashEntry entry;
     const files::TrashMove planned = files::PlanTrashEntry(path, taken, entry);
     if (!planned) {
-        unread = files::TrashReadFaultText(planned);
+        fault = files::TrashReadFaultText(planned);
         return false;
     }
-    auto info = std::make_unique<files::ReplaceFile>(copyPath, ".INF");
-    if (!info->WorkHost() || !info->WriteWork(entry.infoText) || !info->Flush()) return false;
+    // Under the file's own name in a work folder of its own: a write that fails names the file.
+    const std::string infoPath = infoFolder_ + copyPath.substr(copyPath.rfind('\\') + 1);
+    const files::HostPath info = files::ToHostPath(infoPath);
+    if (!info || !WriteNewFile(info.path, entry.infoText)) {
+        // Its entry could not be written: said as a write of the file the person knows.
+        fault = FileWriteFaultText(path);
+        return false;
+    }
     places_.emplace_back(entry.file, copy.path);
-    places_.emplace_back(entry.info, info->WorkHost().path);
-    infos_.push_back(std::move(info));
+    places_.emplace_back(entry.info, info.path);
     return true;
 }
 
