@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/layout/RecordFileIo.h"
 #include "core/context/TaskContext.h"
+#include "core/layout/CodeLibrary.h"
+#include "core/layout/RecordFileIo.h"
+#include "core/messages/PageMessages.h"
+#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -23,6 +26,9 @@ CodeMeaningList CodeMeaningFile::Read(int k) {
     CodeMeaningList list;
     const RecordFileRead read = ReadWholeRecordFile(CodeMeaningFileName(k), Context().ParaFolder, kCodeMeaningLength, kMaxCodeMeanings);
     list.State = read.State;
+    list.Damaged = read.Damaged;
+    // A header the store refuses is a list there and damaged, never a missing one.
+    if (read.State == CodeFileState::Missing && read.Damaged) list.State = CodeFileState::Refused;
     if (read.State != CodeFileState::Read) {
         return list;
     }
@@ -31,11 +37,29 @@ CodeMeaningList CodeMeaningFile::Read(int k) {
         if (!Terminated(bytes + kCodeAt, CodeMeaningRecord::kCodeWidth) ||
             !Terminated(bytes + kMeaningAt, CodeMeaningRecord::kMeaningWidth)) {
             list.State = CodeFileState::Refused;
+            list.Damaged = true;
             list.BadRecord = static_cast<int>(n + 1);
             list.Records.clear();
             return list;
         }
         list.Records.push_back(CodeMeaningRecord::Decode(bytes));
+    }
+    return list;
+}
+
+CodeMeaningList CodeMeaningFile::ReadOrSay(int k) {
+    CodeMeaningList list = Read(k);
+    const std::string path = CodeMeaningPath(k);
+    if (list.State == CodeFileState::Refused) {
+        if (list.Damaged) {
+            ShowFileStructureFault(path);
+        } else {
+            ShowFileReadFault(path);
+        }
+    } else if (list.State == CodeFileState::Missing && files::FileExists(path)) {
+        // There, and its open failed.
+        ShowFileReadFault(path);
+        list.State = CodeFileState::Refused;
     }
     return list;
 }

@@ -17,6 +17,9 @@ struct CodeMeaningList {
     CodeFileState State = CodeFileState::Missing;
     std::vector<CodeMeaningRecord> Records;
     int BadRecord = 0;  // the first record that failed (1-based), 0 when the file as a whole did
+    // Refused: true for damage (its header refused, a record marked absent, cut or failing its
+    // checks), false for a read that failed.
+    bool Damaged = false;
 };
 
 enum class CodeMeaningSave {
@@ -35,8 +38,12 @@ struct CodeMeaningSaveResult {
 class CodeMeaningFile {
 public:
     // DMJG.nnn of code field k in the current task's PARA folder (read-only). A record whose code
-    // or meaning has no terminating zero is refused with the whole file.
+    // or meaning has no terminating zero is refused with the whole file, as is a header the store
+    // refuses.
     static CodeMeaningList Read(int k);
+    // The same, a list there that did not read said, naming it (damaged, or a read that failed):
+    // Refused then, and nothing is to be shown from it.
+    static CodeMeaningList ReadOrSay(int k);
 
     // Sorts the records by code without regard to case (equal codes keep their order, so the
     // duplicate found is reported) and rewrites the file whole.

@@ -281,7 +281,11 @@ void TDialUpGet::FormCloseQuery(bool& canClose) {
 bool TDialUpGet::StartListening() {
     TDial->AutoAnswer = AnswerMode->ItemIndex() == 0;
     TDial->SetModemName(FromQString(Device->currentText()));
-    if (!TDial->Open()) return false;
+    if (!TDial->Open()) {
+        // Calls would go unanswered with nothing to tell why.
+        ShowLineClosed();
+        return false;
+    }
     SetStatus(Gb("正在监视"));
     listening_ = true;
     AnswerMode->setEnabled(false);

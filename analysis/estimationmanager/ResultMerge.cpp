@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 
+#include "analysis/estimation/ComputeFormulas.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "analysis/estimation/FixedCompute.h"
 #include "core/context/TaskContext.h"
 #include "core/defpages/HeaderFiles.h"
 #include "core/formula/RuleFile.h"
-#include "core/helpers/PathHelpers.h"
 #include "core/layout/HeaderItems.h"
 
 namespace qv {
@@ -73,10 +73,12 @@ MergedResult MergeFixedResults(int table, const TableParamRecord& record, std::s
     }
 
     const FormulaLineContent compute = ReadFormulaLineFile(EstimationFileName("CSBCMPJG", table), anal);
-    // A sum left uncomputed for formulas that did not read would pass for a computed one.
-    if (compute.State == RuleFileState::Incomplete) {
-        merged.Stopped = MergedResult::Stop::Unread;
-        merged.UnreadFile = JoinPath(EstimationFileName("CSBCMPJG", table), anal);
+    // A sum left uncomputed for formulas that did not read would pass for a computed one; a last
+    // line cut short (each is written with its line break) would compute something else.
+    const bool cut = compute.State == RuleFileState::Read && !compute.Ended;
+    if (compute.State == RuleFileState::Incomplete || cut) {
+        merged.Stopped = cut ? MergedResult::Stop::Damaged : MergedResult::Stop::Unread;
+        merged.UnreadFile = ComputeFormulas::FileOf(table);
         return merged;
     }
     if (compute.Lines.empty()) return merged;

@@ -22,6 +22,7 @@ struct MergedResult {
         NoRows,         // 没有纵表头
         NoMemory,       // 内存空间不够
         Unread,         // the compute formulas are there but did not read (UnreadFile)
+        Damaged,        // the compute formulas are cut inside their last line (UnreadFile)
     };
     Stop Stopped = Stop::None;
     std::string UnreadFile;  // Windows path

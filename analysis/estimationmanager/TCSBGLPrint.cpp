@@ -95,6 +95,7 @@ void TCSBGL::MergeResults(int table, const std::vector<std::string>& names) {
     case qv::MergedResult::Stop::NoRows: qv::ShowCodedMessage(qv::kMsgNoVerticalHeader, qv::kMessageError); return;
     case qv::MergedResult::Stop::NoMemory: qv::ShowCodedMessage(qv::kMsgNoMemory, qv::kMessageError); return;
     case qv::MergedResult::Stop::Unread: qv::ShowFileReadFault(merged.UnreadFile); return;
+    case qv::MergedResult::Stop::Damaged: qv::ShowFileStructureFault(merged.UnreadFile); return;
     case qv::MergedResult::Stop::None: break;
     }
     if (!merged.LeftOut.empty()) CsbglError(LeftOutText(merged.LeftOut));

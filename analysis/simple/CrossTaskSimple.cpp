@@ -112,12 +112,15 @@ int SimpleTableRun::RemapSimpleTableFormulas(std::vector<TotalRowItem>& rows) {
     const int period = Context().CurrentPeriod;
     const std::string& jstj = Context().JstjFolder;
     const FormulaLineContent compiled = ReadFormulaLineFile(SimpleTableFileName(kSimpleCompiledStem, Table), jstj);
-    // Lines that did not read would be remapped into a file of fewer formulas.
-    if (compiled.State != RuleFileState::Read) {
+    // Lines that did not read would be remapped into a file of fewer formulas; a last line cut
+    // short (each is written with its line break) into one that computes something else.
+    const bool cut = compiled.State == RuleFileState::Read && !compiled.Ended;
+    if (compiled.State != RuleFileState::Read || cut) {
         Error = kMsgNoExtractionFormula;
         if (compiled.State == RuleFileState::Incomplete) {
             Unread = JoinPath(SimpleTableFileName(kSimpleCompiledStem, Table), jstj);
         }
+        if (cut) Damaged = JoinPath(SimpleTableFileName(kSimpleCompiledStem, Table), jstj);
         return 0;
     }
     std::string bytes;

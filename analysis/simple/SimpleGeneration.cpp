@@ -250,6 +250,12 @@ bool SimpleTableRun::GenerateTable(int table, const std::vector<std::string>& da
         ShowFileReadFault(JoinPath(formulaName, Context().JstjFolder));
         return false;
     }
+    // Every line is written with its line break: a last one without it was cut, and would
+    // compute something else.
+    if (!content.Ended) {
+        ShowFileStructureFault(JoinPath(formulaName, Context().JstjFolder));
+        return false;
+    }
     Lines = content.Lines;
 
     std::int64_t total = 0;

@@ -107,5 +107,35 @@ TEST_F(CodeMeaningFileTest, DamagedFilesAreRefusedWhole) {
     EXPECT_EQ(CodeMeaningFile::Read(9).State, CodeFileState::Missing);
 }
 
+// A list there that did not read is refused, telling damage (a header the store refuses, a bad
+// record) from a read that failed; a missing one is an empty list, and nothing is said of it.
+TEST_F(CodeMeaningFileTest, AListThatDidNotReadIsRefusedAsDamagedOrUnread) {
+    ASSERT_EQ(CodeMeaningFile::Write(4, Records({{"01", "甲"}, {"02", "乙"}})).Result, CodeMeaningSave::Saved);
+    const std::string whole = machine.ReadFile(Path(4));
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"its header cut", [&] { machine.WriteFile(Path(4), whole.substr(0, 40)); }, true},
+        {"no record file at all", [&] { machine.WriteFile(Path(4), "DMJG text"); }, true},
+        {"a record that fails to read", [&] { files::FaultInjector::FailNth(files::FileOp::Read, 2, true); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(Path(4), whole);
+        c.damage();
+        const CodeMeaningList list = CodeMeaningFile::Read(4);
+        files::FaultInjector::Clear();
+        EXPECT_EQ(list.State, CodeFileState::Refused);
+        EXPECT_EQ(list.Damaged, c.damaged);
+        EXPECT_TRUE(list.Records.empty());
+    }
+    messages.Clear();
+    EXPECT_EQ(CodeMeaningFile::ReadOrSay(9).State, CodeFileState::Missing);
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
 }  // namespace
 }  // namespace qv

@@ -43,13 +43,15 @@ public:
     }
 };
 
+std::string ReportPath() { return Context().TempFolder + std::string(kReportName); }
+
 // Reads the report's lines in pieces of at most kLineChars characters; calls `line` with each
 // until it returns false. A missing report reads as empty; false when a read of it failed, or
 // when it is there (or may be) and did not open.
 template <class F>
 bool ReadReport(F&& line) {
     r_fopen report(kReportName, Context().TempFolder, "rb");
-    if (!report.IsOpen()) return !files::FileExists(Context().TempFolder + std::string(kReportName));
+    if (!report.IsOpen()) return !files::FileExists(ReportPath());
     std::vector<char> buffer(TErrOut::kLineChars + 1);
     int got = 0;
     while ((got = report.ReadLine(buffer.data(), static_cast<int>(buffer.size()))) >= 0) {
@@ -58,7 +60,7 @@ bool ReadReport(F&& line) {
     return got != r_fopen::kReadFailed;
 }
 
-void ShowReportUnread() { ShowFileReadFault(Context().TempFolder + std::string(kReportName)); }
+void ShowReportUnread() { ShowFileReadFault(ReportPath()); }
 
 }  // namespace
 
@@ -95,14 +97,10 @@ QPrinter& TErrOut::Printer() {
 
 void TErrOut::FormShow() {
     EdBox->clear();
-    QStringList lines;
-    bool omitted = false;
+    shown_.clear();
+    std::vector<std::string> report;
     const bool read = ReadReport([&](std::string_view line) {
-        if (lines.size() == kMaxLines) {
-            omitted = true;
-            return false;
-        }
-        lines.append(ToQString(line));
+        report.emplace_back(line);
         return true;
     });
     if (!read) {
@@ -112,10 +110,16 @@ void TErrOut::FormShow() {
         QMetaObject::invokeMethod(this, [this] { Close(); }, Qt::QueuedConnection);
         return;
     }
-    if (omitted) lines.append(ToQString(Gb("......以下省略......")));
+    QStringList lines;
+    const std::size_t listed = std::min(report.size(), static_cast<std::size_t>(kMaxLines));
+    for (std::size_t n = 0; n < listed; ++n) lines.append(ToQString(report[n]));
+    if (report.size() > listed) lines.append(ToQString(Gb("......以下省略......")));
     EdBox->addItems(lines);
     if (EdBox->count() > 0) EdBox->setCurrentRow(0);
+    shown_ = std::move(report);
 }
+
+void TErrOut::FormClose(TCloseAction&) { shown_.clear(); }
 
 void TErrOut::FormKeyPress(char& key) {
     if (key == 27) {
@@ -127,12 +131,20 @@ void TErrOut::FormKeyPress(char& key) {
 void TErrOut::ExitClick() { Close(); }
 
 void TErrOut::PrnErrClick() {
-    std::vector<std::string> report;
+    // The print is the report the list shows: one changed or cut since is said, not printed. It
+    // is read to its end all the same, so that a read failing is said as such.
+    std::size_t lines = 0;
+    bool differs = false;
     if (!ReadReport([&](std::string_view line) {
-            report.emplace_back(line);
+            differs = differs || lines >= shown_.size() || shown_[lines] != line;
+            ++lines;
             return true;
         })) {
         ShowReportUnread();
+        return;
+    }
+    if (differs || lines != shown_.size()) {
+        ShowFileStructureFault(ReportPath());
         return;
     }
     PrintRange range;  // pages 1 to 1, one copy
@@ -152,7 +164,7 @@ void TErrOut::PrnErrClick() {
     }
     for (int copy = 0; copy < copies; ++copy) {
         if (copy > 0) printer.newPage();
-        PrintReport(painter, report);
+        PrintReport(painter, shown_);
     }
     if (!file.Commit(painter.end())) print::ShowPrintFailed(&printer);
 }

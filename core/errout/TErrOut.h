@@ -34,11 +34,13 @@ public:
     QPrinter& Printer();
 
     void ExitClick();
-    // Prints the report; one that does not read whole is said and nothing is printed.
+    // Prints the report the list was filled from; one that does not read, or no longer reads as
+    // it did (cut or changed since), is said and nothing is printed.
     void PrnErrClick();
 
 protected:
     void FormShow() override;
+    void FormClose(ui::TCloseAction& action) override;
     void FormKeyPress(char& key) override;
 
 private:
@@ -51,6 +53,9 @@ private:
     QPushButton* Exit;
 
     std::unique_ptr<QPrinter> printer_;
+    // The report's lines as read for the list while it is shown, every one (the print prints
+    // them all, the list only the first kMaxLines).
+    std::vector<std::string> shown_;
 };
 
 // The window start-up creates.

@@ -82,7 +82,10 @@ bool WorkCopies::Commit() {
     const std::uint32_t now = DosStamp(Now());
     for (auto& entry : work_) (void)files::SetFileDosDateTime(entry.second->WorkPath(), now);  // the bytes are what count
     std::vector<files::ReplaceFile*> replaces;
-    for (auto& entry : work_) replaces.push_back(entry.second.get());
+    for (auto& [target, work] : work_) {
+        if (const auto held = held_.find(target); held != held_.end()) work->HoldsTarget(held->second);
+        replaces.push_back(work.get());
+    }
     const std::vector<std::string> removes(removes_.begin(), removes_.end());
     const bool placed = files::CommitWorkFiles(replaces, removes, failed_);
     Discard();

@@ -34,6 +34,11 @@ public:
     // dropped).
     files::ReplaceFile& Fresh(const std::string& target);
 
+    // The run holds `target` open through `fd` with share marks that keep other writers out,
+    // from its first read to its commit: the commit takes none of its own for it. The caller
+    // closes `fd` after Commit (or when the run ends without one).
+    void Hold(const std::string& target, int fd) { held_[target] = fd; }
+
     // `target` is removed with the others when the run commits (a work file of it dropped).
     void Remove(const std::string& target) {
         work_.erase(target);
@@ -60,8 +65,10 @@ public:
             work_[target] = std::move(work);
         }
         for (const std::string& target : other.removes_) Remove(target);
+        held_.insert(other.held_.begin(), other.held_.end());
         other.work_.clear();
         other.removes_.clear();
+        other.held_.clear();
     }
     // Drops every work file and removal: the targets stay as they are.
     void Discard() {
@@ -73,6 +80,7 @@ public:
 private:
     std::map<std::string, std::unique_ptr<files::ReplaceFile>> work_;  // by target
     std::set<std::string> removes_;
+    std::map<std::string, int> held_;  // targets the run holds open itself
     std::string failed_;
 };
 

@@ -25,7 +25,8 @@ namespace qv {
 namespace {
 
 // Binary search of the meaning file for a record whose code equals `code` (upper case).
-// 1 found, 0 not there, -1 when a record could not be read.
+// 1 found, 0 not there, kMeaningUnread when a record could not be read, kMeaningDamaged when it
+// is marked absent (the list is whole on a sound disk).
 int FindExactCode(r_open& file, const std::string& code, CodeMeaningRecord& found) {
     std::vector<std::uint8_t> bytes(file.RecordLength());
     std::int32_t low = 1;
@@ -33,7 +34,7 @@ int FindExactCode(r_open& file, const std::string& code, CodeMeaningRecord& foun
     while (low <= high) {
         const std::int32_t middle = low + (high - low) / 2;
         if (file.ReadRecord(middle, bytes.data()) != file.RecordLength()) {
-            return -1;
+            return file.MarkedAbsent(middle) ? kMeaningDamaged : kMeaningUnread;
         }
         CodeMeaningRecord record = CodeMeaningRecord::Decode(bytes.data());
         const int order = text::UpperCase(record.Code).compare(code);
@@ -71,7 +72,7 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
         CodeMeaningRecord record;
         const int found = FindExactCode(file, upper.substr(0, length), record);
         if (found < 0) {
-            return kMeaningUnread;
+            return found;
         }
         if (found > 0) {
             meaning = record.Meaning;

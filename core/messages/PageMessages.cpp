@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/messages/CodedMessage.h"
+#include "platform/files/FileCommit.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -32,7 +33,12 @@ void ShowFileReadFault(std::string_view winPath) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", FileReadFaultText(winPath).c_str());
 }
 
-std::string FileWriteFaultText(std::string_view winPath) { return std::string(winPath) + Gb("写文件错!"); }
+std::string FileWriteFaultText(std::string_view winPath) {
+    // Another program holds the file: nothing was written over it, and it may be tried again
+    // once that program lets go of it.
+    if (files::RefusedAsHeld(winPath)) return std::string(winPath) + Gb("正被其它程序使用,没有写入!");
+    return std::string(winPath) + Gb("写文件错!");
+}
 
 void ShowFileWriteFault(std::string_view winPath) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", FileWriteFaultText(winPath).c_str());

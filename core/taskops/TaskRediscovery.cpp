@@ -83,9 +83,14 @@ std::optional<TaskRecord> TaskIn(const Candidate& candidate, const TaskFamily& f
         return std::nullopt;
     };
     std::array<std::uint8_t, kTaskRecordLength> bytes;
-    if (!copy.IsOpen() || copy.RecordLength() != kTaskRecordLength || copy.RecordCount() < 1) return damaged();
+    // A header counting records the file does not hold is cut or damaged, whatever its first
+    // record gives.
+    if (!copy.IsOpen() || copy.RecordLength() != kTaskRecordLength || copy.RecordCount() < 1 ||
+        !copy.HoldsItsRecords()) {
+        return damaged();
+    }
     if (copy.ReadRecord(1, bytes.data()) != kTaskRecordLength) {
-        if (!copy.HoldsItsRecords()) return damaged();
+        if (copy.MarkedAbsent(1)) return damaged();
         ShowFileReadFault(copyPath);
         unread = true;
         return std::nullopt;

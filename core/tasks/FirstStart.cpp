@@ -1,6 +1,9 @@
 #include "core/tasks/FirstStart.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
@@ -15,16 +18,45 @@ namespace qv {
 
 namespace {
 
+// A file as the person knows it: its Windows path, or its name alone (never a host path).
+std::string Named(const std::filesystem::path& host) {
+    if (const std::optional<std::string> win = files::ToWindowsPath(host)) return *win;
+    std::string name;
+    return text::TryFromUtf8(host.filename().string(), name) ? name : Gb("(无法显示的文件名)");
+}
+
+std::string NamedFiles(const std::vector<std::filesystem::path>& files) {
+    std::string named = Named(files.front());
+    if (files.size() > 1) named += Gb("等") + std::to_string(files.size()) + Gb("个文件");
+    return named;
+}
+
 // A run a power cut (or a kill) ended while it put its files in place was finished or undone
 // before anything was read: the person learns which, since a run finished must not be run again.
+// One that could not be put right is said with what to do: its files stay as they are.
 void SayRecoveredRuns() {
     for (const files::RecoveredCommit& run : files::TakeRecoveredCommits()) {
+        if (run.unreadable) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                             (Gb("上次中断的运行留下的写盘记录(") + run.record +
+                              Gb(")已损坏,不能据它完成或恢复那次运行,也没有清除任何临时文件。请检查最近一次中断的运行所写的文件,"
+                                 "必要时从备份恢复后重新运行"))
+                                 .c_str());
+            continue;
+        }
         if (run.targets.empty()) continue;
-        std::string named = files::ToWindowsPath(run.targets.front()).value_or(run.targets.front().string());
-        if (run.targets.size() > 1) named += Gb("等") + std::to_string(run.targets.size()) + Gb("个文件");
+        if (run.failed) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                             ("(" + NamedFiles(run.notRight) + ")" +
+                              Gb(run.finished ? "上次运行在写盘时中断,现在未能全部写完:" : "上次运行在写盘时中断,现在未能恢复为运行前的内容:") +
+                              Gb("这些文件新旧不一,请不要使用。请关闭其它程序后重新启动再试;仍不能完成时,请从备份恢复(") +
+                              NamedFiles(run.targets) + Gb(")后重新运行"))
+                                 .c_str());
+            continue;
+        }
         ShowCodedMessage(kMsgNone, kMessageInformation, "%s",
-                         ("(" + named + ")" + Gb(run.finished ? "上次运行在写盘时中断,现已全部写完,不必再运行"
-                                                               : "上次运行在写盘时中断,现已恢复为运行前的内容"))
+                         ("(" + NamedFiles(run.targets) + ")" + Gb(run.finished ? "上次运行在写盘时中断,现已全部写完,不必再运行"
+                                                                                : "上次运行在写盘时中断,现已恢复为运行前的内容"))
                              .c_str());
     }
 }

@@ -394,14 +394,14 @@ TEST_F(TDialUpGetTest, OkWhileAllowingCallsListensAndWaitsInTheNotificationArea)
     EXPECT_FALSE(form->TDial->LineOpen());
 }
 
-TEST_F(TDialUpGetTest, ALineThatCannotOpenChangesNothingAndSaysNothing) {
+TEST_F(TDialUpGetTest, ALineThatCannotOpenChangesNothingAndSaysWhy) {
     ListModems({});
     auto form = Window();
     EXPECT_EQ(form->Device->count(), 0);
     test::Click(*form, "JSMark1");
     test::Click(*form, "OK");
     EXPECT_FALSE(form->Listening());
-    EXPECT_EQ(Status(*form), "");
+    EXPECT_EQ(Status(*form), "线路已关闭(端口被占用或没有调制解调)");
     EXPECT_TRUE(form->AnswerMode->isEnabled());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(dialogs.Messages().empty());
@@ -411,6 +411,33 @@ TEST_F(TDialUpGetTest, ALineThatCannotOpenChangesNothingAndSaysNothing) {
     form->Show();
     form->Close();
     EXPECT_EQ(modem::RecordText(modem::ReadModemSettings("C:\\QV3\\").device), "/dev/ttyS7");
+}
+
+// A modem line another open still holds (a server killed mid-call leaves one so) does not open
+// on 应用: said on the window, nothing listens, and once it is free 应用 answers calls again.
+TEST_F(TDialUpGetTest, ALineHeldElsewhereIsNamedOnApplyAndListensOnceFree) {
+    const std::string small = DialContent(300, 9);
+    machine.WriteFile("C:\\SEND\\SMALL.DAT", small);
+    auto other = std::make_unique<comm::SerialPort>();
+    ASSERT_EQ(other->Open(sim->Device(receiving)), 0);
+    auto form = Window();
+    ChooseDevice(*form, sim->Device(receiving));
+    test::Click(*form, "JSMark1");
+    test::Click(*form, "Link");
+    EXPECT_FALSE(form->Listening());
+    EXPECT_FALSE(form->TDial->LineOpen());
+    EXPECT_EQ(Status(*form), "线路已关闭(端口被占用或调制解调未应答)");
+    EXPECT_FALSE(tray.shown);
+    EXPECT_TRUE(form->AnswerMode->isEnabled());
+    EXPECT_TRUE(dialogs.Messages().empty());
+
+    other.reset();
+    test::Click(*form, "Link");
+    EXPECT_TRUE(form->Listening());
+    EXPECT_EQ(Status(*form), "正在监视");
+    Send("BJ", {"SMALL.DAT"});
+    EXPECT_EQ(sentStops, std::vector<bool>{true});
+    EXPECT_TRUE(machine.ReadFile("C:\\QV3\\TEMP\\BJSMALL.DAT") == small);
 }
 
 TEST_F(TDialUpGetTest, ThreeFilesOfACallLandInTheFirstFolderWithTheirTimes) {

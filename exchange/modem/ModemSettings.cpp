@@ -28,11 +28,11 @@ ModemSettingsRecords ReadModemSettings(std::string_view installRoot, ModemSettin
         said = ModemSettingsRead::Damaged;
         return records;
     }
-    // A record the file holds that gives nothing failed to read.
+    // A record the file holds that gives nothing failed to read, unless it is marked absent.
     for (std::int32_t n = 1; n <= std::min<std::int32_t>(file.RecordCount(), 2); ++n) {
         char* into = n == 1 ? records.device.data() : records.number.data();
         if (file.ReadRecord(n, into) != kModemSettingsLength) {
-            said = ModemSettingsRead::Unread;
+            said = file.MarkedAbsent(n) ? ModemSettingsRead::Damaged : ModemSettingsRead::Unread;
             return ModemSettingsRecords{};
         }
     }

@@ -87,8 +87,11 @@ SettingsRead ReadNetworkSettings(std::string_view folder, NetworkSettingsRecord&
         return SettingsRead::Damaged;
     }
     NetworkSettingsRecord read;
-    // The record is there (the file holds its count): a read that gives nothing failed.
-    if (file.ReadRecord(1, read.Bytes().data()) != kNetworkSettingsLength) return SettingsRead::Unread;
+    // The record is there (the file holds its count): a read that gives nothing failed, unless
+    // the record is marked absent.
+    if (file.ReadRecord(1, read.Bytes().data()) != kNetworkSettingsLength) {
+        return file.MarkedAbsent(1) ? SettingsRead::Damaged : SettingsRead::Unread;
+    }
     record = read;
     return SettingsRead::Read;
 }

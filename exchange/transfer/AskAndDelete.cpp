@@ -39,7 +39,10 @@ bool RemoveTogether(const std::vector<std::string>& names, const std::string& fo
     if (trash != nullptr) trash->AddTo(commit);
     if (commit.Run()) return true;
     const auto named = byHost.find(commit.FailedTarget());
-    SayNotDeleted(named == byHost.end() ? names : std::vector<std::string>{named->second});
+    // A file whose look-up failed may be there: a read that failed, said naming it.
+    const bool unread = commit.LastFailure() == files::FileCommit::Failure::LookUp && named != byHost.end();
+    SayNotDeleted(named == byHost.end() ? names : std::vector<std::string>{named->second},
+                  unread ? FileReadFaultText(JoinPath(named->second, folder)) + "\n" : std::string());
     return false;
 }
 

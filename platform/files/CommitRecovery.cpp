@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileCommit.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/WorkNames.h"
 
 namespace qv::files {
@@ -31,10 +34,17 @@ struct State {
     fs::path root;                             // the machine root the state below is of
     bool commitsChecked = false;
     bool pending = false;
+    bool recovering = false;                   // a recovery runs: its own steps do not start another
+    struct timespec seen {};                   // the commit folder's change time at the last look
+    ino_t seenIno = 0;
     std::unordered_set<std::string> touched;   // folders looked at for work files left behind
     std::set<fs::path> live;                   // this process's work files
+    std::map<fs::path, std::set<fs::path>> running;  // records of live commits -> their folders
+    std::set<fs::path> needed;                 // work files and second names a record names
+    bool unsure = false;                       // a record that did not read: what it needs is unknown
+    std::set<std::string> told;                // records already told of by this process
     std::vector<RecoveredCommit> recovered;
-    int liveFd = -1;                           // holds a shared lock while the process has work files
+    int liveFd = -1;                           // holds the live lock while the process runs
     pid_t liveFor = 0;
 };
 
@@ -44,25 +54,41 @@ State& TheState() {
 }
 
 // The lock every process of the machine holds while it has work files: a shared lock on the
-// machine root folder, taken by this process on its own open of it (a child forked from another
-// takes its own, so that its end lets go of it).
+// byte of its own process number in the machine root folder, taken on this process's own open of
+// it. Another process's lock stands on another byte, so asking whether one is there never asks
+// for, or lets go of, this one's (a child forked from another takes its own, so that its end lets
+// go of it).
 void HoldLiveLock(State& s) {
     if (s.liveFd >= 0 && s.liveFor == ::getpid()) return;
     s.liveFd = -1;  // a parent's descriptor stays open in the child: the parent still holds it
     const int fd = ::open(s.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    (void)::flock(fd, LOCK_SH);  // without it the process only counts as not alone
+    struct flock lock = {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = ::getpid();
+    lock.l_len = 1;
+    (void)::fcntl(fd, F_OFD_SETLK, &lock);  // without it the process only counts as not alone
     s.liveFd = fd;
     s.liveFor = ::getpid();
 }
 
-// No other process of the machine holds work files: this one's shared lock alone can be made
-// exclusive.
+// Whether a lock of another process stands in [start, start + length) (length 0: to the end).
+bool OtherLockIn(int fd, off_t start, off_t length) {
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = start;
+    probe.l_len = length;
+    return ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+}
+
+// No other process of the machine holds work files.
 bool Alone(State& s) {
     HoldLiveLock(s);
-    if (s.liveFd < 0 || ::flock(s.liveFd, LOCK_EX | LOCK_NB) != 0) return false;
-    (void)::flock(s.liveFd, LOCK_SH);
-    return true;
+    if (s.liveFd < 0) return false;
+    const off_t own = ::getpid();
+    return !OtherLockIn(s.liveFd, 0, own) && !OtherLockIn(s.liveFd, own + 1, 0);
 }
 
 void ResetFor(State& s, const fs::path& root) {
@@ -73,15 +99,20 @@ void ResetFor(State& s, const fs::path& root) {
     s.root = root;
     s.commitsChecked = false;
     s.pending = false;
+    s.seen = {};
+    s.seenIno = 0;
     s.touched.clear();
+    s.running.clear();
+    s.needed.clear();
+    s.unsure = false;
+    s.told.clear();
     s.recovered.clear();
 }
 
 bool ReadAll(int fd, std::string& text) {
     char buffer[8192];
     for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = ReadAt(fd, buffer, sizeof buffer, at);
         if (n < 0) return false;
         if (n == 0) return true;
         text.append(buffer, static_cast<std::size_t>(n));
@@ -89,18 +120,54 @@ bool ReadAll(int fd, std::string& text) {
     }
 }
 
-void FlushFolderRaw(const fs::path& folder) {
+bool FlushFolderOf(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return false;
+    const bool flushed = SyncFile(fd) == 0;
     ::close(fd);
+    return flushed;
 }
 
-// One record (or a record's unfinished first write): finished, undone or left for its live owner.
-bool RecoverRecord(const fs::path& record, std::vector<RecoveredCommit>& recovered) {
+void Tell(State& s, const fs::path& record, RecoveredCommit said) {
+    said.record = record.stem().string();
+    if (s.told.insert(said.record).second) s.recovered.push_back(std::move(said));
+}
+
+void Need(State& s, const std::vector<CommitEntry>& entries) {
+    for (const CommitEntry& e : entries) {
+        if (!e.work.empty()) s.needed.insert(e.work);
+        s.needed.insert(e.kept);
+    }
+}
+
+std::vector<fs::path> TargetsOf(const std::vector<CommitEntry>& entries) {
+    std::vector<fs::path> targets;
+    for (const CommitEntry& e : entries) targets.push_back(e.target);
+    return targets;
+}
+
+// One record (or a record's unfinished first write): finished, undone, or left for its live
+// owner. A record that is not put right keeps every file it names.
+bool RecoverRecord(State& s, const fs::path& record) {
+    if (InjectedFault(FileOp::Open, record) != 0) {
+        s.unsure = true;
+        Tell(s, record, RecoveredCommit{false, {}, true, {}, {}, true});
+        return false;
+    }
     const int fd = ::open(record.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {  // its commit is running in a live process
+    const std::string ext = record.extension().string();
+    const bool isRecord = ext == ".QVC" || ext == ".QVU";
+    std::string text;
+    std::vector<CommitEntry> entries;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        // Its commit is running in a live process: what it names stays, and its folders are
+        // looked at again as they are touched, in case that process ends.
+        if (isRecord && ReadAll(fd, text) && ParseCommitRecord(text, entries)) {
+            Need(s, entries);
+            std::set<fs::path>& folders = s.running[record];
+            for (const CommitEntry& e : entries) folders.insert(e.target.parent_path());
+        }
         ::close(fd);
         return true;
     }
@@ -110,52 +177,119 @@ bool RecoverRecord(const fs::path& record, std::vector<RecoveredCommit>& recover
         ::close(fd);
         return true;
     }
-    const std::string ext = record.extension().string();
     bool done = true;
-    if (ext == ".QVC" || ext == ".QVU") {
-        std::string text;
-        std::vector<CommitEntry> entries;
-        if (!ReadAll(fd, text) || !ParseCommitRecord(text, entries)) {
+    if (isRecord) {
+        if (!ReadAll(fd, text) || !ParseCommitRecord(text, entries) || !CommitRecordSound(entries)) {
+            // Nothing is done on a record that does not read or names what it may not; while it
+            // stands, no work file is taken for one left behind.
+            s.unsure = true;
+            Tell(s, record, RecoveredCommit{false, {}, true, {}, {}, true});
             ::close(fd);
-            return false;  // kept: nothing is done on a record that does not read
+            return false;
         }
-        done = ext == ".QVC" ? RollForward(entries) : RollBack(entries);
-        if (done) {
-            RecoveredCommit said{ext == ".QVC", {}};
-            for (const CommitEntry& e : entries) said.targets.push_back(e.target);
-            recovered.push_back(std::move(said));
+        std::vector<fs::path> notRight;
+        done = ext == ".QVC" ? RollForward(entries, &notRight) : RollBack(entries, &notRight);
+        if (!done) {
+            Need(s, entries);
+            if (notRight.empty()) notRight = TargetsOf(entries);
+            Tell(s, record, RecoveredCommit{ext == ".QVC", TargetsOf(entries), true, std::move(notRight), {}, false});
+            ::close(fd);
+            return false;
         }
     }
-    if (done) {
-        ::unlink(record.c_str());
-        FlushFolderRaw(record.parent_path());
+    // Told only once the record is gone: one that stays is put right (and told) again.
+    const int removed = RemovePath(record);
+    if (removed != 0 && removed != -ENOENT) {
+        if (isRecord) Need(s, entries);
+        ::close(fd);
+        return false;
     }
+    (void)FlushFolderOf(record.parent_path());
+    if (isRecord) Tell(s, record, RecoveredCommit{ext == ".QVC", TargetsOf(entries), false, {}, {}, false});
     ::close(fd);
-    return done;
+    return true;
 }
 
-bool RecoverIn(const fs::path& folder, std::vector<RecoveredCommit>& recovered) {
+// Every record in the commit folder, oldest first (a record's name begins with the time it was
+// made): two of one target are put right in the order of their runs.
+bool RecoverIn(State& s, const fs::path& folder) {
+    s.running.clear();
+    s.needed.clear();
+    s.unsure = false;
+    if (InjectedFault(FileOp::List, folder) != 0) {
+        s.unsure = true;
+        return false;
+    }
     std::error_code ec;
     std::vector<fs::path> records;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string ext = it->path().extension().string();
         if (ext == ".QVC" || ext == ".QVU" || ext == ".TMP") records.push_back(it->path());
     }
-    if (ec && ec != std::errc::no_such_file_or_directory) return false;
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        s.unsure = true;
+        return false;
+    }
+    std::sort(records.begin(), records.end(), [](const fs::path& a, const fs::path& b) { return a.stem() < b.stem(); });
     bool all = true;
-    for (const fs::path& record : records) all = RecoverRecord(record, recovered) && all;
+    for (const fs::path& record : records) all = RecoverRecord(s, record) && all;
     if (!records.empty()) ::rmdir(folder.c_str());  // gone when empty: nothing of it stays in the machine root
     return all;
 }
 
+// Whether the record's commit still runs in a live process.
+bool StillRunning(const fs::path& record) {
+    const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool running = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return running;
+}
+
+// The commit folder looked at again when it changed since the last look, or when a commit of
+// another process was changing `folder` and that process may have ended: a dead commit is put
+// right before anything of its folders is read.
+bool CheckCommits(State& s, const fs::path* folder) {
+    if (s.recovering) return true;
+    const fs::path commits = s.root / kCommitFolder;
+    struct stat st {};
+    const bool there = ::lstat(commits.c_str(), &st) == 0;
+    bool look = !s.commitsChecked || s.pending ||
+                (there && (st.st_ino != s.seenIno || st.st_mtim.tv_sec != s.seen.tv_sec || st.st_mtim.tv_nsec != s.seen.tv_nsec));
+    if (!look && folder != nullptr) {
+        for (const auto& [record, folders] : s.running) {
+            if (folders.contains(*folder) && !StillRunning(record)) look = true;
+        }
+    }
+    if (!there) {
+        s.commitsChecked = true;
+        s.pending = false;
+        s.running.clear();
+        s.needed.clear();
+        s.unsure = false;
+        return true;
+    }
+    if (!look) return true;
+    s.commitsChecked = true;
+    s.pending = false;
+    s.recovering = true;
+    const bool all = RecoverIn(s, commits);
+    s.recovering = false;
+    st = {};
+    s.seenIno = ::lstat(commits.c_str(), &st) == 0 ? st.st_ino : 0;
+    s.seen = st.st_mtim;
+    return all;
+}
+
 bool IsLive(const State& s, const fs::path& path) {
-    if (s.live.count(path)) return true;
+    if (s.live.count(path) || s.needed.count(path)) return true;
     std::string name = path.string();
     if (!name.empty() && name.back() == 'K') name.pop_back();  // an old file's second name
     return s.live.count(fs::path(name)) > 0;
 }
 
 void SweepLeftWork(State& s, const fs::path& folder) {
+    if (s.unsure) return;
     std::error_code ec;
     std::vector<fs::path> left;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -166,9 +300,9 @@ void SweepLeftWork(State& s, const fs::path& folder) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
         if (S_ISREG(st.st_mode)) {
-            ::unlink(path.c_str());
+            (void)RemovePath(path);
         } else if (S_ISDIR(st.st_mode)) {
-            fs::remove_all(path, ec);  // a work folder (members of a load on their way)
+            (void)RemoveTree(path);  // a work folder (members of a load on their way)
         }
     }
 }
@@ -181,21 +315,24 @@ fs::path CommitFolder() {
     ResetFor(s, DriveTable::Instance().MachineRoot());
     HoldLiveLock(s);
     const fs::path folder = s.root / kCommitFolder;
-    ::mkdir(folder.c_str(), 0700);
+    // A folder made is durable before a record in it counts on it.
+    if (::mkdir(folder.c_str(), 0700) == 0 && !FlushFolderOf(s.root)) {
+        ::rmdir(folder.c_str());
+        return {};
+    }
     return folder;
 }
+
+fs::path CommitFolderPath() { return DriveTable::Instance().MachineRoot() / kCommitFolder; }
 
 void TouchFolder(const fs::path& folder) {
     State& s = TheState();
     std::lock_guard lock(s.mutex);
     ResetFor(s, DriveTable::Instance().MachineRoot());
     if (s.root.empty()) return;
-    if (!s.commitsChecked || s.pending) {
-        s.commitsChecked = true;
-        s.pending = false;
-        // A record that could not be put right is tried again at the next start.
-        (void)RecoverIn(s.root / kCommitFolder, s.recovered);
-    }
+    // A record that could not be put right is told (TakeRecoveredCommits) and tried again at
+    // the next start; its files stay as they are meanwhile.
+    (void)CheckCommits(s, &folder);
     if (s.touched.insert(folder.string()).second) SweepLeftWork(s, folder);
 }
 
@@ -203,9 +340,8 @@ bool RecoverCommits() {
     State& s = TheState();
     std::lock_guard lock(s.mutex);
     ResetFor(s, DriveTable::Instance().MachineRoot());
-    s.commitsChecked = true;
-    s.pending = false;
-    return RecoverIn(s.root / kCommitFolder, s.recovered);
+    s.commitsChecked = false;
+    return CheckCommits(s, nullptr);
 }
 
 std::vector<RecoveredCommit> TakeRecoveredCommits() {
@@ -239,6 +375,7 @@ void ForgetTouchedFolders() {
     std::lock_guard lock(s.mutex);
     s.commitsChecked = false;
     s.touched.clear();
+    s.told.clear();
 }
 
 }  // namespace qv::files

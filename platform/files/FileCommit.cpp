@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -15,6 +20,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
 #include "platform/files/WorkNames.h"
 
 namespace qv::files {
@@ -23,49 +29,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kHeader = "QV COMMIT 1\n";
+constexpr std::string_view kHeader1 = "QV COMMIT 1\n";
+constexpr std::string_view kHeader = "QV COMMIT 2\n";
 constexpr std::string_view kEnd = "END\n";
+
+thread_local fs::path lastHeld;  // the target the last refused commit of this thread met held
 
 bool Present(const fs::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Present, or could not be looked up: then it may be there, and is never removed as new.
-// `folder`: what is there is a folder.
-bool MayBePresent(const fs::path& path, bool& folder) {
-    folder = false;
-    if (InjectedFault(FileOp::Info, path) != 0) return true;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return errno != ENOENT;
-    folder = S_ISDIR(st.st_mode);
-    return true;
-}
-
-bool IsFolder(const fs::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool SameFile(const fs::path& a, const fs::path& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const FileId ia = IdOf(a);
+    return ia.Known() && ia == IdOf(b);
 }
 
-bool Unlinked(const fs::path& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+// Removed, or not there.
+bool Removed(const fs::path& path) {
+    const int rc = RemovePath(path);
+    return rc == 0 || rc == -ENOENT;
+}
 
-void FlushFolder(const fs::path& folder) {
+bool RemovedTree(const fs::path& path) { return RemoveTree(path) == 0; }
+
+bool Renamed(const fs::path& from, const fs::path& to) { return RenameFile(from, to) == 0; }
+
+// Makes the renames in `folder` durable; false when that could not be done.
+bool FlushFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = SyncFile(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+// A flush whose failure changes nothing that follows (the new files are in place either way).
+void FlushFolderQuietly(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-void FlushFolders(const std::vector<CommitEntry>& entries) {
+bool FlushFolders(const std::vector<CommitEntry>& entries) {
     std::set<fs::path> folders;
     for (const CommitEntry& e : entries) folders.insert(e.target.parent_path());
-    for (const fs::path& folder : folders) FlushFolder(folder);
+    bool all = true;
+    for (const fs::path& folder : folders) all = FlushFolder(folder) && all;
+    return all;
 }
 
 // A file system without second names (one of floppies or other machines) keeps the old file
@@ -74,13 +86,84 @@ bool NoSecondNames(int error) {
     return error == -EPERM || error == -ENOTSUP || error == -EXDEV || error == -EMLINK || error == -ENOSYS;
 }
 
+std::string IdText(const FileId& id) {
+    return id.Known() ? std::to_string(id.dev) + ":" + std::to_string(id.ino) : "-";
+}
+
+bool ParseId(std::string_view text, FileId& id) {
+    id = {};
+    if (text == "-") return true;
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    unsigned long long dev = 0;
+    unsigned long long ino = 0;
+    const auto a = std::from_chars(text.data(), text.data() + colon, dev);
+    const auto b = std::from_chars(text.data() + colon + 1, text.data() + text.size(), ino);
+    if (a.ec != std::errc{} || a.ptr != text.data() + colon || b.ec != std::errc{} || b.ptr != text.data() + text.size() ||
+        ino == 0) {
+        return false;
+    }
+    id = FileId{static_cast<dev_t>(dev), static_cast<ino_t>(ino)};
+    return true;
+}
+
+bool HoldsControlByte(const std::string& text) {
+    for (const unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) return true;
+    }
+    return false;
+}
+
+// An absolute path with no empty, "." or ".." part.
+bool PlainAbsolute(const fs::path& path) {
+    if (!path.is_absolute() || path.string().size() < 2 || path.string().back() == '/') return false;
+    if (path.string().find("//") != std::string::npos) return false;
+    for (const fs::path& part : path.relative_path()) {
+        if (part.empty() || part == "." || part == "..") return false;
+    }
+    return true;
+}
+
+// A work name in the target's own folder, or in a work folder there (members of a load on
+// their way).
+bool WorkNameBeside(const fs::path& name, const fs::path& target) {
+    if (!PlainAbsolute(name) || name == target) return false;
+    const fs::path folder = name.parent_path();
+    if (folder == target.parent_path()) return IsWorkFileName(name.filename().string());
+    return folder.parent_path() == target.parent_path() && IsWorkFileName(folder.filename().string());
+}
+
+// Once every new file is in place and flushed: the old files' second names go (only the
+// record's own old files).
+bool DropKept(const std::vector<CommitEntry>& entries, std::vector<fs::path>* notRight) {
+    bool all = true;
+    for (const CommitEntry& e : entries) {
+        const FileId kept = IdOf(e.kept);
+        if (!kept.Known()) continue;
+        if (e.old.Known() && kept != e.old) {
+            if (notRight != nullptr) notRight->push_back(e.target);
+            all = false;
+        } else {
+            all = (e.folder ? RemovedTree(e.kept) : Removed(e.kept)) && all;
+        }
+    }
+    return all;
+}
+
 }  // namespace
+
+FileId IdOf(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    return FileId{st.st_dev, st.st_ino};
+}
 
 std::string FormatCommitRecord(const std::vector<CommitEntry>& entries) {
     std::string text(kHeader);
     for (const CommitEntry& e : entries) {
-        text += e.work.empty() ? "D\t" : "R\t";
-        text += e.target.string() + '\t' + e.work.string() + '\t' + e.kept.string() + '\t' + (e.had ? "1" : "0") + '\n';
+        text += e.folder ? (e.work.empty() ? "E\t" : "P\t") : (e.work.empty() ? "D\t" : "R\t");
+        text += e.target.string() + '\t' + e.work.string() + '\t' + e.kept.string() + '\t' + (e.had ? "1" : "0") + '\t' +
+                IdText(e.old) + '\t' + IdText(e.made) + '\n';
     }
     text += kEnd;
     return text;
@@ -88,7 +171,8 @@ std::string FormatCommitRecord(const std::vector<CommitEntry>& entries) {
 
 bool ParseCommitRecord(const std::string& text, std::vector<CommitEntry>& entries) {
     entries.clear();
-    if (text.size() < kHeader.size() + kEnd.size() || text.compare(0, kHeader.size(), kHeader) != 0 ||
+    const bool first = text.compare(0, kHeader1.size(), kHeader1) == 0;
+    if (text.size() < kHeader.size() + kEnd.size() || (!first && text.compare(0, kHeader.size(), kHeader) != 0) ||
         text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
         return false;
     }
@@ -100,132 +184,284 @@ bool ParseCommitRecord(const std::string& text, std::vector<CommitEntry>& entrie
             fields.push_back(line.substr(start, tab - start));
         }
         fields.push_back(line.substr(start));
-        if (fields.size() != 5 || (fields[0] != "R" && fields[0] != "D") || fields[1].empty() || fields[3].empty() ||
-            (fields[0] == "R") == fields[2].empty() || (fields[4] != "0" && fields[4] != "1")) {
+        if (fields.size() != (first ? 5u : 7u) || fields[0].size() != 1) return false;
+        const char kind = fields[0][0];
+        const bool folder = kind == 'P' || kind == 'E';
+        const bool replaces = kind == 'R' || kind == 'P';
+        if ((kind != 'R' && kind != 'D' && (first || !folder)) || fields[1].empty() || fields[3].empty() ||
+            replaces == fields[2].empty() || (fields[4] != "0" && fields[4] != "1")) {
             return false;
         }
-        entries.push_back(CommitEntry{fields[1], fields[2], fields[3], fields[4] == "1"});
+        for (const std::string& field : fields) {
+            if (HoldsControlByte(field)) return false;
+        }
+        CommitEntry e{fields[1], fields[2], fields[3], fields[4] == "1", folder, {}, {}};
+        if (!first && (!ParseId(fields[5], e.old) || !ParseId(fields[6], e.made))) return false;
+        entries.push_back(std::move(e));
     }
     return !entries.empty();
 }
 
-bool RollForward(const std::vector<CommitEntry>& entries) {
+bool CommitRecordSound(const std::vector<CommitEntry>& entries) {
+    std::set<fs::path> targets;
+    for (const CommitEntry& e : entries) {
+        for (const fs::path* name : {&e.target, &e.work, &e.kept}) {
+            if (HoldsControlByte(name->string())) return false;
+        }
+        if (!PlainAbsolute(e.target) || !ToWindowsPath(e.target) || !targets.insert(e.target).second) return false;
+        if (!WorkNameBeside(e.kept, e.target) || (!e.work.empty() && !WorkNameBeside(e.work, e.target)) || e.work == e.kept) {
+            return false;
+        }
+    }
+    return !entries.empty();
+}
+
+bool RollForward(const std::vector<CommitEntry>& entries, std::vector<fs::path>* notRight) {
     bool all = true;
+    const auto wrong = [&](const CommitEntry& e) {
+        if (notRight != nullptr) notRight->push_back(e.target);
+        all = false;
+    };
     for (const CommitEntry& e : entries) {
         if (e.work.empty()) {
-            // A removal: the old file went to its second name, or is still at the target.
-            all = Unlinked(e.target) && all;
+            // A removal: the old file went to its second name, or is still at the target. Only
+            // the record's own file is removed, never one put there since.
+            const FileId now = IdOf(e.target);
+            if (!e.had || !now.Known() || (e.old.Known() && now != e.old)) continue;
+            all = (e.folder ? Renamed(e.target, e.kept) : Removed(e.target)) && all;
         } else if (Present(e.work)) {
-            all = ::rename(e.work.c_str(), e.target.c_str()) == 0 && all;
+            if (e.made.Known() && IdOf(e.work) != e.made) {
+                wrong(e);
+            } else {
+                all = Renamed(e.work, e.target) && all;
+            }
+        } else if (e.made.Known() && IdOf(e.target) != e.made) {
+            wrong(e);  // the new file is neither on its way nor in place: gone
         }
     }
-    if (!all) return false;
-    FlushFolders(entries);
-    for (const CommitEntry& e : entries) all = Unlinked(e.kept) && all;
-    return all;
+    return all && FlushFolders(entries) && DropKept(entries, notRight);
 }
 
-bool RollBack(const std::vector<CommitEntry>& entries) {
+bool RollBack(const std::vector<CommitEntry>& entries, std::vector<fs::path>* notRight) {
     bool all = true;
+    const auto wrong = [&](const CommitEntry& e) {
+        if (notRight != nullptr) notRight->push_back(e.target);
+        all = false;
+    };
     for (const CommitEntry& e : entries) {
-        if (Present(e.kept)) {
-            // The old file's second name is made before its target changes: it holds the old bytes.
-            // Still the target's own name (the rename over it never came), it only goes.
-            all = (SameFile(e.kept, e.target) ? Unlinked(e.kept) : ::rename(e.kept.c_str(), e.target.c_str()) == 0) && all;
-        } else if (!e.had && !e.work.empty() && !Present(e.work)) {
-            all = Unlinked(e.target) && all;  // the work file went in place of no file
+        const FileId kept = IdOf(e.kept);
+        const FileId now = IdOf(e.target);
+        if (e.folder && !e.work.empty()) {
+            // A folder placed goes back to its work name and is removed with what is in it.
+            if (now.Known() && now == e.made) all = Renamed(e.target, e.work) && all;
+            if (IdOf(e.work).Known() && IdOf(e.work) == e.made) all = RemovedTree(e.work) && all;
+            continue;
         }
-        if (!e.work.empty()) all = Unlinked(e.work) && all;
+        if (kept.Known()) {
+            // The old file's second name is made before its target changes: it holds the old
+            // bytes. Still the target's own name (the rename over it never came), it only goes.
+            if (e.old.Known() && kept != e.old) {
+                wrong(e);
+            } else {
+                all = (SameFile(e.kept, e.target) ? Removed(e.kept) : Renamed(e.kept, e.target)) && all;
+            }
+        } else if (!e.work.empty() && e.had) {
+            if (e.made.Known() && now == e.made) wrong(e);  // the new file in place, the old one gone
+        } else if (!e.work.empty() && now.Known() && (e.made.Known() ? now == e.made : !Present(e.work))) {
+            all = Removed(e.target) && all;  // the work file went in place of no file
+        }
+        if (!e.work.empty()) {
+            const FileId work = IdOf(e.work);
+            if (work.Known() && (!e.made.Known() || work == e.made)) all = Removed(e.work) && all;
+        }
     }
-    if (all) FlushFolders(entries);
-    return all;
+    return all && FlushFolders(entries);
 }
 
-void FileCommit::Replace(const fs::path& target, const fs::path& work) {
-    entries_.push_back(Entry{target, work, fs::path(work.string() + "K"), false, false});
+void FileCommit::Replace(const fs::path& target, const fs::path& work, int heldFd) {
+    Entry e;
+    e.target = target;
+    e.work = work;
+    e.kept = fs::path(work.string() + "K");
+    e.heldFd = heldFd;
+    entries_.push_back(std::move(e));
 }
 
-void FileCommit::Remove(const fs::path& target) {
-    entries_.push_back(Entry{target, {}, target.parent_path() / (RandomWorkName(target.parent_path()) + "K"), false, false});
+void FileCommit::Remove(const fs::path& target, int heldFd) {
+    Entry e;
+    e.target = target;
+    e.kept = target.parent_path() / (RandomWorkName(target.parent_path()) + "K");
+    e.heldFd = heldFd;
+    entries_.push_back(std::move(e));
+}
+
+void FileCommit::PlaceFolder(const fs::path& target, const fs::path& built) {
+    Entry e;
+    e.target = target;
+    e.work = built;
+    e.kept = fs::path(built.string() + "K");
+    e.kind = Kind::Folder;
+    entries_.push_back(std::move(e));
+}
+
+void FileCommit::RemoveFolder(const fs::path& target) {
+    Entry e;
+    e.target = target;
+    e.kept = target.parent_path() / (RandomWorkName(target.parent_path()) + "K");
+    e.kind = Kind::Folder;
+    entries_.push_back(std::move(e));
+}
+
+bool FileCommit::Fail(Failure why, const fs::path& where) {
+    const fs::path at = where;  // may be an entry's own
+    LetGo();
+    for (const Entry& e : entries_) {
+        if (!e.work.empty() && e.kind == Kind::File) (void)Removed(e.work);
+    }
+    entries_.clear();
+    failure_ = why;
+    failed_ = at;
+    lastHeld = why == Failure::Held ? at : fs::path();
+    return false;
+}
+
+void FileCommit::LetGo() {
+    for (Entry& e : entries_) {
+        if (e.ownFd >= 0) (void)CloseShared(e.ownFd);
+        e.ownFd = -1;
+    }
+}
+
+// Looks up each target and holds each existing file as an open for writing would, before
+// anything changes: a target that could not be looked up may be there, and one another program
+// holds is not replaced under it.
+bool FileCommit::HoldTargets() {
+    for (Entry& e : entries_) {
+        if (int fault = InjectedFault(FileOp::Info, e.target)) return Fail(Failure::LookUp, e.target);
+        struct stat st {};
+        if (::lstat(e.target.c_str(), &st) != 0) {
+            if (errno != ENOENT) return Fail(Failure::LookUp, e.target);
+            e.had = false;
+        } else {
+            e.had = true;
+            e.old = FileId{st.st_dev, st.st_ino};
+            e.folder = S_ISDIR(st.st_mode);
+        }
+        if (e.kind == Kind::Folder) {
+            // A folder placed goes where nothing is; one removed is a folder.
+            if (e.work.empty() ? !(e.had && e.folder) : e.had) return Fail(Failure::Step, e.target);
+            if (!e.work.empty()) e.made = IdOf(e.work);
+            if (!e.work.empty() && !e.made.Known()) return Fail(Failure::Step, e.target);
+            e.folder = true;
+            continue;
+        }
+        if (e.folder) return Fail(Failure::Step, e.target);  // a folder in a file's place is never moved aside
+        if (!e.work.empty()) {
+            e.made = IdOf(e.work);
+            if (!e.made.Known()) return Fail(Failure::Step, e.target);
+        }
+        if (!e.had) continue;
+        if (e.heldFd >= 0) {
+            struct stat held {};
+            if (::fstat(e.heldFd, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
+                return Fail(Failure::Held, e.target);
+            }
+            continue;
+        }
+        const int fd = HoldForCommit(e.target);
+        if (fd == -ENOENT) {
+            e.had = false;  // went meanwhile: nothing to keep
+            e.old = {};
+        } else if (fd == -EACCES) {
+            return Fail(Failure::Held, e.target);
+        } else if (fd < 0) {
+            return Fail(Failure::LookUp, e.target);
+        } else {
+            e.ownFd = fd;
+            // What was held must be what was looked up.
+            if (IdOf(e.target) != e.old) return Fail(Failure::Held, e.target);
+        }
+    }
+    return true;
 }
 
 bool FileCommit::Run() {
     failed_.clear();
+    failure_ = Failure::None;
     if (entries_.empty()) return true;
-    if (entries_.size() == 1 && !entries_[0].work.empty()) {
+    if (!HoldTargets()) return false;
+    if (entries_.size() == 1 && !entries_[0].work.empty() && entries_[0].kind == Kind::File) {
         // One file replaced: its rename is all or none by itself, and needs no record (nor the
-        // three flushes that writing and dropping one cost).
-        const Entry e = entries_[0];
+        // three flushes that writing and dropping one cost). A folder flush that fails leaves the
+        // new file in place, or after a power cut the old one whole: not reported.
+        Entry& e = entries_[0];
+        if (RenameFile(e.work, e.target) != 0) return Fail(Failure::Step, e.target);
+        if (flushSingle_) FlushFolderQuietly(e.target.parent_path());
+        LetGo();
         entries_.clear();
-        const int rc = IsFolder(e.target) ? -EISDIR : RenameFile(e.work, e.target);
-        if (rc != 0) {
-            failed_ = e.target;
-            (void)Unlinked(e.work);
-            return false;
-        }
-        FlushFolder(e.target.parent_path());
         return true;
     }
     std::vector<CommitEntry> said;
-    for (Entry& e : entries_) {
-        e.had = MayBePresent(e.target, e.folder);
-        said.push_back(CommitEntry{e.target, e.work, e.kept, e.had});
+    for (const Entry& e : entries_) {
+        said.push_back(CommitEntry{e.target, e.work, e.kept, e.had, e.kind == Kind::Folder, e.had ? e.old : FileId{}, e.made});
     }
-    const auto giveUp = [&] {
-        for (const Entry& e : entries_) {
-            if (!e.work.empty()) (void)Unlinked(e.work);
-        }
-        entries_.clear();
-        return false;
-    };
 
     // The record, whole and flushed under a name of its own before it is renamed to the name the
-    // recovery takes: a record found is a whole one. Its lock tells a live commit from one whose
-    // process ended.
+    // recovery takes: a record found is a whole one. Its name begins with the time it was made,
+    // so that records of one target are put right in the order of their runs. Its lock tells a
+    // live commit from one whose process ended.
     const fs::path folder = CommitFolder();
-    const std::string base = RandomWorkName(folder).substr(3, 5);
+    if (folder.empty()) return Fail(Failure::Record, CommitFolderPath());
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    char stamp[24];
+    std::snprintf(stamp, sizeof stamp, "%016llX", static_cast<unsigned long long>(now.tv_sec) * 1000000000ULL +
+                                                      static_cast<unsigned long long>(now.tv_nsec));
+    const std::string base = stamp + RandomWorkName(folder).substr(3, 5);
     const fs::path first = folder / (base + ".TMP");
     fs::path record = folder / (base + ".QVC");
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
-        ::mkdir(folder.c_str(), 0700);  // another commit may have removed it as it ended
         fd = ::open(first.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != ENOENT) break;
+        if (fd < 0) (void)CommitFolder();  // another commit removed the folder as it ended
     }
-    if (fd < 0) return giveUp();
+    if (fd < 0) return Fail(Failure::Record, folder);
     (void)::flock(fd, LOCK_EX);  // a lock refused leaves a record that looks ended: still whole
     const std::string text = FormatCommitRecord(said);
     if (WriteAt(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) || SyncFile(fd) != 0 ||
-        ::rename(first.c_str(), record.c_str()) != 0) {
-        (void)Unlinked(first);
+        ::rename(first.c_str(), record.c_str()) != 0 || !FlushFolder(folder)) {
+        (void)Removed(first);
+        (void)Removed(record);
         ::close(fd);
-        return giveUp();
+        return Fail(Failure::Record, folder);
     }
-    FlushFolder(folder);
 
     std::size_t placed = 0;
     for (; placed < entries_.size(); ++placed) {
         Entry& e = entries_[placed];
         int rc = 0;
-        if (e.folder) {
-            rc = -EISDIR;  // a folder in a file's place is never moved aside
+        if (e.kind == Kind::Folder) {
+            rc = e.work.empty() ? RenameFile(e.target, e.kept) : RenameFile(e.work, e.target);
         } else if (e.work.empty()) {
             rc = e.had ? RenameFile(e.target, e.kept) : 0;
-            if (rc == -ENOENT) rc = 0;  // nothing to remove
         } else {
             if (e.had) {
                 rc = LinkFile(e.target, e.kept);
                 if (NoSecondNames(rc)) rc = RenameFile(e.target, e.kept);
-                if (rc == -ENOENT && !Present(e.target)) rc = 0;  // went meanwhile: nothing to keep
             }
             if (rc == 0) rc = RenameFile(e.work, e.target);
         }
         if (rc != 0) break;
     }
 
-    bool done = placed == entries_.size();
-    if (!done) {
-        failed_ = entries_[placed].target;
+    bool done = placed == entries_.size() && FlushFolders(said);
+    bool kept = false;  // the record stays for the next touch to finish
+    if (done) {
+        kept = !DropKept(said, nullptr);
+    } else {
+        failure_ = Failure::Step;
+        failed_ = placed < entries_.size() ? entries_[placed].target : entries_.front().target;
         // The undoing is said in the record first: a cut while it runs then finishes it.
         const fs::path undo = folder / (base + ".QVU");
         if (::rename(record.c_str(), undo.c_str()) == 0) {
@@ -233,67 +469,130 @@ bool FileCommit::Run() {
             if (!RollBack(said)) {
                 NotePendingCommit();
                 ::close(fd);
+                LetGo();
                 entries_.clear();
                 return false;
             }
         } else if (RollForward(said)) {
             done = true;  // could not say it undoes: finished instead
+            failure_ = Failure::None;
             failed_.clear();
         } else {
             NotePendingCommit();
             ::close(fd);
+            LetGo();
             entries_.clear();
             return false;
         }
-    } else {
-        (void)RollForward(said);  // flushes the folders and drops the second names
     }
-    (void)Unlinked(record);
-    FlushFolder(folder);
+    if (kept || (::unlink(record.c_str()) != 0 && errno != ENOENT)) {
+        NotePendingCommit();  // put right again at the next touch: every new file is in place already
+    } else {
+        // Should this flush not go through, a cut may bring the record back: putting it right
+        // again finds every step done.
+        FlushFolderQuietly(folder);
+        ::rmdir(folder.c_str());  // gone when no other commit runs: nothing of it stays in the machine root
+    }
     ::close(fd);
-    ::rmdir(folder.c_str());  // gone when no other commit runs: nothing of it stays in the machine root
+    LetGo();
     entries_.clear();
     return done;
 }
 
-bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes, std::string& failed,
-                     bool* lookUpFailed) {
+namespace {
+
+bool CommitResolved(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
+                    const FolderChanges& folders, std::string& failed, bool* lookUpFailed) {
     failed.clear();
     if (lookUpFailed != nullptr) *lookUpFailed = false;
     FileCommit commit;
     std::map<fs::path, std::string> byHost;  // target's host path -> target
-    // `work` null: the target is removed.
-    const auto add = [&](const std::string& target, const fs::path* work) {
-        const HostPath host = ToHostPath(target);
+    FolderListings listings;  // a folder of many files listed once, not per target
+    enum class What { File, Removal, FolderPlace, FolderRemoval };
+    const auto add = [&](const std::string& target, What what, const fs::path& work, int heldFd) {
+        const HostPath host = listings.ToHostPath(target);
         if (lookUpFailed != nullptr) *lookUpFailed = host.error == PathError::LookUpFailed;
         // A target named twice (in two spellings) would be put in place twice: never half of it.
         if (!host || byHost.contains(host.path)) return false;
-        if (work != nullptr) {
-            commit.Replace(host.path, *work);
-        } else {
-            commit.Remove(host.path);
+        switch (what) {
+        case What::File: commit.Replace(host.path, work, heldFd); break;
+        case What::Removal: commit.Remove(host.path); break;
+        case What::FolderPlace: commit.PlaceFolder(host.path, work); break;
+        case What::FolderRemoval: commit.RemoveFolder(host.path); break;
         }
         byHost.emplace(host.path, target);
         return true;
     };
+    const auto bare = [](std::string folder) {
+        while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+        return folder;
+    };
     for (ReplaceFile* replace : replaces) {
-        if (!replace->WorkHost() || !add(replace->Target(), &replace->WorkHost().path)) {
+        if (!replace->WorkHost() || !add(replace->Target(), What::File, replace->WorkHost().path, replace->HeldTarget())) {
             failed = replace->Target();
             return false;
         }
     }
     for (const std::string& target : removes) {
-        if (!add(target, nullptr)) {
+        if (!add(target, What::Removal, {}, -1)) {
+            failed = target;
+            return false;
+        }
+    }
+    for (const auto& [target, built] : folders.places) {
+        const HostPath work = ToHostPath(bare(built));
+        if (!work || !add(bare(target), What::FolderPlace, work.path, -1)) {
+            if (lookUpFailed != nullptr && work.error == PathError::LookUpFailed) *lookUpFailed = true;
+            failed = target;
+            return false;
+        }
+    }
+    for (const std::string& target : folders.removes) {
+        if (!add(bare(target), What::FolderRemoval, {}, -1)) {
             failed = target;
             return false;
         }
     }
     if (!commit.Run()) {
         const auto named = byHost.find(commit.FailedTarget());
-        failed = named != byHost.end() ? named->second : replaces.empty() ? removes.front() : replaces.front()->Target();
+        if (named != byHost.end()) {
+            failed = named->second;
+        } else if (commit.LastFailure() == FileCommit::Failure::Record) {
+            failed = commit.FailedTarget().string();
+        } else {
+            failed = replaces.empty() ? (removes.empty() ? folders.places.empty() ? folders.removes.front()
+                                                                                    : folders.places.front().first
+                                                         : removes.front())
+                                      : replaces.front()->Target();
+        }
+        if (lookUpFailed != nullptr) *lookUpFailed = commit.LastFailure() == FileCommit::Failure::LookUp;
         return false;
     }
     for (ReplaceFile* replace : replaces) replace->Placed();
+    return true;
+}
+
+}  // namespace
+
+bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes, std::string& failed,
+                     bool* lookUpFailed) {
+    return CommitResolved(replaces, removes, FolderChanges{}, failed, lookUpFailed);
+}
+
+bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
+                     const FolderChanges& folders, std::string& failed, bool* lookUpFailed) {
+    return CommitResolved(replaces, removes, folders, failed, lookUpFailed);
+}
+
+bool RefusedAsHeld(std::string_view winPath) {
+    if (lastHeld.empty()) return false;
+    const std::optional<std::string> held = ToWindowsPath(lastHeld);
+    if (!held || held->size() != winPath.size()) return false;
+    for (std::size_t i = 0; i < winPath.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>((*held)[i])) != std::toupper(static_cast<unsigned char>(winPath[i]))) {
+            return false;
+        }
+    }
     return true;
 }
 

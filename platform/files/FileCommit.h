@@ -1,80 +1,152 @@
 #pragma once
 // Several files put in place as one, so that a process ended part way (a power cut, a kill)
 // leaves every file old or new, never a mix. The work files are written and flushed first; then
-// a commit record naming every target, work file and second name is written and flushed in the
-// machine root's commit folder; then each old file keeps a second name and its work file is
-// renamed over it. A rename that fails puts the old files back (the record first renamed to say
-// so). A record left by a process that ended is finished (or its undoing finished) by the next
-// process that touches any path, before it reads anything: CommitRecovery.h. A commit of one
-// replacement is its rename alone, flushed with its folder: that is all or none already.
+// each existing target is held with the share marks an open for writing takes, so that no other
+// program writes one while it changes (one another program holds refuses the commit); then a
+// commit record naming every target, work file and second name (and the identity of each file
+// it moves) is written and flushed in the machine root's commit folder; then each old file keeps
+// a second name and its work file is renamed over it. A rename that fails puts the old files
+// back (the record first renamed to say so). A record left by a process that ended is finished
+// (or its undoing finished) before anything of its folders is read: CommitRecovery.h. A commit of
+// one replacement is its rename alone, flushed with its folder: that is all or none already.
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qv::files {
 
+// Which file a name stood for when the record was written: a file renamed keeps it, so the
+// recovery can tell its own files from whatever stands at a name now.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool Known() const { return ino != 0; }
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+// The identity of what stands at `path` (not followed), unknown when nothing does.
+[[nodiscard]] FileId IdOf(const std::filesystem::path& path);
+
 class FileCommit {
 public:
-    // The flushed work file `work` becomes `target` (host paths).
-    void Replace(const std::filesystem::path& target, const std::filesystem::path& work);
+    // The flushed work file `work` becomes `target` (host paths). `heldFd`: the caller holds the
+    // target open through it with share marks of its own (no other writer), so the commit takes
+    // none for it; the caller closes it once the commit is done.
+    void Replace(const std::filesystem::path& target, const std::filesystem::path& work, int heldFd = -1);
     // `target` is removed with the others (nothing when it is not there).
-    void Remove(const std::filesystem::path& target);
+    void Remove(const std::filesystem::path& target, int heldFd = -1);
+    // The folder `built`, made beside `target` under a work name (a WorkFolder of its parent),
+    // becomes the folder `target`, which is not there.
+    void PlaceFolder(const std::filesystem::path& target, const std::filesystem::path& built);
+    // The folder `target` and everything in it removed with the others.
+    void RemoveFolder(const std::filesystem::path& target);
 
     bool Empty() const { return entries_.empty(); }
+    // A commit of one replacement leaves its folder's flush to the caller (one after several).
+    void LeaveFolderUnflushed() { flushSingle_ = false; }
 
-    // Puts every entry in place, all or none. False when the record could not be written or a
-    // second name, rename or removal failed: the old files are back (or, should putting them
-    // back fail too, the next touch of any path puts them back), the work files gone.
+    // Puts every entry in place, all or none. False when a target is held by another program or
+    // could not be looked up, the record could not be written, or a second name, rename or
+    // removal failed: the old files are back (or, should putting them back fail too, the next
+    // touch of any path puts them back), the work files gone.
     [[nodiscard]] bool Run();
-    // The target whose rename or removal failed at the last Run that failed (empty when the
-    // record itself failed, or after one that went through).
+
+    enum class Failure {
+        None,
+        Held,    // another program holds FailedTarget open
+        LookUp,  // FailedTarget could not be looked up: it may be there
+        Record,  // the record could not be written: FailedTarget is the commit folder
+        Step,    // a second name, rename or removal of FailedTarget failed
+    };
+    // The target the last Run that failed stopped at, and why.
     const std::filesystem::path& FailedTarget() const { return failed_; }
+    Failure LastFailure() const { return failure_; }
 
 private:
+    enum class Kind { File, Folder };
     struct Entry {
         std::filesystem::path target;
         std::filesystem::path work;  // empty for a removal
         std::filesystem::path kept;  // the old file's second name while the commit runs
-        bool had = false;            // a file was at target (or could not be looked up)
-        bool folder = false;         // a folder stands at target: never moved aside
+        Kind kind = Kind::File;
+        int heldFd = -1;             // the caller's hold of the target
+        int ownFd = -1;              // the commit's own hold of the target
+        bool had = false;            // a file was at target
+        bool folder = false;         // a folder stands at a file's target: never moved aside
+        FileId old;                  // what was at target
+        FileId made;                 // the work file (or folder)
     };
+    bool Fail(Failure why, const std::filesystem::path& at);
+    bool HoldTargets();
+    void LetGo();
     std::vector<Entry> entries_;
     std::filesystem::path failed_;
+    Failure failure_ = Failure::None;
+    bool flushSingle_ = true;
 };
 
 class ReplaceFile;
 
+// Folders of a commit (Windows paths): folders built under a work name beside their targets put
+// in place, and folders removed whole.
+struct FolderChanges {
+    std::vector<std::pair<std::string, std::string>> places;  // (target folder, built work folder)
+    std::vector<std::string> removes;
+};
+
 // The flushed work files of `replaces` put in place of their targets and `removes` (Windows
 // paths) removed, as one FileCommit; each ReplaceFile is then Placed. False when a target has no
 // host path or is named twice, or the commit failed (the old files back, the work files gone):
-// `failed` names the Windows target that failed (the first when the record itself failed);
-// `lookUpFailed`, where given, tells a look-up on its path that failed (a read that failed).
+// `failed` names the Windows target that failed (the commit folder's host path when the record
+// itself failed); `lookUpFailed`, where given, tells a look-up on its path that failed (a read
+// that failed).
 [[nodiscard]] bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
                                    std::string& failed, bool* lookUpFailed = nullptr);
+[[nodiscard]] bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
+                                   const FolderChanges& folders, std::string& failed, bool* lookUpFailed = nullptr);
+
+// Whether the last commit of this thread that failed was refused because another program holds
+// `winPath` open (a message then says the file is in use rather than that it did not write).
+[[nodiscard]] bool RefusedAsHeld(std::string_view winPath);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //
-//   QV COMMIT 1
-//   R <TAB> target <TAB> work <TAB> kept <TAB> had(0|1)     a replacement
-//   D <TAB> target <TAB> <TAB> kept <TAB> had(0|1)         a removal
+//   QV COMMIT 2
+//   R <TAB> target <TAB> work <TAB> kept <TAB> had(0|1) <TAB> old id <TAB> work id   a replacement
+//   D <TAB> target <TAB> <TAB> kept <TAB> had(0|1) <TAB> old id <TAB> -             a removal
+//   P <TAB> target <TAB> built <TAB> kept <TAB> 0 <TAB> - <TAB> built id            a folder placed
+//   E <TAB> target <TAB> <TAB> kept <TAB> 1 <TAB> old id <TAB> -                    a folder removed
 //   END
 //
-// Host paths in UTF-8; a stored name never holds a control character, so tabs and line ends
-// cannot stand in one. A record without its END line is not a record.
+// An id is "dev:ino" or "-". Host paths in UTF-8; a stored name never holds a control
+// character, so tabs and line ends cannot stand in one. A record without its END line is not a
+// record. Version 1 records (five fields, no ids) still read.
 struct CommitEntry {
     std::filesystem::path target;
     std::filesystem::path work;
     std::filesystem::path kept;
     bool had = false;
+    bool folder = false;
+    FileId old;
+    FileId made;
 };
 [[nodiscard]] std::string FormatCommitRecord(const std::vector<CommitEntry>& entries);
+// The record's shape: its lines and fields.
 [[nodiscard]] bool ParseCommitRecord(const std::string& text, std::vector<CommitEntry>& entries);
+// What a record may name: every path absolute and plain (no "." or ".." part, no control byte),
+// each target inside a drive of the machine and named once, its work file and second name work
+// names beside it. False when it names anything else; nothing of such a record is acted on.
+[[nodiscard]] bool CommitRecordSound(const std::vector<CommitEntry>& entries);
 
 // Finishing or undoing the entries of a record, each step redone safely after a cut; true when
-// every step went through. Used by the commit itself and by the recovery.
-[[nodiscard]] bool RollForward(const std::vector<CommitEntry>& entries);
-[[nodiscard]] bool RollBack(const std::vector<CommitEntry>& entries);
+// every step went through. A target whose file is not the record's (its work file or old file
+// gone, another file in its place) is not put right: it is added to `notRight`, and never
+// removed or written over. Used by the commit itself and by the recovery.
+[[nodiscard]] bool RollForward(const std::vector<CommitEntry>& entries, std::vector<std::filesystem::path>* notRight = nullptr);
+[[nodiscard]] bool RollBack(const std::vector<CommitEntry>& entries, std::vector<std::filesystem::path>* notRight = nullptr);
 
 }  // namespace qv::files

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -28,6 +29,7 @@ struct Rule {
     bool persistent;
     int error;
     bool crash = false;
+    bool stop = false;
 };
 
 // A fault at one place, every time (FailAt).
@@ -136,6 +138,10 @@ int Inject(const Call& call) {
         if (rule.op != op && rule.op != FileOp::Any) continue;
         const int seen = rule.op == FileOp::Any ? f.total : count;
         if (rule.crash && seen == rule.at) ::_exit(FaultInjector::kCrashed);
+        if (rule.stop) {
+            if (seen == rule.at) ::raise(SIGSTOP);
+            continue;
+        }
         if (seen == rule.at || (rule.persistent && seen > rule.at)) {
             if (!rule.persistent && seen == rule.at) SetWatch(f.watch, call);
             return -rule.error;
@@ -325,6 +331,15 @@ void FaultInjector::CrashNth(FileOp op, int nth) {
     std::lock_guard lock(f.mutex);
     const int base = op == FileOp::Any ? f.total : f.counts[static_cast<int>(op)];
     f.rules.push_back(Rule{op, base + nth, false, 0, true});
+}
+
+void FaultInjector::StopNth(FileOp op, int nth) {
+    Faults& f = State();
+    std::lock_guard lock(f.mutex);
+    const int base = op == FileOp::Any ? f.total : f.counts[static_cast<int>(op)];
+    Rule rule{op, base + nth, false, 0};
+    rule.stop = true;
+    f.rules.push_back(rule);
 }
 
 void FaultInjector::FailAt(FileOp op, const FilePlace& place, int error) {

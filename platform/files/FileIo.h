@@ -65,6 +65,9 @@ public:
     // operation of kind `op` from now, as a power cut or a kill would end it: for a test that
     // runs the operation in a child process it forked.
     static void CrashNth(FileOp op, int nth);
+    // The process stops (SIGSTOP) just before the nth operation of kind `op` from now, as a
+    // program stalled part way: for a test that runs it in a child and looks on beside it.
+    static void StopNth(FileOp op, int nth);
     // Every call of kind `op` at `place` fails with `error` from now on, as a bad sector or an
     // entry the disk cannot read does: each read of that file whose bytes cover that offset; each
     // open, listing or look-up of that path.

@@ -87,10 +87,25 @@ std::optional<std::string> Lookup(const Listing& listing, const std::string& upp
     return it->second;
 }
 
+// Listings kept for later look-ups in their folders.
+struct KeptListings {
+    std::vector<Listing> listings;
+    // Each look-up in a kept listing counted (and failed) as the listing it stands for: the
+    // paths of an operation then meet the fault seam as they would one by one.
+    bool countEachUse = false;
+};
+
 // The listings kept while a FolderListingScope lives on the thread.
 thread_local int listingScopes = 0;
-thread_local std::vector<Listing> keptListings;
+thread_local KeptListings scopeListings;
 thread_local std::string presentDrives;  // drive letters whose folder was there
+
+// How a path is resolved: the listings it may take and keep (none: the thread's scope's, if
+// any), and whether its last name is kept as written (a name of our own making).
+struct Resolution {
+    KeptListings* kept = nullptr;
+    bool lastAsWritten = false;
+};
 
 // What stands in a folder for a name: the entry's host name, none, or a look-up that failed.
 struct Entry {
@@ -100,22 +115,27 @@ struct Entry {
 
 // The entry of `folder` that stands for `gbName`: the exact UTF-8 name when it exists, else the
 // first (in byte order) whose GB2312 form equals it with ASCII letters upper-cased.
-Entry FindEntry(const fs::path& folder, std::string_view gbName, const std::string& utf8Name, const fs::path& target) {
+Entry FindEntry(const fs::path& folder, std::string_view gbName, const std::string& utf8Name, const fs::path& target,
+                KeptListings* kept) {
     const Presence exact = Look(folder / utf8Name, target);
     if (exact.state == Presence::Failed) return {std::nullopt, exact.error};
     if (exact.state == Presence::There) return {fs::path(utf8Name)};
     int error = 0;
     const std::string wanted = text::UpperCase(gbName);
     std::optional<std::string> found;
-    if (listingScopes > 0) {
-        auto kept = std::find_if(keptListings.begin(), keptListings.end(), [&](const Listing& l) { return l.folder == folder; });
-        if (kept == keptListings.end()) {
+    if (kept == nullptr && listingScopes > 0) kept = &scopeListings;
+    if (kept != nullptr) {
+        auto& listings = kept->listings;
+        auto at = std::find_if(listings.begin(), listings.end(), [&](const Listing& l) { return l.folder == folder; });
+        if (at == listings.end()) {
             std::optional<Listing> listing = ListFolder(folder, target, error);
             if (!listing) return {std::nullopt, error};  // not kept: the next look-up lists again
-            keptListings.push_back(std::move(*listing));
-            kept = keptListings.end() - 1;
+            listings.push_back(std::move(*listing));
+            at = listings.end() - 1;
+        } else if (kept->countEachUse) {
+            if ((error = InjectedResolveFault(FileOp::List, target)) != 0) return {std::nullopt, error};
         }
-        found = Lookup(*kept, wanted);
+        found = Lookup(*at, wanted);
     } else {
         const std::optional<Listing> listing = ListFolder(folder, target, error);
         if (!listing) return {std::nullopt, error};
@@ -128,7 +148,7 @@ Entry FindEntry(const fs::path& folder, std::string_view gbName, const std::stri
 // Appends the components of `rest` to `base`, each matched against existing entries. The path as
 // written is looked up whole first, then its folder: where that is there, each name is as
 // written, and only the names below need matching.
-HostPath Resolve(fs::path base, std::string_view rest) {
+HostPath Resolve(fs::path base, std::string_view rest, const Resolution& how) {
     std::vector<std::pair<std::string_view, std::string>> parts;  // GB2312, UTF-8
     fs::path target = base;
     for (std::string_view part : SplitComponents(rest)) {
@@ -144,9 +164,12 @@ HostPath Resolve(fs::path base, std::string_view rest) {
     }
     if (parts.empty()) return {std::move(base), PathError::None};
     const auto failed = [](int error) { return HostPath{{}, PathError::LookUpFailed, error}; };
-    const Presence whole = Look(target, target);
-    if (whole.state == Presence::Failed) return failed(whole.error);
-    if (whole.state == Presence::There) return {std::move(target), PathError::None};
+    // A last name kept as written is the same whether or not it is there: only its folder counts.
+    if (!how.lastAsWritten) {
+        const Presence whole = Look(target, target);
+        if (whole.state == Presence::Failed) return failed(whole.error);
+        if (whole.state == Presence::There) return {std::move(target), PathError::None};
+    }
     std::size_t from = 0;
     if (parts.size() > 1) {
         const fs::path folder = target.parent_path();
@@ -157,11 +180,12 @@ HostPath Resolve(fs::path base, std::string_view rest) {
             from = parts.size() - 1;
         }
     }
+    const std::size_t matched = how.lastAsWritten ? parts.size() - 1 : parts.size();
     bool existing = true;
     for (std::size_t i = from; i < parts.size(); ++i) {
         const auto& [part, utf8] = parts[i];
-        if (existing) {
-            const Entry entry = FindEntry(base, part, utf8, target);
+        if (existing && i < matched) {
+            const Entry entry = FindEntry(base, part, utf8, target, how.kept);
             if (entry.error != 0) return failed(entry.error);
             if (entry.name) {
                 base /= *entry.name;
@@ -185,21 +209,18 @@ FolderListingScope::FolderListingScope() { ++listingScopes; }
 
 FolderListingScope::~FolderListingScope() {
     if (--listingScopes == 0) {
-        keptListings.clear();
+        scopeListings.listings.clear();
         presentDrives.clear();
     }
 }
 
 namespace {
 
-HostPath Map(std::string_view winPath);
+HostPath Map(std::string_view winPath, const Resolution& how);
 
-}  // namespace
-
-HostPath ToHostPath(std::string_view winPath) {
-    HostPath host = Map(winPath);
-    // What a process ended part way left there is put right before the path is used (and in the
-    // folder itself, for a folder's path).
+// What a process ended part way left there is put right before the path is used (and in the
+// folder itself, for a folder's path).
+HostPath Touched(HostPath host, std::string_view winPath) {
     if (host) {
         TouchFolder(host.path.parent_path());
         if (winPath.back() == '\\' || winPath.back() == '/') TouchFolder(host.path);
@@ -207,13 +228,29 @@ HostPath ToHostPath(std::string_view winPath) {
     return host;
 }
 
+}  // namespace
+
+HostPath ToHostPath(std::string_view winPath) { return Touched(Map(winPath, {}), winPath); }
+
+HostPath ToHostPathOfOwnName(std::string_view winPath) { return Touched(Map(winPath, {nullptr, true}), winPath); }
+
+struct FolderListings::Kept : KeptListings {};
+
+FolderListings::FolderListings() : kept_(std::make_unique<Kept>()) { kept_->countEachUse = true; }
+
+FolderListings::~FolderListings() = default;
+
+HostPath FolderListings::ToHostPath(std::string_view winPath) {
+    return Touched(Map(winPath, {kept_.get(), false}), winPath);
+}
+
 namespace {
 
-HostPath Map(std::string_view winPath) {
+HostPath Map(std::string_view winPath, const Resolution& how) {
     if (winPath.empty()) return {{}, PathError::BadName};
     const DriveTable& drives = DriveTable::Instance();
 
-    if (winPath.front() == '/') return Resolve("/", winPath.substr(1));
+    if (winPath.front() == '/') return Resolve("/", winPath.substr(1), how);
 
     if (winPath.size() >= 2 && winPath[0] == '\\' && winPath[1] == '\\') {
         // "\\SERVER\SHARE\rest"
@@ -223,7 +260,7 @@ HostPath Map(std::string_view winPath) {
         const std::size_t shareEnd = static_cast<std::size_t>(share.data() - winPath.data()) + share.size();
         const auto folder = drives.ShareFolder(winPath.substr(0, shareEnd));
         if (!folder || !IsFolder(*folder)) return {{}, PathError::Absent};
-        return Resolve(*folder, winPath.substr(shareEnd));
+        return Resolve(*folder, winPath.substr(shareEnd), how);
     }
 
     char letter = drives.ProgramDrive();
@@ -239,7 +276,7 @@ HostPath Map(std::string_view winPath) {
         if (drives.Kind(letter) == DriveKind::Absent) return {{}, PathError::Absent};
         if (listingScopes > 0) presentDrives.push_back(upper);
     }
-    return Resolve(*drives.DriveFolder(letter), rest);
+    return Resolve(*drives.DriveFolder(letter), rest, how);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Windows paths as the system stores them ("C:\QV3\TEMP\X.$$$", GB2312) -> host paths (UTF-8).
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,30 @@ struct HostPath {
 // FileOp::List, a fault naming the whole path): one that fails is never taken for a name not
 // there but fails the resolution (LookUpFailed), and so the call that resolved the path.
 [[nodiscard]] HostPath ToHostPath(std::string_view winPath);
+
+// The host path of a name of the layer's own making (a work file's, drawn fresh), the last name
+// of `winPath`: its folders are matched as ToHostPath matches them, the name is kept as written,
+// since no entry of another case stands for it. No listing of its folder is taken.
+[[nodiscard]] HostPath ToHostPathOfOwnName(std::string_view winPath);
+
+// The paths of one operation that changes none of their folders while it resolves them (a
+// commit's targets): each is resolved as ToHostPath resolves it, but a name not there as written
+// is matched in one listing of its folder, kept for every path of the operation, rather than in a
+// listing of its own. Each look-up in a kept listing is counted as the listing it stands for (and
+// fails as it would, the fault naming its own path).
+class FolderListings {
+public:
+    FolderListings();
+    ~FolderListings();
+    FolderListings(const FolderListings&) = delete;
+    FolderListings& operator=(const FolderListings&) = delete;
+
+    [[nodiscard]] HostPath ToHostPath(std::string_view winPath);
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+};
 
 // The -errno a call fails with when its path did not resolve: -ENOENT for an absent drive, the
 // look-up's own for a look-up that failed, -EINVAL for a bad name; 0 when it resolved.

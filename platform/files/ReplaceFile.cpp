@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/files/CommitRecovery.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/RecentlyWritten.h"
@@ -65,10 +66,11 @@ std::string TargetWorkSuffix(std::string_view winTarget) {
 
 ReplaceFile::ReplaceFile(std::string winTarget, std::string_view workSuffix) : target_(std::move(winTarget)) {
     const std::string_view folder = FolderOf(target_);
-    // A name already taken is drawn again; with 36^5 names a clash is rare.
+    // A name already taken is drawn again; with 36^5 names a clash is rare. The name is ours and
+    // fresh: only its folder is matched case-blind, so a folder of many files is not listed.
     for (int attempt = 0; attempt < 100; ++attempt) {
         work_ = std::string(folder) + RandomWorkName() + std::string(workSuffix);
-        workHost_ = ToHostPath(work_);
+        workHost_ = ToHostPathOfOwnName(work_);
         if (!workHost_ || !PathExists(workHost_.path)) break;
     }
     if (workHost_) NoteLiveWork(workHost_.path);
@@ -96,15 +98,17 @@ bool ReplaceFile::Commit(bool flushFolder) {
     const HostPath& work = workHost_;
     const HostPath target = ToHostPath(target_);
     std::error_code ec;
-    const bool ready = work && target && fs::is_regular_file(work.path, ec) && (flushed_ || FlushFile(work.path)) &&
-                       RenameFile(work.path, target.path) == 0;
+    const bool ready = work && target && fs::is_regular_file(work.path, ec) && (flushed_ || FlushFile(work.path));
     if (!ready) {
         if (work) ::unlink(work.path.c_str());
         return false;
     }
-    committed_ = true;
-    if (flushFolder) FlushFolder(target.path.parent_path());
-    return true;
+    FileCommit commit;
+    commit.Replace(target.path, work.path, heldFd_);
+    // One of several of a folder: the caller flushes the folder after the last.
+    if (!flushFolder) commit.LeaveFolderUnflushed();
+    committed_ = commit.Run();
+    return committed_;
 }
 
 bool ReplaceFile::LinkWork(std::string_view winSource) {

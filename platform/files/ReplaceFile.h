@@ -38,11 +38,17 @@ public:
     [[nodiscard]] bool Flush();
     // Flushes the work file to disk (unless Flush did) and renames it over the target, then
     // (with `flushFolder`) makes the rename durable. False (target untouched, work file removed)
-    // when the work file is missing or the rename failed. A caller replacing several files of a
+    // when the work file is missing, the target is held by another program (RefusedAsHeld) or
+    // could not be looked up, or the rename failed. A caller replacing several files of a
     // folder may flush the folder once after the last (FlushFolderOf).
     [[nodiscard]] bool Commit(bool flushFolder = true);
     // The work file went in place with others (FileCommit): nothing is left to remove.
     void Placed() { committed_ = true; }
+    // The caller holds the target open through `fd`, with share marks that keep other writers
+    // out: the commit takes none of its own for it (it checks that `fd` is still the target's
+    // file); the caller closes `fd` once the commit is done.
+    void HoldsTarget(int fd) { heldFd_ = fd; }
+    int HeldTarget() const { return heldFd_; }
 
 private:
     std::string target_;
@@ -50,6 +56,7 @@ private:
     HostPath workHost_;  // resolved once: the name is ours and stays as chosen
     bool committed_ = false;
     bool flushed_ = false;
+    int heldFd_ = -1;
 };
 
 // A work suffix that carries the target's extension, or its name when it has none (".QVH" of

@@ -21,6 +21,12 @@ enum class Disposition {
 // makes that folder first (TaskSubfolder.h).
 [[nodiscard]] int OpenShared(const std::filesystem::path& host, Access access, Disposition disposition, Share share);
 
+// Holds the existing file `host` for a commit that replaces or removes it: the share marks an
+// open for writing takes that keeps other writers out, without needing write permission. Returns
+// a descriptor (>= 0) to close once the commit's files are in place, -ENOENT when nothing is
+// there, -EACCES when another open holds the file for writing or denies it, or another -errno.
+[[nodiscard]] int HoldForCommit(const std::filesystem::path& host);
+
 // True when another open of the file (in this process or another) holds it for writing: records
 // it appends are then on disk before its header counts them.
 [[nodiscard]] bool WrittenElsewhere(int fd);

@@ -24,7 +24,7 @@ WorkFolder::WorkFolder(std::string_view winFolder) {
 
 WorkFolder::~WorkFolder() {
     if (host_.empty()) return;
-    (void)RemoveTree(host_);  // what cannot go now goes at the next touch of its folder
+    if (!placed_) (void)RemoveTree(host_);  // what cannot go now goes at the next touch of its folder
     DropLiveWork(host_);
 }
 

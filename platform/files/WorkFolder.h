@@ -22,11 +22,14 @@ public:
     const std::string& Path() const { return path_; }
     // False when it could not be made (the writes into it then fail, and are said).
     bool Made() const { return made_; }
+    // It went in place of a folder of its own name (FolderChanges): nothing is left to remove.
+    void Placed() { placed_ = true; }
 
 private:
     std::string path_;
     std::filesystem::path host_;
     bool made_ = false;
+    bool placed_ = false;
 };
 
 }  // namespace qv::files

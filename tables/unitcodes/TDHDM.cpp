@@ -188,7 +188,8 @@ void TDHDM::SetUpFieldEditor(int k) {
     if (layout_.FullyEnumerable(k)) {
         ed->setEditable(false);
         std::size_t longest = 0;
-        const qv::CodeMeaningList list = qv::CodeMeaningFile::Read(k);
+        // A list there that did not read is named, and no item offered from it.
+        const qv::CodeMeaningList list = qv::CodeMeaningFile::ReadOrSay(k);
         for (const qv::CodeMeaningRecord& item : list.Records) {
             std::string meaning = item.Meaning;
             qv::NormaliseBlanks(meaning, qv::kBlanksRemoveAll);

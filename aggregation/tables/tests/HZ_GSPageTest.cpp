@@ -242,7 +242,9 @@ TEST_F(HZ_GSPageTest, AFailedWriteKeepsBothOldFiles) {
             files::FaultInjector::Clear();
             if (result == 0) break;
             EXPECT_EQ(result, 1);
-            EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::AnyOf(::testing::HasSubstr("HZBCMP.05A写文件错!"), ::testing::HasSubstr("HZBCMPJG.05A写文件错!"))));
+            EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::AnyOf(::testing::HasSubstr("HZBCMP.05A写文件错!"), ::testing::HasSubstr("HZBCMPJG.05A写文件错!"),
+                                                                     // the commit's record could not be written
+                                                                     ::testing::HasSubstr(".commits写文件错!"))));
             EXPECT_EQ(Para("HZBCMP.05A"), source);
             EXPECT_EQ(Para("HZBCMPJG.05A"), compiled);
             ASSERT_LT(nth, 20);
@@ -279,7 +281,9 @@ TEST_F(HZ_GSPageTest, WhereTheDiskHasNoSecondNamesTheOldFilesAreMovedAsideAndCom
         files::FaultInjector::Clear();
         EXPECT_EQ(paraFiles(), before) << "no work file or copy left behind";
         if (result == 0) break;
-        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::AnyOf(::testing::HasSubstr("HZBCMP.05A写文件错!"), ::testing::HasSubstr("HZBCMPJG.05A写文件错!"))));
+        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::AnyOf(::testing::HasSubstr("HZBCMP.05A写文件错!"), ::testing::HasSubstr("HZBCMPJG.05A写文件错!"),
+                                                                     // the commit's record could not be written
+                                                                     ::testing::HasSubstr(".commits写文件错!"))));
         EXPECT_EQ(Para("HZBCMP.05A"), source);
         EXPECT_EQ(Para("HZBCMPJG.05A"), compiled);
         ASSERT_LT(nth, 20);

@@ -88,6 +88,15 @@ protected:
         r.Values = std::move(values);
         ASSERT_TRUE(qv::WriteFixedResult(name, anal, r));
     }
+    // Saves table 1's compute formulas as its definition page does.
+    static void Compute(const qv::TableParamRecord& table, const std::vector<std::string>& lines) {
+        qv::FH_GS page(qv::FormulaBlockKind::EstimationCompute);
+        qv::MemoryLines editor;
+        page.Load(1, table);
+        page.Attach(editor);
+        editor.SetLines(lines);
+        ASSERT_EQ(page.Save(false), 0);
+    }
     std::vector<std::string> Said() {
         std::vector<std::string> texts;
         for (const qv::test::ShownMessage& m : dialogs.Messages()) texts.push_back(Utf8(m.Trimmed()));
@@ -236,14 +245,7 @@ TEST_F(TCSBGLTest, EditingHandsTheTableAndResultToTheEditorOfItsShape) {
 TEST_F(TCSBGLTest, MergedResultsGetTheirTotalRecomputedUnderACheckedName) {
     qv::TableParamRecord table = qv::test::EstimationTable('X', 1, 3, 0);
     qv::test::WriteEstimationTable(1, table);
-    {
-        qv::FH_GS page(qv::FormulaBlockKind::EstimationCompute);
-        qv::MemoryLines editor;
-        page.Load(1, table);
-        page.Attach(editor);
-        editor.SetLines({"ST(1,3)=ST(1,1)+ST(1,2)"});
-        ASSERT_EQ(page.Save(false), 0);
-    }
+    Compute(table, {"ST(1,3)=ST(1,1)+ST(1,2)"});
     Result("A.001", 1, 3, {1, 2, 0});
     Result("B.001", 1, 3, {10, 20, 0});
     Result("OLD.001", 1, 3, {7, 7, 7});
@@ -294,6 +296,35 @@ TEST_F(TCSBGLTest, MergedResultsGetTheirTotalRecomputedUnderACheckedName) {
     EXPECT_EQ(sum->Values, (std::vector<double>{11, 22, 33}));
     EXPECT_EQ(qv::ReadFixedResult("OLD.001", anal)->Values, (std::vector<double>{7, 7, 7}));
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().InstallRoot + "X.001")));
+}
+
+// Compute formulas cut inside their last line are refused as every other reader refuses them:
+// said damaged, naming the file, and no sum is offered for a name.
+TEST_F(TCSBGLTest, AMergeOverComputeFormulasCutInsideTheirLastLineIsRefusedNamed) {
+    qv::TableParamRecord table = qv::test::EstimationTable('X', 1, 3, 0);
+    qv::test::WriteEstimationTable(1, table);
+    Compute(table, {"ST(1,3)=ST(1,1)+ST(1,2)"});
+    const std::string formulas = anal + "CSBCMPJG.001";
+    std::string bytes = machine.ReadFile(formulas);
+    ASSERT_TRUE(bytes.ends_with("\r\n"));
+    bytes.resize(bytes.size() - 3);  // the line break and the last character
+    machine.WriteFile(formulas, bytes);
+    Result("A.001", 1, 3, {1, 2, 0});
+    Result("B.001", 1, 3, {10, 20, 0});
+    bool askedForAName = false;
+    dialogs.OnFormIfShown("TGET_FILE_NAME", [&](TForm& p) {
+        askedForAName = true;
+        p.Close();
+    });
+    Run([&](TCSBGL& f) {
+        ChooseTab(f, TCSBGL::kMergeTab);
+        f.Results().SetXzMark(0, 1);
+        f.Results().SetXzMark(1, 2);
+        Click(f, "Start");
+        EXPECT_EQ(Column(f.Results(), 1), (std::vector<std::string>{"A        001", "B        001"}));
+    });
+    EXPECT_FALSE(askedForAName);
+    EXPECT_THAT(Said(), ElementsAre("(" + qv::text::ToUtf8(formulas) + ")文件已损坏"));
 }
 
 TEST_F(TCSBGLTest, OneResultIsPreviewedAndTwoTablesAreNumberedOn) {

@@ -41,6 +41,13 @@ protected:
         WriteLines("JBBGETJG.001", {"//说明", "[Z2]", "[#001.01]", "[#001]"});
         WriteTaskList(1, {tasks.Current}, kSimpleScopeMonths);
     }
+    // The months table over QY of months 1 and 3, units A1 and A2 in both; month 3's, the one
+    // chosen.
+    std::string MonthsOfTwoUnits() {
+        MonthsTable();
+        test::WritePeriodDatabase(tasks.Current, 1, "QY", {"A1", "A2"}, [](int u, int f) { return 10.0 * u + f; });
+        return test::WritePeriodDatabase(tasks.Current, 3, "QY", {"A1", "A2"}, [](int u, int f) { return 100.0 * u + f; });
+    }
 };
 
 TEST_F(CrossTaskSimpleTest, TaskListsThatDoNotFitTheTableEndTheRunWithTheirMessage) {
@@ -154,16 +161,25 @@ TEST_F(CrossTaskSimpleTest, ARunCutAnywhereLeavesNoWorkFileBehind) {
 // A code structure there but not read is named in the matching's place, not called missing,
 // and no result is written.
 TEST_F(CrossTaskSimpleTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsMatched) {
-    MonthsTable();
-    test::WritePeriodDatabase(tasks.Current, 1, "QY", {"A1", "A2"}, [](int u, int f) { return 10.0 * u + f; });
-    const std::string chosen =
-        test::WritePeriodDatabase(tasks.Current, 3, "QY", {"A1", "A2"}, [](int u, int f) { return 100.0 * u + f; });
+    const std::string chosen = MonthsOfTwoUnits();
     const std::string path = Context().ParaFolder + "DMJG.QVF";
     const std::string whole = machine.ReadFile(path);
     machine.WriteFile(path, whole.substr(0, whole.size() - 10));
     run.GenerateSimpleTables({1}, {chosen}, progress);
     EXPECT_EQ(Said(), std::vector<std::string>{path + "读文件错!"});
     EXPECT_TRUE(ListSimpleResults(1).empty());
+}
+
+// Formulas cut inside their last line are named damaged, never remapped into formulas that
+// compute something else, and no result is written.
+TEST_F(CrossTaskSimpleTest, FormulasCutInsideTheirLastLineAreNamedAndNothingIsMatched) {
+    const std::string chosen = MonthsOfTwoUnits();
+    const std::string path = Context().JstjFolder + "JBBGETJG.001";
+    machine.WriteFile(path, Gb("//说明\r\n[Z2]\r\n[#001.01]\r\n[#00"));
+    run.GenerateSimpleTables({1}, {chosen}, progress);
+    EXPECT_EQ(Said(), std::vector<std::string>{"(" + text::ToUtf8(path) + ")文件已损坏"});
+    EXPECT_TRUE(ListSimpleResults(1).empty());
+    EXPECT_TRUE(test::WorkFilesIn(machine, Context().JstjFolder).empty());
 }
 
 TEST_F(CrossTaskSimpleTest, MainCodesEqualButForCaseAreOneUnit) {

@@ -162,7 +162,9 @@ TEST_F(FormulaPagesEndToEndTest, AFailedDiskKeepsTheOldFormulaFiles) {
             dialogs.Answer(ui::mrOk);
             EXPECT_EQ(audit.Save(false), 1);
             files::FaultInjector::Clear();
-            EXPECT_THAT(dialogs.Messages().back().TextUtf8(), ::testing::AnyOf(::testing::HasSubstr("FHBRLT.04A写文件错!"), ::testing::HasSubstr("FHBRLTJG.04A写文件错!")));
+            EXPECT_THAT(dialogs.Messages().back().TextUtf8(), ::testing::AnyOf(::testing::HasSubstr("FHBRLT.04A写文件错!"), ::testing::HasSubstr("FHBRLTJG.04A写文件错!"),
+                                                                          // the commit's record could not be written
+                                                                          ::testing::HasSubstr(".commits写文件错!")));
             // Each file is whole, old or new; none was replaced before all were written.
             const std::string nowSource = Read(Para("FHBRLT.04A"));
             const std::string nowCompiled = Read(Para("FHBRLTJG.04A"));

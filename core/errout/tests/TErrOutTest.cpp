@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <QtPrintSupport/QPrinter>
@@ -96,7 +97,17 @@ TEST_F(TErrOutStartTest, ThePrintSystemIsLoadedAtTheFirstPrintNotWithTheWindow) 
 
 class TErrOutPrintTest : public TErrOutTest {
 protected:
-    // Prints through the print command into a PDF and returns its text and page count.
+    // Shows the window and clicks its print command, `whileShown` done first.
+    void PrintWhileShown(const std::function<void()>& whileShown = {}) {
+        dialogs.OnForm("TErrOut", [&](TForm& f) {
+            if (whileShown) whileShown();
+            test::Click(f, "PrnErr");
+            f.Close();
+        });
+        form->ShowModal();
+    }
+
+    // Prints the shown report into a PDF and returns its text and page count.
     std::pair<std::string, int> PrintToPdf(int copies) {
         const std::filesystem::path pdf = machine.Root() / "report.pdf";
         form->Printer().setOutputFormat(QPrinter::PdfFormat);
@@ -104,7 +115,7 @@ protected:
         PrintRange range;
         range.copies = copies;
         dialogs.AnswerPrint(range);
-        form->PrnErrClick();
+        PrintWhileShown();
         EXPECT_EQ(dialogs.Dialogs().back().kind, test::DialogKind::Print);
         return {test::PdfText(pdf), test::PdfPageCount(pdf)};
     }
@@ -132,13 +143,47 @@ TEST_F(TErrOutPrintTest, PrintsTheWholeReportOverAsManyPagesAsItNeeds) {
     EXPECT_EQ(Count(text, "line 1\n"), 1);
 }
 
+// A report cut or changed while the list shows it is said, naming it, and nothing is printed:
+// the print never differs from the list.
+TEST_F(TErrOutPrintTest, AReportThatNoLongerReadsAsListedIsSaidAndNotPrinted) {
+    const std::string report = Gb("\r\n====\r\n  企业代码审核\r\n----------\r\n表A第3行: 审核不平\r\n");
+    const std::filesystem::path pdf = machine.Root() / "report.pdf";
+    form->Printer().setOutputFormat(QPrinter::PdfFormat);
+    form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
+    const std::string since[] = {
+        report.substr(0, report.find("----------") + 4),  // cut inside the dashes
+        report + "x\r\n",                                   // a line more
+        std::string(),                                      // emptied
+        Gb("\r\n====\r\n  企业代码审核\r\n----------\r\n表B第3行: 审核不平\r\n"),
+    };
+    for (const std::string& now : since) {
+        SCOPED_TRACE(text::ToUtf8(now));
+        WriteReport(report);
+        const std::size_t before = dialogs.Messages().size();
+        dialogs.Answer(mrOk);
+        PrintWhileShown([&] {
+            EXPECT_EQ(test::Find<QListWidget>(*form, "EdBox").count(), 5);
+            WriteReport(now);
+        });
+        EXPECT_FALSE(std::filesystem::exists(pdf));
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("(C:\\QV3\\TEMP\\SHERR.PRN)文件已损坏"));
+    }
+    EXPECT_TRUE(dialogs.Dialogs().empty()) << "no print dialog came";
+    // Left as the list shows it, it prints.
+    WriteReport(report);
+    const auto [text, pages] = PrintToPdf(1);
+    EXPECT_EQ(pages, 1);
+    EXPECT_NE(text.find("表A第3行"), std::string::npos);
+}
+
 TEST_F(TErrOutPrintTest, CancelledDialogPrintsNothing) {
     WriteReport("x\r\n");
     const std::filesystem::path pdf = machine.Root() / "report.pdf";
     form->Printer().setOutputFormat(QPrinter::PdfFormat);
     form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
     dialogs.AnswerPrint(std::nullopt);
-    form->PrnErrClick();
+    PrintWhileShown();
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
@@ -150,7 +195,7 @@ TEST_F(TErrOutPrintTest, APdfThatCannotBeMadeIsReportedWithItsName) {
     form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
     dialogs.AnswerPrint(PrintRange{});
     dialogs.Answer(mrOk);
-    form->PrnErrClick();
+    PrintWhileShown();
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].Trimmed(), "(" + pdf.string() + Gb(")打印文件写入失败,没有打印"));
     EXPECT_EQ(dialogs.Messages()[0].icon, MessageIcon::Stop);

@@ -3,6 +3,7 @@
 
 #include "core/layout/CodeLibrary.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,35 @@ TEST_F(CodeLibraryTest, CodesCompareWithoutRegardToCase) {
     WriteMeanings(1, {{"AB", "甲"}, {"CD", "乙"}});
     EXPECT_EQ(Lookup("ab", 1), "甲");
     EXPECT_EQ(Lookup("cD9", 1), "乙");
+}
+
+// A meaning list whose header lets records be marked absent, with the one the search meets
+// marked so, is damaged on a sound disk; a read of it that fails is not.
+TEST_F(CodeLibraryTest, AMeaningMarkedAbsentIsDamageAndAFailedReadIsNot) {
+    const auto writeFlagged = [](const std::vector<int>& present) {
+        r_open file(CodeMeaningFileName(1), kModeCreate, kRecordVersion, 20, kCodeMeaningLength, kPara);
+        ASSERT_TRUE(file.IsFlagged());
+        for (int n : present) {
+            std::array<std::uint8_t, kCodeMeaningLength> bytes{};
+            CodeMeaningRecord{std::to_string(n), "M"}.Encode(bytes.data());
+            ASSERT_EQ(file.WriteRecord(n, bytes.data()), kCodeMeaningLength);
+        }
+        ASSERT_EQ(file.Close(), 0);
+    };
+    std::string meaning;
+    std::string unread;
+    writeFlagged({1, 3});  // the middle record, where the search begins, marked absent
+    EXPECT_EQ(LookupCodeMeaning("2", 1, meaning, &unread), kMeaningDamaged);
+    EXPECT_EQ(unread, std::string(kPara) + CodeMeaningFileName(1));
+    EXPECT_EQ(CodeMeaningFaultText(1, kMeaningDamaged), "(" + unread + ")" + Gb("文件已损坏"));
+    EXPECT_TRUE(meaning.empty());
+
+    writeFlagged({1, 2, 3});
+    files::FaultInjector::FailNth(files::FileOp::Read, 2, /*persistent=*/true);
+    EXPECT_EQ(LookupCodeMeaning("2", 1, meaning), kMeaningUnread);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(LookupCodeMeaning("2", 1, meaning), 1);
+    EXPECT_EQ(meaning, "M");
 }
 
 TEST_F(CodeLibraryTest, TheEmptyLibraryHasTheCodeFieldsAndNoRecords) {

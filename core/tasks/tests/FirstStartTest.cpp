@@ -120,6 +120,7 @@ TEST_F(FirstStartTest, ADriveTableThatDoesNotReadIsSaidAndNothingMade) {
 TEST_F(FirstStartTest, ARunACutEndedIsFinishedAndSaidAtTheStart) {
     machine.WriteFile("C:\\D\\A.03A", "old A");
     machine.WriteFile("C:\\D\\B.03B", "old B");
+    const fs::path hostB = machine.Host("C:\\D\\B.03B");
     const pid_t child = ::fork();
     if (child == 0) {
         files::ReplaceFile a("C:\\D\\A.03A", ".03A");
@@ -136,7 +137,9 @@ TEST_F(FirstStartTest, ARunACutEndedIsFinishedAndSaidAtTheStart) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == files::FaultInjector::kCrashed);
-    ASSERT_EQ(machine.ReadFile("C:\\D\\B.03B"), "old B") << "the cut came before B";
+    // Read around the file layer, which would finish the commit first.
+    std::ifstream b(hostB, std::ios::binary);
+    ASSERT_EQ(std::string(std::istreambuf_iterator<char>(b), {}), "old B") << "the cut came before B";
 
     files::ForgetTouchedFolders();  // as a new start
     test::MessageScript messages;

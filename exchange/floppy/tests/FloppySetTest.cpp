@@ -532,8 +532,9 @@ TEST_F(FloppyLoadTest, EveryPlacedFileAndTheFolderAreFlushedBeforeItIsDone) {
     const int flushes = files::FaultInjector::Count(files::FileOp::Sync);
     files::FaultInjector::Clear();
     EXPECT_EQ(test::ReadFolder(Data()), Loaded());
-    // Disk 1's part of BIG.04D and Z.JTJ as copied; BIG.04D joined and Z.JTJ as placed; the record.
-    EXPECT_EQ(flushes, 5);
+    // Disk 1's part of BIG.04D and Z.JTJ as copied; BIG.04D joined and Z.JTJ as placed; the
+    // record, the machine root once the commit folder is made, the commit folder, the task folder.
+    EXPECT_EQ(flushes, 8);
     for (int nth = 1; nth <= flushes; ++nth) {
         SCOPED_TRACE(testing::Message() << "flush " << nth << " fails");
         PutBack();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 
@@ -78,6 +79,18 @@ TEST_F(ModemSettingsTest, MissingShortOrOtherLengthFilesReadAsZeroRecordsAndSayW
     // A header that promises two records over a file cut short in the second.
     ASSERT_TRUE(WriteModemSettings(kSettingsRoot, SettingsOf("A", "12345")));
     std::filesystem::resize_file(machine.Drive('C') / "QV3" / "BHDEV.QV3", 96 + 200 + 50);
+    EXPECT_EQ(ReadModemSettings(kSettingsRoot, &how).device, zero.device);
+    EXPECT_EQ(how, ModemSettingsRead::Damaged);
+    // A file whose records may be marked absent, with the number's so marked.
+    std::filesystem::remove(machine.Drive('C') / "QV3" / "BHDEV.QV3");
+    {
+        r_open file("BHDEV.QV3", kModeCreate, kRecordVersion, 20, kModemSettingsLength, kSettingsRoot);
+        ASSERT_TRUE(file.IsFlagged());
+        std::array<char, kModemSettingsLength> record{'M'};
+        ASSERT_EQ(file.WriteRecord(1, record.data()), kModemSettingsLength);
+        ASSERT_EQ(file.WriteRecord(3, record.data()), kModemSettingsLength);
+        ASSERT_EQ(file.Close(), 0);
+    }
     EXPECT_EQ(ReadModemSettings(kSettingsRoot, &how).device, zero.device);
     EXPECT_EQ(how, ModemSettingsRead::Damaged);
     // A whole file whose open or a read of it fails.

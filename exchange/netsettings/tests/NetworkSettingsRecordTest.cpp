@@ -149,6 +149,15 @@ TEST_F(NetworkSettingsRecordTest, AMissingOrForeignFileLeavesTheRecordAsItWas) {
     EXPECT_EQ(r, Filled());
     { r_open empty(kNetworkSettingsFile, kModeCreate, kRecordVersion, kTypePlain, kNetworkSettingsLength, kRoot); }
     EXPECT_EQ(ReadNetworkSettings(kRoot, r), SettingsRead::Damaged);
+    // Records that may be marked absent, the settings' own so marked: damage on a sound disk.
+    {
+        r_open flagged(kNetworkSettingsFile, kModeCreate, kRecordVersion, 20, kNetworkSettingsLength, kRoot);
+        ASSERT_TRUE(flagged.IsFlagged());
+        ASSERT_EQ(flagged.WriteRecord(2, Filled().Bytes().data()), kNetworkSettingsLength);
+        ASSERT_EQ(flagged.Close(), 0);
+    }
+    EXPECT_EQ(ReadNetworkSettings(kRoot, r), SettingsRead::Damaged);
+    EXPECT_EQ(r, Filled());
 }
 
 TEST_F(NetworkSettingsRecordTest, TextsAreCutOnCharacterBoundariesAndNeverReadPastTheirField) {

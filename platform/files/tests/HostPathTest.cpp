@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,185 @@ TEST_F(HostPathTest, ALookUpOnTheWayThatFailsFailsTheCallNeverTakenForNone) {
     EXPECT_TRUE(ListDirectory("C:\\qv3\\Temp\\*.*").Failed());
     FaultInjector::Clear();
     EXPECT_EQ(ListDirectory("C:\\qv3\\Temp\\*.*").entries.size(), 1U);
+}
+
+// A fixture of random names in random cases, and Windows paths into it of every shape ToHostPath
+// takes: entries in other cases, names not there, names below a missing folder or through a
+// file, repeated paths, absent drives, bad names.
+class RandomPaths {
+public:
+    RandomPaths(const fs::path& drive, std::mt19937& random, int trial) : random_(random) {
+        top_ = "T" + std::to_string(trial);
+        const std::vector<std::string> folders = {"DATA", "Data", "qv3", Gb("报表"), "A" + kTrailBackslash + "B"};
+        const std::vector<std::string> files = {"a.txt", "A.TXT", "B.Dbf", Gb("报表") + ".Qvh", "x", "X", kTrailSmallA,
+                                                kTrailBigA + ".dat", "LSWJ"};
+        fs::create_directories(drive / top_);
+        for (const std::string& folder : folders) {
+            if (Pick(3) == 0) continue;
+            const std::string win = top_ + "\\" + folder;
+            fs::create_directories(drive / top_ / text::ToUtf8(folder));
+            folders_.push_back(win);
+            for (const std::string& file : files) {
+                if (Pick(2) == 0) continue;
+                std::ofstream(drive / top_ / text::ToUtf8(folder) / text::ToUtf8(file)) << "x";
+                files_.push_back(win + "\\" + file);
+            }
+        }
+        folders_.push_back(top_);
+    }
+
+    // A path of a random shape; repeats and recasings of earlier ones among them.
+    std::string Next() {
+        std::string path;
+        switch (Pick(9)) {
+            case 0:
+            case 1:
+                if (!files_.empty()) {
+                    path = "C:\\" + Recased(files_[Pick(files_.size())]);
+                    break;
+                }
+                [[fallthrough]];
+            case 2: path = "c:\\" + Recased(folders_[Pick(folders_.size())]) + "\\" + Recased("New.Txt"); break;
+            case 3: path = "C:\\" + Recased(top_ + "\\Gone\\a.txt"); break;
+            case 4:
+                if (!files_.empty()) {
+                    path = "C:\\" + Recased(files_[Pick(files_.size())]) + "\\Y";
+                    break;
+                }
+                [[fallthrough]];
+            case 5:
+                if (!made_.empty()) {
+                    path = made_[Pick(made_.size())];
+                    if (Pick(2) == 0) path = "C:" + Recased(path.substr(2));
+                    break;
+                }
+                [[fallthrough]];
+            case 6: path = "C:\\" + Recased(folders_[Pick(folders_.size())]) + "\\"; break;
+            case 7: path = Pick(2) == 0 ? "Q:\\" + top_ + "\\X" : "C:\\" + top_ + "\\..\\X"; break;
+            default: path = "\\" + Recased(folders_[Pick(folders_.size())]) + "\\" + Gb("新"); break;
+        }
+        made_.push_back(path);
+        return path;
+    }
+
+    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+private:
+    // Each ASCII letter in either case; a double-byte character is left whole.
+    std::string Recased(const std::string& gb) {
+        std::string out;
+        for (std::size_t i = 0; i < gb.size(); i += text::CharLength(gb, i)) {
+            const std::size_t length = text::CharLength(gb, i);
+            const unsigned char c = static_cast<unsigned char>(gb[i]);
+            if (length == 1 && std::isalpha(c)) {
+                out += static_cast<char>(Pick(2) == 0 ? std::toupper(c) : std::tolower(c));
+            } else {
+                out += gb.substr(i, length);
+            }
+        }
+        return out;
+    }
+
+    std::mt19937& random_;
+    std::string top_;
+    std::vector<std::string> folders_;  // below the drive's root, GB2312
+    std::vector<std::string> files_;
+    std::vector<std::string> made_;
+};
+
+// What each path resolved to, and the look-ups and listings counted for them.
+struct Resolved {
+    std::vector<std::string> results;
+    int infos = 0;
+    int lists = 0;
+    std::vector<fs::path> failedFiles;
+};
+
+template <typename Resolve>
+Resolved ResolveAll(const std::vector<std::string>& paths, Resolve resolve) {
+    Resolved r;
+    for (const std::string& path : paths) {
+        const HostPath host = resolve(path);
+        r.results.push_back(std::to_string(static_cast<int>(host.error)) + " " + std::to_string(host.lookUpError) + " " +
+                            host.path.string());
+    }
+    r.infos = FaultInjector::Count(FileOp::Info);
+    r.lists = FaultInjector::Count(FileOp::List);
+    r.failedFiles = FaultInjector::FailedFiles();
+    return r;
+}
+
+// The look-ups and listings of a commit's targets, one listing kept a folder, give what each
+// path gives alone, call for call: the same entries of other cases, the same names not there,
+// the same failures, also where a listing stands for one already taken.
+TEST_F(HostPathTest, FolderListingsResolveAsEachPathAlone) {
+    for (int trial = 0; trial < 150; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        std::mt19937 random(static_cast<unsigned>(trial));
+        RandomPaths fixture(C(), random, trial);
+        std::vector<std::string> paths;
+        for (int i = 0; i < 14; ++i) paths.push_back(fixture.Next());
+
+        FaultInjector::Clear();
+        FaultInjector::RecordPlaces();
+        const Resolved clean = ResolveAll(paths, [](const std::string& p) { return ToHostPath(p); });
+        // A fault of each kind: the nth call once or from then on, or every call at one place.
+        const FileOp op = fixture.Pick(2) == 0 ? FileOp::Info : FileOp::List;
+        const std::vector<FilePlace> places = FaultInjector::Places(op);
+        const std::size_t plan = places.empty() ? 0 : fixture.Pick(4);
+        const std::size_t at = places.empty() ? 0 : fixture.Pick(places.size());
+        const auto arm = [&] {
+            FaultInjector::Clear();
+            if (plan == 1) FaultInjector::FailNth(op, static_cast<int>(at) + 1);
+            if (plan == 2) FaultInjector::FailNth(op, static_cast<int>(at) + 1, true);
+            if (plan == 3) FaultInjector::FailAt(op, places[at]);
+        };
+        SCOPED_TRACE("plan " + std::to_string(plan) + " at " + std::to_string(at));
+        arm();
+        const Resolved alone = ResolveAll(paths, [](const std::string& p) { return ToHostPath(p); });
+        arm();
+        FolderListings listings;
+        const Resolved together = ResolveAll(paths, [&](const std::string& p) { return listings.ToHostPath(p); });
+        FaultInjector::Clear();
+        if (plan == 0) EXPECT_EQ(alone.results, clean.results);
+        EXPECT_EQ(together.results, alone.results);
+        EXPECT_EQ(together.infos, alone.infos);
+        EXPECT_EQ(together.lists, alone.lists);
+        EXPECT_EQ(together.failedFiles, alone.failedFiles);
+    }
+}
+
+// A work file's name is ours: its folders are matched as ever, the name kept as written with no
+// listing of its folder; a look-up on the way that fails fails it.
+TEST_F(HostPathTest, AnOwnNameIsKeptAsWrittenInItsMatchedFolder) {
+    MakeFile(C() / "qv3" / "Temp" / "x.qvf");
+    MakeFile(C() / "qv3" / "Temp" / "~qvab12c.$$$");
+    const struct {
+        const char* win;
+        fs::path host;
+        int lists;  // of the folders above it, never of its own
+    } cases[] = {
+        {"C:\\QV3\\TEMP\\~QVZZ99Z.$$$", C() / "qv3" / "Temp" / "~QVZZ99Z.$$$", 2},
+        {"C:\\qv3\\Temp\\~QVZZ99Z.$$$", C() / "qv3" / "Temp" / "~QVZZ99Z.$$$", 0},
+        {"C:\\QV3\\TEMP\\~QVAB12C.$$$", C() / "qv3" / "Temp" / "~QVAB12C.$$$", 2},  // another case there: not it
+        {"C:\\QV3\\NEW\\~QVZZ99Z.$$$", C() / "qv3" / "NEW" / "~QVZZ99Z.$$$", 2},
+        {"C:~QVZZ99Z.$$$", C() / "~QVZZ99Z.$$$", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.win);
+        FaultInjector::Clear();
+        const HostPath host = ToHostPathOfOwnName(c.win);
+        ASSERT_TRUE(host);
+        EXPECT_EQ(host.path, c.host);
+        EXPECT_EQ(FaultInjector::Count(FileOp::List), c.lists);
+        for (int nth = 1; nth <= FaultInjector::Count(FileOp::Info); ++nth) {
+            FaultInjector::Clear();
+            FaultInjector::FailNth(FileOp::Info, nth);
+            EXPECT_EQ(ToHostPathOfOwnName(c.win).error, PathError::LookUpFailed) << "look-up " << nth;
+        }
+    }
+    FaultInjector::Clear();
+    EXPECT_EQ(ToHostPathOfOwnName("Q:\\~QVZZ99Z.$$$").error, PathError::Absent);
 }
 
 TEST(JoinWindowsPath, PutsOneBackslashBetween) {

@@ -173,6 +173,40 @@ TEST_F(TDHDMTest, EnumerableCodesMatchWholeIgnoringCaseAndStoreTheItemsCode) {
     EXPECT_TRUE(form->Changed());
 }
 
+// A meaning list there that did not read is named, damaged or unread, and its field offers no
+// item from it while the unit's code stays shown.
+TEST_F(TDHDMTest, AMeaningListThatDidNotReadIsNamedAndOffersNothing) {
+    const std::string path = qv::Context().ParaFolder + qv::CodeMeaningFileName(3);
+    const std::string whole = machine.ReadFile(path);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool failOpen;
+        const char* said;  // UTF-8, after the list's path
+    };
+    const Case cases[] = {
+        {"its header cut", whole.substr(0, 40), false, ")文件已损坏"},
+        {"its open failing", whole, true, "读文件错!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = dialogs.Messages().size();
+        machine.WriteFile(path, c.bytes);
+        if (c.failOpen) qv::files::FaultInjector::FailAt(qv::files::FileOp::Open, qv::files::FilePlace{machine.Host(path)});
+        dialogs.Answer(qv::ui::mrOk);
+        EditLibrary(1, [&](TDHDM& f) {
+            qv::files::FaultInjector::Clear();
+            EXPECT_EQ(Ed(f, 3).count(), 0);
+            EXPECT_EQ(qv::ui::FromQString(Ed(f, 3).placeholderText()), "0A") << "the stored code is still shown";
+            f.Close();
+        });
+        ASSERT_EQ(dialogs.Messages().size(), before + 1);
+        const std::string said = qv::text::ToUtf8(dialogs.Messages()[before].Trimmed());
+        EXPECT_NE(said.find(qv::text::ToUtf8(path)), std::string::npos) << said;
+        EXPECT_TRUE(said.ends_with(c.said)) << said;
+    }
+}
+
 TEST_F(TDHDMTest, AFailingRuleBlocksSavingAndSteppingWithItsMessage) {
     WriteRules({{"Z1>=\"100000\"", Gb("企业代码不能小于100000"), ""}});
     EditLibrary(1, [&](TDHDM& f) {

@@ -129,7 +129,9 @@ TEST_F(BatchPressTest, ACommitThatFailsLeavesEveryDatabaseAndNamesThem) {
             const std::vector<std::string> said = messages.TrimmedTextsUtf8();
             ASSERT_EQ(said.size(), 2U);
             const auto notWritten = [](const char* name) { return "(" + Context().DataFolder + name + ")数据库写文件错,没有运算"; };
-            EXPECT_TRUE(said[0] == notWritten("QY.043") || said[0] == notWritten("QZ.043"))
+            // (or the commit's record, when that could not be written)
+            EXPECT_TRUE(said[0] == notWritten("QY.043") || said[0] == notWritten("QZ.043") ||
+                        said[0].find(".commits)") != std::string::npos)
                 << said[0];
             EXPECT_EQ(said[1], "运算没有完成,这些数据库未改变: QY.043 QZ.043");
         }

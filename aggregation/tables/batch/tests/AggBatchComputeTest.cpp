@@ -203,7 +203,10 @@ TEST_F(AggBatchComputeTest, AFailedWriteFlushOrRenameLeavesEveryFixedTableAsItWa
             EXPECT_EQ(outcome, AggBatchOutcome::NotWritten);
             const std::vector<std::string> said = messages.TrimmedTextsUtf8();
             ASSERT_EQ(said.size(), 1U);
-            EXPECT_TRUE(said[0].ends_with(".03A写文件错!") || said[0].ends_with(".03B写文件错!")) << said[0];
+            // (or the commit's record, when that could not be written)
+            EXPECT_TRUE(said[0].ends_with(".03A写文件错!") || said[0].ends_with(".03B写文件错!") ||
+                        said[0].ends_with(".commits写文件错!"))
+                << said[0];
             ASSERT_LT(nth, 40);
         }
     }
@@ -321,7 +324,8 @@ TEST_F(AggBatchComputeTest, AFailedWriteOfFloatingFilesIsToldOnceAndLeavesEveryF
             EXPECT_EQ(newFiles, 0);
             const std::vector<std::string> said = messages.TrimmedTextsUtf8();
             ASSERT_EQ(said.size(), 1U);
-            EXPECT_TRUE(said[0].starts_with(std::string(kRunData) + "HZBF00") && said[0].ends_with("写文件错!"))
+            EXPECT_TRUE((said[0].starts_with(std::string(kRunData) + "HZBF00") || said[0].find(".commits") != std::string::npos) &&
+                        said[0].ends_with("写文件错!"))
                 << said[0];
             ASSERT_LT(nth, 60);
         }

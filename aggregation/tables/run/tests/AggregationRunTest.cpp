@@ -115,8 +115,10 @@ TEST_F(AggregationRunTest, AFailureAtAnyWriteOrRenameKeepsEveryOldResult) {
             EXPECT_EQ(outcome, AggRunOutcome::Failed);
             // The file not written is named (its work file by its target).
             ASSERT_EQ(messages.TrimmedTextsUtf8().size(), 1U);
+            // (or the commit's record, when that could not be written)
             EXPECT_TRUE(messages.TrimmedTextsUtf8()[0].ends_with("写文件错!") &&
-                        messages.TrimmedTextsUtf8()[0].find("03-04.HZ") != std::string::npos)
+                        (messages.TrimmedTextsUtf8()[0].find("03-04.HZ") != std::string::npos ||
+                         messages.TrimmedTextsUtf8()[0].find(".commits") != std::string::npos))
                 << messages.TrimmedTextsUtf8()[0];
             // Every result as it was: a rename that failed after A's put A's old one back.
             EXPECT_EQ(Bytes("03-04.HZA"), oldA);

@@ -1,0 +1,465 @@
+// A commit beside other programs of the machine: each other program is a forked child, holding a
+// file with its share marks, stopped part way through a commit of its own, or killed there.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files/CommitRecovery.h"
+#include "platform/files/DirectorySearch.h"
+#include "platform/files/FileCommit.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
+#include "platform/files/WorkFolder.h"
+#include "platform/files/WorkNames.h"
+#include "testing/FolderBytes.h"
+#include "testing/MachineRoot.h"
+
+namespace qv::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = "C:\\T\\DATA\\";
+const std::string kA = "C:\\T\\DATA\\A.043";
+const std::string kB = "C:\\T\\DATA\\B.043";
+
+// Another program: a child that runs `body`, tells the parent it is ready, and ends when the
+// parent lets it (or is stopped or killed by the parent or by its own fault rule).
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::function<void()>& body) {
+        int ready[2];
+        int release[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        EXPECT_EQ(::pipe(release), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            FaultInjector::Clear();
+            body();
+            const char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+            char wait = 0;
+            (void)!::read(release[0], &wait, 1);  // until the parent lets go or ends
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        ready_ = ready[0];
+        release_ = release[1];
+    }
+    ~OtherProgram() {
+        if (pid_ > 0) Kill();
+        ::close(ready_);
+        if (release_ >= 0) ::close(release_);
+    }
+
+    // Waits until its body ran (true), or until it stopped or ended first (false).
+    bool WaitReady() {
+        char byte = 0;
+        return ::read(ready_, &byte, 1) == 1;
+    }
+    // Waits until it stopped itself (its fault rule); false when it ended instead.
+    bool WaitStopped() {
+        int status = 0;
+        while (::waitpid(pid_, &status, WUNTRACED) < 0) {
+        }
+        return WIFSTOPPED(status);
+    }
+    // Lets it end, and waits for it.
+    void Release() {
+        ::close(release_);
+        release_ = -1;
+        Reap();
+    }
+    void Kill() {
+        ::kill(pid_, SIGKILL);
+        Reap();
+    }
+
+private:
+    void Reap() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    int ready_ = -1;
+    int release_ = -1;
+};
+
+class CommitAmongProgramsTest : public test::MachineRootTest {
+protected:
+    void SetUp() override {
+        FaultInjector::Clear();
+        machine.WriteFile(kA, "old A");
+        machine.WriteFile(kB, "old B");
+        data_ = machine.Host(kData);
+        hostB_ = machine.Host(kB);
+        (void)TakeRecoveredCommits();
+        ForgetTouchedFolders();
+    }
+    void TearDown() override { FaultInjector::Clear(); }
+
+    // The folder's files read around the file layer, which would put a record right first.
+    std::map<std::string, std::string> RawFiles() const {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : fs::directory_iterator(data_)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            found[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return found;
+    }
+    std::string Raw(const std::string& name) const { return RawFiles()[name]; }
+    std::size_t RawWorkFiles() const {
+        std::size_t n = 0;
+        for (const auto& [name, bytes] : RawFiles()) n += IsWorkFileName(name) ? 1 : 0;
+        return n;
+    }
+
+    // The run: A and B rewritten as one commit.
+    static bool Run(std::string* failed = nullptr) {
+        ReplaceFile a(kA, ".043");
+        ReplaceFile b(kB, ".043");
+        if (!a.WriteWork("new A") || !b.WriteWork("new B") || !a.Flush() || !b.Flush()) return false;
+        std::vector<ReplaceFile*> replaces{&a, &b};
+        std::string said;
+        const bool done = CommitWorkFiles(replaces, {}, said);
+        if (failed != nullptr) *failed = said;
+        return done;
+    }
+
+    std::map<std::string, std::string> Files() const { return test::FolderBytes(machine, kData); }
+    std::map<std::string, std::string> Old() const { return {{"A.043", "old A"}, {"B.043", "old B"}}; }
+    std::map<std::string, std::string> New() const { return {{"A.043", "new A"}, {"B.043", "new B"}}; }
+
+    std::vector<std::string> Records() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (fs::directory_iterator it(machine.Root() / ".commits", ec), end; !ec && it != end; it.increment(ec)) {
+            names.push_back(it->path().filename().string());
+        }
+        return names;
+    }
+
+    // A run of another program cut by a kill just before its nth rename: the record stays.
+    void CutRunAt(int nthRename) const {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            FaultInjector::Clear();
+            FaultInjector::CrashNth(FileOp::Rename, nthRename);
+            (void)Run();
+            ::_exit(0);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0) {
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == FaultInjector::kCrashed);
+        ASSERT_FALSE(Records().empty());
+    }
+
+    // The folder looked at by this program, as any command of it does.
+    static void Look() { EXPECT_FALSE(ListDirectory(kData + "*.*").Failed()); }
+
+    fs::path data_;
+    fs::path hostB_;
+};
+
+// A database another program holds for update (deny read, as data entry opens it) is never
+// replaced under it: the commit is refused naming it, nothing changes, and that program's save
+// into the file it holds is kept.
+TEST_F(CommitAmongProgramsTest, AFileAnotherProgramHoldsRefusesTheCommitAndItsSaveIsKept) {
+    const fs::path a = machine.Host(kA);
+    OtherProgram entry([&] {
+        // Held until the child ends.
+        if (OpenShared(a, Access::ReadWrite, Disposition::OpenExisting, Share::DenyRead) < 0) ::_exit(2);
+    });
+    ASSERT_TRUE(entry.WaitReady());
+
+    std::string failed;
+    EXPECT_FALSE(Run(&failed));
+    EXPECT_EQ(failed, kA);
+    EXPECT_TRUE(RefusedAsHeld(kA));
+    EXPECT_FALSE(RefusedAsHeld(kB));
+    EXPECT_EQ(Files(), Old()) << "nothing changes, no work file stays";
+    EXPECT_TRUE(Records().empty());
+    // One file alone is refused alike.
+    EXPECT_FALSE(WriteFileReplacing(kA, "new A"));
+    EXPECT_EQ(machine.ReadFile(kA), "old A");
+    entry.Release();
+
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(Files(), New());
+}
+
+// The save of a program holding the file goes into the file the others read: written through its
+// descriptor while a commit was tried, it is there after.
+TEST_F(CommitAmongProgramsTest, ASaveThroughAHeldDescriptorIsNeverLostToACommit) {
+    const fs::path a = machine.Host(kA);
+    int opened[2];
+    int tried[2];
+    ASSERT_EQ(::pipe(opened), 0);
+    ASSERT_EQ(::pipe(tried), 0);
+    OtherProgram entry([&] {
+        const int fd = OpenShared(a, Access::ReadWrite, Disposition::OpenExisting, Share::DenyRead);
+        if (fd < 0) ::_exit(2);
+        const char ready = 1;
+        (void)!::write(opened[1], &ready, 1);
+        char go = 0;
+        (void)!::read(tried[0], &go, 1);  // the parent's commit has been tried
+        (void)WriteAt(fd, "typed", 5, 0);
+    });
+    char ready = 0;
+    ASSERT_EQ(::read(opened[0], &ready, 1), 1);
+    EXPECT_FALSE(Run());
+    const char go = 1;
+    ASSERT_EQ(::write(tried[1], &go, 1), 1);
+    ASSERT_TRUE(entry.WaitReady());
+    entry.Release();
+    for (const int fd : {opened[0], opened[1], tried[0], tried[1]}) ::close(fd);
+    EXPECT_EQ(machine.ReadFile(kA), "typed");
+    EXPECT_EQ(machine.ReadFile(kB), "old B");
+}
+
+// Another program stopped between its two renames: its files are held (no program writes one
+// meanwhile), its work files are not swept by a look at the folder, and once it is killed the
+// running program's next look finishes its commit before anything is read; a save made after is
+// never put under by a later recovery.
+TEST_F(CommitAmongProgramsTest, ACommitOfAProgramStoppedAndKilledIsFinishedByTheRunningOne) {
+    Look();  // this program is running, and has looked at the folder already
+    OtherProgram load([&] {
+        // Stopped before B's rename, A's done.
+        FaultInjector::StopNth(FileOp::Rename, 2);
+        (void)Run();
+    });
+    ASSERT_TRUE(load.WaitStopped());
+    EXPECT_EQ(Raw("A.043"), "new A");
+    EXPECT_EQ(Raw("B.043"), "old B");
+    EXPECT_EQ(OpenShared(hostB_, Access::ReadWrite, Disposition::OpenExisting, Share::DenyNone), -EACCES)
+        << "a file of a commit under way is not written by another program";
+    ForgetTouchedFolders();
+    Look();
+    EXPECT_EQ(RawWorkFiles(), 3u) << "the stopped commit's work file and second names stay";
+
+    load.Kill();
+    Look();  // no new start: the running program's next look
+    EXPECT_EQ(Files(), New());
+    EXPECT_TRUE(Records().empty());
+    const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].finished);
+    EXPECT_FALSE(told[0].failed);
+
+    // A save after: no later start puts the dead run's file over it.
+    ASSERT_TRUE(WriteFileReplacing(kB, "saved B"));
+    ForgetTouchedFolders();
+    EXPECT_TRUE(RecoverCommits());
+    Look();
+    EXPECT_EQ(machine.ReadFile(kB), "saved B");
+}
+
+// The lock that marks a live program is kept when another program's sweep is refused: a third
+// program's first look never removes this program's work files.
+TEST_F(CommitAmongProgramsTest, ALiveProgramsWorkFileIsNeverSweptWhenAnotherEnds) {
+    machine.WriteFile("C:\\T\\PARA\\~QVLEFT1.$$$.FHB", "left by a program that ended");
+    ReplaceFile mine(kA, ".043");
+    ASSERT_TRUE(mine.WriteWork("new A") && mine.Flush());
+    {
+        OtherProgram second([] {
+            ReplaceFile its(kB, ".043");  // a program with work files of its own
+            (void)its.WriteWork("its B");
+        });
+        ASSERT_TRUE(second.WaitReady());
+        ForgetTouchedFolders();
+        EXPECT_FALSE(ListDirectory("C:\\T\\PARA\\*.*").Failed());  // this program's sweep, refused: not alone
+        EXPECT_EQ(test::WorkFilesIn(machine, "C:\\T\\PARA\\").size(), 1u);
+        second.Release();
+    }
+    OtherProgram third([] {
+        ForgetTouchedFolders();
+        (void)ListDirectory(kData + "*.*");
+    });
+    ASSERT_TRUE(third.WaitReady());
+    third.Release();
+    EXPECT_TRUE(fs::exists(mine.WorkHost().path)) << "this program's live work file was swept";
+    EXPECT_TRUE(mine.Commit());
+    EXPECT_EQ(machine.ReadFile(kA), "new A");
+}
+
+// A recovery step that fails once (a failing disk): the record stays with every file it names,
+// a look at the folder sweeps none of them, the start tells the commit as not put right, naming
+// its files, and the next start finishes it.
+TEST_F(CommitAmongProgramsTest, ARecoveryStepFailingOnceKeepsTheRecordAndItsFiles) {
+    CutRunAt(2);  // A in place, B's work file still on its way
+    EXPECT_EQ(Raw("A.043"), "new A");
+    FaultInjector::FailNth(FileOp::Rename, 1);
+    EXPECT_FALSE(RecoverCommits());
+    FaultInjector::Clear();
+    std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].failed);
+    EXPECT_FALSE(told[0].notRight.empty());
+    EXPECT_FALSE(Records().empty());
+
+    // Nothing the record names is swept; the next start finishes it.
+    Look();
+    EXPECT_EQ(RawWorkFiles(), 3u);
+    ForgetTouchedFolders();
+    EXPECT_TRUE(RecoverCommits());
+    told = TakeRecoveredCommits();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].finished);
+    EXPECT_FALSE(told[0].failed);
+    Look();
+    EXPECT_EQ(Files(), New());
+}
+
+// A commit whose work file is gone (swept by something else, a disk that lost it) is told as not
+// finished, naming the file, never as finished; nothing is put over what stands.
+TEST_F(CommitAmongProgramsTest, ACommitWhoseFilesAreGoneIsNeverToldFinished) {
+    CutRunAt(2);
+    for (const auto& [name, bytes] : RawFiles()) {
+        if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
+    }
+    ForgetTouchedFolders();
+    EXPECT_FALSE(RecoverCommits());
+    const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].failed);
+    ASSERT_EQ(told[0].notRight.size(), 1u);
+    EXPECT_EQ(told[0].notRight[0], hostB_);
+    EXPECT_EQ(Raw("B.043"), "old B");
+}
+
+// An undo whose files are gone: a file standing at a target that had none is not the record's,
+// and stays.
+TEST_F(CommitAmongProgramsTest, AnUndoNeverRemovesAFileItDidNotPutThere) {
+    const fs::path target = machine.Host("C:\\T\\DATA\\NEW.043");
+    const fs::path work = machine.Host("C:\\T\\DATA\\~QVNNNNN.$$$.043");
+    machine.WriteFile("C:\\T\\DATA\\NEW.043", "another program's file");
+    const std::vector<CommitEntry> entries = {
+        {target, work, fs::path(work.string() + "K"), false, false, {}, FileId{1, 12345}},
+    };
+    fs::create_directories(machine.Root() / ".commits");
+    std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVU", std::ios::binary) << FormatCommitRecord(entries);
+    EXPECT_TRUE(RecoverCommits());
+    EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\NEW.043"), "another program's file");
+}
+
+// Records that name what a commit never names are refused and nothing of them is done; two of
+// one target are put right in the order they were made.
+TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
+    const fs::path a = machine.Host(kA);
+    const fs::path work = machine.Host("C:\\T\\DATA\\~QVWWWWW.$$$.043");
+    const fs::path outside = machine.Root() / "outside.txt";
+    const struct {
+        const char* what;
+        CommitEntry entry;
+    } cases[] = {
+        {"a target outside every drive", {outside, outside.parent_path() / "~QVWWWWW.$$$.TXT", outside.parent_path() / "~QVWWWWW.$$$.TXTK", true}},
+        {"a relative target", {"T/DATA/A.043", "T/DATA/~QVWWWWW.$$$.043", "T/DATA/~QVWWWWW.$$$.043K", true}},
+        {"a target climbing out", {machine.Host("C:\\T") / ".." / ".." / "outside.txt", work, fs::path(work.string() + "K"), true}},
+        {"a control byte in a name", {fs::path(a.string() + "\x01"), work, fs::path(work.string() + "K"), true}},
+        {"a work file in another folder", {a, machine.Host("C:\\T") / "~QVWWWWW.$$$.043", fs::path(work.string() + "K"), true}},
+        {"a work file that is no work name", {a, machine.Host("C:\\T\\DATA\\B.043"), fs::path(work.string() + "K"), true}},
+        {"a second name that is no work name", {a, work, machine.Host("C:\\T\\DATA\\B.043"), true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(CommitRecordSound({c.entry}));
+        std::ofstream(outside, std::ios::binary) << "outside";
+        machine.WriteFile("C:\\T\\DATA\\~QVWWWWW.$$$.043", "work");
+        fs::create_directories(machine.Root() / ".commits");
+        std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary)
+            << FormatCommitRecord({c.entry});
+        ForgetTouchedFolders();
+        EXPECT_FALSE(RecoverCommits());
+        const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].unreadable);
+        EXPECT_EQ(machine.ReadFile(kA), "old A");
+        EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\B.043"), "old B");
+        EXPECT_TRUE(fs::exists(outside));
+        Look();
+        EXPECT_TRUE(fs::exists(work)) << "a work file swept while a record that may need it stands";
+        fs::remove_all(machine.Root() / ".commits");
+    }
+    fs::remove(work);
+
+    // Two records of A, the later made first in the folder's order or not: the later wins.
+    const fs::path w1 = machine.Host("C:\\T\\DATA\\~QVONEON.$$$.043");
+    const fs::path w2 = machine.Host("C:\\T\\DATA\\~QVTWOTW.$$$.043");
+    machine.WriteFile("C:\\T\\DATA\\~QVONEON.$$$.043", "first run");
+    machine.WriteFile("C:\\T\\DATA\\~QVTWOTW.$$$.043", "second run");
+    fs::create_directories(machine.Root() / ".commits");
+    std::ofstream(machine.Root() / ".commits" / "0000000000000002ZZZZZ.QVC", std::ios::binary)
+        << FormatCommitRecord({{a, w2, fs::path(w2.string() + "K"), true, false, {}, IdOf(w2)}});
+    std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary)
+        << FormatCommitRecord({{a, w1, fs::path(w1.string() + "K"), true, false, {}, IdOf(w1)}});
+    ForgetTouchedFolders();
+    EXPECT_TRUE(RecoverCommits());
+    EXPECT_EQ(machine.ReadFile(kA), "second run");
+}
+
+// A target whose look-up fails may be there: the commit fails before its record, nothing changes.
+// A record that cannot be written names the commit folder.
+TEST_F(CommitAmongProgramsTest, AFailedLookUpOrRecordFailsTheCommitBeforeAnythingChanges) {
+    ReplaceFile a(kA, ".043");
+    ReplaceFile b(kB, ".043");
+    ASSERT_TRUE(a.WriteWork("new A") && b.WriteWork("new B"));
+    FileCommit commit;
+    commit.Replace(machine.Host(kA), a.WorkHost().path);
+    commit.Replace(machine.Host(kB), b.WorkHost().path);
+    FaultInjector::FailAt(FileOp::Info, FilePlace{machine.Host(kB)});
+    EXPECT_FALSE(commit.Run());
+    FaultInjector::Clear();
+    EXPECT_EQ(commit.LastFailure(), FileCommit::Failure::LookUp);
+    EXPECT_EQ(commit.FailedTarget(), machine.Host(kB));
+    EXPECT_EQ(Files(), Old());
+
+    std::ofstream(machine.Root() / ".commits", std::ios::binary) << "not a folder";
+    std::string failed;
+    EXPECT_FALSE(Run(&failed));
+    EXPECT_NE(failed.find(".commits"), std::string::npos) << failed;
+    EXPECT_EQ(Files(), Old());
+    fs::remove(machine.Root() / ".commits");
+}
+
+// Folders in a commit: one built beside its target put in place, one removed whole, with a file,
+// all or none.
+TEST_F(CommitAmongProgramsTest, FoldersGoInPlaceAndAwayWithTheFiles) {
+    machine.WriteFile("C:\\T\\OLD\\X.043", "old task");
+    WorkFolder built("C:\\T\\");
+    ASSERT_TRUE(built.Made());
+    machine.WriteFile(built.Path() + "Y.043", "new task");
+    ReplaceFile list("C:\\T\\CONFIG.QVF", ".QVF");
+    ASSERT_TRUE(list.WriteWork("list") && list.Flush());
+    std::vector<ReplaceFile*> replaces{&list};
+    FolderChanges folders;
+    folders.places.emplace_back("C:\\T\\NEW\\", built.Path());
+    folders.removes.push_back("C:\\T\\OLD\\");
+    std::string failed;
+    ASSERT_TRUE(CommitWorkFiles(replaces, {}, folders, failed)) << failed;
+    built.Placed();
+    EXPECT_EQ(machine.ReadFile("C:\\T\\NEW\\Y.043"), "new task");
+    EXPECT_FALSE(fs::exists(machine.Host("C:\\T") / "OLD"));
+    EXPECT_EQ(machine.ReadFile("C:\\T\\CONFIG.QVF"), "list");
+    EXPECT_TRUE(test::WorkFilesIn(machine, "C:\\T\\").empty());
+}
+
+}  // namespace
+}  // namespace qv::files
