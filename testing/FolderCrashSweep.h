@@ -52,7 +52,8 @@ inline std::map<std::string, std::string> RecordFolderBytes(const MachineRoot& m
 
 // Returns RunCrashSweep's number of cut points. `withTrash`: the run deletes into the desktop's
 // trash (pointed into the machine root by a TrashInMachineRoot): it is emptied before each run,
-// and its entries are among the files compared.
+// and an entry that is a second name of a file still in a folder shows among the files (a cut
+// may lose entries of files that went, never make one of a file that stays).
 inline int SweepFolders(const MachineRoot& machine, const std::vector<std::string>& winFolders,
                         const std::function<void()>& run, bool withTrash = false) {
     std::vector<FolderImage> images;
@@ -68,7 +69,12 @@ inline int SweepFolders(const MachineRoot& machine, const std::vector<std::strin
     sweep.run = run;
     sweep.files = [&] {
         std::map<std::string, std::string> all;
-        if (withTrash) all = TrashInMachineRoot::Entries(machine);
+        for (const std::string& folder : winFolders) {
+            if (!withTrash) break;
+            for (const std::string& entry : TrashInMachineRoot::EntriesOfFilesIn(machine, machine.Host(folder))) {
+                all["TRASH/" + entry] = "<an entry of a file still in " + folder + ">";
+            }
+        }
         for (const std::string& folder : winFolders) {
             for (auto& [name, bytes] : RecordFolderBytes(machine, folder)) all[folder + name] = std::move(bytes);
         }

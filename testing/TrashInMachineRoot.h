@@ -2,13 +2,15 @@
 // The desktop's trash pointed into a test's machine root, so that a delete into the trash never
 // reaches the trash of the person running the tests, and its entries can be looked at.
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "testing/MachineRoot.h"
 
@@ -19,18 +21,22 @@ class TrashInMachineRoot {
 public:
     // The trash it points at (the home trash of the machine root's "home-data").
     static std::filesystem::path Folder(const MachineRoot& machine) { return machine.Root() / "home-data" / "Trash"; }
-    // Its entries, read without the file layer: each file by its path in the trash ("files/A"),
-    // each .trashinfo by its path with the place it tells (its date differs from run to run).
-    static std::map<std::string, std::string> Entries(const MachineRoot& machine) {
-        std::map<std::string, std::string> entries;
-        const std::filesystem::path trash = Folder(machine);
-        if (!std::filesystem::exists(trash)) return entries;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(trash)) {
-            if (!entry.is_regular_file()) continue;
-            const std::string name = std::filesystem::relative(entry.path(), trash).string();
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string bytes(std::istreambuf_iterator<char>(in), {});
-            entries["TRASH/" + name] = name.ends_with(".trashinfo") ? bytes.substr(0, bytes.find("DeletionDate")) : bytes;
+    // Its entries that are a second name of a file in `folder` (read without the file layer):
+    // none may be, since the file is still there and restoring the entry would put a copy over it.
+    static std::vector<std::string> EntriesOfFilesIn(const MachineRoot& machine, const std::filesystem::path& folder) {
+        std::vector<std::string> entries;
+        const std::filesystem::path files = Folder(machine) / "files";
+        if (!std::filesystem::exists(files) || !std::filesystem::exists(folder)) return entries;
+        std::set<std::pair<dev_t, ino_t>> there;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            struct stat st {};
+            if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) there.emplace(st.st_dev, st.st_ino);
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(files)) {
+            struct stat st {};
+            if (::lstat(entry.path().c_str(), &st) == 0 && there.contains({st.st_dev, st.st_ino})) {
+                entries.push_back(std::filesystem::relative(entry.path(), files).string());
+            }
         }
         return entries;
     }

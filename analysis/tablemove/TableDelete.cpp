@@ -63,10 +63,9 @@ public:
     // `name` goes, unless another file of the commit takes its place.
     void Remove(const std::string& name) { removed_.push_back(name); }
 
-    // All or none, with the trash entries of the files that go (`trash`, where given); false
-    // with `failed` naming the file that stopped it (the old name of a renamed one), empty when
-    // the commit record itself could not be written or an entry could not go.
-    bool Run(std::string& failed, TrashEntries* trash = nullptr) {
+    // All or none; false with `failed` naming the file that stopped it (the old name of a
+    // renamed one), empty when the commit record itself could not be written.
+    bool Run(std::string& failed) {
         lookUpFailed_ = false;
         files::FileCommit commit;
         std::map<fs::path, std::string> byHost;
@@ -93,11 +92,12 @@ public:
             commit.Remove(host.path);
             byHost[host.path] = path;
         }
-        if (trash != nullptr) trash->AddTo(commit);
         if (commit.Run()) {
             for (const auto& work : works_) work->Placed();
             return true;
         }
+        // A file whose look-up failed may be there: a read that failed.
+        lookUpFailed_ = commit.LastFailure() == files::FileCommit::Failure::LookUp;
         const auto named = byHost.find(commit.FailedTarget());
         failed = named == byHost.end() ? std::string() : NameOf(named->second);
         return false;
@@ -172,15 +172,13 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     }
     if (static_cast<int>(kept.size()) == count) return -1;  // no marked table is in the directory
     if (!doomed.empty() && !AskToDelete(toTrash)) return -1;
-    // The deleted tables' trash entries go in place with the commit that removes their files:
+    // The deleted tables' files reach the trash once the commit that removes them went through:
     // one ended before it leaves no entry of a file still here.
-    const auto trashEntries = [&]() -> std::unique_ptr<TrashEntries> {
-        if (!toTrash || doomed.empty()) return nullptr;
-        auto entries = std::make_unique<TrashEntries>(mode.Folder);
-        return entries->Prepare(doomed) ? std::move(entries) : nullptr;
+    std::optional<TrashEntries> trash;
+    if (toTrash && !doomed.empty() && !trash.emplace(mode.Folder).Prepare(doomed)) return -1;
+    const auto toTheTrash = [&] {
+        if (trash) (void)trash->PutInTrash();  // one that could not go is said
     };
-    std::unique_ptr<TrashEntries> trash = trashEntries();
-    if (toTrash && !doomed.empty() && !trash) return -1;
 
     // Each kept table takes its new number; what lay under a number and is not taken over goes
     // (nothing of a deleted table stays).
@@ -205,7 +203,10 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         }
     }
     std::string stopped;
-    if (failed.empty() && renumbering.Run(stopped, trash.get())) return static_cast<int>(kept.size());
+    if (failed.empty() && renumbering.Run(stopped)) {
+        toTheTrash();
+        return static_cast<int>(kept.size());
+    }
     if (failed.empty()) {
         // A file that did not rename, one that did not go, or the directory (or the commit's record).
         const bool directory = stopped.empty() || text::UpperCase(stopped) == text::UpperCase(std::string(mode.Directory));
@@ -224,18 +225,12 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     stopped.clear();
     for (const std::string& name : doomed) deletion.Remove(name);
     const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots);
-    // A commit that did not go through took its entries' work files with it: made ready again.
-    trash.reset();
-    trash = trashEntries();
-    if (toTrash && !doomed.empty() && !trash) {
-        SayDeleteError(failed);
-        return -1;
-    }
-    if (!written || !deletion.Run(stopped, trash.get())) {
+    if (!written || !deletion.Run(stopped)) {
         SayDeleteError(deletion.UnreadText(stopped) + "(" + (stopped.empty() ? JoinPath(mode.Directory, mode.Folder) : stopped) + ")" +
                        Gb("不能删除"));
         return -1;
     }
+    toTheTrash();
     SayDeleteError(failed + "\n" + Gb("报表没有重新编号"));
     return static_cast<int>(slots.size());
 }

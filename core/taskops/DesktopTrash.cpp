@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
 
@@ -102,10 +101,6 @@ bool WriteAll(int fd, const std::string& text) {
 
 TrashMove Unread(const fs::path& path) { return TrashMove{false, path}; }
 
-std::string TrashInfoText(const fs::path& recordedPath) {
-    return "[Trash Info]\nPath=" + PercentEncoded(recordedPath.string()) + "\nDeletionDate=" + DeletionDate() + "\n";
-}
-
 // Whether something is at `path`; nullopt when its look-up failed (something may be).
 std::optional<bool> Exists(const fs::path& path) {
     const PathLookup found = files::LookUpHostPath(path, false);
@@ -148,7 +143,8 @@ TrashMove MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::p
     if (!*there) return {};
     if (TrashMove made = MakeTrash(trash); !made) return made;
     const std::string base = item.filename().string();
-    const std::string info = TrashInfoText(recordedPath);
+    const std::string info = "[Trash Info]\nPath=" + PercentEncoded(recordedPath.string()) +
+                             "\nDeletionDate=" + DeletionDate() + "\n";
     for (int n = 1; n <= kMaxNameAttempts; ++n) {
         const std::string name = n == 1 ? base : base + "." + std::to_string(n);
         const fs::path infoPath = trash / "info" / (name + ".trashinfo");
@@ -190,59 +186,17 @@ TrashMove NotResolved(const HostPath& host, std::string_view winPath) {
 
 }  // namespace
 
-namespace {
-
-// Where the file or folder at a Windows path lies, its trash, and the Path= its entry records.
-struct TrashPlace {
-    fs::path place;
-    fs::path trash;
-    fs::path recorded;
-};
-
-TrashPlace PlaceOf(const fs::path& host) {
-    TrashPlace p;
-    p.place = fs::absolute(host).lexically_normal();
-    if (!p.place.has_filename()) p.place = p.place.parent_path();  // a folder path given with its separator
-    p.trash = TrashFolderFor(p.place);
-    const bool topTrash = p.trash.filename().string().starts_with(kTopTrashPrefix);
-    p.recorded = topTrash ? p.place.lexically_relative(p.trash.parent_path()) : p.place;
-    return p;
-}
-
-}  // namespace
-
 TrashMove MoveToTrashAs(const fs::path& item, std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
     if (!host) return NotResolved(host, winPath);
-    const TrashPlace p = PlaceOf(host.path);
-    TrashMove moved = MoveIntoTrash(item, p.trash, p.recorded);
+    fs::path place = fs::absolute(host.path).lexically_normal();
+    if (!place.has_filename()) place = place.parent_path();  // a folder path given with its separator
+    const fs::path trash = TrashFolderFor(place);
+    const bool topTrash = trash.filename().string().starts_with(kTopTrashPrefix);
+    TrashMove moved = MoveIntoTrash(item, trash, topTrash ? place.lexically_relative(trash.parent_path()) : place);
     // The second name is the file the person knows, never its passing name in a work folder.
-    if (moved.unread == item) moved.unread = p.place;
+    if (moved.unread == item) moved.unread = place;
     return moved;
-}
-
-TrashMove PlanTrashEntry(std::string_view winPath, std::set<fs::path>& taken, TrashEntry& entry) {
-    const HostPath host = ToHostPath(winPath);
-    if (!host) return NotResolved(host, winPath);
-    const TrashPlace p = PlaceOf(host.path);
-    if (TrashMove made = MakeTrash(p.trash); !made) return made;
-    const std::string base = p.place.filename().string();
-    for (int n = 1; n <= kMaxNameAttempts; ++n) {
-        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
-        const fs::path file = p.trash / "files" / name;
-        const fs::path info = p.trash / "info" / (name + ".trashinfo");
-        if (taken.contains(file)) continue;
-        // A name whose look-up failed is never taken for a free one, nor skipped for a taken one.
-        const std::optional<bool> fileThere = Exists(file);
-        if (!fileThere) return Unread(file);
-        const std::optional<bool> infoThere = Exists(info);
-        if (!infoThere) return Unread(info);
-        if (*fileThere || *infoThere) continue;
-        taken.insert(file);
-        entry = TrashEntry{file, info, TrashInfoText(p.recorded)};
-        return TrashMove{true, {}};
-    }
-    return {};
 }
 
 TrashMove MoveToTrash(std::string_view winPath) {

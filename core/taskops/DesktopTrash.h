@@ -7,7 +7,6 @@
 // folder on another disk is never copied across to the home trash.
 
 #include <filesystem>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,20 +36,6 @@ std::filesystem::path TrashFolderFor(const std::filesystem::path& item);
 // trash there. Not moved: nothing was moved (no .trashinfo is left behind then).
 TrashMove MoveIntoTrash(const std::filesystem::path& item, const std::filesystem::path& trash,
                           const std::filesystem::path& recordedPath);
-
-// An entry of the trash to be put in place by a commit (FileCommit) with the removal of its
-// file: a run ended before the commit then leaves no entry of a file still there.
-struct TrashEntry {
-    std::filesystem::path file;  // the file's name in the trash's files/
-    std::filesystem::path info;  // its .trashinfo in info/
-    std::string infoText;        // the .trashinfo's content
-};
-
-// The entry the file at Windows path `winPath` takes in its trash (whose folders are made): a
-// name free in files/ and info/ and not in `taken`, the names this run chose already (the chosen
-// one added). Not moved (nothing is) when no name is free or a folder could not be made, with
-// `unread` set when a look-up failed.
-TrashMove PlanTrashEntry(std::string_view winPath, std::set<std::filesystem::path>& taken, TrashEntry& entry);
 
 // Moves the file or folder at a Windows path into its trash. Not moved when it does not exist
 // or could not be moved.

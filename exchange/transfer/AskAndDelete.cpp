@@ -15,14 +15,9 @@ namespace qv {
 
 namespace {
 
-void SayNotDeleted(const std::vector<std::string>& names, const std::string& unread = "") {
-    ShowCodedMessage(kMsgNone, kMessageError, "%s", NotDeletedText(names, unread).c_str());
-}
-
-// The files removed as one commit, with their trash entries (`trash`, where given) put in place
-// by it; false with the file that stopped it named (all of them when the commit's record could
-// not be written, or an entry could not go): every file is still there then, and no entry made.
-bool RemoveTogether(const std::vector<std::string>& names, const std::string& folder, TrashEntries* trash) {
+// The files removed as one commit; false with the file that stopped it named (all of them when
+// the commit's record could not be written): every file is still there then.
+bool RemoveTogether(const std::vector<std::string>& names, const std::string& folder) {
     files::FileCommit commit;
     std::map<std::filesystem::path, std::string> byHost;
     for (const std::string& name : names) {
@@ -35,8 +30,6 @@ bool RemoveTogether(const std::vector<std::string>& names, const std::string& fo
         // Two names of one file (in another case) are one removal.
         if (byHost.emplace(host.path, name).second) commit.Remove(host.path);
     }
-    // After the removals: the first target a finished or undone run is named by is a file of the folder.
-    if (trash != nullptr) trash->AddTo(commit);
     if (commit.Run()) return true;
     const auto named = byHost.find(commit.FailedTarget());
     // A file whose look-up failed may be there: a read that failed, said naming it.
@@ -55,10 +48,11 @@ bool AskToDelete(bool toTrash) {
 
 DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::string& folder, bool toTrash) {
     if (!AskToDelete(toTrash)) return DeleteOutcome::Declined;
-    if (!toTrash) return RemoveTogether(names, folder, nullptr) ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
+    if (!toTrash) return RemoveTogether(names, folder) ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
     TrashEntries trash(folder);
-    if (!trash.Prepare(names)) return DeleteOutcome::Failed;
-    return RemoveTogether(names, folder, &trash) ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
+    if (!trash.Prepare(names) || !RemoveTogether(names, folder)) return DeleteOutcome::Failed;
+    // Only files that are gone reach the trash.
+    return trash.PutInTrash() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
 }
 
 }  // namespace qv

@@ -2,9 +2,9 @@
 // The delete tab of the unload/load forms, and any other delete of files a person chose: one
 // question ("确实要将文件放入回收站吗?" or "确实要将文件删除吗?") for the whole list, then the
 // files removed as one commit, so that a process ended part way leaves all of them or none. A
-// file for the desktop's trash has its entry there (a second name of it and its .trashinfo) made
-// ready beforehand and put in place by that same commit: a run ended before it leaves no entry.
-// A file that cannot go stops the delete before anything is removed and is named in one message.
+// file for the desktop's trash gets a second name beforehand, which goes into the trash once the
+// commit went through (TrashEntries): a run ended before it leaves no entry. A file that cannot
+// go stops the delete before anything is removed and is named in one message.
 
 #include <string>
 #include <vector>
