@@ -50,7 +50,7 @@ bool CopyOneFile(const fs::path& from, const fs::path& to) {
     return ok;
 }
 
-bool CopyTreeInto(const fs::path& from, const fs::path& to) {
+bool CopyTreeInto(const fs::path& from, const fs::path& to, bool link) {
     std::error_code ec;
     if (!fs::create_directory(to, ec)) return false;
     const std::optional<std::vector<files::HostEntry>> entries = files::ListHostFolder(from);
@@ -59,8 +59,9 @@ bool CopyTreeInto(const fs::path& from, const fs::path& to) {
         if (files::IsWorkFileName(entry.path.filename().string())) continue;  // a cut run's, never data
         const fs::path target = to / entry.path.filename();
         if (entry.lookup.IsFolder()) {
-            if (!CopyTreeInto(entry.path, target)) return false;
-        } else if (!entry.lookup.IsFile() || !CopyOneFile(entry.path, target)) {
+            if (!CopyTreeInto(entry.path, target, link)) return false;
+        } else if (!entry.lookup.IsFile() ||
+                   !((link && files::LinkFile(entry.path, target) == 0) || CopyOneFile(entry.path, target))) {
             return false;
         }
     }
@@ -94,9 +95,9 @@ std::string TaskFolderOf(const TaskRecord& task, int which) {
     return folder;
 }
 
-bool CopyFolderTree(const fs::path& from, const fs::path& to) {
+bool CopyFolderTree(const fs::path& from, const fs::path& to, bool link) {
     if (Exists(to) || !files::LookUpHostPath(from).IsFolder()) return false;
-    if (CopyTreeInto(from, to)) return true;
+    if (CopyTreeInto(from, to, link)) return true;
     // The failed copy is what the caller reports; a part of it left behind is refused as a
     // target the next time (it exists), so it is never taken for a whole copy.
     (void)files::RemoveTree(to);
