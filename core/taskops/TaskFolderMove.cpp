@@ -50,16 +50,19 @@ bool CopyOneFile(const fs::path& from, const fs::path& to) {
     return ok;
 }
 
-bool CopyTreeInto(const fs::path& from, const fs::path& to, bool link) {
+bool CopyTreeInto(const fs::path& from, const fs::path& to, bool link, fs::path* unlisted) {
     std::error_code ec;
     if (!fs::create_directory(to, ec)) return false;
     const std::optional<std::vector<files::HostEntry>> entries = files::ListHostFolder(from);
-    if (!entries) return false;
+    if (!entries) {
+        if (unlisted != nullptr) *unlisted = from;
+        return false;
+    }
     for (const files::HostEntry& entry : *entries) {
         if (files::IsWorkFileName(entry.path.filename().string())) continue;  // a cut run's, never data
         const fs::path target = to / entry.path.filename();
         if (entry.lookup.IsFolder()) {
-            if (!CopyTreeInto(entry.path, target, link)) return false;
+            if (!CopyTreeInto(entry.path, target, link, unlisted)) return false;
         } else if (!entry.lookup.IsFile() ||
                    !((link && files::LinkFile(entry.path, target) == 0) || CopyOneFile(entry.path, target))) {
             return false;
@@ -95,9 +98,9 @@ std::string TaskFolderOf(const TaskRecord& task, int which) {
     return folder;
 }
 
-bool CopyFolderTree(const fs::path& from, const fs::path& to, bool link) {
+bool CopyFolderTree(const fs::path& from, const fs::path& to, bool link, fs::path* unlisted) {
     if (Exists(to) || !files::LookUpHostPath(from).IsFolder()) return false;
-    if (CopyTreeInto(from, to, link)) return true;
+    if (CopyTreeInto(from, to, link, unlisted)) return true;
     // The failed copy is what the caller reports; a part of it left behind is refused as a
     // target the next time (it exists), so it is never taken for a whole copy.
     (void)files::RemoveTree(to);

@@ -136,7 +136,10 @@ bool AddTask(const TaskRecord& task, int which) {
         const std::string parent = folder.substr(0, folder.find_last_of('\\') + 1);
         built.emplace(parent);
         const std::string unread = built->Made() ? CreateTaskFolders(which, task, built->Path()) : std::string();
-        if (!unread.empty()) return unlooked();
+        if (!unread.empty()) {
+            ReportTaskError(FileReadFaultText(unread) + "\n" + Gb("任务没有增加"));
+            return false;
+        }
         if (!built->Made()) {
             bool lookUpFailed = false;
             (void)files::MakeFolder(parent, lookUpFailed);
@@ -309,8 +312,13 @@ bool DeleteTask(const TaskRecord& task, int which) {
         const files::HostPath from = files::ToHostPath(folder);
         const files::HostPath into = files::ToHostPath(kept->Path());
         if (into) second = into.path / from.path.filename();
-        if (!kept->Made() || !from || !into || !CopyFolderTree(from.path, second, true)) {
-            ReportTaskError(Gb("任务目录") + folder + Gb("不能删除,任务保留"));
+        std::filesystem::path unlisted;
+        if (!kept->Made() || !from || !into || !CopyFolderTree(from.path, second, true, &unlisted)) {
+            const std::optional<std::string> unread = unlisted.empty() ? std::nullopt : files::ToWindowsPath(unlisted);
+            const bool lookUp = from.error == files::PathError::LookUpFailed || into.error == files::PathError::LookUpFailed;
+            ReportTaskError(unread ? FileReadFaultText(*unread) + "\n" + Gb("任务没有删除")
+                            : lookUp ? FileReadFaultText(folder) + "\n" + Gb("任务没有删除")
+                                     : Gb("任务目录") + folder + Gb("不能删除,任务保留"));
             return false;
         }
     }
