@@ -50,21 +50,17 @@ bool CopyOneFile(const fs::path& from, const fs::path& to) {
     return ok;
 }
 
-bool CopyTreeInto(const fs::path& from, const fs::path& to, bool link, fs::path* unlisted) {
+bool CopyTreeInto(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     if (!fs::create_directory(to, ec)) return false;
     const std::optional<std::vector<files::HostEntry>> entries = files::ListHostFolder(from);
-    if (!entries) {
-        if (unlisted != nullptr) *unlisted = from;
-        return false;
-    }
+    if (!entries) return false;
     for (const files::HostEntry& entry : *entries) {
         if (files::IsWorkFileName(entry.path.filename().string())) continue;  // a cut run's, never data
         const fs::path target = to / entry.path.filename();
         if (entry.lookup.IsFolder()) {
-            if (!CopyTreeInto(entry.path, target, link, unlisted)) return false;
-        } else if (!entry.lookup.IsFile() ||
-                   !((link && files::LinkFile(entry.path, target) == 0) || CopyOneFile(entry.path, target))) {
+            if (!CopyTreeInto(entry.path, target)) return false;
+        } else if (!entry.lookup.IsFile() || !CopyOneFile(entry.path, target)) {
             return false;
         }
     }
@@ -98,9 +94,9 @@ std::string TaskFolderOf(const TaskRecord& task, int which) {
     return folder;
 }
 
-bool CopyFolderTree(const fs::path& from, const fs::path& to, bool link, fs::path* unlisted) {
+bool CopyFolderTree(const fs::path& from, const fs::path& to) {
     if (Exists(to) || !files::LookUpHostPath(from).IsFolder()) return false;
-    if (CopyTreeInto(from, to, link, unlisted)) return true;
+    if (CopyTreeInto(from, to)) return true;
     // The failed copy is what the caller reports; a part of it left behind is refused as a
     // target the next time (it exists), so it is never taken for a whole copy.
     (void)files::RemoveTree(to);

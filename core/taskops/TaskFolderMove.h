@@ -21,10 +21,7 @@ std::string TaskFolderOf(const TaskRecord& task, int which = kUnitTaskList);
 // Copies the folder `from` with everything in it to `to`, which must not exist yet. On failure
 // nothing of `to` is left. Files keep their modification times. Only files and folders are
 // copied: anything else in the tree fails the copy, so that nothing is silently left behind.
-// `link`: each file's copy is a second name of it where the file system has them. `unlisted`,
-// where given, is set to a folder of `from` that did not list (a read that failed).
-bool CopyFolderTree(const std::filesystem::path& from, const std::filesystem::path& to, bool link = false,
-                    std::filesystem::path* unlisted = nullptr);
+bool CopyFolderTree(const std::filesystem::path& from, const std::filesystem::path& to);
 
 class TaskFolderMove {
 public:
