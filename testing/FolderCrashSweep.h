@@ -26,6 +26,7 @@
 #include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/TrashInMachineRoot.h"
 
 namespace qv::test {
 
@@ -49,9 +50,12 @@ inline std::map<std::string, std::string> RecordFolderBytes(const MachineRoot& m
     return files;
 }
 
-// Returns RunCrashSweep's number of cut points.
+// Returns RunCrashSweep's number of cut points. `withTrash`: the run deletes into the desktop's
+// trash (pointed into the machine root by a TrashInMachineRoot): it is emptied before each run,
+// and an entry that is a second name of a file still in a folder shows among the files (a cut
+// may lose entries of files that went, never make one of a file that stays).
 inline int SweepFolders(const MachineRoot& machine, const std::vector<std::string>& winFolders,
-                        const std::function<void()>& run) {
+                        const std::function<void()>& run, bool withTrash = false) {
     std::vector<FolderImage> images;
     for (const std::string& folder : winFolders) images.emplace_back(machine.Host(folder));
     const ui::MessageHandler previous = ui::SetMessageHandler([](const ui::MessageSpec& spec) {
@@ -60,10 +64,17 @@ inline int SweepFolders(const MachineRoot& machine, const std::vector<std::strin
     CrashSweep sweep;
     sweep.reset = [&] {
         for (const FolderImage& image : images) image.Restore();
+        if (withTrash) std::filesystem::remove_all(TrashInMachineRoot::Folder(machine));
     };
     sweep.run = run;
     sweep.files = [&] {
         std::map<std::string, std::string> all;
+        for (const std::string& folder : winFolders) {
+            if (!withTrash) break;
+            for (const std::string& entry : TrashInMachineRoot::EntriesOfFilesIn(machine, machine.Host(folder))) {
+                all["TRASH/" + entry] = "<an entry of a file still in " + folder + ">";
+            }
+        }
         for (const std::string& folder : winFolders) {
             for (auto& [name, bytes] : RecordFolderBytes(machine, folder)) all[folder + name] = std::move(bytes);
         }

@@ -16,6 +16,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "exchange/transfer/AskAndDelete.h"
+#include "exchange/transfer/TrashEntries.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/HostPath.h"
@@ -95,6 +96,8 @@ public:
             for (const auto& work : works_) work->Placed();
             return true;
         }
+        // A file whose look-up failed may be there: a read that failed.
+        lookUpFailed_ = commit.LastFailure() == files::FileCommit::Failure::LookUp;
         const auto named = byHost.find(commit.FailedTarget());
         failed = named == byHost.end() ? std::string() : NameOf(named->second);
         lookUpFailed_ = commit.LastFailure() == files::FileCommit::Failure::LookUp;
@@ -169,7 +172,14 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         newNumber[static_cast<std::size_t>(t)] = static_cast<int>(kept.size());
     }
     if (static_cast<int>(kept.size()) == count) return -1;  // no marked table is in the directory
-    if (!doomed.empty() && !AskAndTrash(doomed, mode.Folder, toTrash)) return -1;
+    if (!doomed.empty() && !AskToDelete(toTrash)) return -1;
+    // The deleted tables' files reach the trash once the commit that removes them went through:
+    // one ended before it leaves no entry of a file still here.
+    std::optional<TrashEntries> trash;
+    if (toTrash && !doomed.empty() && !trash.emplace(mode.Folder).Prepare(doomed)) return -1;
+    const auto toTheTrash = [&] {
+        if (trash) (void)trash->PutInTrash();  // one that could not go is said
+    };
 
     // Each kept table takes its new number; what lay under a number and is not taken over goes
     // (nothing of a deleted table stays).
@@ -194,7 +204,10 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         }
     }
     std::string stopped;
-    if (failed.empty() && renumbering.Run(stopped)) return static_cast<int>(kept.size());
+    if (failed.empty() && renumbering.Run(stopped)) {
+        toTheTrash();
+        return static_cast<int>(kept.size());
+    }
     if (failed.empty()) {
         // A file that did not rename, one that did not go, or the directory (or the commit's record).
         const bool directory = stopped.empty() || text::UpperCase(stopped) == text::UpperCase(std::string(mode.Directory));
@@ -218,6 +231,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
                        Gb("不能删除"));
         return -1;
     }
+    toTheTrash();
     SayDeleteError(failed + "\n" + Gb("报表没有重新编号"));
     return static_cast<int>(slots.size());
 }

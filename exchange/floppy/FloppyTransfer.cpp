@@ -5,7 +5,7 @@
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/progress/Progress.h"
-#include "platform/files/FileInfo.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 
@@ -36,23 +36,23 @@ public:
 
     // Flushes every copy, then puts them in place in the order written and flushes the folder
     // once. "" when all are in place, else the name of the first that is not (those before it
-    // are in place, or with `wholeOrNone` removed again; the rest are dropped).
+    // are in place; the rest are dropped). With `wholeOrNone` they go in place as one commit: a
+    // failure or a cut leaves none of them.
     std::string Place(bool wholeOrNone = false) {
         std::string failed;
         std::size_t whole = 0;
         while (whole < pending_.size() && pending_[whole].Replace->Flush()) ++whole;
-        if (wholeOrNone && whole < pending_.size()) {
-            failed = pending_[whole].Name;
+        if (wholeOrNone) {
+            if (whole < pending_.size()) {
+                failed = pending_[whole].Name;
+            } else if (!pending_.empty()) {
+                failed = PlaceTogether();
+            }
             Drop();
             return failed;
         }
-        std::size_t placed = 0;
-        for (; placed < whole && failed.empty(); ++placed) {
+        for (std::size_t placed = 0; placed < whole && failed.empty(); ++placed) {
             if (!pending_[placed].Replace->Commit(false)) failed = pending_[placed].Name;
-        }
-        if (wholeOrNone && !failed.empty()) {
-            // Best effort: a copy that stays is one more file in the way, not a set.
-            for (std::size_t i = 0; i + 1 < placed; ++i) (void)files::RemoveFile(pending_[i].Replace->Target());
         }
         if (failed.empty() && whole < pending_.size()) failed = pending_[whole].Name;
         if (!pending_.empty()) files::FlushFolderOf(pending_.front().Replace->Target());
@@ -63,6 +63,19 @@ public:
     void Drop() { pending_.clear(); }
 
 private:
+    // Every flushed copy in place as one commit; "" when it went through, else the name of the
+    // file that stopped it.
+    std::string PlaceTogether() {
+        std::vector<files::ReplaceFile*> replaces;
+        for (const Pending& p : pending_) replaces.push_back(p.Replace.get());
+        std::string failedTarget;
+        if (files::CommitWorkFiles(replaces, {}, failedTarget)) return {};
+        for (const Pending& p : pending_) {
+            if (p.Replace->Target() == failedTarget) return p.Name;
+        }
+        return pending_.front().Name;
+    }
+
     struct Pending {
         std::unique_ptr<files::ReplaceFile> Replace;
         std::string Name;

@@ -32,9 +32,9 @@ struct TransferResult {
     bool SourceUnread = false;                    // its source did not open or read (else the copy did not write)
 };
 
-// With `wholeOrNone`, a copy that fails leaves none of the items in the folder (a floppy of a set
-// without its control file is no set, only files in the way); else those copied whole before it
-// stay, as each would have alone.
+// With `wholeOrNone`, the items go in place as one commit: a copy that fails, or a process ended
+// part way, leaves none of them in the folder (a floppy of a set without its control file is no
+// set, only files in the way); else those copied whole before it stay, as each would have alone.
 TransferResult CopyToFolder(const std::vector<TransferItem>& items, const std::string& targetFolder, Progress& progress,
                             bool wholeOrNone = false);
 

@@ -26,6 +26,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/files/OutsideName.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -224,8 +225,10 @@ UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std
                                  const std::function<bool()>& beforeCopy, Progress& progress) {
     if (!CheckUploadNames(units, tables)) return UploadOutcome::Stopped;
     if (tables.empty() || units.empty()) return UploadOutcome::Nothing;
-    const StagingFolder staging(UploadStagingFolder());
-    const UploadSet set = BuildUploadSet(staging.Folder(), units, tables, resultName);
+    // Staged under a work name: a run cut before its folder is removed leaves nothing the next
+    // start takes for data (the next touch of DATA removes it).
+    const files::WorkFolder staging(Context().DataFolder);
+    const UploadSet set = BuildUploadSet(staging.Path(), units, tables, resultName);
     if (set.Stopped) return UploadOutcome::Stopped;
     if (set.Names.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("上报文件没有数据").c_str());
@@ -238,12 +241,12 @@ UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std
     WorkCopies copies;
     for (const std::string& name : set.Names) {
         const CopyOutcome copied =
-            CopyIntoWork(staging.Folder() + name, copies.Fresh(files::JoinWindowsPath(target, name)));
+            CopyIntoWork(staging.Path() + name, copies.Fresh(files::JoinWindowsPath(target, name)));
         if (copied != CopyOutcome::Copied) {
             progress.End();
             // A staged file that did not read is said as such, not as a copy that could not be written.
             if (copied == CopyOutcome::SourceUnread) {
-                ShowFileReadFault(staging.Folder() + name);
+                ShowFileReadFault(staging.Path() + name);
             } else {
                 ShowFileWriteFault(files::JoinWindowsPath(target, name));
             }

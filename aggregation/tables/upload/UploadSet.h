@@ -1,6 +1,6 @@
 #pragma once
 // Upload files of the current aggregation task without windows: one UploadFile per running unit
-// and table made in the staging folder DATA\DATA\ and copied to a floppy or a folder, and a set
+// and table made in a staging folder inside DATA and copied to a floppy or a folder, and a set
 // of them read back from such a place into the units' data. The upload manager (上报文件管理)
 // and the transfer (汇总数据传输) collect the choices and show the progress; everything else is
 // here, speaking through ShowPrompt.
@@ -33,7 +33,7 @@ std::vector<UploadUnit> UploadUnits(const std::vector<RunningUnitRecord>& units,
 // The row of a unit: " %03d. %-40s" of its number and name + "(" + code + ")".
 std::string UploadUnitRow(const UploadUnit& unit);
 
-// The staging folder DATA\DATA\ of the current task.
+// The staging folder DATA\DATA\ of the current task, where a set to send by modem waits.
 std::string UploadStagingFolder();
 
 // Removes the staging folder with everything in it when the run that made it ends, however it
@@ -80,11 +80,11 @@ enum class UploadOutcome {
     Stopped,  // a check or a write stopped the run (said), or the person gave up at the disk
 };
 
-// The produce run of the upload manager: the names checked, the set built in the staging
-// folder, `beforeCopy` asked (the floppy dialogue; false gives up), every file copied to
+// The produce run of the upload manager: the names checked, the set built in a work folder
+// inside DATA (files::WorkFolder, never taken for data), `beforeCopy` asked (the floppy dialogue; false gives up), every file copied to
 // `target` beside the file of its name there (one progress step a file) and all put in place
 // together when every copy is whole (a failed copy, flush or rename ends with "<target>写文件错!",
-// every file there as it was), and the staging folder
+// every file there as it was), and the work folder
 // emptied and removed on every way out.
 UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std::vector<int>& tables,
                                  std::string_view resultName, std::string_view target,

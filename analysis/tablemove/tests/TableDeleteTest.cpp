@@ -178,5 +178,17 @@ TEST_F(TableDeleteTest, ACutAnywhereLeavesTheTablesAsBeforeOrRenumberedWhole) {
     EXPECT_GT(results, 4);
 }
 
+// Deleting a table into the trash ended by a power cut at any write, flush, second name or
+// rename: the trash holds the table's files only once they left the task's folder (an entry of a
+// file still there would put a copy over it when restored).
+TEST_F(TableDeleteTest, ACutAnywhereLeavesNoTrashEntryOfAFileStillThere) {
+    PutTables({{"T1"}, {"T2", 2}, {"T3"}});
+    const int cuts =
+        test::SweepFolders(machine, {Context().AnalFolder}, [&] { (void)DeleteTables(Mode(), {2}, true); }, true);
+    EXPECT_GT(cuts, 10);
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"T1", "T3"}));
+    EXPECT_EQ(test::ReadFolder(test::TrashInMachineRoot::Folder(machine) / "files"), FilesOf("T2", 2, 2));
+}
+
 }  // namespace
 }  // namespace qv

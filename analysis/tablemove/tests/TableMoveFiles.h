@@ -13,6 +13,7 @@
 #include "core/text/FormatText.h"
 #include "testing/FloppyDisks.h"
 #include "testing/MachineRoot.h"
+#include "testing/TrashInMachineRoot.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv::test {
@@ -111,26 +112,5 @@ inline std::vector<std::string> TagsOnDisk(const MachineRoot& machine, const Fol
     for (std::size_t n = 0; n < read.Count(); ++n) tags.push_back(TableParamRecord::Decode(read.Record(n)).MainTitle);
     return tags;
 }
-
-// Points the desktop's trash into the machine root while it lives.
-class TrashInMachineRoot {
-public:
-    explicit TrashInMachineRoot(const MachineRoot& machine) {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
-        ::setenv("XDG_DATA_HOME", (machine.Root() / "home-data").c_str(), 1);
-    }
-    ~TrashInMachineRoot() {
-        if (old_) {
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_DATA_HOME");
-        }
-    }
-    TrashInMachineRoot(const TrashInMachineRoot&) = delete;
-    TrashInMachineRoot& operator=(const TrashInMachineRoot&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 }  // namespace qv::test

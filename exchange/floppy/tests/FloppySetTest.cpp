@@ -765,5 +765,29 @@ TEST_F(FloppySetTest, FaultWhileWritingADiskLeavesOnlyWholeFiles) {
     }
 }
 
+// An unload ended by a power cut at any write, flush, second name or rename: the next start
+// finds the disk blank or holding the whole disk with its control file, never some of its files
+// without the control file that makes them a set.
+TEST_F(FloppySetTest, ACutAnywhereLeavesTheDiskBlankOrWhole) {
+    Put("BIG.04D", Pattern(25000, 3));
+    Put("Z.JTJ", Pattern(10, 4));
+    test::CrashSweep sweep;
+    sweep.reset = [&] {
+        ClearDrive();
+        files::SetDriveCapacityForTests('A', 1'457'664);
+    };
+    sweep.run = [&] {
+        UnloadRequest request = Unload({"BIG.04D", "Z.JTJ"});
+        request.Prompt.Say = [](int kind, const std::string&) { return kind == kMessageYesNo ? static_cast<int>('Y') : 1; };
+        (void)UnloadToFloppies(request, progress);
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, "A:\\"); };
+    sweep.folders = {"A:\\"};
+    const int cuts = test::RunCrashSweep(sweep);
+    EXPECT_GT(cuts, 4);
+    std::printf("floppy unload: %d cut points\n", cuts);
+    EXPECT_EQ(test::ReadFolder(DriveA()).size(), 3u);
+}
+
 }  // namespace
 }  // namespace qv

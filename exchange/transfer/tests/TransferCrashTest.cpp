@@ -15,9 +15,11 @@
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/text/Gb2312.h"
 #include "testing/CrashSweep.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SentRecordFile.h"
+#include "testing/TrashInMachineRoot.h"
 
 namespace qv {
 namespace {
@@ -42,6 +44,7 @@ protected:
         sweep.folders = {winFolder};
         return test::RunCrashSweep(sweep);
     }
+    test::TrashInMachineRoot trash{machine};
 };
 
 TEST_F(TransferCrashTest, APackageLoadIntoAnotherYear) {
@@ -143,6 +146,19 @@ TEST_F(TransferCrashTest, DeletingChosenDatabases) {
         EXPECT_GT(cuts, 4);
         EXPECT_EQ(test::ReadFolder(Host(Context().DataFolder)), (Folder{{"C.043", "C.043"}}));
     }
+}
+
+// 汇总数据删除 into the trash: every file of DATA removed and in the trash, or every file where it
+// was and none in the trash (an entry of a file still in DATA would be a second name of it, and
+// putting it back would write over the task's data).
+TEST_F(TransferCrashTest, DeletingAggregationDataIntoTheTrash) {
+    for (const char* name : {"HZBDATA.03A", "R1.HZA", "R2.HZA"}) Put(name, name);
+    const int cuts = test::SweepFolders(machine, {std::string(test::kTaskData)}, [] { (void)DeleteAggData(true); }, true);
+    std::printf("aggregation data delete into the trash: %d cut points\n", cuts);
+    EXPECT_GT(cuts, 4);
+    EXPECT_TRUE(test::ReadFolder(Data()).empty());
+    EXPECT_EQ(test::ReadFolder(test::TrashInMachineRoot::Folder(machine) / "files"),
+              (Folder{{"HZBDATA.03A", "HZBDATA.03A"}, {"R1.HZA", "R1.HZA"}, {"R2.HZA", "R2.HZA"}}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "aggregation/tables/run/tests/AggRunFixture.h"
 #include "aggregation/tables/upload/UploadSet.h"
+#include "testing/FolderBytes.h"
 
 namespace qv::test {
 
@@ -44,7 +45,11 @@ protected:
     bool OutExists(std::string_view name) const {
         return std::filesystem::exists(machine.Host(std::string(kUploadOut) + std::string(name)));
     }
-    bool StagingExists() const { return std::filesystem::exists(machine.Host(std::string(kRunData) + "DATA")); }
+    // DATA\DATA\ (a send's staging) or a produce run's work folder is in DATA.
+    bool StagingExists() const {
+        return std::filesystem::exists(machine.Host(std::string(kRunData) + "DATA")) ||
+               !WorkFilesIn(machine, std::string(kRunData)).empty();
+    }
 };
 
 }  // namespace qv::test

@@ -194,7 +194,8 @@ TEST_F(UploadSetTest, NothingMadeOrAGivenUpDiskCopiesNothingAndTheStagingFolderG
 }
 
 // What a cut left in the staging folder is never sent: a file of a table that has no data now
-// stays out of the set, and one the set makes again is made afresh.
+// stays out of the set, and one the set makes again is made afresh. Producing stages in a work
+// folder of its own and leaves that folder to the send that made it.
 TEST_F(UploadSetTest, FilesACutLeftInTheStagingFolderAreNotSent) {
     machine.WriteFile(UploadStagingFolder() + "U1.03C", "stale C");
     machine.WriteFile(UploadStagingFolder() + "U1.03A", "stale A");
@@ -206,7 +207,8 @@ TEST_F(UploadSetTest, FilesACutLeftInTheStagingFolderAreNotSent) {
     std::vector<double> cells;
     ASSERT_EQ(UploadFile::ReadFixed("U1.03A", kUploadOut, 2, 3, cells), UploadFile::State::Read);
     EXPECT_EQ(cells, UnitCells(1));
-    EXPECT_FALSE(StagingExists());
+    EXPECT_EQ(machine.ReadFile(UploadStagingFolder() + "U1.03C"), "stale C");
+    EXPECT_TRUE(test::WorkFilesIn(machine, std::string(kRunData)).empty());
 }
 
 TEST_F(UploadSetTest, FailuresAtAnyFileOperationLeaveTargetsWholeAndTheStagingFolderGone) {
@@ -313,13 +315,32 @@ TEST_F(UploadSetTest, InputFitsAndStoresEveryFileOrNone) {
 }
 
 // Producing ended by a power cut at any write, flush, second name or rename: the next start
-// finds the target folder with the old upload files or every new one, never a mix.
-TEST_F(UploadSetTest, ACutAnywhereWhileProducingLeavesTheTargetOldOrWhole) {
+// finds the target folder with the old upload files or every new one, never a mix, and nothing
+// of the run's staging left in the task's DATA (neither a staged file under its own name nor a
+// work folder).
+TEST_F(UploadSetTest, ACutAnywhereWhileProducingLeavesTheTargetOldOrWholeAndNothingStaged) {
     ASSERT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Done);
     WriteFixed("HZBDATA.03A", 2, 3, 3, [](int n) { return std::vector<double>(6, n * 7.0); });
     for (int n = 1; n <= 2; ++n) WriteFloating(FloatingTableFile::Name('F', n, 3, 'B'), 'F', 2, {{-1, "NEW", {5, 5}}});
     const test::FolderImage out(machine.Host(kUploadOut));
-    const int cuts = CutAnywhere(out, kUploadOut, [&] { (void)Produce(Units({1, 2}), {1, 2}); });
+    test::CrashSweep sweep;
+    sweep.reset = [&] {
+        out.Restore();
+        std::filesystem::remove_all(machine.Host(UploadStagingFolder()));
+    };
+    sweep.run = [&] { (void)Produce(Units({1, 2}), {1, 2}); };
+    sweep.files = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& [name, bytes] : test::FolderBytes(machine, std::string(kUploadOut))) files["OUT\\" + name] = bytes;
+        for (const auto& [name, bytes] : test::FolderBytes(machine, std::string(kRunData))) files["DATA\\" + name] = bytes;
+        if (std::filesystem::exists(machine.Host(UploadStagingFolder()))) {
+            files["DATA\\DATA\\"] = "<staging folder>";
+            for (const auto& [name, bytes] : test::FolderBytes(machine, UploadStagingFolder())) files["DATA\\DATA\\" + name] = bytes;
+        }
+        return files;
+    };
+    sweep.folders = {std::string(kUploadOut), std::string(kRunData)};
+    const int cuts = test::RunCrashSweep(sweep);
     std::printf("upload production: %d cut points\n", cuts);
     EXPECT_GT(cuts, 8);
 }

@@ -288,8 +288,8 @@ TEST_F(TDBSBTest, ProducingSaysWhatDidNotReadAndSendsNothingFromIt) {
     test::ReadFaultSweep sweep;
     test::SweepFolders(sweep, {machine.Host(Context().DataFolder), machine.Host(Context().ParaFolder), out});
     sweep.run = [&] { return RunOnB(false); };
-    // The files are made in a staging folder first (removed on every way out), then copied to B:.
-    const std::filesystem::path staged = machine.Host(UploadStagingFolder());
+    // The files are made in a work folder in DATA first (removed on every way out), then copied to B:.
+    const std::filesystem::path staged = machine.Host(Context().DataFolder) / std::string(test::kAnyWorkFolder);
     for (const char* name : {"HZA.03A", "HZA.03B", "U1.03A", "U1.03B", "U3.03A"}) {
         sweep.written.push_back(out / name);
         sweep.written.push_back(staged / name);

@@ -1,0 +1,88 @@
+#include "exchange/transfer/TrashEntries.h"
+
+#include "core/helpers/FileCopy.h"
+#include "core/helpers/PathHelpers.h"
+#include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
+#include "core/taskops/DesktopTrash.h"
+#include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/WorkNames.h"
+#include "platform/text/Gb2312.h"
+
+namespace qv {
+
+namespace {
+
+// "(A,B)" after `unread` (what did not read, a line each), then `what` went wrong.
+void SayNamed(const std::vector<std::string>& names, const std::string& unread, const char* what) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ",") + name;
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", (unread + "(" + joined + ")" + Gb(what)).c_str());
+}
+
+}  // namespace
+
+void SayNotDeleted(const std::vector<std::string>& names, const std::string& unread) {
+    SayNamed(names, unread, "不能删除");
+}
+
+TrashEntries::~TrashEntries() {
+    if (workHost_) (void)files::RemoveTree(workHost_.path);  // empty once in the trash; a work folder either way
+}
+
+bool TrashEntries::Prepare(const std::vector<std::string>& names) {
+    const std::string work = folder_ + files::RandomWorkName() + "\\";
+    bool lookUpFailed = false;
+    if (!files::MakeFolder(work, lookUpFailed)) {
+        // A look-up in the folder that failed is its read that failed.
+        SayNotDeleted(names, lookUpFailed ? FileReadFaultText(folder_) + "\n" : std::string());
+        return false;
+    }
+    workHost_ = files::ToHostPath(work);
+    std::vector<std::string> left;
+    std::string unread;
+    for (const std::string& name : names) {
+        const std::string path = JoinPath(name, folder_);
+        const files::HostPath source = files::ToHostPath(path);
+        const files::HostPath copy = files::ToHostPath(work + name);
+        // A look-up of the file or of its copy's place that failed, or a copy whose source did
+        // not read, is a read that failed: said naming the file, never as a plain refusal.
+        bool unreadHere = source.error == files::PathError::LookUpFailed || copy.error == files::PathError::LookUpFailed;
+        bool made = false;
+        if (source && copy) {
+            made = files::LinkFile(source.path, copy.path) == 0;
+            if (!made) {
+                const CopyOutcome copied = CopyFileWhole(path, work + name);
+                made = copied == CopyOutcome::Copied;
+                unreadHere = copied == CopyOutcome::SourceUnread;
+            }
+        }
+        if (made) {
+            kept_.push_back({name, copy.path});
+            continue;
+        }
+        left.push_back(name);
+        if (unreadHere) unread += FileReadFaultText(path) + "\n";
+    }
+    if (left.empty()) return true;
+    SayNotDeleted(left, unread);
+    return false;
+}
+
+bool TrashEntries::PutInTrash() {
+    std::vector<std::string> left;
+    std::string unread;
+    for (const Kept& k : kept_) {
+        const files::TrashMove moved = files::MoveToTrashAs(k.second, JoinPath(k.name, folder_));
+        if (moved) continue;
+        left.push_back(k.name);
+        if (const std::string text = files::TrashReadFaultText(moved); !text.empty()) unread += text + "\n";
+    }
+    kept_.clear();
+    if (left.empty()) return true;
+    SayNamed(left, unread, "不能放入回收站");
+    return false;
+}
+
+}  // namespace qv

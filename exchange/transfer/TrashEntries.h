@@ -1,0 +1,48 @@
+#pragma once
+// The desktop's trash entries of files a person deletes. Before the commit that removes the
+// files, each gets a second name (a copy where the file system has none) in a work folder beside
+// them; once that commit went through, each second name becomes the file's entry in the trash.
+// So an entry is made only of a file that is gone: one of a file still there would put a copy
+// over it when restored. A run ended between the two loses the entries, not the delete (the work
+// folder goes at the next touch of the folder). A commit names only paths of the machine's
+// drives, so the trash, outside them, cannot be one of its targets.
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files/HostPath.h"
+
+namespace qv {
+
+// "(A,B)不能删除" after `unread` (what did not read, a line each): a delete that could not go.
+void SayNotDeleted(const std::vector<std::string>& names, const std::string& unread = "");
+
+class TrashEntries {
+public:
+    // The entries of files of `folder` (a Windows path ending in '\').
+    explicit TrashEntries(std::string folder) : folder_(std::move(folder)) {}
+    ~TrashEntries();  // the work folder goes, with every second name not in the trash
+    TrashEntries(const TrashEntries&) = delete;
+    TrashEntries& operator=(const TrashEntries&) = delete;
+
+    // Makes the second names of `names` (files of the folder); false when one could not be made,
+    // said (SayNotDeleted): the names that could not go, after what did not read.
+    [[nodiscard]] bool Prepare(const std::vector<std::string>& names);
+    // The files are gone: each second name goes into the trash as its file's entry. False when
+    // one could not, said ("(A)不能放入回收站" after what did not read): the delete stands, as
+    // its commit went through (and the run may have given the name to another file).
+    bool PutInTrash();
+
+private:
+    struct Kept {
+        std::string name;
+        std::filesystem::path second;  // its second name in the work folder
+    };
+    std::string folder_;
+    files::HostPath workHost_;
+    std::vector<Kept> kept_;
+};
+
+}  // namespace qv
