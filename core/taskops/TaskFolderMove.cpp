@@ -50,17 +50,18 @@ bool CopyOneFile(const fs::path& from, const fs::path& to) {
     return ok;
 }
 
-bool CopyTreeInto(const fs::path& from, const fs::path& to) {
+bool CopyTreeInto(const fs::path& from, const fs::path& to, bool link, fs::path* unlisted) {
     std::error_code ec;
     if (!fs::create_directory(to, ec)) return false;
-    const std::optional<std::vector<files::HostEntry>> entries = files::ListHostFolder(from);
+    const std::optional<std::vector<files::HostEntry>> entries = files::ListHostFolder(from, unlisted);
     if (!entries) return false;
     for (const files::HostEntry& entry : *entries) {
         if (files::IsWorkFileName(entry.path.filename().string())) continue;  // a cut run's, never data
         const fs::path target = to / entry.path.filename();
         if (entry.lookup.IsFolder()) {
-            if (!CopyTreeInto(entry.path, target)) return false;
-        } else if (!entry.lookup.IsFile() || !CopyOneFile(entry.path, target)) {
+            if (!CopyTreeInto(entry.path, target, link, unlisted)) return false;
+        } else if (!entry.lookup.IsFile() ||
+                   !((link && files::LinkFile(entry.path, target) == 0) || CopyOneFile(entry.path, target))) {
             return false;
         }
     }
@@ -94,9 +95,15 @@ std::string TaskFolderOf(const TaskRecord& task, int which) {
     return folder;
 }
 
-bool CopyFolderTree(const fs::path& from, const fs::path& to) {
-    if (Exists(to) || !files::LookUpHostPath(from).IsFolder()) return false;
-    if (CopyTreeInto(from, to)) return true;
+bool CopyFolderTree(const fs::path& from, const fs::path& to, bool link, fs::path* unlisted) {
+    const files::PathLookup target = files::LookUpHostPath(to, false);
+    const files::PathLookup source = target.Missing() ? files::LookUpHostPath(from) : files::PathLookup{};
+    if (!target.Missing() || !source.IsFolder()) {
+        // One that could not be looked up is a read that failed, not a folder there or not.
+        if (unlisted != nullptr && (target.Failed() || source.Failed())) *unlisted = target.Failed() ? to : from;
+        return false;
+    }
+    if (CopyTreeInto(from, to, link, unlisted)) return true;
     // The failed copy is what the caller reports; a part of it left behind is refused as a
     // target the next time (it exists), so it is never taken for a whole copy.
     (void)files::RemoveTree(to);

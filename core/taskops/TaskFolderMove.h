@@ -21,7 +21,11 @@ std::string TaskFolderOf(const TaskRecord& task, int which = kUnitTaskList);
 // Copies the folder `from` with everything in it to `to`, which must not exist yet. On failure
 // nothing of `to` is left. Files keep their modification times. Only files and folders are
 // copied: anything else in the tree fails the copy, so that nothing is silently left behind.
-bool CopyFolderTree(const std::filesystem::path& from, const std::filesystem::path& to);
+// `link`: each file's copy is a second name of it where the file system has them. `unlisted`,
+// where given, is set to what did not list or look up (a read that failed): `to`, `from`, or a
+// folder or entry of `from`.
+bool CopyFolderTree(const std::filesystem::path& from, const std::filesystem::path& to, bool link = false,
+                    std::filesystem::path* unlisted = nullptr);
 
 class TaskFolderMove {
 public:

@@ -1,6 +1,8 @@
 #include "core/taskops/TaskOperations.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
@@ -13,14 +15,24 @@
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/WorkFolder.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 namespace {
 
 constexpr int kMaxOfferedDisks = 6;
+
+// `path` said by the name it stands for: one in `work` (a folder under a work name, no closing
+// backslash) by the same place in the folder `named` it is to become or stands in for.
+std::string AsNamed(const std::string& path, const std::string& work, const std::string& named) {
+    if (!path.starts_with(work) || (path.size() > work.size() && path[work.size()] != '\\')) return path;
+    return named + path.substr(work.size());
+}
 
 int PositionOf(const TaskList& list, const std::string& folderId) {
     const auto found = std::find_if(list.Tasks.begin(), list.Tasks.end(),
@@ -110,32 +122,46 @@ bool AddTask(const TaskRecord& task, int which) {
     const std::string folder = TaskFolderOf(task, which);
     // A folder that could not be looked up is said as such: never taken for one to make, nor
     // for one not made (nor removed as made here).
-    const auto unlooked = [&] {
-        ReportTaskError(FileReadFaultText(folder) + "\n" + Gb("任务没有增加"));
+    const auto unread = [&](const std::string& at) {
+        ReportTaskError(FileReadFaultText(at) + "\n" + Gb("任务没有增加"));
         return false;
     };
+    const auto unlooked = [&] { return unread(folder); };
     const files::PathLookup before = files::LookUpPath(folder);
     if (before.Failed()) return unlooked();
-    const bool existed = before.IsFolder();
-    // Made for this task only: one left behind is taken as the task's folder when the task is
-    // added again.
-    const auto undo = [&] {
-        if (!existed && !folder.empty()) (void)files::RemoveFolderTree(folder);
-    };
-    CreateTaskFolders(which, task);
-    const files::PathLookup after = files::LookUpPath(folder);
-    if (!folder.empty() && after.Failed()) {
-        undo();
-        return unlooked();
-    }
-    if (folder.empty() || !after.IsFolder()) {
+    if (folder.empty()) {
         ReportTaskError(Gb("任务目录") + folder + Gb("不能建立,任务没有增加"));
         return false;
     }
+    // A folder not there is built under a work name beside its place, with its CONFIG.OLD, and
+    // goes in place with the list as one commit: a run ended part way leaves the task listed
+    // with its folder or neither. One that stands is the task's (left behind when it was added
+    // before): its missing sub-folders are made, and its CONFIG.OLD goes with the list.
+    const bool existed = before.IsFolder();
+    std::optional<files::WorkFolder> built;
+    const auto builtFolder = [&] { return built->Path().substr(0, built->Path().size() - 1); };
+    std::string copyFolder = folder + "\\";
+    if (!existed) {
+        const std::string parent = folder.substr(0, folder.find_last_of('\\') + 1);
+        built.emplace(parent);
+        if (!built->Made()) {
+            if (built->LookUpFailed()) return unlooked();
+            ReportTaskError(Gb("任务目录") + folder + Gb("不能建立,任务没有增加"));
+            return false;
+        }
+        // A sub-folder is said by the name it is to have, never by the work name.
+        const std::string sub = CreateTaskFolders(which, task, built->Path());
+        if (!sub.empty()) return unread(AsNamed(sub, builtFolder(), folder));
+        copyFolder = built->Path();
+    } else if (!CreateTaskFolders(which, task).empty()) {
+        return unlooked();
+    }
     // CONFIG.OLD first: a task is registered only with the copy that finds it again.
-    if (!WriteTaskCopy(task, folder, true)) {
+    const std::string copyPath = files::JoinWindowsPath(copyFolder, kTaskCopyName);
+    files::ReplaceFile copy(copyPath, files::TargetWorkSuffix(copyPath));
+    // In a folder built here, it is in place before the folder goes in place.
+    if (!WriteTaskCopyWork(task, copy) || (built && !copy.Commit())) {
         ReportTaskError(Gb("任务目录") + folder + Gb("中的") + std::string(kTaskCopyName) + Gb("不能写入,任务没有增加"));
-        undo();
         return false;
     }
     // In the place the list's year order gives it (after the tasks of its year), so that the
@@ -150,11 +176,34 @@ bool AddTask(const TaskRecord& task, int which) {
                              list->Tasks[static_cast<std::size_t>(current - 1)].FolderId == context.CurrentTask.FolderId;
     list->Tasks.insert(place, task);
     if (list->CurrentTaskNumber >= number) ++list->CurrentTaskNumber;
-    if (!WriteTaskList(which, *list)) {
+    const std::string listPath = TaskListPath(which);
+    files::ReplaceFile listWork(listPath, files::TargetWorkSuffix(listPath));
+    if (!WriteTaskListWork(*list, listWork)) {
         ReportTaskListNotWritten(which);
-        undo();
         return false;
     }
+    std::vector<files::ReplaceFile*> replaces{&listWork};
+    files::FolderChanges folders;
+    if (built) {
+        folders.places.emplace_back(folder, built->Path());
+    } else {
+        replaces.push_back(&copy);
+    }
+    std::string failed;
+    bool lookUpFailed = false;
+    if (!files::CommitWorkFiles(replaces, {}, folders, failed, &lookUpFailed)) {
+        // The file a look-up failed on (the list, perhaps), said by its name.
+        if (lookUpFailed) return unread(failed.empty() ? folder : built ? AsNamed(failed, builtFolder(), folder) : failed);
+        if (failed == copyPath) {
+            ReportTaskError(Gb("任务目录") + folder + Gb("中的") + std::string(kTaskCopyName) + Gb("不能写入,任务没有增加"));
+        } else if (failed == folder) {
+            ReportTaskError(Gb("任务目录") + folder + Gb("不能建立,任务没有增加"));
+        } else {
+            ReportTaskListNotWritten(which);
+        }
+        return false;
+    }
+    if (built) built->Placed();
     if (currentHere) ++context.CurrentTaskNumber;
     return true;
 }
@@ -241,9 +290,6 @@ bool DeleteTask(const TaskRecord& task, int which) {
     if (!list) return false;
     const int position = PositionOrSay(*list, task.FolderId);
     if (position < 0) return false;
-    // The list goes first, without the task; the folder follows, and a folder that stays puts
-    // the list back: the task is kept whole or gone whole.
-    const TaskList before = *list;
     list->Tasks.erase(list->Tasks.begin() + position);
     const std::int32_t number = position + 1;
     if (list->CurrentTaskNumber == number) {
@@ -254,15 +300,66 @@ bool DeleteTask(const TaskRecord& task, int which) {
     }
     // No current task left, no period: as a list whose current task was deleted holds it.
     if (list->CurrentTaskNumber == 0) list->CurrentPeriod = 0;
-    if (!WriteTaskList(which, *list)) {
+    // The folder goes with the list as one commit; its files reach the trash afterwards, from
+    // second names kept beside it (a commit names only the drives' paths): a run ended part way
+    // leaves the task listed with its folder, or neither, and never a trash entry of a folder
+    // still there.
+    const std::string folder = TaskFolderOf(task, which);
+    const files::PathLookup found = folder.empty() ? files::PathLookup{} : files::LookUpPath(folder);
+    if (found.Failed()) {
+        ReportTaskError(FileReadFaultText(folder) + "\n" + Gb("任务没有删除"));
+        return false;
+    }
+    const bool there = !folder.empty() && found.IsFolder();
+    std::optional<files::WorkFolder> kept;
+    std::filesystem::path second;
+    if (there) {
+        kept.emplace(folder.substr(0, folder.find_last_of('\\') + 1));
+        const files::HostPath from = files::ToHostPath(folder);
+        const files::HostPath into = files::ToHostPath(kept->Path());
+        if (into) second = into.path / from.path.filename();
+        std::filesystem::path unlisted;
+        if (!kept->Made() || !from || !into || !CopyFolderTree(from.path, second, true, &unlisted)) {
+            // What did not look up or list is said by its name: one in the work folder by the
+            // task folder's.
+            const std::optional<std::string> unread = unlisted.empty() ? std::nullopt : files::ToWindowsPath(unlisted);
+            const std::string secondName = kept->Path() + folder.substr(folder.find_last_of('\\') + 1);
+            const bool lookUp = kept->LookUpFailed() || from.error == files::PathError::LookUpFailed ||
+                                into.error == files::PathError::LookUpFailed || !unlisted.empty();
+            ReportTaskError(lookUp ? FileReadFaultText(unread ? AsNamed(*unread, secondName, folder) : folder) + "\n" +
+                                         Gb("任务没有删除")
+                                   : Gb("任务目录") + folder + Gb("不能删除,任务保留"));
+            return false;
+        }
+    }
+    const std::string listPath = TaskListPath(which);
+    files::ReplaceFile listWork(listPath, files::TargetWorkSuffix(listPath));
+    if (!WriteTaskListWork(*list, listWork)) {
         ReportTaskListNotWritten(which);
         return false;
     }
-    if (TrashTaskFolder(task, which)) return true;
-    if (!WriteTaskList(which, before)) {
-        ReportTaskError(Gb("任务表") + std::string(TaskListName(which)) + Gb("不能写入,任务已从任务表中去掉"));
+    files::ReplaceFile* const replaces[] = {&listWork};
+    files::FolderChanges folders;
+    if (there) folders.removes.push_back(folder);
+    std::string failed;
+    bool lookUpFailed = false;
+    if (!files::CommitWorkFiles(replaces, {}, folders, failed, &lookUpFailed)) {
+        if (lookUpFailed) {
+            ReportTaskError(FileReadFaultText(failed) + "\n" + Gb("任务没有删除"));
+        } else if (failed == folder) {
+            ReportTaskError(Gb("任务目录") + folder + Gb("不能删除,任务保留"));
+        } else {
+            ReportTaskListNotWritten(which);
+        }
+        return false;
     }
-    return false;
+    if (!there) return true;
+    const files::TrashMove moved = files::MoveToTrashAs(second, folder);
+    if (moved) return true;
+    // The task is gone (its commit went through); only its copy in the trash is not there.
+    const std::string unread = files::TrashReadFaultText(moved);
+    ReportTaskError((unread.empty() ? std::string() : unread + "\n") + Gb("任务目录") + folder + Gb("不能放入回收站"));
+    return true;
 }
 
 }  // namespace qv

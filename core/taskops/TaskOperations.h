@@ -58,8 +58,10 @@ bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which = k
 bool TrashTaskFolder(const TaskRecord& task, int which = kUnitTaskList);
 
 // Deletes `task`: its record leaves the list (the current task and period become none when it
-// was the current one) and its folder goes into the trash. False, with a message, when the list
-// did not read whole or could not be written, or the folder stays (the list is then put back).
+// was the current one) and its folder goes, as one commit; then the folder's files go into the
+// trash (a second name of each was kept beside it). False, with a message, when the list did not
+// read whole, or the list or folder could not change (both are then as they were); true with a
+// message when only the trash did not take the folder.
 bool DeleteTask(const TaskRecord& task, int which = kUnitTaskList);
 
 }  // namespace qv

@@ -19,13 +19,18 @@ namespace {
 
 constexpr std::size_t kYearDigits = 4;
 
-// Writes `tasks` as a whole record file at `winPath` through a work file beside it.
+// Writes `tasks` as a whole record file into the work file of `work`.
+bool WriteTaskRecordsWork(files::ReplaceFile& work, std::span<const TaskRecord> tasks, std::int32_t userInt1,
+                          std::int32_t userInt2) {
+    const std::int32_t userInts[] = {userInt1, userInt2};
+    return CreateTaskRecordFile(work.WorkPath(), tasks, userInts);
+}
+
 bool WriteTaskRecords(const std::string& winPath, std::span<const TaskRecord> tasks, std::int32_t userInt1,
                       std::int32_t userInt2) {
     // The work file carries the target's extension: one a fault names tells which list it was.
     files::ReplaceFile replace(winPath, files::TargetWorkSuffix(winPath));
-    const std::int32_t userInts[] = {userInt1, userInt2};
-    return CreateTaskRecordFile(replace.WorkPath(), tasks, userInts) && replace.Commit();
+    return WriteTaskRecordsWork(replace, tasks, userInt1, userInt2) && replace.Commit();
 }
 
 }  // namespace
@@ -103,13 +108,22 @@ std::optional<TaskList> ReadTaskListOrSay(int which) {
     return list;
 }
 
-bool WriteTaskList(int which, const TaskList& list) {
+std::string TaskListPath(int which) {
     const std::string_view name = TaskListName(which);
-    if (name.empty()) {
-        return false;
-    }
-    return WriteTaskRecords(files::JoinWindowsPath(Context().InstallRoot, name), list.Tasks,
-                            list.CurrentTaskNumber, list.CurrentPeriod);
+    return name.empty() ? std::string() : files::JoinWindowsPath(Context().InstallRoot, name);
+}
+
+bool WriteTaskList(int which, const TaskList& list) {
+    const std::string path = TaskListPath(which);
+    return !path.empty() && WriteTaskRecords(path, list.Tasks, list.CurrentTaskNumber, list.CurrentPeriod);
+}
+
+bool WriteTaskListWork(const TaskList& list, files::ReplaceFile& work) {
+    return WriteTaskRecordsWork(work, list.Tasks, list.CurrentTaskNumber, list.CurrentPeriod);
+}
+
+bool WriteTaskCopyWork(const TaskRecord& task, files::ReplaceFile& work) {
+    return WriteTaskRecordsWork(work, std::span(&task, 1), 0, 0);
 }
 
 bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> tasks,

@@ -17,6 +17,10 @@ namespace qv {
 
 class r_open;
 
+namespace files {
+class ReplaceFile;
+}
+
 // Which list (the argument of ConvertTaskList, ReadTaskList and WriteTaskList). Each program
 // keeps its own list with its own set list and task folders; the task code takes the list as an
 // argument and finds there everything that differs.
@@ -74,6 +78,15 @@ struct TaskList {
 // Rewrites list `which` whole (type code 10, "V1.0", 72-byte records, empty title, user
 // integers 1 and 2) through a work file. False, the old list untouched, when a write failed.
 bool WriteTaskList(int which, const TaskList& list);
+
+// The path of list `which` in the install root; empty for no list.
+[[nodiscard]] std::string TaskListPath(int which);
+
+// WriteTaskList and WriteTaskCopy into the work file of `work` (made for TaskListPath(which),
+// or for the task folder's CONFIG.OLD), for a caller that puts it in place with other files as
+// one commit. False when a write failed.
+[[nodiscard]] bool WriteTaskListWork(const TaskList& list, files::ReplaceFile& work);
+[[nodiscard]] bool WriteTaskCopyWork(const TaskRecord& task, files::ReplaceFile& work);
 
 // Appends records 1..count of an open task record file (as CreateTaskRecordFile writes it) to
 // `tasks`; false at the first record that cannot be read whole.

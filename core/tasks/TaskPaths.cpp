@@ -87,17 +87,23 @@ void TaskFolderPaths(int which, const TaskRecord& task, std::string& path, int k
 
 void CreateTaskFolders(const TaskRecord& task) { CreateTaskFolders(kUnitTaskList, task); }
 
-std::string CreateTaskFolders(int which, const TaskRecord& task) {
+std::string CreateTaskFolders(int which, const TaskRecord& task, std::string_view in) {
     static constexpr int kUnitOrder[] = {kTaskFolderPath, kJstjPath, kCodePath, kDataPath, kAnalPath, kParaPath};
     static constexpr int kAggOrder[] = {kTaskFolderPath, kParaPath, kDataPath, kSingPath};
     const std::span<const int> order = which == kAggTaskList ? std::span<const int>(kAggOrder) : kUnitOrder;
     std::string unlooked;
+    std::string taskFolder;
+    TaskFolderPaths(which, task, taskFolder, kTaskFolderPath);
     // The task folder first, then its sub-folders; the folders above it come with it.
     for (int kind : order) {
         std::string folder;
         TaskFolderPaths(which, task, folder, kind);
         if (folder.empty()) {
             return unlooked;
+        }
+        if (!in.empty()) {
+            if (kind == kTaskFolderPath) continue;
+            folder = std::string(in) + folder.substr(taskFolder.size());
         }
         std::string bare = folder.substr(0, folder.size() - 1);
         if (GetPathKind(bare, true) != kPathFolder) {

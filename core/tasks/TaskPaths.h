@@ -44,7 +44,9 @@ void CreateTaskFolders(const TaskRecord& task);
 // The same for a task of list `which`: the task folder and its sub-folders (per-unit PARA, DATA,
 // CODE, JSTJ, ANAL; aggregation PARA, DATA, SING), with the folders above them. Returns the first
 // folder not made because a look-up on its way failed (a read that failed, to be said so), else "".
-std::string CreateTaskFolders(int which, const TaskRecord& task);
+// `in` (ending in '\'): the sub-folders are made in that folder instead (one built to become the
+// task's folder), and nothing above it.
+std::string CreateTaskFolders(int which, const TaskRecord& task, std::string_view in = {});
 
 // The letter after the year's two digits in a database's name, for the context's current
 // period: 0 'D', 1-9 '1'-'9', 10 '0', 11 'A', 12 'B'. A period outside 0 to 12 (only a damaged

@@ -171,16 +171,20 @@ DirListing ListDirectory(std::string_view winPattern, bool includeDirectories) {
     return listing;
 }
 
-std::optional<std::vector<HostEntry>> ListHostFolder(const std::filesystem::path& host) {
-    if (InjectedFault(FileOp::List, host) != 0) return std::nullopt;
+std::optional<std::vector<HostEntry>> ListHostFolder(const std::filesystem::path& host, std::filesystem::path* unread) {
+    const auto failed = [&](const std::filesystem::path& at) {
+        if (unread != nullptr) *unread = at;
+        return std::nullopt;
+    };
+    if (InjectedFault(FileOp::List, host) != 0) return failed(host);
     std::vector<HostEntry> entries;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
         HostEntry entry{it->path(), LookUpHostPath(it->path(), false)};
-        if (!entry.lookup.Found()) return std::nullopt;
+        if (!entry.lookup.Found()) return failed(entry.path);
         entries.push_back(std::move(entry));
     }
-    if (ec) return std::nullopt;
+    if (ec) return failed(host);
     return entries;
 }
 

@@ -53,7 +53,9 @@ struct HostEntry {
 // Every entry of the host folder `host` (one ToHostPath gave), work files too, in the order
 // listed: for a caller that copies or moves a folder tree as it stands. Through the fault seam
 // (the listing, each entry's look-up); nullopt when the folder or an entry did not list or look
-// up, a folder that is not there among them.
-[[nodiscard]] std::optional<std::vector<HostEntry>> ListHostFolder(const std::filesystem::path& host);
+// up, a folder that is not there among them; `unread`, where given, is then set to the folder or
+// the entry that failed (a read that failed, to be said naming it).
+[[nodiscard]] std::optional<std::vector<HostEntry>> ListHostFolder(const std::filesystem::path& host,
+                                                                   std::filesystem::path* unread = nullptr);
 
 }  // namespace qv::files

@@ -14,12 +14,15 @@ WorkFolder::WorkFolder(std::string_view winFolder) {
     const HostPath parent = ToHostPath(folder);
     const std::string name = RandomWorkName(parent ? parent.path : std::filesystem::path());
     path_ = folder + name + "\\";
-    if (!parent) return;
+    if (!parent) {
+        lookUpFailed_ = parent.error == PathError::LookUpFailed;
+        return;
+    }
     // Live before it exists: a first look at its folder by this process must not take it for
     // one left behind.
     host_ = parent.path / name;
     NoteLiveWork(host_);
-    made_ = MakeFolder(path_);
+    made_ = MakeFolder(path_, lookUpFailed_);
 }
 
 WorkFolder::~WorkFolder() {

@@ -22,6 +22,8 @@ public:
     const std::string& Path() const { return path_; }
     // False when it could not be made (the writes into it then fail, and are said).
     bool Made() const { return made_; }
+    // Not made because a look-up on its way failed (a read that failed, to be said so).
+    bool LookUpFailed() const { return lookUpFailed_; }
     // It went in place of a folder of its own name (FolderChanges): nothing is left to remove.
     void Placed() { placed_ = true; }
 
@@ -30,6 +32,7 @@ private:
     std::filesystem::path host_;
     bool made_ = false;
     bool placed_ = false;
+    bool lookUpFailed_ = false;
 };
 
 }  // namespace qv::files

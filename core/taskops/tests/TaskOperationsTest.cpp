@@ -4,11 +4,15 @@
 
 #include "core/taskops/TaskOperations.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +20,7 @@
 #include "core/taskops/TaskFolderMove.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/CrashSweep.h"
 
 namespace qv {
 namespace {
@@ -33,6 +38,60 @@ protected:
     bool SaidOnly(std::string_view utf8) const {
         const auto said = Said();
         return said.size() == 1 && said[0].find(utf8) != std::string::npos;
+    }
+    // What a task operation changes, read without the file layer: the list's bytes, and every
+    // folder and file under the root of C: but the install root (a folder as "<folder>", so that
+    // an empty task folder counts).
+    std::map<std::string, std::string> TaskFiles() const {
+        std::map<std::string, std::string> files;
+        files["CONFIG.QVF"] = FileBytes("C:\\QV3\\CONFIG.QVF");
+        const auto add = [&](const fs::path& top, const std::string& prefix) {
+            if (!fs::exists(top)) return;
+            for (const auto& entry : fs::recursive_directory_iterator(top)) {
+                const std::string name = prefix + fs::relative(entry.path(), top).string();
+                if (name.starts_with("C/QV3")) continue;
+                if (entry.is_directory()) {
+                    files[name] = "<folder>";
+                } else {
+                    std::ifstream in(entry.path(), std::ios::binary);
+                    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+                    files[name] = bytes;
+                }
+            }
+        };
+        add(machine.Drive('C'), "C/");
+        // A trash entry that is a second name of a file still on C: (restoring it would put a
+        // copy over the file); entries of files that went may be lost to a cut.
+        std::set<std::pair<dev_t, ino_t>> onC;
+        for (const auto& entry : fs::recursive_directory_iterator(machine.Drive('C'))) {
+            struct stat st {};
+            if (::lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) onC.emplace(st.st_dev, st.st_ino);
+        }
+        if (fs::exists(HomeTrash() / "files")) {
+            for (const auto& entry : fs::recursive_directory_iterator(HomeTrash() / "files")) {
+                struct stat st {};
+                if (::lstat(entry.path().c_str(), &st) == 0 && onC.contains({st.st_dev, st.st_ino})) {
+                    files["TRASH/" + entry.path().filename().string()] = "<an entry of a file still on C:>";
+                }
+            }
+        }
+        return files;
+    }
+    // The power-cut sweep of `run` from the tasks `tasks` (with folders) and an empty trash.
+    int CutAnywhere(const std::vector<TaskRecord>& tasks, const std::function<void()>& run) {
+        test::CrashSweep sweep;
+        sweep.reset = [&] {
+            for (const auto& entry : fs::directory_iterator(machine.Drive('C'))) {
+                if (entry.path().filename() != "QV3") fs::remove_all(entry.path());
+            }
+            fs::remove_all(HomeTrash());
+            MakeTasks(tasks, 1, 3);
+            messages.Clear();
+        };
+        sweep.run = run;
+        sweep.files = [&] { return TaskFiles(); };
+        sweep.folders = {"C:\\", "C:\\QV3\\"};
+        return test::RunCrashSweep(sweep);
     }
 };
 
@@ -119,7 +178,8 @@ TEST_F(TaskOperationsTest, AnAddRegistersTheTaskWithItsCopyOrLeavesNothing) {
                 EXPECT_EQ(StoredCopy(added), added);
             } else {
                 ++refused;
-                EXPECT_TRUE(SaidOnly("不能写入"));
+                // A file not written, or the folder built for the task not put in place.
+                EXPECT_TRUE(SaidOnly("不能写入") || SaidOnly("不能建立")) << testing::PrintToString(Said());
                 EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), before);
                 EXPECT_FALSE(fs::exists(machine.Root() / "C" / "NEW.QF3"));
             }
@@ -464,6 +524,24 @@ TEST_F(TaskOperationsTest, DeletingATaskTakesItsRecordAndFolderOrLeavesBothAndSa
             }
         }
     }
+}
+
+// An add or a delete ended by a power cut at any write, flush, second name or rename: the next
+// start finds the task listed with its folder, or neither (the list as before, no folder made
+// for it left standing unlisted); a deleted task's folder is in the trash only once the list
+// lost it.
+TEST_F(TaskOperationsTest, ACutAnywhereAddsOrDeletesTheTaskWithItsFolderOrNeither) {
+    const TaskRecord kept = MakeTask("乙", 'C', "XYZ", 'N', "2003");
+    const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2003");
+    const int adds = CutAnywhere({kept}, [&] { (void)AddTask(task); });
+    std::printf("task add: %d cut points\n", adds);
+    EXPECT_GT(adds, 2);
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"XYZ", "ABC"}));
+    const int deletes = CutAnywhere({kept, task}, [&] { (void)DeleteTask(task); });
+    std::printf("task delete: %d cut points\n", deletes);
+    EXPECT_GT(deletes, 2);
+    EXPECT_EQ(StoredIds(), std::vector<std::string>{"XYZ"});
+    EXPECT_TRUE(fs::is_regular_file(HomeTrash() / "files" / "ABC.QF3" / "DATA" / "A.03D"));
 }
 
 TEST_F(TaskOperationsTest, TheDriveListOffersFixedAndNetworkDrivesAndThoseAfterV) {

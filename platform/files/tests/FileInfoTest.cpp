@@ -166,10 +166,15 @@ TEST_F(FileInfoTest, HostLookUpsAndListingsTellLinksAndGoThroughTheFaultSeam) {
 
     FaultInjector::FailNth(FileOp::Info, 1);
     EXPECT_TRUE(LookUpHostPath(folder / "A.TXT").Failed());
+    // A listing that failed names what did not read: the folder, or the entry whose look-up failed.
+    fs::path unread;
     FaultInjector::FailNth(FileOp::List, 1);
-    EXPECT_FALSE(ListHostFolder(folder));
+    EXPECT_FALSE(ListHostFolder(folder, &unread));
+    EXPECT_EQ(unread, folder);
     FaultInjector::FailNth(FileOp::Info, 2);  // the second entry's look-up
-    EXPECT_FALSE(ListHostFolder(folder));
+    EXPECT_FALSE(ListHostFolder(folder, &unread));
+    EXPECT_EQ(unread.parent_path(), folder);
+    EXPECT_NE(unread, folder);
     FaultInjector::Clear();
 
     const fs::path copy = folder / "SUB" / "B.TXT";
