@@ -120,14 +120,6 @@ bool ReadAll(int fd, std::string& text) {
     }
 }
 
-bool FlushFolderOf(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool flushed = SyncFile(fd) == 0;
-    ::close(fd);
-    return flushed;
-}
-
 void Tell(State& s, const fs::path& record, RecoveredCommit said) {
     said.record = record.stem().string();
     if (s.told.insert(said.record).second) s.recovered.push_back(std::move(said));
@@ -140,10 +132,22 @@ void Need(State& s, const std::vector<CommitEntry>& entries) {
     }
 }
 
-std::vector<fs::path> TargetsOf(const std::vector<CommitEntry>& entries) {
-    std::vector<fs::path> targets;
-    for (const CommitEntry& e : entries) targets.push_back(e.target);
-    return targets;
+// What a start tells of a record: one that does not read, or a commit finished (`finished`) or
+// undone, or not put right with the files in `notRight`.
+RecoveredCommit Unreadable() {
+    RecoveredCommit said;
+    said.failed = true;
+    said.unreadable = true;
+    return said;
+}
+
+RecoveredCommit Outcome(bool finished, const std::vector<CommitEntry>& entries, std::vector<fs::path> notRight = {}) {
+    RecoveredCommit said;
+    said.finished = finished;
+    for (const CommitEntry& e : entries) said.targets.push_back(e.target);
+    said.failed = !notRight.empty();
+    said.notRight = std::move(notRight);
+    return said;
 }
 
 // One record (or a record's unfinished first write): finished, undone, or left for its live
@@ -151,7 +155,7 @@ std::vector<fs::path> TargetsOf(const std::vector<CommitEntry>& entries) {
 bool RecoverRecord(State& s, const fs::path& record) {
     if (InjectedFault(FileOp::Open, record) != 0) {
         s.unsure = true;
-        Tell(s, record, RecoveredCommit{false, {}, true, {}, {}, true});
+        Tell(s, record, Unreadable());
         return false;
     }
     const int fd = ::open(record.c_str(), O_RDWR | O_CLOEXEC);
@@ -183,7 +187,7 @@ bool RecoverRecord(State& s, const fs::path& record) {
             // Nothing is done on a record that does not read or names what it may not; while it
             // stands, no work file is taken for one left behind.
             s.unsure = true;
-            Tell(s, record, RecoveredCommit{false, {}, true, {}, {}, true});
+            Tell(s, record, Unreadable());
             ::close(fd);
             return false;
         }
@@ -191,8 +195,10 @@ bool RecoverRecord(State& s, const fs::path& record) {
         done = ext == ".QVC" ? RollForward(entries, &notRight) : RollBack(entries, &notRight);
         if (!done) {
             Need(s, entries);
-            if (notRight.empty()) notRight = TargetsOf(entries);
-            Tell(s, record, RecoveredCommit{ext == ".QVC", TargetsOf(entries), true, std::move(notRight), {}, false});
+            if (notRight.empty()) {
+                for (const CommitEntry& e : entries) notRight.push_back(e.target);
+            }
+            Tell(s, record, Outcome(ext == ".QVC", entries, std::move(notRight)));
             ::close(fd);
             return false;
         }
@@ -204,8 +210,8 @@ bool RecoverRecord(State& s, const fs::path& record) {
         ::close(fd);
         return false;
     }
-    (void)FlushFolderOf(record.parent_path());
-    if (isRecord) Tell(s, record, RecoveredCommit{ext == ".QVC", TargetsOf(entries), false, {}, {}, false});
+    (void)SyncFolder(record.parent_path());
+    if (isRecord) Tell(s, record, Outcome(ext == ".QVC", entries));
     ::close(fd);
     return true;
 }
@@ -316,7 +322,7 @@ fs::path CommitFolder() {
     HoldLiveLock(s);
     const fs::path folder = s.root / kCommitFolder;
     // A folder made is durable before a record in it counts on it.
-    if (::mkdir(folder.c_str(), 0700) == 0 && !FlushFolderOf(s.root)) {
+    if (::mkdir(folder.c_str(), 0700) == 0 && !SyncFolder(s.root)) {
         ::rmdir(folder.c_str());
         return {};
     }

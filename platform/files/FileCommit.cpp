@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -22,6 +21,7 @@
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 #include "platform/files/WorkNames.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv::files {
 
@@ -35,10 +35,7 @@ constexpr std::string_view kEnd = "END\n";
 
 thread_local fs::path lastHeld;  // the target the last refused commit of this thread met held
 
-bool Present(const fs::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
+bool Present(const fs::path& path) { return IdOf(path).Known(); }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
     const FileId ia = IdOf(a);
@@ -55,28 +52,11 @@ bool RemovedTree(const fs::path& path) { return RemoveTree(path) == 0; }
 
 bool Renamed(const fs::path& from, const fs::path& to) { return RenameFile(from, to) == 0; }
 
-// Makes the renames in `folder` durable; false when that could not be done.
-bool FlushFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool flushed = SyncFile(fd) == 0;
-    ::close(fd);
-    return flushed;
-}
-
-// A flush whose failure changes nothing that follows (the new files are in place either way).
-void FlushFolderQuietly(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool FlushFolders(const std::vector<CommitEntry>& entries) {
     std::set<fs::path> folders;
     for (const CommitEntry& e : entries) folders.insert(e.target.parent_path());
     bool all = true;
-    for (const fs::path& folder : folders) all = FlushFolder(folder) && all;
+    for (const fs::path& folder : folders) all = SyncFolder(folder) && all;
     return all;
 }
 
@@ -396,7 +376,7 @@ bool FileCommit::Run() {
         // new file in place, or after a power cut the old one whole: not reported.
         Entry& e = entries_[0];
         if (RenameFile(e.work, e.target) != 0) return Fail(Failure::Step, e.target);
-        if (flushSingle_) FlushFolderQuietly(e.target.parent_path());
+        if (flushSingle_) SyncFolderQuietly(e.target.parent_path());
         LetGo();
         entries_.clear();
         return true;
@@ -430,7 +410,7 @@ bool FileCommit::Run() {
     (void)::flock(fd, LOCK_EX);  // a lock refused leaves a record that looks ended: still whole
     const std::string text = FormatCommitRecord(said);
     if (WriteAt(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) || SyncFile(fd) != 0 ||
-        ::rename(first.c_str(), record.c_str()) != 0 || !FlushFolder(folder)) {
+        ::rename(first.c_str(), record.c_str()) != 0 || !SyncFolder(folder)) {
         (void)Removed(first);
         (void)Removed(record);
         ::close(fd);
@@ -490,7 +470,7 @@ bool FileCommit::Run() {
     } else {
         // Should this flush not go through, a cut may bring the record back: putting it right
         // again finds every step done.
-        FlushFolderQuietly(folder);
+        SyncFolderQuietly(folder);
         ::rmdir(folder.c_str());  // gone when no other commit runs: nothing of it stays in the machine root
     }
     ::close(fd);
@@ -499,10 +479,8 @@ bool FileCommit::Run() {
     return done;
 }
 
-namespace {
-
-bool CommitResolved(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
-                    const FolderChanges& folders, std::string& failed, bool* lookUpFailed) {
+bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
+                     const FolderChanges& folders, std::string& failed, bool* lookUpFailed) {
     failed.clear();
     if (lookUpFailed != nullptr) *lookUpFailed = false;
     FileCommit commit;
@@ -554,17 +532,9 @@ bool CommitResolved(std::span<ReplaceFile* const> replaces, std::span<const std:
         }
     }
     if (!commit.Run()) {
+        // A target as it was given, or the commit folder where the record could not be written.
         const auto named = byHost.find(commit.FailedTarget());
-        if (named != byHost.end()) {
-            failed = named->second;
-        } else if (commit.LastFailure() == FileCommit::Failure::Record) {
-            failed = commit.FailedTarget().string();
-        } else {
-            failed = replaces.empty() ? (removes.empty() ? folders.places.empty() ? folders.removes.front()
-                                                                                    : folders.places.front().first
-                                                         : removes.front())
-                                      : replaces.front()->Target();
-        }
+        failed = named != byHost.end() ? named->second : commit.FailedTarget().string();
         if (lookUpFailed != nullptr) *lookUpFailed = commit.LastFailure() == FileCommit::Failure::LookUp;
         return false;
     }
@@ -572,28 +542,15 @@ bool CommitResolved(std::span<ReplaceFile* const> replaces, std::span<const std:
     return true;
 }
 
-}  // namespace
-
 bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes, std::string& failed,
                      bool* lookUpFailed) {
-    return CommitResolved(replaces, removes, FolderChanges{}, failed, lookUpFailed);
-}
-
-bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
-                     const FolderChanges& folders, std::string& failed, bool* lookUpFailed) {
-    return CommitResolved(replaces, removes, folders, failed, lookUpFailed);
+    return CommitWorkFiles(replaces, removes, FolderChanges{}, failed, lookUpFailed);
 }
 
 bool RefusedAsHeld(std::string_view winPath) {
     if (lastHeld.empty()) return false;
     const std::optional<std::string> held = ToWindowsPath(lastHeld);
-    if (!held || held->size() != winPath.size()) return false;
-    for (std::size_t i = 0; i < winPath.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>((*held)[i])) != std::toupper(static_cast<unsigned char>(winPath[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return held && text::UpperCase(*held) == text::UpperCase(winPath);
 }
 
 }  // namespace qv::files

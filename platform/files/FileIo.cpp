@@ -1,11 +1,12 @@
 #include "platform/files/FileIo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -297,6 +298,21 @@ int TruncateTo(int fd, off_t length) {
 int SyncFile(int fd) {
     if (int fault = Inject(FileOp::Sync, fd)) return Failed(fault, fd);
     return Result(::fsync(fd));
+}
+
+bool SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool flushed = SyncFile(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+void SyncFolderQuietly(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to) {

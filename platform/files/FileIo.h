@@ -19,6 +19,10 @@ namespace qv::files {
 // Returns 0 or -errno.
 [[nodiscard]] int TruncateTo(int fd, off_t length);
 [[nodiscard]] int SyncFile(int fd);
+// Makes the renames into `folder` durable: through SyncFile (false when it failed), or, where a
+// failure changes nothing that follows, uncounted and unreported.
+[[nodiscard]] bool SyncFolder(const std::filesystem::path& folder);
+void SyncFolderQuietly(const std::filesystem::path& folder);
 // A rename or second name into a missing sub-folder of a task folder makes that folder first.
 [[nodiscard]] int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // A second name `to` for the file `from` (a hard link; never over an existing name).

@@ -47,15 +47,6 @@ bool FlushFile(const fs::path& host) {
     return ok;
 }
 
-// Makes the rename itself durable; a failure here leaves the new content in place, so it is
-// not reported.
-void FlushFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 std::string TargetWorkSuffix(std::string_view winTarget) {
@@ -144,7 +135,7 @@ bool ReplaceFile::WriteWork(std::string_view bytes) {
 }
 
 void FlushFolderOf(std::string_view winPath) {
-    if (const HostPath host = ToHostPath(winPath)) FlushFolder(host.path.parent_path());
+    if (const HostPath host = ToHostPath(winPath)) SyncFolderQuietly(host.path.parent_path());
 }
 
 bool FlushPath(std::string_view winPath) {
