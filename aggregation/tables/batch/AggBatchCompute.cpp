@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "core/layout/AggregationFiles.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
+#include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -74,6 +76,15 @@ aggbatch::BatchTable* HeldFixedTable(std::vector<aggbatch::BatchTable>& tables, 
     return nullptr;
 }
 
+// Whether the run holds fixed table n's value file without a record block to read: a copy that
+// could not be written (the run says so at its end), or a file of another shape (not computed).
+// The file is not opened again behind the hold, which refuses it.
+bool HeldWithoutBlock(const std::vector<aggbatch::BatchTable>& tables, int n) {
+    return std::any_of(tables.begin(), tables.end(), [n](const aggbatch::BatchTable& table) {
+        return table.Number == n && table.HeldFd >= 0 && table.File == nullptr;
+    });
+}
+
 // The inter-table formulas over the unit's records of every fixed table: the run's own tables'
 // records as computed (written back with their blocks), the others' read from their files (or
 // the work copies the run made of them) and written back into work copies at once. A write that
@@ -107,6 +118,7 @@ void ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
             loaded[t] = true;
             continue;
         }
+        if (HeldWithoutBlock(tables, n)) continue;
         own[t].assign(static_cast<std::size_t>(record.Rows) * static_cast<std::size_t>(record.Columns), 0.0);
         cells[t] = own[t];
         std::string name;
@@ -221,6 +233,26 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
     if (!unread.empty()) {
         unread.Show();
         return AggBatchOutcome::Unread;
+    }
+
+    // Each fixed table's value file is held as its in-place writes opened it, from before its
+    // first read to the commit: a figure another program wrote into it meanwhile would be lost
+    // under the copy. A file that does not open so (held elsewhere) ends the run before anything
+    // is computed.
+    std::vector<r_open> holds;
+    for (aggbatch::BatchTable& table : tables) {
+        if (table.Number <= 0 || !table.Usable || table.Rules == nullptr || table.Record.Type != 'X') continue;
+        std::string name;
+        AggDataFileName(table.Number, choice.ResultName, name);
+        r_open& hold = holds.emplace_back();
+        const int opened = hold.Open(name, Context().DataFolder, kAccessUpdate);
+        if (opened == -ENOENT) continue;  // no file: the table is passed over as before
+        if (opened <= 0) {
+            // Its header refused is damage, anything else a read that failed.
+            DataFileFault{Context().DataFolder + name, opened == 0}.Show();
+            return AggBatchOutcome::Unread;
+        }
+        table.HeldFd = hold.Descriptor();
     }
 
     // Every file is computed in a work copy; they replace the files together when the run is whole.

@@ -74,7 +74,7 @@ bool BatchTable::OpenFixed(const std::string& resultName, WorkCopies* work) {
         } else {
             // Computed in a copy that replaces the file only when the whole run went through.
             std::string copy;
-            switch (work->CopyOf(FilePath, copy)) {
+            switch (work->CopyOf(FilePath, copy, HeldFd)) {
             case WorkCopies::Made::Ready:
                 state = File->Open(copy, "", true);
                 break;

@@ -51,6 +51,7 @@ struct BatchTable {
     // table's first unit and kept for the run.
     bool Opened = false;
     std::string FilePath;                        // the value file, named when opened
+    int HeldFd = -1;  // the value file as the compute holds it open to its commit, or -1
     std::unique_ptr<AggValueFile> File;          // null when the file is missing or damaged
     std::unique_ptr<sumbrant::BdsQz> Evaluator;  // its previous period open when a rule reads it
     bool Previous = false;                       // the previous period's file is open
@@ -60,7 +61,7 @@ struct BatchTable {
     std::vector<BoundFormula> BoundCompute;
 
     // Opens the value file of `resultName` once, to read it, or with `work` to compute it in a
-    // work copy from `work`; false when there is none to read (Unread() when it is there but did
+    // work copy from `work` (read through HeldFd when the run holds the file); false when there is none to read (Unread() when it is there but did
     // not open or copy, WriteBack() counts one when the copy could not be written).
     [[nodiscard]] bool OpenFixed(const std::string& resultName, WorkCopies* work);
     // Loads unit u's previous record; false when there is none (Unread() when it did not read).
