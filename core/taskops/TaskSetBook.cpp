@@ -6,10 +6,12 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/taskops/TaskMessages.h"
 #include "core/taskops/TaskOperations.h"
 #include "core/tasks/CurrentTask.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
@@ -71,7 +73,6 @@ bool TaskSetBook::Load() {
     if (!list) return false;
     sets_ = std::move(*sets);
     list_ = std::move(*list);
-    loaded_ = list_;
     changed_ = false;
     return true;
 }
@@ -156,9 +157,10 @@ void TaskSetBook::SetMembersTo(const std::string& setId, const std::string& newI
 }
 
 bool TaskSetBook::Save() {
-    // The set list is written to its work file first and put in place only after the task list
-    // was replaced, so a failure of either write leaves both files as they were.
-    files::ReplaceFile sets(files::JoinWindowsPath(Context().InstallRoot, TaskSetListName(which_)));
+    // Both lists are written to work files and put in place as one commit, so that a failure, or
+    // a run ended part way (a power cut, a kill), leaves both old or both new.
+    const std::string setsPath = files::JoinWindowsPath(Context().InstallRoot, TaskSetListName(which_));
+    files::ReplaceFile sets(setsPath, files::TargetWorkSuffix(setsPath));
     bool written = false;
     {
         r_open file(sets.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kTaskSetRecordLength, "");
@@ -174,16 +176,25 @@ bool TaskSetBook::Save() {
         ReportTaskError(SetListNotText(which_, "不能写入,任务集没有存盘"));
         return false;
     }
-    if (!WriteTaskList(which_, list_)) {
+    const std::string listPath = TaskListPath(which_);
+    files::ReplaceFile list(listPath, files::TargetWorkSuffix(listPath));
+    if (!WriteTaskListWork(list_, list)) {
         ReportTaskListNotWritten(which_);
         return false;
     }
-    if (!sets.Commit()) {
-        WriteTaskList(which_, loaded_);
-        ReportTaskError(SetListNotText(which_, "不能写入,任务集没有存盘"));
+    files::ReplaceFile* const replaces[] = {&list, &sets};
+    std::string failed;
+    bool lookUpFailed = false;
+    if (!files::CommitWorkFiles(replaces, {}, failed, &lookUpFailed)) {
+        if (lookUpFailed) {
+            ReportTaskError(FileReadFaultText(failed) + "\n" + Gb("任务集没有存盘"));
+        } else if (failed == setsPath) {
+            ReportTaskError(SetListNotText(which_, "不能写入,任务集没有存盘"));
+        } else {
+            ReportTaskListNotWritten(which_);
+        }
         return false;
     }
-    loaded_ = list_;
     changed_ = false;
     LoadCurrentTask(which_);
     return true;

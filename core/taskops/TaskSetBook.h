@@ -57,8 +57,9 @@ public:
     void DeleteSet(int index);
 
     // Writes SET.QVF and CONFIG.QVF (record order, current task and period as read) through
-    // work files and reloads the current task. False, with a message, when a file could not be
-    // written; the files then keep their old lists and the changes stay here, unsaved.
+    // work files put in place as one commit, and reloads the current task. False, with a
+    // message, when a file could not be written; the files then keep their old lists and the
+    // changes stay here, unsaved.
     bool Save();
 
 private:
@@ -67,7 +68,6 @@ private:
     int which_;
     std::vector<TaskSetRecord> sets_;
     TaskList list_;
-    TaskList loaded_;  // CONFIG.QVF as it was read or last saved
     bool changed_ = false;
 };
 

@@ -4,12 +4,15 @@
 
 #include "core/taskops/TaskSetBook.h"
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
 
 namespace qv {
@@ -138,8 +141,10 @@ TEST_F(TaskSetBookTest, ASaveThatFailsAnywhereKeepsBothOldLists) {
         FileOp op;
         int nth;
     };
-    std::vector<Fault> faults = {{FileOp::Rename, 1}, {FileOp::Rename, 2}};
-    for (int n = 1; n <= 12; ++n) faults.push_back({FileOp::Write, n});
+    // The renames and second names of the one commit, then each write in turn (the commit's
+    // record among them) until a save gets past the last.
+    std::vector<Fault> faults = {{FileOp::Rename, 1}, {FileOp::Rename, 2}, {FileOp::Link, 1}, {FileOp::Link, 2}};
+    for (int n = 1; n <= 64; ++n) faults.push_back({FileOp::Write, n});
     int failed = 0;
     for (const Fault& fault : faults) {
         messages.Clear();
@@ -156,6 +161,30 @@ TEST_F(TaskSetBookTest, ASaveThatFailsAnywhereKeepsBothOldLists) {
     EXPECT_GE(failed, 4);
     FaultInjector::Clear();
     EXPECT_EQ(ReadTaskSets()->size(), 2u);
+}
+
+TEST_F(TaskSetBookTest, ASaveCutAnywhereLeavesBothListsOldOrBothNew) {
+    // Each list changes: a set goes (its task leaves it in CONFIG.QVF) and a task joins one.
+    book.DeleteSet(0);
+    ASSERT_TRUE(book.Join(2, 0));
+    const std::string sets = FileBytes("C:\\QV3\\SET.QVF");
+    const std::string tasks = FileBytes("C:\\QV3\\CONFIG.QVF");
+    test::CrashSweep sweep;
+    sweep.reset = [&] {
+        machine.WriteFile("C:\\QV3\\SET.QVF", sets);
+        machine.WriteFile("C:\\QV3\\CONFIG.QVF", tasks);
+    };
+    sweep.run = [&] { (void)book.Save(); };
+    sweep.files = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(Host("C:\\QV3\\"))) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file()) files[name] = FileBytes("C:\\QV3\\" + name);
+        }
+        return files;
+    };
+    sweep.folders = {"C:\\QV3\\"};
+    EXPECT_GT(test::RunCrashSweep(sweep), 0);
 }
 
 TEST_F(TaskSetBookTest, ASetListThatCannotBeReadIsNotReplaced) {
