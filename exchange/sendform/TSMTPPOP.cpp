@@ -60,10 +60,12 @@ void TSMTPPOP::SMTPTrace(const std::string& s, std::size_t size, int) {
     progress_->AdvanceProgress(static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
 }
 
-bool TSMTPPOP::SendMail(int mode, const std::string& recipient, const std::vector<std::string>& names) {
+bool TSMTPPOP::SendMail(int mode, const std::string& recipient, const std::vector<std::string>& names,
+                        const std::string& given) {
     trace_.clear();
     const qv::TaskContext& context = qv::Context();
-    const std::string folder = mode == qv::exchange::kMailCodeLibraries    ? context.CodeFolder
+    const std::string folder = !given.empty()                               ? given
+                               : mode == qv::exchange::kMailCodeLibraries    ? context.CodeFolder
                                : mode == qv::exchange::kMailAggregatedData ? context.DataFolder + "DATA\\"
                                                                           : context.DataFolder;
     const qv::exchange::NetworkSettingsRecord settings =

@@ -29,8 +29,10 @@ public:
     // Checks the named files first (one that cannot be read stops the mail, named), sends the mail
     // and closes the progress window on every path. True after "传输成功" (information icon), so
     // the person knows the mail went and does not send it again; false after "传输失败" with the
-    // reason (stop icon).
-    bool SendMail(int mode, const std::string& recipient, const std::vector<std::string>& names);
+    // reason (stop icon). The files are taken from `folder`, or when it is empty from the
+    // mode's folder.
+    bool SendMail(int mode, const std::string& recipient, const std::vector<std::string>& names,
+                  const std::string& folder = {});
     // The mail library's trace: a line beginning "Sent" (any case) moves the progress on by Size.
     void SMTPTrace(const std::string& s, std::size_t size, int level);
 

@@ -229,9 +229,9 @@ void TSendData::SendByModem(const std::vector<std::string>& names) {
 
 void TSendData::SendByMail(const std::vector<std::string>& names) { SendReportMail(mode_, names); }
 
-bool TSendData::SendReportMail(int mailMode, const std::vector<std::string>& names) {
+bool TSendData::SendReportMail(int mailMode, const std::vector<std::string>& names, const std::string& folder) {
     TSMTPPOP mail(profile_.say);
-    return mail.SendMail(mailMode, FromQString(TOS->currentText()), names);
+    return mail.SendMail(mailMode, FromQString(TOS->currentText()), names, folder);
 }
 
 void TSendData::OKClick() {

@@ -102,8 +102,9 @@ protected:
     qv::exchange::TDialUpGet* Modem() const { return profile_.modem ? profile_.modem() : nullptr; }
     int Say(int kind, const char* utf8Text) const;
     // One report mail of `mailMode` (exchange/netsettings/TransferMail.h) with `names` to the
-    // destination chosen; its outcome said in the program's own box. True when it went.
-    bool SendReportMail(int mailMode, const std::vector<std::string>& names);
+    // destination chosen (taken from `folder`, or the mode's folder when empty); its outcome
+    // said in the program's own box. True when it went.
+    bool SendReportMail(int mailMode, const std::vector<std::string>& names, const std::string& folder = {});
 
     int mode_ = 0;
 

@@ -1,6 +1,7 @@
 #include "aggregation/core/sendform/TSendData.h"
 
 #include <array>
+#include <memory>
 
 #include <QtWidgets/QComboBox>
 
@@ -8,6 +9,7 @@
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/shell/TDialUpGet.h"
 #include "aggregation/tables/uploadform/UploadLists.h"
+#include "core/context/TaskContext.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/messages/CodedMessage.h"
@@ -109,8 +111,11 @@ std::vector<std::string> TSendData::PrepareUploadSet() {
 }
 
 std::vector<std::string> TSendData::BuildUploadSet(const UploadUnit& unit, const std::vector<int>& tables) {
-    const std::string staging = UploadStagingFolder();
-    const UploadSet set = ::qv::BuildUploadSet(staging, {unit}, tables, resultName_);
+    // Staged under a work name: a run ended before the send does leaves nothing the next start
+    // takes for data. The folder a modem send still reads stays until that send ends.
+    if (sent_ && (DialUpGet == nullptr || !DialUpGet->Sending())) sent_.reset();
+    staging_ = std::make_unique<files::WorkFolder>(Context().DataFolder);
+    const UploadSet set = ::qv::BuildUploadSet(staging_->Path(), {unit}, tables, resultName_);
     if (!set.LeftOut.empty()) {
         std::string list;
         for (const std::string& name : set.LeftOut) list += (list.empty() ? "" : " ") + name;
@@ -118,7 +123,7 @@ std::vector<std::string> TSendData::BuildUploadSet(const UploadUnit& unit, const
     }
     if (set.Stopped || set.Names.empty()) {
         if (!set.Stopped) SayStop("上报文件没有数据");
-        const StagingFolder emptied(staging);
+        staging_.reset();
         names_.clear();
         return names_;
     }
@@ -127,14 +132,20 @@ std::vector<std::string> TSendData::BuildUploadSet(const UploadUnit& unit, const
 }
 
 void TSendData::SendByModem(const std::vector<std::string>& names) {
-    if (DialUpGet == nullptr || names.empty()) return;
+    if (DialUpGet == nullptr || names.empty() || !staging_) return;
     const std::vector<char> nameSlots = exchange::ModemNameSlots(names);
-    DialUpGet->SendFiles(static_cast<int>(names.size()), nameSlots.data(), "", UploadStagingFolder());
+    // The send reads the files as it goes: they stay until it ends.
+    if (DialUpGet->SendFiles(static_cast<int>(names.size()), nameSlots.data(), "", staging_->Path())) {
+        sent_ = std::move(staging_);
+    } else {
+        staging_.reset();
+    }
 }
 
 void TSendData::SendByMail(const std::vector<std::string>& names) {
-    if (names.empty()) return;
-    SendReportMail(exchange::kMailAggregatedData, names);
+    if (names.empty() || !staging_) return;
+    SendReportMail(exchange::kMailAggregatedData, names, staging_->Path());
+    staging_.reset();
 }
 
 void RegisterAggSendData() {

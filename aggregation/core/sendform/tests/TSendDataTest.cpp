@@ -5,6 +5,9 @@
 
 #include "aggregation/core/sendform/TSendData.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +33,10 @@
 #include "platform/comm/PppPeer.h"
 #include "platform/comm/TDialUp.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/CommitRecovery.h"
+#include "platform/files/DirectorySearch.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/WorkNames.h"
 #include "platform/ui/CommonDialogs.h"
 #include "testing/ModemSendSweep.h"
 #include "testing/ModemSimulator.h"
@@ -64,7 +70,24 @@ protected:
         Forms().SendData(0);
     }
     static void ChooseTab(TSendData& f, int tab) { f.TabCtrl->TabBar()->setCurrentIndex(tab); }
-    std::string Staged(std::string_view name) const { return DataFile("DATA\\" + std::string(name)); }
+    // The upload files of `unit` (its code) for `tables`, as the dialog makes them, made apart.
+    std::string Expected(const UploadUnit& unit, const std::vector<int>& tables, std::string_view name) const {
+        const std::string folder = "C:\\EXPECT\\";
+        EXPECT_FALSE(BuildUploadSet(folder, {unit}, tables, {}).Names.empty());
+        return machine.ReadFile(folder + std::string(name));
+    }
+    // Nothing of a send is left in DATA under a name a file there can have: no staging folder,
+    // no upload file.
+    void NothingStaged(const std::vector<std::string>& names) const {
+        files::ForgetTouchedFolders();
+        const files::DirListing listing = files::ListDirectory(Context().DataFolder + "*.*", true);
+        ASSERT_FALSE(listing.Failed());
+        for (const files::DirEntry& entry : listing.entries) {
+            EXPECT_NE(entry.name, "DATA");
+            EXPECT_FALSE(files::IsWorkFileName(entry.name)) << entry.name;
+            for (const std::string& name : names) EXPECT_NE(entry.name, name);
+        }
+    }
 
     void MakeLogon(const std::optional<exchange::NetworkSettingsRecord>& settings) {
         if (settings) {
@@ -271,9 +294,10 @@ TEST_F(AggSendModemTest, AUnitsUploadFilesArriveOverAModemCallByteForByte) {
     EXPECT_FALSE(modem->Connected());
     for (const char* name : {"HZA.03A", "HZA.03B"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(machine.ReadFile(std::string("C:\\RECV\\") + name) == Staged(name));
+        EXPECT_TRUE(machine.ReadFile(std::string("C:\\RECV\\") + name) == Expected({2, "", "HZA"}, {1, 2}, name));
     }
-    EXPECT_EQ(Staged("HZA.03B"), DataFile("HZBF002.03B"));
+    EXPECT_EQ(machine.ReadFile("C:\\RECV\\HZA.03B"), DataFile("HZBF002.03B"));
+    NothingStaged({"HZA.03A", "HZA.03B"});
 }
 
 TEST_F(AggSendModemTest, TheProgressStandsInFrontOfTheDialogAndADroppedCallLetsTheButtonDialAgain) {
@@ -403,7 +427,7 @@ TEST_F(AggSendDataMailTest, TheUploadFilesArriveAsOneMailWithThePeriodInTheSubje
     EXPECT_EQ(mails[0].body, "HZBDATA\r\n" + Gb("汇总甲") + "\r\nY\r\n2004\r\n");
     ASSERT_EQ(mails[0].attachments.size(), 2u);
     EXPECT_EQ(mails[0].attachments[0].first, "U1.03A");
-    EXPECT_TRUE(mails[0].attachments[0].second == Staged("U1.03A"));
+    EXPECT_TRUE(mails[0].attachments[0].second == Expected({1, "", "U1"}, {1, 2}, "U1.03A"));
     EXPECT_EQ(mails[0].attachments[1].first, "U1.03B");
     EXPECT_TRUE(mails[0].attachments[1].second == DataFile("HZBF001.03B"));
 
@@ -435,6 +459,24 @@ TEST_F(AggSendDataMailTest, ARefusedConnectionIsATransferFailureThatSaysWhy) {
         test::Click(f, "Exit");
     });
     EXPECT_TRUE(sink.Messages().empty());
+    NothingStaged({"U1.03A"});
+}
+
+TEST_F(AggSendDataTest, ASetBuiltByARunEndedBeforeItsSendLeavesNothingAsData) {
+    Run([&](TSendData& f) {
+        // The run ends (as a kill ends it) with the set built and nothing sent.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const bool built = f.BuildUploadSet({1, "", "U1"}, {1, 2}).size() == 2;
+            ::_exit(built ? 0 : 1);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0) {
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        test::Click(f, "Exit");
+    });
+    NothingStaged({"U1.03A", "U1.03B"});
 }
 
 }  // namespace
