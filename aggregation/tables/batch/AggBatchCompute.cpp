@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -235,24 +234,19 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
         return AggBatchOutcome::Unread;
     }
 
-    // Each fixed table's value file is held as its in-place writes opened it, from before its
-    // first read to the commit: a figure another program wrote into it meanwhile would be lost
-    // under the copy. A file that does not open so (held elsewhere) ends the run before anything
-    // is computed.
+    // Each fixed table's value file is held from before its first read to the commit; one held
+    // elsewhere ends the run before anything is computed.
     std::vector<r_open> holds;
     for (aggbatch::BatchTable& table : tables) {
         if (table.Number <= 0 || !table.Usable || table.Rules == nullptr || table.Record.Type != 'X') continue;
         std::string name;
         AggDataFileName(table.Number, choice.ResultName, name);
         r_open& hold = holds.emplace_back();
-        const int opened = hold.Open(name, Context().DataFolder, kAccessUpdate);
-        if (opened == -ENOENT) continue;  // no file: the table is passed over as before
-        if (opened <= 0) {
-            // Its header refused is damage, anything else a read that failed.
-            DataFileFault{Context().DataFolder + name, opened == 0}.Show();
+        if (const DataFileFault fault = HoldValueFile(Context().DataFolder + name, hold); !fault.empty()) {
+            fault.Show();
             return AggBatchOutcome::Unread;
         }
-        table.HeldFd = hold.Descriptor();
+        table.HeldFd = HeldDescriptor(hold);
     }
 
     // Every file is computed in a work copy; they replace the files together when the run is whole.

@@ -1,5 +1,6 @@
 #include "aggregation/tables/data/ValueFileFaults.h"
 
+#include <cerrno>
 #include <string>
 
 #include "core/messages/PageMessages.h"
@@ -32,6 +33,13 @@ bool ShowValueFileFault(const AggValueFile& file, AggValueFile::State state, std
     const DataFileFault fault = ValueFileFaultOf(file, state, files::JoinWindowsPath(folder, name));
     fault.Show();
     return !fault.empty();
+}
+
+DataFileFault HoldValueFile(std::string_view path, r_open& hold) {
+    const int opened = hold.Open(path, "", kAccessUpdate);
+    if (opened > 0 || opened == -ENOENT) return {};
+    // A header refused is damage; anything else (another program's hold) a file that did not read.
+    return {std::string(path), opened == 0};
 }
 
 }  // namespace qv

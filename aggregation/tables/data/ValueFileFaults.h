@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "aggregation/tables/data/AggValueFile.h"
+#include "core/store/r_open.h"
 
 namespace qv {
 
@@ -28,5 +29,15 @@ DataFileFault ValueFileFaultOf(const AggValueFile& file, AggValueFile::State sta
 // After `file`'s Open gave `state` (not Open) for `name` in `folder`: ValueFileFaultOf said;
 // true then. False, nothing said, when the file is not there.
 bool ShowValueFileFault(const AggValueFile& file, AggValueFile::State state, std::string_view folder, std::string_view name);
+
+// A run that rewrites the value file `path` (Windows) holds it open through `hold` as its
+// in-place writes opened it (kAccessUpdate: other programs' opens are refused) from before its
+// first read to its commit: a figure written meanwhile would be lost under the run's copy. The
+// fault when the file is there but does not open so (held elsewhere, refused, a header that is
+// not a record file's); none when it is held, or when there is no file (`hold` left closed).
+DataFileFault HoldValueFile(std::string_view path, r_open& hold);
+
+// The descriptor of the file `hold` holds, or -1 when it holds none.
+inline int HeldDescriptor(const r_open& hold) { return hold.IsOpen() ? hold.Descriptor() : -1; }
 
 }  // namespace qv

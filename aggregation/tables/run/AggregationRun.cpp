@@ -10,12 +10,14 @@
 #include "aggregation/core/context/AggTableFiles.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/units/RunningUnitFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/run/RunMessages.h"
 #include "core/context/TaskContext.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
+#include "core/store/r_open.h"
 #include "core/text/FormatText.h"
 #include "platform/text/Gb2312.h"
 
@@ -62,13 +64,30 @@ AggRunOutcome RunAggregation(const std::vector<int>& units, const std::vector<in
         ShowFileReadFault(unread);
         return AggRunOutcome::Failed;
     }
+    // Each fixed table's value file is held as its in-place writes opened it from before the
+    // first read to the commit, so that another program's figure is never lost under the run's
+    // copy; one held elsewhere ends the run before anything is summed.
+    std::vector<r_open> holds(tables.size());
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        const int n = tables[i];
+        if (AggTableLetter(n) == 0 || n > static_cast<int>(records.size())) continue;
+        const TableParamRecord& record = records[static_cast<std::size_t>(n - 1)];
+        if (!record.IsDefined() || record.Type != 'X') continue;
+        std::string name;
+        AggDataFileName(n, resultName, name);
+        if (const AggRunOutcome held = aggrun::HoldFixedTable(context.DataFolder, name, holds[i]);
+            held != AggRunOutcome::Done) {
+            return held;
+        }
+    }
     progress.Start(Gb("数据汇总"), static_cast<int>(ordered.size() * tables.size()), false);
     std::vector<LeftOutFile> leftOut;
     AggRunOutcome outcome = AggRunOutcome::Done;
     std::vector<aggrun::TableWrite> writes;
     {
         const RunProgressEnd end(progress);
-        for (int n : tables) {
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            const int n = tables[i];
             const char letter = AggTableLetter(n);
             if (letter == 0 || n > static_cast<int>(records.size())) continue;
             const TableParamRecord& record = records[static_cast<std::size_t>(n - 1)];
@@ -79,7 +98,7 @@ AggRunOutcome RunAggregation(const std::vector<int>& units, const std::vector<in
                 std::string name;
                 AggDataFileName(n, resultName, name);
                 table = aggrun::ReadFixedTable(context.DataFolder, name, record.Rows, record.Columns, unitCount,
-                                               ordered, target, progress, write);
+                                               ordered, target, progress, write, HeldDescriptor(holds[i]));
             } else if (record.Type == 'F' || record.Type == 'C') {
                 bool unreadHeader = false;
                 const std::vector<std::string> groups = FloatingTableGroups(record.Type, n, &unreadHeader);

@@ -7,12 +7,14 @@
 
 #include "aggregation/tables/data/AggValueFile.h"
 #include "aggregation/tables/data/StatisticsResultFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/run/RunMessages.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
+#include "core/store/r_open.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 
@@ -27,12 +29,35 @@ void AddFixedCells(double* __restrict sum, const double* __restrict add, std::si
 
 }  // namespace
 
+AggRunOutcome aggrun::HoldFixedTable(std::string_view dataFolder, std::string_view name, r_open& hold) {
+    const DataFileFault fault = HoldValueFile(files::JoinWindowsPath(dataFolder, name), hold);
+    fault.Show();
+    return fault.empty() ? AggRunOutcome::Done : fault.Damaged ? AggRunOutcome::Refused : AggRunOutcome::Failed;
+}
+
 AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns,
                                      int unitCount, const std::vector<int>& units, int target, Progress& progress,
-                                     TableWrite& write) {
+                                     TableWrite& write, int heldFd) {
     // A file of another shape is fitted in a work file, read and written there and put in place
     // with the run's other files: the fit too is part of the run, every file or none.
     auto copies = std::make_shared<WorkCopies>();
+    const std::string path = files::JoinWindowsPath(dataFolder, name);
+    std::string copy;
+    const auto copyTarget = [&](int fd) {
+        switch (copies->CopyOf(path, copy, fd)) {
+            case WorkCopies::Made::Ready: return AggRunOutcome::Done;
+            case WorkCopies::Made::NotWritten: ShowFileWriteFault(path); return AggRunOutcome::Failed;
+            case WorkCopies::Made::Missing:  // the fit read it just now
+            case WorkCopies::Made::Unread: break;
+        }
+        ShowFileReadFault(path);
+        return AggRunOutcome::Failed;
+    };
+    // A file the run holds is copied through its hold first and the fit fits the copy: the hold
+    // refuses an open of the fit's own.
+    if (heldFd >= 0) {
+        if (const AggRunOutcome made = copyTarget(heldFd); made != AggRunOutcome::Done) return made;
+    }
     const std::string at = AggValueFile::FitForRun(rows, columns, unitCount, name, dataFolder, *copies);
     if (at.empty()) return AggRunOutcome::Refused;
     const std::vector<int> ordered = aggrun::OrderedUnits(units, unitCount);
@@ -40,14 +65,7 @@ AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_vi
     // The target's record goes into a work copy of the file (the fitted one when it was fitted),
     // put in place with the run's other files: a cut while they go in leaves all old or all new.
     // The sum is read from the copy too: it holds the file's bytes.
-    const std::string path = files::JoinWindowsPath(dataFolder, name);
-    std::string copy;
-    switch (copies->CopyOf(path, copy)) {
-        case WorkCopies::Made::Ready: break;
-        case WorkCopies::Made::NotWritten: ShowFileWriteFault(path); return AggRunOutcome::Failed;
-        case WorkCopies::Made::Missing:  // the fit read it just now
-        case WorkCopies::Made::Unread: ShowFileReadFault(path); return AggRunOutcome::Failed;
-    }
+    if (const AggRunOutcome made = copyTarget(-1); made != AggRunOutcome::Done) return made;
     auto opened = std::make_shared<AggValueFile>();
     AggValueFile& file = *opened;
     if (file.Open(copy, "", true) != AggValueFile::State::Open) {
@@ -88,9 +106,12 @@ AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_vi
 
 AggRunOutcome SumFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns, int unitCount,
                             const std::vector<int>& units, int target, Progress& progress) {
+    r_open hold;
+    if (const AggRunOutcome held = aggrun::HoldFixedTable(dataFolder, name, hold); held != AggRunOutcome::Done) return held;
     std::vector<aggrun::TableWrite> write(1);
-    return aggrun::WriteWhenRead(
-        aggrun::ReadFixedTable(dataFolder, name, rows, columns, unitCount, units, target, progress, write[0]), write);
+    return aggrun::WriteWhenRead(aggrun::ReadFixedTable(dataFolder, name, rows, columns, unitCount, units, target,
+                                                        progress, write[0], HeldDescriptor(hold)),
+                                 write);
 }
 
 AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<AccumulatedTable>& tables, int first,

@@ -8,6 +8,7 @@
 
 #include "aggregation/tables/run/AggregationRun.h"
 #include "core/helpers/WorkCopies.h"
+#include "core/store/r_open.h"
 
 namespace qv::aggrun {
 
@@ -30,9 +31,17 @@ struct TableWrite {
 // `read`.
 AggRunOutcome WriteWhenRead(AggRunOutcome read, const std::vector<TableWrite>& writes);
 
-// SumFixedTable and MergeFloatingTable without their write: on Done, `write` makes it.
+// Holds a fixed table's value file `name` through `hold` from before the run's first read to its
+// commit (HoldValueFile): Done when held or not there; else its fault said, and Refused (damaged)
+// or Failed (held elsewhere, not read).
+AggRunOutcome HoldFixedTable(std::string_view dataFolder, std::string_view name, r_open& hold);
+
+// SumFixedTable and MergeFloatingTable without their write: on Done, `write` makes it. `heldFd`
+// is the fixed table's file as the run holds it to its commit (HoldValueFile), -1 when there is
+// none: it is read through the hold.
 AggRunOutcome ReadFixedTable(std::string_view dataFolder, std::string_view name, int rows, int columns, int unitCount,
-                             const std::vector<int>& units, int target, Progress& progress, TableWrite& write);
+                             const std::vector<int>& units, int target, Progress& progress, TableWrite& write,
+                             int heldFd);
 AggRunOutcome ReadFloatingTable(std::string_view dataFolder, char type, int period, char letter,
                                 const std::vector<std::string>& groupTexts, const std::vector<int>& units, int target,
                                 Progress& progress, std::vector<LeftOutFile>& leftOut, TableWrite& write);

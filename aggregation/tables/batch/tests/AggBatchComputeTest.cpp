@@ -13,13 +13,11 @@
 #include <random>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
-#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
 
@@ -447,49 +445,23 @@ TEST_F(AggBatchComputeTest, ADamagedValueFileIsSaidAsDamagedByTheAuditAndTheComp
     }
 }
 
-// A progress that runs `during` at the `at`th step of a run, while its units are computed.
-class ProgressDuring : public test::RecordingProgress {
-public:
-    bool Step(int steps = 1) override {
-        if (during && ++calls_ == at) std::exchange(during, nullptr)();
-        return RecordingProgress::Step(steps);
-    }
-    int at = 1;
-    std::function<void()> during;
-
-private:
-    int calls_ = 0;
-};
-
 // Another program types 9999 into unit 3 of table A (not marked) while the compute runs, after
 // A's file was read into its work copy, opening it as the table editor does: its open meets the
 // run's hold and is refused, and no figure it wrote is ever lost under the commit.
 TEST_F(AggBatchComputeTest, AnotherProgramsFigureTypedDuringTheComputeIsRefusedNeverLost) {
     WriteTwoTablesAndPage({});
     messages.AcceptNotices();
-    ProgressDuring running;
+    test::ProgressDuring running;
     running.at = 2;  // unit 1 of B: A is copied already
-    AggValueFile::State opened = AggValueFile::State::Missing;
-    bool notRead = false;
-    running.during = [&] {
-        AggValueFile other;
-        opened = other.Open("HZBDATA.03A", kRunData, true);
-        notRead = other.NotRead();
-        if (opened != AggValueFile::State::Open) return;
-        EXPECT_TRUE(other.WriteUnit(3, std::vector<double>{9999, 0}));
-        EXPECT_TRUE(other.Close());
-    };
+    bool refused = false;
+    running.during = [&] { refused = RefusedToAnotherProgram("HZBDATA.03A", 3, {9999, 0}); };
     ASSERT_EQ(RunAggBatchCompute({{1, 2}, {1, 2}, ""}, running), AggBatchOutcome::Done);
     EXPECT_TRUE(running.during == nullptr) << "the other program ran";
     EXPECT_TRUE(messages.Shown().empty());
-    EXPECT_TRUE(opened == AggValueFile::State::Damaged && notRead) << "the other program's open meets the run's hold";
-    if (opened == AggValueFile::State::Open) {
-        EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), (std::vector<double>{9999, 0})) << "the typed figure lost";
-    }
+    EXPECT_TRUE(refused) << "the other program's open meets the run's hold";
+    if (!refused) EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), (std::vector<double>{9999, 0})) << "the typed figure lost";
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{1, 2}));
-    AggValueFile after;
-    EXPECT_EQ(after.Open("HZBDATA.03A", kRunData, true), AggValueFile::State::Open) << "let go after the commit";
-    EXPECT_TRUE(after.Close());
+    EXPECT_TRUE(LetGo("HZBDATA.03A")) << "let go after the commit";
 }
 
 // A value file another program holds (its table editor open on it) refuses the compute before
@@ -497,21 +469,9 @@ TEST_F(AggBatchComputeTest, AnotherProgramsFigureTypedDuringTheComputeIsRefusedN
 // run lets go of the files it held.
 TEST_F(AggBatchComputeTest, AValueFileHeldElsewhereRefusesTheComputeBeforeAnythingIsComputed) {
     WriteTwoTablesAndPage({"B(1,1)=B(1,1)+A(1,1)/A(1,2)"});
-    const std::string a = Bytes("HZBDATA.03A");
-    const std::string b = Bytes("HZBDATA.03B");
-    AggValueFile other;
-    ASSERT_EQ(other.Open("HZBDATA.03B", kRunData, true), AggValueFile::State::Open);
-    messages.AcceptNotices();
-    EXPECT_EQ(RunAggBatchCompute({{1, 2}, {1, 2, 0}, ""}, progress), AggBatchOutcome::Unread);
-    EXPECT_TRUE(progress.starts.empty()) << "nothing computed";
-    EXPECT_EQ(messages.TrimmedTextsUtf8(),
-              std::vector<std::string>{text::ToUtf8(FileReadFaultText(std::string(kRunData) + "HZBDATA.03B"))});
-    EXPECT_TRUE(other.Close());
-    EXPECT_EQ(Bytes("HZBDATA.03A"), a);
-    EXPECT_EQ(Bytes("HZBDATA.03B"), b);
-    AggValueFile first;
-    EXPECT_EQ(first.Open("HZBDATA.03A", kRunData, true), AggValueFile::State::Open) << "the first let go";
-    EXPECT_TRUE(first.Close());
+    ExpectRefusedWhileHeld("HZBDATA.03B", "HZBDATA.03A", [this] {
+        return RunAggBatchCompute({{1, 2}, {1, 2, 0}, ""}, progress) == AggBatchOutcome::Unread;
+    });
 }
 
 // Rounding takes its powers of ten from a table where a double holds them exactly: every

@@ -2,10 +2,13 @@
 // A monthly aggregation task in period 3 on drive D with its PARA and DATA folders: the table
 // directory, headers, running units and the data files of the run written directly.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "aggregation/core/units/RunningUnitFile.h"
@@ -14,6 +17,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/messages/PageMessages.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
@@ -40,6 +44,21 @@ struct RunRecord {
     std::string Text;
     std::vector<double> Values;
     bool operator==(const RunRecord&) const = default;
+};
+
+// A progress that runs `during` at the `at`th step of a run, while its units are read: another
+// program at work on a file the run rewrites.
+class ProgressDuring : public RecordingProgress {
+public:
+    bool Step(int steps = 1) override {
+        if (during && ++calls_ == at) std::exchange(during, nullptr)();
+        return RecordingProgress::Step(steps);
+    }
+    int at = 1;
+    std::function<void()> during;
+
+private:
+    int calls_ = 0;
 };
 
 class AggRunFixture : public MachineRootTest {
@@ -141,6 +160,42 @@ protected:
     std::string Bytes(std::string_view name) const { return machine.ReadFile(std::string(kRunData) + std::string(name)); }
     bool Exists(std::string_view name) const {
         return std::filesystem::exists(machine.Host(std::string(kRunData) + std::string(name)));
+    }
+
+    // Another program writing unit n of the value file `name` as the table editor does: true when
+    // its open was refused as a file in use (not read), false when it opened and wrote.
+    static bool RefusedToAnotherProgram(std::string_view name, int unit, const std::vector<double>& cells) {
+        AggValueFile other;
+        const AggValueFile::State opened = other.Open(name, kRunData, true);
+        if (opened != AggValueFile::State::Open) return opened == AggValueFile::State::Damaged && other.NotRead();
+        EXPECT_TRUE(other.WriteUnit(unit, cells));
+        EXPECT_TRUE(other.Close());
+        return false;
+    }
+    // Whether the value file `name` opens for writing: no run holds it.
+    static bool LetGo(std::string_view name) {
+        AggValueFile file;
+        return file.Open(name, kRunData, true) == AggValueFile::State::Open && file.Close();
+    }
+
+    // `run` (true when it ended as refused) while another program holds the value file `held`
+    // open for writing, `other` another file the run rewrites: the run ends before anything is
+    // started, naming `held` as a file that did not read; both files stay as they were and the run
+    // lets go of `other`.
+    void ExpectRefusedWhileHeld(std::string_view held, std::string_view other, const std::function<bool()>& run) {
+        const std::string heldBytes = Bytes(held);
+        const std::string otherBytes = Bytes(other);
+        AggValueFile holder;
+        ASSERT_EQ(holder.Open(held, kRunData, true), AggValueFile::State::Open);
+        messages.AcceptNotices();
+        EXPECT_TRUE(run());
+        EXPECT_TRUE(progress.starts.empty()) << "nothing started";
+        EXPECT_EQ(messages.TrimmedTextsUtf8(),
+                  std::vector<std::string>{text::ToUtf8(FileReadFaultText(std::string(kRunData) + std::string(held)))});
+        EXPECT_TRUE(holder.Close());
+        EXPECT_EQ(Bytes(held), heldBytes);
+        EXPECT_EQ(Bytes(other), otherBytes);
+        EXPECT_TRUE(LetGo(other)) << "let go";
     }
 
     MessageScript messages;

@@ -204,6 +204,39 @@ TEST_F(FixedTableSumTest, EachReadFailingInTurnWritesTheWholeSumOrNothing) {
     }
 }
 
+// Another program types 9999 into unit 2 of table A (not marked) while the run sums units 1 and
+// 3 into 5, after A's file was read into its work copy, opening it as the table editor does: its
+// open meets the run's hold and is refused, and no figure it wrote is ever lost under the commit.
+TEST_F(FixedTableSumTest, AnotherProgramsFigureTypedDuringTheRunIsRefusedNeverLost) {
+    WriteTables({{'X', 1, 2}});
+    WriteUnits(5);
+    WriteFixed("HZBDATA.03A", 1, 2, 5, [](int n) { return SumCells(n, 2); });
+    messages.AcceptNotices();
+    test::ProgressDuring running;
+    bool refused = false;
+    running.during = [&] { refused = RefusedToAnotherProgram("HZBDATA.03A", 2, {9999, 0}); };
+    ASSERT_EQ(RunAggregation({1, 3}, {1}, 5, "", 5, running), AggRunOutcome::Done);
+    EXPECT_TRUE(running.during == nullptr) << "the other program ran";
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_TRUE(refused) << "the other program's open meets the run's hold";
+    if (!refused) EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), (std::vector<double>{9999, 0})) << "the typed figure lost";
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 5), (std::vector<double>{SumCell(1, 0) + SumCell(3, 0), SumCell(1, 1) + SumCell(3, 1)}));
+    EXPECT_TRUE(LetGo("HZBDATA.03A")) << "let go after the commit";
+}
+
+// A value file another program holds (its table editor open on it) refuses the run before any
+// table is summed, named as a file that did not read; every file stays as it was and the run
+// lets go of the files it held.
+TEST_F(FixedTableSumTest, AValueFileHeldElsewhereRefusesTheRunBeforeAnythingIsSummed) {
+    WriteTables({{'X', 1, 1}, {'X', 1, 1}});
+    WriteUnits(2);
+    WriteFixed("HZBDATA.03A", 1, 1, 2, [](int n) { return std::vector<double>{double(n)}; });
+    WriteFixed("HZBDATA.03B", 1, 1, 2, [](int n) { return std::vector<double>{double(n)}; });
+    ExpectRefusedWhileHeld("HZBDATA.03B", "HZBDATA.03A", [this] {
+        return RunAggregation({1, 2}, {1, 2}, 1, "", 2, progress) == AggRunOutcome::Failed;
+    });
+}
+
 TEST_F(FixedTableSumTest, NothingHappensWithoutAMarkedUnitOrTableAndUndefinedTablesArePassedOver) {
     WriteTables({{0, 0, 0}, {'X', 1, 1}});
     WriteUnits(2);
