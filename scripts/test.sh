@@ -22,15 +22,44 @@ QV_BUILD_DIR="$top/build-asan" "$top/scripts/build.sh" -DQV_SANITIZE=ON -DQV_UNI
   -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 
 status=0
+failed=()
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+# check NAME COMMAND...: runs a check, keeping its output to repeat at the end when it fails.
+check() {
+  local name="$1"
+  shift
+  if ! "$@" 2>&1 | tee "$logs/$name"; then
+    status=1
+    failed+=("$name")
+  fi
+}
 # Every file read goes through platform/files, where the tests' fault injector reaches it.
 echo "== file reads through platform/files =="
-python3 "$top/scripts/check_file_reads.py" || status=1
+check file-reads python3 "$top/scripts/check_file_reads.py"
 # Both trees compile in batches, where a file can lean on another's include; each source must
 # also compile alone, as a plain configure builds it.
 echo "== every source compiled on its own =="
-"$top/scripts/compile-alone.sh" || status=1
+check compiled-alone "$top/scripts/compile-alone.sh"
 echo "== tests =="
-ctest --test-dir "$top/build" --output-on-failure -j "$test_jobs" || status=1
+ctest --test-dir "$top/build" --output-on-failure -j "$test_jobs" || { status=1; failed+=("tests:build"); }
 echo "== tests under AddressSanitizer and UBSan =="
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$top/build-asan" --output-on-failure -j "$test_jobs" || status=1
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$top/build-asan" --output-on-failure -j "$test_jobs" \
+  || { status=1; failed+=("tests:build-asan"); }
+
+# A long run's end is what a reader sees first: say there what failed and why.
+if [ $status -ne 0 ]; then
+  echo "== what failed =="
+  for step in "${failed[@]}"; do
+    case "$step" in
+      tests:*)
+        tree="${step#tests:}"
+        echo "tests in $tree:"
+        python3 "$top/scripts/failed_tests.py" "$top/$tree/Testing/Temporary/LastTest.log" ;;
+      *)
+        echo "$step:"
+        tail -n 15 "$logs/$step" | cut -c1-300 | sed 's/^/  /' ;;
+    esac
+  done
+fi
 exit $status
