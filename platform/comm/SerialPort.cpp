@@ -216,7 +216,12 @@ int SerialPort::Adopt(int fd, const std::string& name) {
 }
 
 void SerialPort::Close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+        // A line whose device outlives this open (a pseudo-terminal) keeps the exclusive mark
+        // after the close: without this, no unprivileged open, ours included, would get it again.
+        ::ioctl(fd_, TIOCNXCL);
+        ::close(fd_);
+    }
     fd_ = -1;
 }
 

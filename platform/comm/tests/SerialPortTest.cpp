@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -81,6 +83,27 @@ TEST_F(SerialPortTest, OpensExclusivelyAnswersATAndHasNoStatusLines) {
     EXPECT_TRUE(modem.Test(5000));
     EXPECT_EQ(modem.Command("ATQQ", 5000), ModemResult::Error);
     EXPECT_NE(SerialPort().Open("/nonexistent/tty"), 0);
+}
+
+// The line is the port's alone while it is open, and free again once closed: a pseudo-terminal
+// keeps its exclusive mark past the close, and an unprivileged user could then never open it again
+// (a privileged one opens through the mark, so the mark itself is read here).
+TEST_F(SerialPortTest, TheExclusiveMarkGoesWithTheClose) {
+    const auto exclusive = [&] {
+        const int fd = ::open(sim.Device(caller).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int on = -1;
+        const bool read = fd >= 0 && ::ioctl(fd, TIOCGEXCL, &on) == 0;
+        if (fd >= 0) ::close(fd);
+        return read ? on : -1;
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        SerialPort port;
+        ASSERT_EQ(port.Open(sim.Device(caller)), 0);
+        EXPECT_EQ(exclusive(), 1);
+        port.Close();
+        EXPECT_EQ(exclusive(), 0);
+    }
 }
 
 TEST_F(SerialPortTest, DialRingAnswerRelayAndHangUpWithTheEscape) {
