@@ -42,24 +42,28 @@ check file-reads python3 "$top/scripts/check_file_reads.py"
 echo "== every source compiled on its own =="
 check compiled-alone "$top/scripts/compile-alone.sh"
 echo "== tests =="
-ctest --test-dir "$top/build" --output-on-failure -j "$test_jobs" || { status=1; failed+=("tests:build"); }
+check tests:build ctest --test-dir "$top/build" --output-on-failure -j "$test_jobs"
 echo "== tests under AddressSanitizer and UBSan =="
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir "$top/build-asan" --output-on-failure -j "$test_jobs" \
-  || { status=1; failed+=("tests:build-asan"); }
+ASAN_OPTIONS=detect_leaks=1 check tests:build-asan ctest --test-dir "$top/build-asan" --output-on-failure -j "$test_jobs"
 
-# A long run's end is what a reader sees first: say there what failed and why.
-if [ $status -ne 0 ]; then
-  echo "== what failed =="
-  for step in "${failed[@]}"; do
-    case "$step" in
-      tests:*)
-        tree="${step#tests:}"
-        echo "tests in $tree:"
-        python3 "$top/scripts/failed_tests.py" "$top/$tree/Testing/Temporary/LastTest.log" ;;
-      *)
-        echo "$step:"
-        tail -n 15 "$logs/$step" | cut -c1-300 | sed 's/^/  /' ;;
-    esac
-  done
-fi
+# A long run's end is what a reader sees first: say there how each part went, and what failed
+# and why.
+echo "== summary =="
+for tree in build build-asan; do
+  echo "tests in $tree: $(grep -E "tests passed|No tests were found" "$logs/tests:$tree" | tail -n 1)"
+  # Tests that could not even be listed (a test program that does not start) are said apart.
+  grep -E "CMake Error|Error running test executable|Not Run|Could not find executable" "$logs/tests:$tree" \
+    | head -n 5 | cut -c1-300 | sed 's/^/  /' || true
+done
+for step in "${failed[@]}"; do
+  case "$step" in
+    tests:*)
+      tree="${step#tests:}"
+      echo "failed in $tree:"
+      python3 "$top/scripts/failed_tests.py" "$top/$tree/Testing/Temporary/LastTest.log" ;;
+    *)
+      echo "failed: $step"
+      tail -n 15 "$logs/$step" | cut -c1-300 | sed 's/^/  /' ;;
+  esac
+done
 exit $status
