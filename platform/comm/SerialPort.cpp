@@ -194,6 +194,9 @@ int SerialPort::Open(const std::string& hostPath, int bitRate) {
         ::close(fd);
         return error;
     }
+    // What the modem said while no one had the line open (a call's NO CARRIER, an OK to a
+    // hang-up read too late) would be taken for its answer to this open's first command.
+    ::tcflush(fd, TCIFLUSH);
     fd_ = fd;
     path_ = hostPath;
     return 0;

@@ -195,6 +195,27 @@ struct PtyPorts {
     bool opened = false;
 };
 
+// What waited on a line before it was opened (a modem's result to a program that has gone) is not
+// read as the answer to the new open's first command.
+TEST(SerialPortLine, WhatTheLineHeldBeforeTheOpenIsNotRead) {
+    int master = -1;
+    int device = -1;
+    char name[256] = {};
+    termios raw {};
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::openpty(&master, &device, name, &raw, nullptr), 0);
+    const std::string stale = "\r\nNO CARRIER\r\n";
+    ASSERT_EQ(::write(master, stale.data(), stale.size()), static_cast<ssize_t>(stale.size()));
+    ::close(device);
+    SerialPort port;
+    ASSERT_EQ(port.Open(name), 0);
+    const std::string answer = "\r\nOK\r\n";
+    ASSERT_EQ(::write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    EXPECT_EQ(ReadText(port, answer.size()), answer);
+    port.Close();
+    ::close(master);
+}
+
 // The reads and writes wait inside their calls: what comes ends a read at once, its time ends it
 // when nothing comes, and a cancel from another thread ends it at once, on either side.
 TEST(SerialPortLine, ReadsAndWritesEndOnDataOnTheirTimeOrOnACancel) {
