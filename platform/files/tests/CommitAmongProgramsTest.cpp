@@ -254,6 +254,14 @@ TEST_F(CommitAmongProgramsTest, ACommitOfAProgramStoppedAndKilledIsFinishedByThe
     ForgetTouchedFolders();
     Look();
     EXPECT_EQ(RawWorkFiles(), 3u) << "the stopped commit's work file and second names stay";
+    // A program starting meanwhile leaves the live commit to its owner and tells nothing of it.
+    ForgetTouchedFolders();
+    EXPECT_TRUE(RecoverCommits());
+    EXPECT_TRUE(TakeRecoveredCommits().empty());
+    EXPECT_EQ(Raw("A.043"), "new A");
+    EXPECT_EQ(Raw("B.043"), "old B");
+    EXPECT_FALSE(Records().empty());
+    EXPECT_EQ(RawWorkFiles(), 3u);
 
     load.Kill();
     Look();  // no new start: the running program's next look
