@@ -1,5 +1,6 @@
 #include "core/helpers/WorkCopies.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ShareMode.h"
 
 namespace qv {
 
@@ -21,6 +23,31 @@ std::unique_ptr<files::ReplaceFile> WorkFor(const std::string& target) {
 
 }  // namespace
 
+WorkCopies::~WorkCopies() { Discard(); }
+
+void WorkCopies::Discard() {
+    work_.clear();
+    removes_.clear();
+    held_.clear();
+    for (const int fd : owned_) (void)files::CloseShared(fd);
+    owned_.clear();
+}
+
+WorkCopies::Made WorkCopies::Keep(const std::string& target) {
+    if (held_.contains(target)) return Made::Ready;
+    // A target that could not be looked up may well be there: never taken for none.
+    const files::PathLookup found = files::LookUpPath(target);
+    if (found.Missing()) return Made::Missing;
+    if (found.Failed()) return Made::Unread;
+    const int fd = files::HoldForRun(target);
+    if (fd == -ENOENT) return Made::Missing;
+    if (fd == -EACCES) return Made::Held;
+    if (fd < 0) return Made::Unread;
+    held_[target] = fd;
+    owned_.insert(fd);
+    return Made::Ready;
+}
+
 WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work, int heldFd) {
     if (const auto at = work_.find(target); at != work_.end()) {
         work = at->second->WorkPath();
@@ -28,13 +55,13 @@ WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work
     }
     if (removes_.contains(target)) return Made::Missing;  // gone for the run
     if (heldFd < 0) {
-        // A target that could not be looked up may well be there: never taken for none.
-        const files::PathLookup found = files::LookUpPath(target);
-        if (found.Missing()) return Made::Missing;
-        if (found.Failed()) return Made::Unread;
+        // Held from this read to the commit: another program's save meanwhile would be lost
+        // under it.
+        if (const Made kept = Keep(target); kept != Made::Ready) return kept;
+        heldFd = held_.at(target);
     }
     std::unique_ptr<files::ReplaceFile> copy = WorkFor(target);
-    switch (heldFd < 0 ? CopyIntoWork(target, *copy) : CopyIntoWork(heldFd, *copy)) {
+    switch (CopyIntoWork(heldFd, *copy)) {
     case CopyOutcome::Copied:
         break;
     case CopyOutcome::SourceUnread:

@@ -23,14 +23,34 @@ public:
         Missing,     // there is no target: nothing made
         Unread,      // the target is there (or could not be looked up) but did not read
         NotWritten,  // the work file could not be written
+        Held,        // another program holds the target for writing: nothing made, nothing held
+                     // (files::RefusedAsHeld names it)
     };
 
+    WorkCopies() = default;
+    ~WorkCopies();  // lets go of the holds the run took itself
+    WorkCopies(const WorkCopies&) = delete;
+    WorkCopies& operator=(const WorkCopies&) = delete;
+
     // The work copy of `target` (a Windows path), made the first time a run asks for it: later
-    // asks give the same work file, with what the run wrote into it since. `heldFd`, when given,
-    // is the target as the caller holds it open until the commit, with share marks that keep
-    // other programs from writing it meanwhile: the copy is read through it (those marks refuse
-    // an open of our own), and the commit takes it as the run's hold (Hold).
+    // asks give the same work file, with what the run wrote into it since. The target is held
+    // from this read until the commit ends (files::HoldForRun), so that no other program saves
+    // into it meanwhile: one that holds it for writing now refuses the copy (Held). `heldFd`,
+    // when given, is the target as the caller holds it open itself until the commit, with share
+    // marks that keep other programs from writing it meanwhile: the copy is read through it, and
+    // the commit takes it as the run's hold (Hold).
     [[nodiscard]] Made CopyOf(const std::string& target, std::string& work, int heldFd = -1);
+    // The run reads `target` itself (no work copy) and writes it whole later (Fresh) or removes
+    // it: held from now until the commit ends, as CopyOf holds it. Ready when held, Missing when
+    // there is no target (nothing held), Unread when its look-up or hold failed, Held when
+    // another program holds it for writing.
+    [[nodiscard]] Made Keep(const std::string& target);
+    // The descriptor of the run's hold of `target` (CopyOf, Keep or Hold), -1 when none: the run
+    // reads the target through it (the marks of its hold refuse other opens that deny writing).
+    int HoldOf(const std::string& target) const {
+        const auto at = held_.find(target);
+        return at == held_.end() ? -1 : at->second;
+    }
     // Where the run reads `target` now: its work file when it has one, else the target itself.
     const std::string& Current(const std::string& target) const;
     // A work file for `target` that the caller writes whole (any earlier one of the run is
@@ -69,22 +89,22 @@ public:
         }
         for (const std::string& target : other.removes_) Remove(target);
         held_.insert(other.held_.begin(), other.held_.end());
+        owned_.insert(other.owned_.begin(), other.owned_.end());
         other.work_.clear();
         other.removes_.clear();
         other.held_.clear();
+        other.owned_.clear();
     }
-    // Drops every work file and removal: the targets stay as they are.
-    void Discard() {
-        work_.clear();
-        removes_.clear();
-        held_.clear();  // the caller closes its holds after the run
-    }
+    // Drops every work file and removal: the targets stay as they are. The holds the run took
+    // itself go; the caller closes those it handed over (Hold) after the run.
+    void Discard();
     bool Empty() const { return work_.empty() && removes_.empty(); }
 
 private:
     std::map<std::string, std::unique_ptr<files::ReplaceFile>> work_;  // by target
     std::set<std::string> removes_;
     std::map<std::string, int> held_;  // targets the run holds open itself
+    std::set<int> owned_;              // holds taken here (not handed over): closed at the end
     std::string failed_;
 };
 

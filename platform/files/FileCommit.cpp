@@ -547,6 +547,18 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
     return CommitWorkFiles(replaces, removes, FolderChanges{}, failed, lookUpFailed);
 }
 
+int HoldForRun(std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    if (!host) {
+        if (host.error == PathError::LookUpFailed) return host.lookUpError < 0 ? host.lookUpError : -EIO;
+        return host.error == PathError::BadName ? -EINVAL : -ENOENT;
+    }
+    if (int fault = InjectedFault(FileOp::Open, host.path)) return fault;
+    const int fd = HoldForCommit(host.path);
+    if (fd == -EACCES) lastHeld = host.path;
+    return fd;
+}
+
 bool RefusedAsHeld(std::string_view winPath) {
     if (lastHeld.empty()) return false;
     const std::optional<std::string> held = ToWindowsPath(lastHeld);

@@ -109,9 +109,18 @@ struct FolderChanges {
 [[nodiscard]] bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
                                    const FolderChanges& folders, std::string& failed, bool* lookUpFailed = nullptr);
 
-// Whether the last commit of this thread that failed was refused because another program holds
-// `winPath` open (a message then says the file is in use rather than that it did not write).
+// Whether the last commit (or run's hold) of this thread that failed was refused because another
+// program holds `winPath` open (a message then says the file is in use rather than that it did
+// not write).
 [[nodiscard]] bool RefusedAsHeld(std::string_view winPath);
+
+// Holds the existing file `winPath` for a run that reads it now and commits over it later: the
+// marks HoldForCommit takes, from the read until the run's commit ends, so that no other program
+// writes it meanwhile (a save made then would be lost under the commit). Returns the descriptor
+// (the commit takes it as the run's own hold; the run closes it after), -ENOENT when nothing is
+// there, -EACCES when another program holds it for writing or denies it (RefusedAsHeld then
+// names it), or another -errno (a read that failed).
+[[nodiscard]] int HoldForRun(std::string_view winPath);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //

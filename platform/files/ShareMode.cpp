@@ -6,9 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
-#include <mutex>
-#include <utility>
 
 #include "platform/files/FileIo.h"
 #include "platform/files/RecentlyWritten.h"
@@ -68,9 +65,8 @@ private:
 };
 
 // Checks the markers of the other opens against ours and takes ours. `markers` false: the
-// descriptor cannot hold read locks (write-only), so we check but take none. `check` false: the
-// markers are taken without a check.
-int ClaimShare(int fd, bool wantRead, bool wantWrite, bool denyRead, bool denyWrite, bool markers, bool checkFirst = true) {
+// descriptor cannot hold read locks (write-only), so we check but take none.
+int ClaimShare(int fd, bool wantRead, bool wantWrite, bool denyRead, bool denyWrite, bool markers) {
     ExclusiveGuard guard(fd);
     if (guard.Error() != 0) return guard.Error();
     const struct {
@@ -83,7 +79,7 @@ int ClaimShare(int fd, bool wantRead, bool wantWrite, bool denyRead, bool denyWr
         {denyWrite, HasWrite},
     };
     for (const auto& check : checks) {
-        if (!check.applies || !checkFirst) continue;
+        if (!check.applies) continue;
         const int held = MarkerHeld(fd, check.conflicting);
         if (held < 0) return held;
         if (held > 0) return -EACCES;
@@ -103,46 +99,6 @@ int ClaimShare(int fd, bool wantRead, bool wantWrite, bool denyRead, bool denyWr
         if (int rc = TakeMarker(fd, take.ours); rc != 0) return rc;
     }
     return 0;
-}
-
-// The files this process holds open through OpenShared, by identity: a commit of this process
-// over a file it holds itself (a lock a run keeps over the file it rewrites) is the run's own.
-struct OwnOpens {
-    std::mutex mutex;
-    std::map<std::pair<dev_t, ino_t>, int> count;
-    std::map<int, std::pair<dev_t, ino_t>> byFd;
-};
-
-OwnOpens& Own() {
-    static OwnOpens own;
-    return own;
-}
-
-void NoteOwnOpen(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return;
-    OwnOpens& own = Own();
-    std::lock_guard lock(own.mutex);
-    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-    ++own.count[id];
-    own.byFd[fd] = id;
-}
-
-void DropOwnOpen(int fd) {
-    OwnOpens& own = Own();
-    std::lock_guard lock(own.mutex);
-    const auto at = own.byFd.find(fd);
-    if (at == own.byFd.end()) return;
-    if (--own.count[at->second] <= 0) own.count.erase(at->second);
-    own.byFd.erase(at);
-}
-
-bool HeldByThisProcess(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    OwnOpens& own = Own();
-    std::lock_guard lock(own.mutex);
-    return own.count.contains({st.st_dev, st.st_ino});
 }
 
 int OpenRaw(const std::filesystem::path& host, int flags) {
@@ -187,7 +143,6 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
         return rc;
     }
     if (wantWrite && create != 0) NoteWrittenHostPath(host);
-    NoteOwnOpen(fd);
     return fd;
 }
 
@@ -195,9 +150,9 @@ int HoldForCommit(const std::filesystem::path& host) {
     // A lock taken, not a read: the commit's own look-up of the target is its fault point.
     const int fd = OpenRaw(host, O_RDONLY);
     if (fd < 0) return fd;
-    // A file this process holds itself is held by the run that commits over it (its marks
-    // already keep other writers out, and no other program's open can be told from its own).
-    const int rc = ClaimShare(fd, true, true, false, true, true, !HeldByThisProcess(fd));
+    // Every open's marks count, this process's own too: a run's own hold is handed to the commit
+    // as a descriptor and never comes here.
+    const int rc = ClaimShare(fd, true, true, false, true, true);
     if (rc != 0) {
         ::close(fd);
         return rc;
@@ -208,7 +163,6 @@ int HoldForCommit(const std::filesystem::path& host) {
 bool WrittenElsewhere(int fd) { return MarkerHeld(fd, HasWrite) != 0; }
 
 int CloseShared(int fd) {
-    DropOwnOpen(fd);
     // No retry on EINTR: on Linux the descriptor is gone either way.
     return ::close(fd) == 0 ? 0 : -errno;
 }

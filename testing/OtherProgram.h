@@ -1,0 +1,86 @@
+#pragma once
+// Another program of the machine in a test: a forked child that runs a body (holding a file with
+// its share marks, saving, committing), tells the parent it is ready, and ends when the parent
+// lets it, or is stopped or killed by the parent or by its own fault rule.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/FileIo.h"
+
+namespace qv::test {
+
+// Another program: a child that runs `body`, tells the parent it is ready, and ends when the
+// parent lets it (or is stopped or killed by the parent or by its own fault rule).
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::function<void()>& body) {
+        int ready[2];
+        int release[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        EXPECT_EQ(::pipe(release), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            files::FaultInjector::Clear();
+            body();
+            const char byte = 1;
+            (void)!::write(ready[1], &byte, 1);
+            char wait = 0;
+            (void)!::read(release[0], &wait, 1);  // until the parent lets go or ends
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        ready_ = ready[0];
+        release_ = release[1];
+    }
+    ~OtherProgram() {
+        if (pid_ > 0) Kill();
+        ::close(ready_);
+        if (release_ >= 0) ::close(release_);
+    }
+
+    // Waits until its body ran (true), or until it stopped or ended first (false).
+    bool WaitReady() {
+        char byte = 0;
+        return ::read(ready_, &byte, 1) == 1;
+    }
+    // Waits until it stopped itself (its fault rule); false when it ended instead.
+    bool WaitStopped() {
+        int status = 0;
+        while (::waitpid(pid_, &status, WUNTRACED) < 0) {
+        }
+        return WIFSTOPPED(status);
+    }
+    // Lets it end, and waits for it.
+    void Release() {
+        ::close(release_);
+        release_ = -1;
+        Reap();
+    }
+    void Kill() {
+        ::kill(pid_, SIGKILL);
+        Reap();
+    }
+
+private:
+    void Reap() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    int ready_ = -1;
+    int release_ = -1;
+};
+
+}  // namespace qv::test
