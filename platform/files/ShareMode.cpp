@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/files/FileIo.h"
 #include "platform/files/RecentlyWritten.h"
@@ -21,6 +22,11 @@ static_assert(sizeof(off_t) == 8, "the marker bytes need 64-bit file offsets");
 // byte-range locks the stores take on records.
 constexpr off_t kMarkerBase = 0x7FFF'FFFF'0000'0000;
 enum Marker : off_t { HasRead = 0, HasWrite = 1, DeniesRead = 2, DeniesWrite = 3 };
+// A run's hold of a file it reads now and commits over later: one byte per process, at its
+// process number, so that the holder's own opens (the run reading or checking its own file) are
+// not refused by it while every other program's write is.
+constexpr off_t kRunHeldBase = kMarkerBase + 16;
+constexpr off_t kRunHeldSpan = off_t{1} << 23;  // beyond every process number (at most 2^22)
 
 // True when another open file description holds the marker (any lock conflicts with F_WRLCK).
 // Returns -errno on failure.
@@ -34,13 +40,33 @@ int MarkerHeld(int fd, Marker marker) {
     return probe.l_type != F_UNLCK ? 1 : 0;
 }
 
-int TakeMarker(int fd, Marker marker) {
+int TakeByte(int fd, off_t at) {
     struct flock lock = {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
-    lock.l_start = kMarkerBase + marker;
+    lock.l_start = at;
     lock.l_len = 1;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : -errno;
+}
+
+int TakeMarker(int fd, Marker marker) { return TakeByte(fd, kMarkerBase + marker); }
+
+// True when a run of another process holds the file (its byte in the run-hold span); -errno on
+// failure.
+int OtherRunHolds(int fd) {
+    const off_t own = ::getpid();
+    for (const auto& [from, length] : {std::pair<off_t, off_t>{kRunHeldBase, own},
+                                       std::pair<off_t, off_t>{kRunHeldBase + own + 1, kRunHeldSpan - own - 1}}) {
+        if (length <= 0) continue;
+        struct flock probe = {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = from;
+        probe.l_len = length;
+        if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return -errno;
+        if (probe.l_type != F_UNLCK) return 1;
+    }
+    return 0;
 }
 
 // Holds flock(LOCK_EX) on the descriptor while it lives, so that checking the markers and taking
@@ -65,10 +91,16 @@ private:
 };
 
 // Checks the markers of the other opens against ours and takes ours. `markers` false: the
-// descriptor cannot hold read locks (write-only), so we check but take none.
+// descriptor cannot hold read locks (write-only), so we check but take none. An open that writes
+// or denies writing is refused while a run of another process holds the file.
 int ClaimShare(int fd, bool wantRead, bool wantWrite, bool denyRead, bool denyWrite, bool markers) {
     ExclusiveGuard guard(fd);
     if (guard.Error() != 0) return guard.Error();
+    if (wantWrite || denyWrite) {
+        const int held = OtherRunHolds(fd);
+        if (held < 0) return held;
+        if (held > 0) return -EACCES;
+    }
     const struct {
         bool applies;
         Marker conflicting;
@@ -99,6 +131,23 @@ int ClaimShare(int fd, bool wantRead, bool wantWrite, bool denyRead, bool denyWr
         if (int rc = TakeMarker(fd, take.ours); rc != 0) return rc;
     }
     return 0;
+}
+
+// A run's hold: refused by a writer or an open that denies reading or writing (of any process),
+// or another program's run; takes a reader's mark and this process's run byte.
+int ClaimRunHold(int fd) {
+    ExclusiveGuard guard(fd);
+    if (guard.Error() != 0) return guard.Error();
+    for (const Marker conflicting : {DeniesRead, DeniesWrite, HasWrite}) {
+        const int held = MarkerHeld(fd, conflicting);
+        if (held < 0) return held;
+        if (held > 0) return -EACCES;
+    }
+    const int held = OtherRunHolds(fd);
+    if (held < 0) return held;
+    if (held > 0) return -EACCES;
+    if (int rc = TakeMarker(fd, HasRead); rc != 0) return rc;
+    return TakeByte(fd, kRunHeldBase + ::getpid());
 }
 
 int OpenRaw(const std::filesystem::path& host, int flags) {
@@ -150,9 +199,12 @@ int HoldForCommit(const std::filesystem::path& host) {
     // A lock taken, not a read: the commit's own look-up of the target is its fault point.
     const int fd = OpenRaw(host, O_RDONLY);
     if (fd < 0) return fd;
-    // Every open's marks count, this process's own too: a run's own hold is handed to the commit
-    // as a descriptor and never comes here.
-    const int rc = ClaimShare(fd, true, true, false, true, true);
+    // Every open's marks count, this process's own too (a run's own hold is handed to the commit
+    // as a descriptor and never comes here): a writer or an open that denies writing refuses the
+    // hold, as does another program's run. The hold's own marks are a reader's and its process's
+    // run byte: every other program's open that writes or denies writing is refused while it
+    // stands, this process's own are not (a run reads and checks its own files).
+    const int rc = ClaimRunHold(fd);
     if (rc != 0) {
         ::close(fd);
         return rc;

@@ -21,10 +21,13 @@ enum class Disposition {
 // makes that folder first (TaskSubfolder.h).
 [[nodiscard]] int OpenShared(const std::filesystem::path& host, Access access, Disposition disposition, Share share);
 
-// Holds the existing file `host` for a commit that replaces or removes it: the share marks an
-// open for writing takes that keeps other writers out, without needing write permission. Returns
-// a descriptor (>= 0) to close once the commit's files are in place, -ENOENT when nothing is
-// there, -EACCES when another open holds the file for writing or denies it, or another -errno.
+// Holds the existing file `host` for a run that reads it and a commit that replaces or removes
+// it, without needing write permission: until the descriptor is closed, every other program's
+// open that writes the file or denies writing it is refused (this process's own are not: the run
+// reads and checks its files). Returns a descriptor (>= 0) to close once the commit's files are
+// in place, -ENOENT when nothing is there, -EACCES when another open (of any process, this one's
+// too) holds the file for writing or denies it, or a run of another program holds it, or another
+// -errno.
 [[nodiscard]] int HoldForCommit(const std::filesystem::path& host);
 
 // True when another open of the file (in this process or another) holds it for writing: records
