@@ -254,6 +254,23 @@ void TriggerCommand(QWidget* window, const CatalogueCommand& command) {
     }
 }
 
+// The run of `pressed` started by `start` in each fresh window; a window's own button may show
+// no form: the window's caption (its task and period) after it is then part of what the run
+// showed.
+std::function<SweepOutcome()> RowRun(std::function<void(QWidget*)> start, const CatalogueCommand& pressed,
+                                     std::function<QWidget*()> makeWindow, std::function<void()> dropWindow,
+                                     bool showsCaption) {
+    auto caption = std::make_shared<std::string>();
+    return CommandSweepRun(
+        [=] {
+            QWidget* window = makeWindow();
+            start(window);
+            if (showsCaption) *caption = "[caption] " + window->windowTitle().toStdString() + "\n";
+            dropWindow();
+        },
+        pressed.form, pressed.button, pressed.dialogs, [caption] { return std::exchange(*caption, std::string()); });
+}
+
 void SweepWindowCommand(const std::function<void(QWidget*)>& start, const CatalogueCommand& pressed,
                         const std::vector<std::filesystem::path>& folders, const std::function<QWidget*()>& makeWindow,
                         const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
@@ -266,17 +283,7 @@ void SweepWindowCommand(const std::function<void(QWidget*)>& start, const Catalo
     if (!pressed.rewrites.empty()) {
         for (const StoredHeader& header : stored) DeclareRewritten(sweep, header.path, {header.field, pressed.rewrites, header.fitted});
     }
-    // A window's own button may show no form: the window's caption (its task and period) after
-    // it is then part of what the run showed.
-    std::string caption;
-    sweep.run = CommandSweepRun(
-        [&] {
-            QWidget* window = makeWindow();
-            start(window);
-            if (showsCaption) caption = "[caption] " + window->windowTitle().toStdString() + "\n";
-            dropWindow();
-        },
-        pressed.form, pressed.button, pressed.dialogs, [&] { return std::exchange(caption, std::string()); });
+    sweep.run = RowRun(start, pressed, makeWindow, dropWindow, showsCaption);
     sweep.stillFinds = pressed.stillFinds;
     sweep.pagesMayDiffer = pressed.pagesMayDiffer;
     (void)RunReadFaultSweep(sweep);
@@ -340,6 +347,18 @@ void RunWindowButtonSweep(const CatalogueCommand& button, const std::function<vo
 
 std::function<void(QWidget*)> WindowButtonPress(const CatalogueCommand& row) {
     return [button = WindowButtonName(row)](QWidget* window) { PressWindowButton(*window, button, button == "Gbyf" ? 4 : 0); };
+}
+
+std::function<SweepOutcome()> CatalogueRowRun(const CatalogueCommand& row, const std::function<void(QWidget*)>& press,
+                                              const std::function<QWidget*()>& makeWindow,
+                                              const std::function<void()>& dropWindow) {
+    if (press) return RowRun(press, row, makeWindow, dropWindow, true);
+    const CatalogueCommand* command = row.button.empty() ? &row : CommandOfButton(row);
+    if (command == nullptr) {
+        ADD_FAILURE() << row.path << ": no main-window command opens its form";
+        return {};
+    }
+    return RowRun([command](QWidget* window) { TriggerCommand(window, *command); }, row, makeWindow, dropWindow, false);
 }
 
 void RunCatalogueSweep(const CatalogueCommand& row, const std::function<void(QWidget*)>& press,

@@ -102,4 +102,12 @@ void RunCatalogueSweep(const CatalogueCommand& row, const std::function<void(QWi
                        const std::function<void()>& dropWindow, const std::vector<LegitimateHeader>& legitimate,
                        const std::vector<StoredHeader>& stored, const std::vector<std::filesystem::path>& writes);
 
+// The run of a catalogue row as its sweep runs it (CommandSweepRun): in a fresh main window from
+// `makeWindow`, its command triggered (or the form's command, its button then pressed; or with
+// `press` the window's own button worked), its steps taken and its dialogs answered. Empty when
+// no command opens the row's form (the test then fails).
+std::function<SweepOutcome()> CatalogueRowRun(const CatalogueCommand& row, const std::function<void(QWidget*)>& press,
+                                              const std::function<QWidget*()>& makeWindow,
+                                              const std::function<void()>& dropWindow);
+
 }  // namespace qv::test

@@ -409,10 +409,26 @@ bool FileCommit::HoldTargets() {
     return true;
 }
 
+namespace {
+std::function<void(const std::vector<fs::path>&)>& BeforeCommit() {
+    static std::function<void(const std::vector<fs::path>&)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetBeforeCommitHook(std::function<void(const std::vector<fs::path>& targets)> hook) {
+    BeforeCommit() = std::move(hook);
+}
+
 bool FileCommit::Run() {
     failed_.clear();
     failure_ = Failure::None;
     if (entries_.empty()) return true;
+    if (const auto& hook = BeforeCommit()) {
+        std::vector<fs::path> targets;
+        for (const Entry& e : entries_) targets.push_back(e.target);
+        hook(targets);
+    }
     if (!HoldTargets()) return false;
     if (entries_.size() == 1 && !entries_[0].work.empty() && entries_[0].kind == Kind::File) {
         // One file replaced: its rename is all or none by itself, and needs no record (nor the

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -98,6 +99,10 @@ private:
     Failure failure_ = Failure::None;
     bool flushSingle_ = true;
 };
+
+// For a test of two programs: `hook` is called as each commit starts, with its targets (host
+// paths), before any is held or changed; an empty one calls nothing. Production sets none.
+void SetBeforeCommitHook(std::function<void(const std::vector<std::filesystem::path>& targets)> hook);
 
 class ReplaceFile;
 

@@ -55,6 +55,7 @@
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
+#include "testing/SecondProgramSweep.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/UnitDatabaseWithCodes.h"
 #include "testing/UnitTaskBuilder.h"
@@ -296,7 +297,6 @@ protected:
     // Sweeps the catalogue's command, or the form's button, each run in a fresh main window; a
     // button of the window itself is worked by `press`.
     void Sweep(const CatalogueCommand& command, const std::function<void(QWidget*)>& press = {}) {
-        const std::string install = Context().InstallRoot;
         std::vector<test::LegitimateHeader> legitimate = {
             {machine.Host("C:\\QV3\\CONFIG.QVF"),
              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}};
@@ -307,28 +307,34 @@ protected:
                                    "the units a result counted: any number from 1, checked against nothing it holds"}});
         }
         test::RunCatalogueSweep(
-            command, press, {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\"), machine.Host("C:\\S.QF3\\")},
-            [&]() -> QWidget* {
-                Context() = TaskContext{};
-                Context().InstallRoot = install;
-                window = ui::NewForm<TQVF>();
-                QVF = window.get();
-                picker = ui::NewForm<TPICK_RW>();
-                PICK_RW = picker.get();
-                return window.get();
-            },
-            [&] {
-                window.reset();
-                QVF = nullptr;
-                picker.reset();
-                PICK_RW = nullptr;
-            },
-            legitimate,
+            command, press, SweptFolders(), NewWindow(), [this] { DropWindow(); }, legitimate,
             // The current task, where the task manager stores the person's choice.
             {{machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger1},
              // ... and the period, which over a period said damaged is fitted to the task's kind.
              {machine.Host("C:\\QV3\\CONFIG.QVF"), test::HeaderField::UserInteger2, true}},
             MadeFiles());
+    }
+
+    std::vector<std::filesystem::path> SweptFolders() const {
+        return {machine.Host("C:\\QV3\\"), machine.Host("C:\\T.QF3\\"), machine.Host("C:\\S.QF3\\")};
+    }
+    // A fresh main window and task picker, as the program starts.
+    std::function<QWidget*()> NewWindow() {
+        return [this, install = Context().InstallRoot]() -> QWidget* {
+            Context() = TaskContext{};
+            Context().InstallRoot = install;
+            window = ui::NewForm<TQVF>();
+            QVF = window.get();
+            picker = ui::NewForm<TPICK_RW>();
+            PICK_RW = picker.get();
+            return window.get();
+        };
+    }
+    void DropWindow() {
+        window.reset();
+        QVF = nullptr;
+        picker.reset();
+        PICK_RW = nullptr;
     }
 
     // The libraries that the code library commands replace or make, the work files of a merge
@@ -372,6 +378,40 @@ TEST_P(OrvendaWindowButtonSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) {
 std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueCommand*>& info) {
     return test::WindowButtonName(*info.param);
 }
+
+// Every command and button the sweeps above run that commits files, with another program saving
+// into each file the run read as each commit of the run starts: the save is on disk afterwards,
+// refused while the run holds the file, or the run says the file is in use.
+class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
+
+// The rows that still lose another program's save, not yet mended, with why: their sweep must
+// still find it, and the line goes once it no longer does.
+constexpr std::string_view kSetsUnheld = "任务集管理 rewrites CONFIG.QVF and SET.QVF from its read at the start, unheld";
+constexpr std::string_view kTasksUnheld = "任务管理 rewrites CONFIG.QVF from its read at the start, unheld";
+const test::StillLosesASave kStillLoseASave[] = {
+    {"N34_Start__CMP", "测算表管理/编辑/运算 writes the result ANAL\\A.001 it read unheld"},
+    {"N46_T2_XZBB_F7__OK", "简表装卸/删除 removes the table directory JSTJ\\BT.JBB it read unheld, a table saved meanwhile with it"},
+    {"N51_ADD_Jimc_NS_Jiid_NS_OK_OK", kSetsUnheld},
+    {"N51_XG_Jimc_NS_OK_OK", kSetsUnheld},
+    {"N51__Del_OK", kSetsUnheld},
+    {"N51_Right_OK", kSetsUnheld},
+    {"N51_Left_OK", kSetsUnheld},
+    {"N52__XZ_AllChiose_OK", kTasksUnheld},
+    {"N52_ADD_Rwmc_NT_Rwid_NEW_OK", kTasksUnheld},
+    {"N52_XG_Rwmc_NT_OK", kTasksUnheld},
+    {"N52__Del", kTasksUnheld},
+};
+
+TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
+    test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
+}
+
+TEST(OrvendaSecondProgramSweepListTest, EachRowThatStillLosesASaveIsARowOfTheSweep) {
+    test::ExpectEachLineNamesARow(CatalogueProgram::Orvenda, kStillLoseASave);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, OrvendaSecondProgramSweepTest, ::testing::ValuesIn(test::SecondProgramSweepRows(CatalogueProgram::Orvenda)),
+                         [](const auto& info) { return test::SecondProgramSweepName(*info.param); });
 
 INSTANTIATE_TEST_SUITE_P(EveryWindowButton, OrvendaWindowButtonSweepTest,
                          ::testing::ValuesIn(test::RowsSweptBy(CatalogueProgram::Orvenda,

@@ -38,6 +38,7 @@
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SecondProgramSweep.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -184,7 +185,6 @@ protected:
     // Sweeps the catalogue's command, or the form's button, each run in a fresh main window; a
     // button of the window itself is worked by `press`.
     void Sweep(const CatalogueCommand& command, const std::function<void(QWidget*)>& press = {}) {
-        const std::string install = Context().InstallRoot;
         std::vector<test::LegitimateHeader> legitimate = {
             {machine.Host("C:\\QV3\\CONFIG.QVH"),
              {test::HeaderField::UserInteger1, 0, "no current task chosen yet, as on a fresh install"}}};
@@ -194,27 +194,33 @@ protected:
                                    "a kindless block, as the header pages write them: its texts are taken as names"}});
         }
         test::RunCatalogueSweep(
-            command, press, {machine.Host("C:\\QV3\\"), machine.Host(AggFolder(Context().CurrentTask)), machine.Host(kOutFolder)},
-            [&]() -> QWidget* {
-                Context() = TaskContext{};
-                Context().InstallRoot = install;
-                MakeWindow();
-                picker = ui::NewForm<TPICK_RW>();
-                PICK_RW = picker.get();
-                return window.get();
-            },
-            [&] {
-                window.reset();
-                QVH = nullptr;
-                picker.reset();
-                PICK_RW = nullptr;
-            },
-            legitimate,
+            command, press, SweptFolders(), NewWindow(), [this] { DropWindow(); }, legitimate,
             // The current task, where the task manager stores the person's choice.
             {{machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger1},
              // ... and the period, which over a period said damaged is fitted to the task's kind.
              {machine.Host("C:\\QV3\\CONFIG.QVH"), test::HeaderField::UserInteger2, true}},
             made);
+    }
+
+    std::vector<std::filesystem::path> SweptFolders() const {
+        return {machine.Host("C:\\QV3\\"), machine.Host(AggFolder(Context().CurrentTask)), machine.Host(kOutFolder)};
+    }
+    // A fresh main window and task picker, as the program starts.
+    std::function<QWidget*()> NewWindow() {
+        return [this, install = Context().InstallRoot]() -> QWidget* {
+            Context() = TaskContext{};
+            Context().InstallRoot = install;
+            MakeWindow();
+            picker = ui::NewForm<TPICK_RW>();
+            PICK_RW = picker.get();
+            return window.get();
+        };
+    }
+    void DropWindow() {
+        window.reset();
+        QVH = nullptr;
+        picker.reset();
+        PICK_RW = nullptr;
     }
 
     std::vector<std::filesystem::path> made;
@@ -243,6 +249,45 @@ TEST_P(SumbrantWindowButtonSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) 
 std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueCommand*>& info) {
     return test::WindowButtonName(*info.param);
 }
+
+// Every command and button the sweeps above run that commits files, with another program saving
+// into each file the run read as each commit of the run starts: the save is on disk afterwards,
+// refused while the run holds the file, or the run says the file is in use.
+class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
+
+// The rows that still lose another program's save, not yet mended, with why: their sweep must
+// still find it, and the line goes once it no longer does.
+constexpr std::string_view kSetsUnheld = "任务集管理 rewrites CONFIG.QVH and SET.QVH from its read at the start, unheld";
+constexpr std::string_view kTasksUnheld = "任务管理 rewrites CONFIG.QVH from its read at the start, unheld";
+constexpr std::string_view kRunningUnitsUnheld = "the task's running units PARA\\YXDW.QVH rewritten from a read, unheld";
+const test::StillLosesASave kStillLoseASave[] = {
+    {"N61_ADD_Jimc_NS_Jiid_NS_OK_OK", kSetsUnheld},
+    {"N61_XG_Jimc_NS_OK_OK", kSetsUnheld},
+    {"N61__Del_OK", kSetsUnheld},
+    {"N61_Right_OK", kSetsUnheld},
+    {"N61_Left_OK", kSetsUnheld},
+    {"N62__XZ_AllChiose_OK", kTasksUnheld},
+    {"N62_ADD_Rwmc_NT_Rwid_NEW_OK", kTasksUnheld},
+    {"N62_XG_Rwmc_NT_OK", kTasksUnheld},
+    {"N62__Del", kTasksUnheld},
+    {"N33_OK", kRunningUnitsUnheld},
+    {"N64_Save", kRunningUnitsUnheld},
+    {"N41_T2_Start_T1_SzTable_X_SzTable_Return__Save", "单表管理/定义's 横表头 存盘 rewrites SING\\DBBHBT.001 from its read, unheld"},
+    {"N41_T2_Start_T2_SzTable_X_SzTable_Return__Save", "单表管理/定义's 纵表头 存盘 rewrites SING\\DBBZBT.001 from its read, unheld"},
+    {"N51_OK", "装入新任务/确定 adds the task to CONFIG.QVH from a read made before its unpacking, unheld"},
+    {"N54_T2_XZBB_F7__OK", "单表装卸/删除 removes the table directory SING\\BT.DBB it read unheld, a table saved meanwhile with it"},
+};
+
+TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
+    test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
+}
+
+TEST(SumbrantSecondProgramSweepListTest, EachRowThatStillLosesASaveIsARowOfTheSweep) {
+    test::ExpectEachLineNamesARow(CatalogueProgram::Sumbrant, kStillLoseASave);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, SumbrantSecondProgramSweepTest, ::testing::ValuesIn(test::SecondProgramSweepRows(CatalogueProgram::Sumbrant)),
+                         [](const auto& info) { return test::SecondProgramSweepName(*info.param); });
 
 INSTANTIATE_TEST_SUITE_P(EveryWindowButton, SumbrantWindowButtonSweepTest,
                          ::testing::ValuesIn(test::RowsSweptBy(CatalogueProgram::Sumbrant,
