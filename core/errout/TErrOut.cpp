@@ -62,6 +62,11 @@ bool ReadReport(F&& line) {
 
 void ShowReportUnread() { ShowFileReadFault(ReportPath()); }
 
+// The report reads, but not as the list shows it: nothing of it is damaged, it is another one.
+void ShowReportChanged() {
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)显示后已改变,没有打印").c_str(), ReportPath().c_str());
+}
+
 }  // namespace
 
 TErrOut::TErrOut(QWidget* parent) : TForm(parent) {
@@ -144,7 +149,7 @@ void TErrOut::PrnErrClick() {
         return;
     }
     if (differs || lines != shown_.size()) {
-        ShowFileStructureFault(ReportPath());
+        ShowReportChanged();
         return;
     }
     PrintRange range;  // pages 1 to 1, one copy

@@ -35,7 +35,7 @@ public:
 
     void ExitClick();
     // Prints the report the list was filled from; one that does not read, or no longer reads as
-    // it did (cut or changed since), is said and nothing is printed.
+    // it did (cut or changed since: said changed, never damaged), is said and nothing is printed.
     void PrnErrClick();
 
 protected:

@@ -143,8 +143,8 @@ TEST_F(TErrOutPrintTest, PrintsTheWholeReportOverAsManyPagesAsItNeeds) {
     EXPECT_EQ(Count(text, "line 1\n"), 1);
 }
 
-// A report cut or changed while the list shows it is said, naming it, and nothing is printed:
-// the print never differs from the list.
+// A report cut or changed while the list shows it is said changed (it is no damaged file),
+// naming it, and nothing is printed: the print never differs from the list.
 TEST_F(TErrOutPrintTest, AReportThatNoLongerReadsAsListedIsSaidAndNotPrinted) {
     const std::string report = Gb("\r\n====\r\n  企业代码审核\r\n----------\r\n表A第3行: 审核不平\r\n");
     const std::filesystem::path pdf = machine.Root() / "report.pdf";
@@ -167,7 +167,7 @@ TEST_F(TErrOutPrintTest, AReportThatNoLongerReadsAsListedIsSaidAndNotPrinted) {
         });
         EXPECT_FALSE(std::filesystem::exists(pdf));
         ASSERT_EQ(dialogs.Messages().size(), before + 1);
-        EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("(C:\\QV3\\TEMP\\SHERR.PRN)文件已损坏"));
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("(C:\\QV3\\TEMP\\SHERR.PRN)显示后已改变,没有打印"));
     }
     EXPECT_TRUE(dialogs.Dialogs().empty()) << "no print dialog came";
     // Left as the list shows it, it prints.
