@@ -16,6 +16,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 
@@ -75,6 +76,7 @@ public:
 
     bool Held() const { return fd_ >= 0; }
     bool Busy() const { return fd_ == -EACCES; }
+    int Fd() const { return fd_; }
 
 private:
     int fd_ = -ENOENT;
@@ -143,8 +145,11 @@ void ConvertTaskList(int which) {
     }
     // The old list is kept as the backup before the new one replaces it, so the list's name
     // never stands empty.
+    // The new list goes in place under the lock, which the commit takes as its own hold.
+    files::ReplaceFile work(listPath);
+    work.HoldsTarget(lock.Fd());
     if (!CopyFileData(listPath, files::JoinWindowsPath(root, BackupName(which)), false) ||
-        !WriteTaskList(which, list)) {
+        !WriteTaskListWork(list, work) || !work.Commit()) {
         ShowListMessage(name, "转换失败,原表没有改动");
         return;
     }

@@ -12,6 +12,7 @@
 #include "core/tasks/TaskListConversion.h"
 #include "core/tasks/tests/TaskFixture.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 
 namespace qv {
@@ -213,7 +214,10 @@ TEST_F(TaskListConversionTest, WaitsForAnotherConverterAndThenLeavesItsWork) {
     machine.WriteFile("C:\\QV3\\CONFIG.OLF", "backup of the first");
     TaskList list;
     list.Tasks = Converted();
-    ASSERT_TRUE(WriteTaskList(kUnitTaskList, list));
+    // Written under its own hold, which its commit takes as the run's.
+    files::ReplaceFile work("C:\\QV3\\CONFIG.QVF");
+    work.HoldsTarget(held);
+    ASSERT_TRUE(WriteTaskListWork(list, work) && work.Commit());
     const std::string converted = machine.ReadFile("C:\\QV3\\CONFIG.QVF");
     EXPECT_EQ(files::CloseShared(held), 0);
     second.join();
