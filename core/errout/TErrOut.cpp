@@ -10,7 +10,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 
 #include "controls/small/THSListBox.h"
-#include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
@@ -31,7 +31,6 @@ TErrOut* ErrOut = nullptr;
 
 namespace {
 
-constexpr std::string_view kReportName = "SHERR.PRN";
 constexpr int kRowHeight = 20;
 
 // Rows of one fixed height.
@@ -43,14 +42,15 @@ public:
     }
 };
 
-std::string ReportPath() { return Context().TempFolder + std::string(kReportName); }
+// This program's own report: no other program's audit writes over it while it is shown.
+std::string ReportPath() { return AuditReportFile::Path(); }
 
 // Reads the report's lines in pieces of at most kLineChars characters; calls `line` with each
 // until it returns false. A missing report reads as empty; false when a read of it failed, or
 // when it is there (or may be) and did not open.
 template <class F>
 bool ReadReport(F&& line) {
-    r_fopen report(kReportName, Context().TempFolder, "rb");
+    r_fopen report(kAuditReportName, AuditReportFile::Folder(), "rb");
     if (!report.IsOpen()) return !files::FileExists(ReportPath());
     std::vector<char> buffer(TErrOut::kLineChars + 1);
     int got = 0;

@@ -237,15 +237,18 @@ TEST_F(BatchPressTest, APowerCutLeavesTheOldReportOrTheWholeNewOne) {
     WriteAudit(1, {{"A(1,1)<=20", "主营超限", "A(1,2)"}});
     const std::string old = Gb("  旧的审核报告\r\n");
     test::CrashSweep sweep;
-    sweep.reset = [&] { machine.WriteFile(AuditReportFile::Path(), old); };
+    sweep.reset = [&] {
+        ASSERT_TRUE(AuditReportFile::MakeFolder());
+        machine.WriteFile(AuditReportFile::Path(), old);
+    };
     sweep.run = [&] {
         test::MessageScript messages;
         messages.AcceptNotices();
         EXPECT_EQ(AuditDatabases(Press()), kRunDone);
         EXPECT_TRUE(messages.Shown().empty());
     };
-    sweep.files = [&] { return Files({Context().TempFolder, Context().DataFolder}); };
-    sweep.folders = {Context().TempFolder, Context().DataFolder};
+    sweep.files = [&] { return Files({AuditReportFile::Folder(), Context().DataFolder}); };
+    sweep.folders = {AuditReportFile::Folder(), Context().DataFolder};
     const int cuts = test::RunCrashSweep(sweep);
     EXPECT_GT(cuts, 2);
     std::printf("audit report press: %d cut points\n", cuts);
@@ -260,6 +263,7 @@ TEST_F(BatchPressTest, APowerCutLeavesTheOldReportOrTheWholeNewOne) {
 TEST_F(BatchPressTest, AReportThatCannotBePutInPlaceLeavesTheOldOne) {
     WriteAudit(1, {{"A(1,1)<=20", "主营超限", ""}});
     const std::string old = Gb("  旧的审核报告\r\n");
+    ASSERT_TRUE(AuditReportFile::MakeFolder());
     machine.WriteFile(AuditReportFile::Path(), old);
     test::MessageScript messages;
     messages.AcceptNotices();
@@ -269,7 +273,7 @@ TEST_F(BatchPressTest, AReportThatCannotBePutInPlaceLeavesTheOldOne) {
     EXPECT_EQ(machine.ReadFile(AuditReportFile::Path()), old);
     ASSERT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(messages.Shown()[0].Trimmed(), FileWriteFaultText(AuditReportFile::Path()));
-    EXPECT_EQ(Files({Context().TempFolder}).size(), 1U) << "no work file left";
+    EXPECT_EQ(Files({AuditReportFile::Folder()}).size(), 1U) << "no work file left";
 }
 
 }  // namespace
