@@ -176,9 +176,8 @@ CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progres
     // Nothing is audited that could not be reported.
     AuditReportFile report;
     if (!report.Open(true)) {
-        // Nothing is audited: the report, in TEMP, is the file that could not be written.
-        ShowCodedMessage(kMsgNone, kMessageError, "%s%s",
-                         FileWriteFaultText(Context().TempFolder + std::string(kAuditReportName)).c_str(),
+        // Nothing is audited: the report is the file that could not be written.
+        ShowCodedMessage(kMsgNone, kMessageError, "%s%s", FileWriteFaultText(AuditReportFile::Path()).c_str(),
                          Gb("未审核").c_str());
         outcome.Run = CodeAuditRun::NoReport;
         return outcome;
@@ -206,7 +205,7 @@ CodeAuditResult AuditCodeLibrary(r_open& library, std::string_view name, Progres
     if (!fault.empty()) {
         // No report is left of a run that did not end: neither this one nor an older one.
         report.Discard();
-        (void)files::RemoveFile(Context().TempFolder + std::string(kAuditReportName));
+        (void)AuditReportFile::Remove();
         ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
         outcome.Run = CodeAuditRun::Unread;
         return outcome;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeLibrary.h"
@@ -13,37 +12,14 @@
 
 namespace qv {
 
-namespace {
-
-constexpr int kCodeAt = 0;
-constexpr int kMeaningAt = CodeMeaningRecord::kCodeWidth;
-
-bool Terminated(const std::uint8_t* bytes, int width) { return std::memchr(bytes, 0, static_cast<std::size_t>(width)) != nullptr; }
-
-}  // namespace
-
 CodeMeaningList CodeMeaningFile::Read(int k) {
+    const CodeMeaningRead read = ReadCodeMeanings(k);
     CodeMeaningList list;
-    const RecordFileRead read = ReadWholeRecordFile(CodeMeaningFileName(k), Context().ParaFolder, kCodeMeaningLength, kMaxCodeMeanings);
-    list.State = read.State;
-    list.Damaged = read.Damaged;
-    // A header the store refuses is a list there and damaged, never a missing one.
-    if (read.State == CodeFileState::Missing && read.Damaged) list.State = CodeFileState::Refused;
-    if (read.State != CodeFileState::Read) {
-        return list;
-    }
-    for (std::size_t n = 0; n < read.Count(); ++n) {
-        const std::uint8_t* bytes = read.Record(n);
-        if (!Terminated(bytes + kCodeAt, CodeMeaningRecord::kCodeWidth) ||
-            !Terminated(bytes + kMeaningAt, CodeMeaningRecord::kMeaningWidth)) {
-            list.State = CodeFileState::Refused;
-            list.Damaged = true;
-            list.BadRecord = static_cast<int>(n + 1);
-            list.Records.clear();
-            return list;
-        }
-        list.Records.push_back(CodeMeaningRecord::Decode(bytes));
-    }
+    list.State = read.File.State;
+    list.Damaged = read.File.Damaged;
+    list.BadRecord = read.BadRecord;
+    if (list.State != CodeFileState::Read) return list;
+    for (std::size_t n = 0; n < read.File.Count(); ++n) list.Records.push_back(CodeMeaningRecord::Decode(read.File.Record(n)));
     return list;
 }
 

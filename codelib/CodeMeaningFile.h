@@ -1,24 +1,24 @@
 #pragma once
 // The meaning list of an enumerable code field, PARA\DMJG.nnn: records of 40 bytes
 // (CodeMeaningRecord, core/layout/CodeStructure.h), sorted by code without regard to case, no two
-// codes equal without regard to case, so that LookupCodeMeaning can halve it.
+// codes equal without regard to case, so that LookupCodeMeaning can halve it. It is read and
+// judged as the look-up judges it (ReadCodeMeanings, core/layout/CodeMeaningRead.h).
 
 #include <string>
 #include <vector>
 
 #include "core/layout/CodeFileState.h"
+#include "core/layout/CodeMeaningRead.h"
 #include "core/layout/CodeStructure.h"
 
 namespace qv {
-
-inline constexpr int kMaxCodeMeanings = 10000;
 
 struct CodeMeaningList {
     CodeFileState State = CodeFileState::Missing;
     std::vector<CodeMeaningRecord> Records;
     int BadRecord = 0;  // the first record that failed (1-based), 0 when the file as a whole did
     // Refused: true for damage (its header refused, a record marked absent, cut or failing its
-    // checks), false for a read that failed.
+    // checks, codes out of order), false for a read (or an open) that failed.
     bool Damaged = false;
 };
 
@@ -37,9 +37,9 @@ struct CodeMeaningSaveResult {
 
 class CodeMeaningFile {
 public:
-    // DMJG.nnn of code field k in the current task's PARA folder (read-only). A record whose code
-    // or meaning has no terminating zero is refused with the whole file, as is a header the store
-    // refuses.
+    // DMJG.nnn of code field k in the current task's PARA folder (read-only), refused whole as
+    // LookupCodeMeaning refuses it: a header the store refuses, a record marked absent, a code or
+    // meaning without its terminating zero, codes not rising without regard to case.
     static CodeMeaningList Read(int k);
     // The same, a list there that did not read said, naming it (damaged, or a read that failed):
     // Refused then, and nothing is to be shown from it.

@@ -14,6 +14,7 @@
 #include "codelib/CodeMeaningFile.h"
 #include "codelib/tests/CodeLibraryBuilder.h"
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/formula/cffx.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
@@ -52,7 +53,7 @@ protected:
     }
 
     std::vector<std::string> ReportLines() {
-        const std::string text = machine.ReadFile(Context().TempFolder + "SHERR.PRN");
+        const std::string text = machine.ReadFile(AuditReportFile::Path());
         std::vector<std::string> lines;
         std::size_t start = 0;
         while (start < text.size()) {
@@ -123,18 +124,18 @@ TEST_F(CodeLibraryAuditTest, NoStructureAndNoReport) {
     messages.AcceptNotices();
     {
         // A report that cannot be created: nothing audited, said.
-        std::filesystem::create_directories(machine.Host(Context().TempFolder + "SHERR.PRN"));
+        std::filesystem::create_directories(machine.Host(AuditReportFile::Path()));
         test::RecordingProgress progress;
         EXPECT_EQ(Audit(progress).Run, CodeAuditRun::NoReport);
         EXPECT_TRUE(progress.starts.empty());
-        std::filesystem::remove(machine.Host(Context().TempFolder + "SHERR.PRN"));
+        std::filesystem::remove(machine.Host(AuditReportFile::Path()));
     }
     machine.WriteFile(std::string(test::kUnitTaskPara) + "DMJG.QVF", "");
     test::RecordingProgress progress;
     EXPECT_EQ(Audit(progress).Run, CodeAuditRun::NoStructure);
     EXPECT_TRUE(progress.starts.empty());
     ASSERT_EQ(messages.Shown().size(), 2u);
-    EXPECT_EQ(messages.Shown()[0].Trimmed(), FileWriteFaultText(Context().TempFolder + "SHERR.PRN") + Gb("未审核"));
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), FileWriteFaultText(AuditReportFile::Path()) + Gb("未审核"));
     EXPECT_EQ(messages.Shown()[1].Trimmed(), Gb("没有代码库结构"));
 }
 
@@ -171,7 +172,7 @@ TEST_F(CodeLibraryAuditTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsAudi
             EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(AuditReportFile::Path())));
 }
 
 // The library's own field descriptors that did not read are named, by the audit and by the
@@ -200,7 +201,7 @@ TEST_F(CodeLibraryAuditTest, LibraryFieldsThatDidNotReadAreNamedAndNothingIsAudi
         EXPECT_EQ(messages.Shown()[0].Trimmed(), library.Path() + Gb("读文件错!"));
         EXPECT_NE(library.Path().find(kLib), std::string::npos);
     }
-    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(AuditReportFile::Path())));
 }
 
 // A rule on a code's meaning over a meaning list that is there and did not read, or is damaged:
@@ -223,7 +224,7 @@ TEST_F(CodeLibraryAuditTest, ARuleOverAMeaningListThatDidNotReadIsNamed) {
         for (const bool check : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.name << (check ? ", check" : ", audit"));
             machine.WriteFile(path, sound);
-            (void)files::RemoveFile(Context().TempFolder + "SHERR.PRN");
+            (void)files::RemoveFile(AuditReportFile::Path());
             messages.Clear();
             c.spoil();
             test::RecordingProgress progress;
@@ -236,7 +237,7 @@ TEST_F(CodeLibraryAuditTest, ARuleOverAMeaningListThatDidNotReadIsNamed) {
             files::FaultInjector::Clear();
             ASSERT_EQ(messages.Shown().size(), 1u);
             EXPECT_EQ(messages.Shown()[0].Trimmed(), c.said);
-            EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
+            EXPECT_FALSE(std::filesystem::exists(machine.Host(AuditReportFile::Path())));
         }
     }
 }
@@ -302,7 +303,7 @@ TEST_F(CodeLibraryAuditTest, RuleFileCutInsideARuleIsRefused) {
         test::RecordingProgress progress;
         EXPECT_EQ(Audit(progress).Run, CodeAuditRun::RulesDamaged);
         EXPECT_TRUE(progress.starts.empty());
-        EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(AuditReportFile::Path())));
     }
     {
         r_open library(kLib, Context().CodeFolder, kAccessRead);
@@ -333,12 +334,12 @@ TEST_F(CodeLibraryAuditTest, DamagedRuleFiles) {
         default: r += std::string(pick(40), '\n'); break;
         }
         machine.WriteFile(path, r);
-        std::filesystem::remove(machine.Host(Context().TempFolder + "SHERR.PRN"));
+        std::filesystem::remove(machine.Host(AuditReportFile::Path()));
         test::RecordingProgress progress;
         const CodeAuditResult result = Audit(progress);
         // A file cut inside a rule is refused; anything else is audited to a closed report.
         if (result.Run == CodeAuditRun::RulesDamaged) {
-            EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")));
+            EXPECT_FALSE(std::filesystem::exists(machine.Host(AuditReportFile::Path())));
             continue;
         }
         EXPECT_EQ(result.Run, CodeAuditRun::Done);

@@ -4,6 +4,7 @@
 #include "codelib/CodeMeaningFile.h"
 #include "core/layout/CodeLibrary.h"
 #include "core/layout/tests/LayoutFixture.h"
+#include "core/text/FormatText.h"
 #include "platform/text/RecordBytes.h"
 
 namespace qv {
@@ -135,6 +136,68 @@ TEST_F(CodeMeaningFileTest, AListThatDidNotReadIsRefusedAsDamagedOrUnread) {
     messages.Clear();
     EXPECT_EQ(CodeMeaningFile::ReadOrSay(9).State, CodeFileState::Missing);
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// One judgement of a list for its page and the look-up: every shape the page refuses as damaged,
+// the look-up refuses too, naming the list, whether or not its halving would meet the fault; a
+// sound list of the same codes answers.
+TEST_F(CodeMeaningFileTest, TheLookUpRefusesEveryListThePageRefuses) {
+    using Record = std::pair<int, std::vector<std::uint8_t>>;  // its number (from 1) and bytes
+    const auto record = [](const std::string& code, const std::string& meaning, int length = kCodeMeaningLength) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length), 0);
+        CodeMeaningRecord{code, meaning}.Encode(bytes.data());
+        return bytes;
+    };
+    const auto numbered = [&](const std::vector<std::string>& codes, int length = kCodeMeaningLength) {
+        std::vector<Record> records;
+        for (const std::string& code : codes) records.push_back({static_cast<int>(records.size() + 1), record(code, "M" + code, length)});
+        return records;
+    };
+    std::vector<std::string> many;
+    for (int n = 1; n <= kMaxCodeMeanings + 1; ++n) many.push_back(FormatText("%05d", n));
+    std::vector<Record> noZero = numbered({"01", "02", "03"});
+    std::fill(noZero[2].second.begin(), noZero[2].second.begin() + CodeMeaningRecord::kCodeWidth, 'C');
+    struct Case {
+        const char* what;
+        int type;  // flagged files may mark a record absent
+        int length;
+        std::vector<Record> records;
+        const char* value;  // a code the halving finds before it meets the fault
+        bool sound;
+    };
+    const Case cases[] = {
+        {"sound", kTypePlain, kCodeMeaningLength, numbered({"01", "02", "03", "04", "05"}), "03", true},
+        {"a record marked absent the halving does not reach", 20, kCodeMeaningLength,
+         {{1, record("01", "M01")}, {2, record("02", "M02")}, {3, record("03", "M03")}, {5, record("05", "M05")}}, "03", false},
+        {"codes out of order", kTypePlain, kCodeMeaningLength, numbered({"01", "05", "03", "04", "02"}), "03", false},
+        {"two codes equal without regard to case", kTypePlain, kCodeMeaningLength, numbered({"01", "AB", "ab"}), "01", false},
+        {"a code without its zero", kTypePlain, kCodeMeaningLength, noZero, "02", false},
+        {"records of 41 bytes", kTypePlain, 41, numbered({"01", "02", "03"}, 41), "02", false},
+        {"more records than a list holds", kTypePlain, kCodeMeaningLength, numbered(many), "05001", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            r_open file(CodeMeaningFileName(6), kModeCreate, kRecordVersion, c.type, c.length, kPara);
+            for (const auto& [n, bytes] : c.records) ASSERT_EQ(file.WriteRecord(n, bytes.data()), c.length);
+            ASSERT_EQ(file.Close(), 0);
+        }
+        const CodeMeaningList list = CodeMeaningFile::Read(6);
+        EXPECT_EQ(list.State, c.sound ? CodeFileState::Read : CodeFileState::Refused);
+        EXPECT_EQ(list.Damaged, !c.sound);
+        std::string meaning;
+        std::string unread;
+        const int looked = LookupCodeMeaning(c.value, 6, meaning, &unread);
+        if (c.sound) {
+            EXPECT_EQ(looked, 1);
+            EXPECT_EQ(meaning, "M" + std::string(c.value));
+            continue;
+        }
+        EXPECT_EQ(looked, kMeaningDamaged);
+        EXPECT_TRUE(meaning.empty());
+        EXPECT_EQ(unread, Path(6));
+        EXPECT_EQ(CodeMeaningFaultText(6, looked), "(" + Path(6) + Gb(")文件已损坏"));
+    }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "core/context/TaskContext.h"
 #include "core/errout/TErrOut.h"
 #include "core/evaluator/FormulaText.h"
-#include "core/helpers/FileList.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
@@ -174,7 +173,7 @@ void TDM_SH::OKClick() {
     if (result.Run != qv::CodeAuditRun::Done && result.Run != qv::CodeAuditRun::Stopped) return;
     if (qv::ErrOut == nullptr && qv::ui::Application != nullptr) qv::ui::Application->CreateForm(qv::ErrOut);
     if (qv::ErrOut != nullptr) qv::ErrOut->ShowModal();
-    qv::DeleteFiles(qv::kAuditReportName, qv::Context().TempFolder);
+    (void)qv::AuditReportFile::Remove();
     // Keys and clicks made during the run are not taken as new commands.
     QCoreApplication::removePostedEvents(this, QEvent::KeyPress);
     QCoreApplication::removePostedEvents(this, QEvent::MouseButtonPress);

@@ -5,11 +5,14 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/CommitRecovery.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 #include "platform/files/WholeFile.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -21,6 +24,12 @@ constexpr std::size_t kWriteBytes = 256 * 1024;
 
 std::string Plain(std::string_view text) { return std::string(text); }
 
+// This program's report folder as the host names it.
+files::HostPath FolderHost() {
+    const std::string folder = AuditReportFile::Folder();
+    return files::ToHostPathOfOwnName(std::string_view(folder).substr(0, folder.size() - 1));
+}
+
 }  // namespace
 
 AuditReportFile::AuditReportFile() = default;
@@ -31,7 +40,7 @@ bool AuditReportFile::Open(bool first) {
     if (IsOpen()) return true;
     // A report that could not be replaced (a folder in its place, another program holding it)
     // is found before any unit is read.
-    if (!TargetWritable(Path())) return false;
+    if (!MakeFolder() || !TargetWritable(Path())) return false;
     std::string old;
     if (!first) {
         // A report there that could not be looked at or read is not written over as none.
@@ -53,7 +62,23 @@ bool AuditReportFile::Open(bool first) {
     return true;
 }
 
-std::string AuditReportFile::Path() { return Context().TempFolder + std::string(kAuditReportName); }
+std::string AuditReportFile::Folder() { return Context().TempFolder + files::ProcessWorkName() + "\\"; }
+
+std::string AuditReportFile::Path() { return Folder() + std::string(kAuditReportName); }
+
+bool AuditReportFile::MakeFolder() {
+    // Live before it is made: no look at TEMP by this program takes it for work left behind.
+    const files::HostPath host = FolderHost();
+    if (!host) return false;
+    files::NoteLiveWork(host.path);
+    return files::MakeFolder(Folder());
+}
+
+bool AuditReportFile::Remove() {
+    if (!files::RemoveFolderTree(Folder())) return false;
+    if (const files::HostPath host = FolderHost()) files::DropLiveWork(host.path);
+    return true;
+}
 
 void AuditReportFile::Line(std::string_view text) {
     if (!IsOpen()) return;

@@ -1,6 +1,8 @@
 #pragma once
-// The audit report TEMP\SHERR.PRN: GB2312 lines ending in CR LF, one section per audited
-// database, which the error-list window shows and the caller deletes after:
+// The audit report SHERR.PRN: GB2312 lines ending in CR LF, one section per audited database,
+// which the error-list window shows and the caller deletes after (Remove). Each program keeps its
+// report in a folder of its own in TEMP, so that no other program's audit (another Orvenda, a
+// Sumbrant) writes over or removes the report this one shows and prints:
 //
 //   ================================================================================   (80 '=')
 //     分户数据审核 (<name>: <n>户[ 选择<m>户])[<y>年<m>月<d>日 <hh>:<mm>]
@@ -43,12 +45,20 @@ public:
     AuditReportFile(const AuditReportFile&) = delete;
     AuditReportFile& operator=(const AuditReportFile&) = delete;
 
-    // Starts the run's report in a work file beside the install root's TEMP\SHERR.PRN: empty
-    // (`first`) or holding the report there now, to append to. True at once when it is open.
-    // False when it cannot be made.
+    // Starts the run's report in a work file beside this program's SHERR.PRN: empty (`first`)
+    // or holding the report there now, to append to. True at once when it is open. False when
+    // it cannot be made.
     [[nodiscard]] bool Open(bool first);
-    // TEMP\SHERR.PRN as a message names it.
+    // This program's report, TEMP\<its own folder>\SHERR.PRN, as the window reads it and a
+    // message names it; Folder() is that folder, ending in '\'.
     static std::string Path();
+    static std::string Folder();
+    // Makes that folder (a work folder's name drawn from the process: swept once the program
+    // ended); false when it is not there. Open makes it; another writer of the report calls it.
+    [[nodiscard]] static bool MakeFolder();
+    // Removes the report with its folder, once it was shown or when a run leaves none; true
+    // when both are gone.
+    static bool Remove();
     bool IsOpen() const { return fd_ >= 0; }
     // The section's separator and heading; `marked` below 0 for a run over every unit. The date
     // and time come from the one clock.
@@ -75,11 +85,11 @@ public:
     void DropDatabase();
     // Writes what is pending; false when a write failed since the last call.
     [[nodiscard]] bool Written();
-    // Puts the report in place of TEMP\SHERR.PRN, flushed (a write that failed is told by
+    // Puts the report in place of SHERR.PRN, flushed (a write that failed is told by
     // Written, called first); a report left empty by DropDatabase removes the old one instead.
     // False when it did not go in place: the old report stays.
     [[nodiscard]] bool Close();
-    // Drops the report unplaced: TEMP\SHERR.PRN stays as it was.
+    // Drops the report unplaced: SHERR.PRN stays as it was.
     void Discard();
 
 private:

@@ -10,7 +10,7 @@
 #include <QtWidgets/QStyledItemDelegate>
 
 #include "controls/small/THSListBox.h"
-#include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_fopen.h"
@@ -31,7 +31,6 @@ TErrOut* ErrOut = nullptr;
 
 namespace {
 
-constexpr std::string_view kReportName = "SHERR.PRN";
 constexpr int kRowHeight = 20;
 
 // Rows of one fixed height.
@@ -43,14 +42,15 @@ public:
     }
 };
 
-std::string ReportPath() { return Context().TempFolder + std::string(kReportName); }
+// This program's own report: no other program's audit writes over it while it is shown.
+std::string ReportPath() { return AuditReportFile::Path(); }
 
 // Reads the report's lines in pieces of at most kLineChars characters; calls `line` with each
 // until it returns false. A missing report reads as empty; false when a read of it failed, or
 // when it is there (or may be) and did not open.
 template <class F>
 bool ReadReport(F&& line) {
-    r_fopen report(kReportName, Context().TempFolder, "rb");
+    r_fopen report(kAuditReportName, AuditReportFile::Folder(), "rb");
     if (!report.IsOpen()) return !files::FileExists(ReportPath());
     std::vector<char> buffer(TErrOut::kLineChars + 1);
     int got = 0;
@@ -61,6 +61,11 @@ bool ReadReport(F&& line) {
 }
 
 void ShowReportUnread() { ShowFileReadFault(ReportPath()); }
+
+// The report reads, but not as the list shows it: nothing of it is damaged, it is another one.
+void ShowReportChanged() {
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)显示后已改变,没有打印").c_str(), ReportPath().c_str());
+}
 
 }  // namespace
 
@@ -144,7 +149,7 @@ void TErrOut::PrnErrClick() {
         return;
     }
     if (differs || lines != shown_.size()) {
-        ShowFileStructureFault(ReportPath());
+        ShowReportChanged();
         return;
     }
     PrintRange range;  // pages 1 to 1, one copy

@@ -1,5 +1,5 @@
 #pragma once
-// The error-list window "出错信息": shows the audit report TEMP\SHERR.PRN as a list and prints
+// The error-list window "出错信息": shows this program's audit report SHERR.PRN as a list and prints
 // it. Start-up creates it once (ErrOut); whoever has just written the report shows it modally,
 // and each showing reads the file again. The second program builds the same window.
 
@@ -35,7 +35,7 @@ public:
 
     void ExitClick();
     // Prints the report the list was filled from; one that does not read, or no longer reads as
-    // it did (cut or changed since), is said and nothing is printed.
+    // it did (cut or changed since: said changed, never damaged), is said and nothing is printed.
     void PrnErrClick();
 
 protected:

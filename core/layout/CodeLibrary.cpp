@@ -1,12 +1,12 @@
 #include "core/layout/CodeLibrary.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "core/context/TaskContext.h"
+#include "core/layout/CodeMeaningRead.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -24,31 +24,22 @@ namespace qv {
 
 namespace {
 
-// Binary search of the meaning file for a record whose code equals `code` (upper case).
-// 1 found, 0 not there, kMeaningUnread when a record could not be read, kMeaningDamaged when it
-// is marked absent (the list is whole on a sound disk).
-int FindExactCode(r_open& file, const std::string& code, CodeMeaningRecord& found) {
-    std::vector<std::uint8_t> bytes(file.RecordLength());
-    std::int32_t low = 1;
-    std::int32_t high = file.RecordCount();
-    while (low <= high) {
-        const std::int32_t middle = low + (high - low) / 2;
-        if (file.ReadRecord(middle, bytes.data()) != file.RecordLength()) {
-            return file.MarkedAbsent(middle) ? kMeaningDamaged : kMeaningUnread;
-        }
-        CodeMeaningRecord record = CodeMeaningRecord::Decode(bytes.data());
-        const int order = text::UpperCase(record.Code).compare(code);
-        if (order == 0) {
-            found = std::move(record);
-            return 1;
-        }
+// Binary search of a sound meaning list for the record whose code equals `code` (upper case);
+// null when it is not there.
+const std::uint8_t* FindExactCode(const RecordFileRead& list, const std::string& code) {
+    std::size_t low = 0;
+    std::size_t high = list.Count();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const int order = text::UpperCase(reinterpret_cast<const char*>(list.Record(middle))).compare(code);
+        if (order == 0) return list.Record(middle);
         if (order < 0) {
             low = middle + 1;
         } else {
-            high = middle - 1;
+            high = middle;
         }
     }
-    return 0;
+    return nullptr;
 }
 
 }  // namespace
@@ -56,11 +47,10 @@ int FindExactCode(r_open& file, const std::string& code, CodeMeaningRecord& foun
 int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
     meaning.clear();
     if (value.empty()) return 0;
-    r_open file;
-    const int opened = file.Open(CodeMeaningFileName(k), Context().ParaFolder, kAccessRead);
-    if (opened == -ENOENT) return 0;
-    if (opened < 0) return kMeaningUnread;
-    if (opened == 0 || file.RecordLength() < kCodeMeaningLength || !file.HoldsItsRecords()) return kMeaningDamaged;
+    // The list is judged whole as its page judges it: one it refuses gives no meaning either.
+    const CodeMeaningRead list = ReadCodeMeanings(k);
+    if (list.File.State == CodeFileState::Missing) return 0;
+    if (list.File.State != CodeFileState::Read) return list.File.Damaged ? kMeaningDamaged : kMeaningUnread;
     // The exact code first, then ever shorter beginnings of the value, so that 1103 finds 1103
     // before 110 and 110 before 11.
     const std::string upper = text::UpperCase(value);
@@ -69,13 +59,8 @@ int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
         if (!text::IsCharBoundary(upper, length)) {
             continue;
         }
-        CodeMeaningRecord record;
-        const int found = FindExactCode(file, upper.substr(0, length), record);
-        if (found < 0) {
-            return found;
-        }
-        if (found > 0) {
-            meaning = record.Meaning;
+        if (const std::uint8_t* found = FindExactCode(list.File, upper.substr(0, length))) {
+            meaning = CodeMeaningRecord::Decode(found).Meaning;
             NormaliseBlanks(meaning, kBlanksRemoveAll);
             return 1;
         }

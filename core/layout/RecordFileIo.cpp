@@ -14,6 +14,7 @@ RecordFileRead ReadWholeRecordFile(std::string_view name, std::string_view folde
     const int opened = file.Open(name, folder, kAccessRead);
     if (opened <= 0) {
         read.Damaged = opened == 0;
+        read.OpenError = opened;
         return read;
     }
     read.State = CodeFileState::Refused;

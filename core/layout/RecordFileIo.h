@@ -22,6 +22,7 @@ struct [[nodiscard]] RecordFileRead {
     // A file that is there and did not read: true for damage (its header refused or not what
     // the caller reads, or the file cut short of its records), false for a read that failed.
     bool Damaged = false;
+    int OpenError = 0;  // what the open gave when it did not open (-ENOENT: no such file)
 
     std::size_t Count() const { return RecordLength > 0 ? Bytes.size() / static_cast<std::size_t>(RecordLength) : 0; }
     const std::uint8_t* Record(std::size_t n) const { return Bytes.data() + n * static_cast<std::size_t>(RecordLength); }

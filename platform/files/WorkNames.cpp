@@ -1,5 +1,7 @@
 #include "platform/files/WorkNames.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <random>
 #include <system_error>
@@ -38,6 +40,15 @@ std::string RandomWorkName(const std::filesystem::path& folder) {
         }
     }
     return name;
+}
+
+std::string ProcessWorkName() {
+    static constexpr std::string_view kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    // Five base-36 digits hold every process id (at most 2^22).
+    auto id = static_cast<unsigned long>(::getpid());
+    std::string digits(kRandomChars, '0');
+    for (std::size_t i = kRandomChars; i-- > 0; id /= kDigits.size()) digits[i] = kDigits[id % kDigits.size()];
+    return std::string(kPrefix) + digits + std::string(kExtension);
 }
 
 bool IsWorkFileName(std::string_view name) {

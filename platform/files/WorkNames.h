@@ -16,6 +16,11 @@ namespace qv::files {
 // `folder` when one is given (a clash among 36^5 names is drawn again).
 [[nodiscard]] std::string RandomWorkName(const std::filesystem::path& folder = {});
 
+// A work name of this process's own, the same at each call and never another live process's
+// (drawn from the process id): for a place of its own that no other program writes into, swept
+// as any work left behind once the process ended.
+[[nodiscard]] std::string ProcessWorkName();
+
 // A work file's name (the host name or its GB2312 form: the work names are ASCII), in any case.
 [[nodiscard]] bool IsWorkFileName(std::string_view name);
 

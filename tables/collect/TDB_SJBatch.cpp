@@ -5,11 +5,9 @@
 #include <QtWidgets/QPushButton>
 
 #include "controls/lists/TMyStringGrid.h"
-#include "core/context/TaskContext.h"
 #include "core/errout/TErrOut.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/formula/cffx.h"
-#include "core/helpers/FileList.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
 #include "core/layout/CodeStructure.h"
@@ -105,7 +103,7 @@ std::string TDB_SJ::FormatAuditValues(std::string_view valuesLine, std::span<con
 void TDB_SJ::ShowAuditReport() {
     if (qv::ErrOut == nullptr && qv::ui::Application != nullptr) qv::ui::Application->CreateForm(qv::ErrOut);
     if (qv::ErrOut != nullptr) qv::ErrOut->ShowModal();
-    qv::DeleteFiles(qv::kAuditReportName, qv::Context().TempFolder);
+    (void)qv::AuditReportFile::Remove();
 }
 
 void TDB_SJ::BKClick() {

@@ -1,10 +1,8 @@
 #include "tables/unitdb/BatchPress.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/context/TaskContext.h"
 #include "core/database/AuditReportFile.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
@@ -97,10 +95,8 @@ int ComputeDatabases(const DatabasePress& press) {
         if (result == kRunNothing || result == kRunStopped) break;
         computed.push_back(database.name);
     }
-    if (result == kRunDone && !work.Commit()) {
-        const std::string& failed = work.FailedTarget();
-        result = SayNotWritten(failed.substr(std::min(failed.size(), Context().DataFolder.size())));
-    }
+    // A database, or the commit's folder of records outside DATA: named whole either way.
+    if (result == kRunDone && !work.Commit()) result = SayPathNotWritten(work.FailedTarget());
     held.clear();  // committed or discarded: the files are let go
     if (result != kRunDone && !computed.empty()) {
         std::string list;

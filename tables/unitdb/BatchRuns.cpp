@@ -97,9 +97,10 @@ void ReportUnreadable(std::string_view database, std::int64_t units) {
 
 }  // namespace
 
-int SayNotWritten(std::string_view database) {
-    const std::string path = Context().DataFolder + std::string(database);
-    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写文件错,没有运算").c_str(), path.c_str());
+int SayNotWritten(std::string_view database) { return SayPathNotWritten(Context().DataFolder + std::string(database)); }
+
+int SayPathNotWritten(std::string_view path) {
+    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写文件错,没有运算").c_str(), std::string(path).c_str());
     return kRunNothing;
 }
 

@@ -71,6 +71,9 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
 // Says that `database` (of the DATA folder, named by its path) was not computed, its copy not
 // written or not put in place; kRunNothing.
 int SayNotWritten(std::string_view database);
+// The same naming `path` whole: the file or folder a run's commit failed at, a database or the
+// commit's own folder of records.
+int SayPathNotWritten(std::string_view path);
 
 // The values line of a failing rule on the unit's record: unchanged when blank; else ten blanks
 // and "item=value  " per ';'-separated item, each item compiled once per run (a compile failure

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "aggregation/tables/data/FloatingTableFile.h"
 #include "aggregation/tables/data/ValueFileFaults.h"
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/evaluator/FormulaResult.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
@@ -31,13 +33,12 @@ namespace qv {
 
 namespace {
 
-// The report's lines, written as they come (GB2312, CR LF) into a work file beside TEMP\SHERR.PRN
-// that takes its place whole at the end: a run ended part way (a power cut) leaves the old report
-// or none, never one cut short that would read as a whole one.
+// The report's lines, written as they come (GB2312, CR LF) into a work file beside this program's
+// SHERR.PRN that takes its place whole at the end: a run ended part way (a power cut) leaves the
+// old report or none, never one cut short that would read as a whole one.
 class AuditReportWriter {
 public:
-    AuditReportWriter()
-        : replace_(Context().TempFolder + kAggAuditReportName, files::TargetWorkSuffix(kAggAuditReportName)) {}
+    AuditReportWriter() = default;
     ~AuditReportWriter() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -45,7 +46,9 @@ public:
     AuditReportWriter& operator=(const AuditReportWriter&) = delete;
 
     bool Create() {
-        fd_ = replace_.OpenWork();
+        if (!AuditReportFile::MakeFolder()) return false;
+        replace_.emplace(AuditReportFile::Path(), files::TargetWorkSuffix(kAuditReportName));
+        fd_ = replace_->OpenWork();
         return fd_ >= 0;
     }
     void Line(const std::string& text) {
@@ -58,7 +61,7 @@ public:
         Flush();
         const bool closed = fd_ >= 0 && ::close(fd_) == 0;
         fd_ = -1;
-        return closed && !failed_ && replace_.Commit();
+        return closed && !failed_ && replace_ && replace_->Commit();
     }
 
 private:
@@ -72,7 +75,7 @@ private:
         pending_.clear();
     }
 
-    files::ReplaceFile replace_;  // dropped unless put in place
+    std::optional<files::ReplaceFile> replace_;  // dropped unless put in place
     int fd_ = -1;
     off_t written_ = 0;
     std::string pending_;
@@ -302,7 +305,7 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
         return AggBatchOutcome::Unread;
     }
 
-    const std::string reportPath = Context().TempFolder + kAggAuditReportName;
+    const std::string reportPath = AuditReportFile::Path();
     AuditReportWriter report;
     if (!report.Create()) {
         ShowFileWriteFault(reportPath);
@@ -361,7 +364,7 @@ AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progres
     const bool written = report.Close();
     if (!unread.empty() || !written) {
         // The report is not shown, and a part of one is left to nobody.
-        (void)files::RemoveFile(reportPath);
+        (void)AuditReportFile::Remove();
         if (!unread.empty()) {
             unread.Show();
             return AggBatchOutcome::Unread;

@@ -50,10 +50,8 @@ enum class AggBatchOutcome {
     NotWritten,  // the compute's files could not be written ("<file>写文件错!"): none changed
 };
 
-// The report's name in the install root's TEMP folder.
-inline constexpr const char* kAggAuditReportName = "SHERR.PRN";
-
-// Audits into TEMP\SHERR.PRN (created anew); the caller shows it and deletes it. A unit whose
+// Audits into this program's SHERR.PRN (AuditReportFile::Path, created anew); the caller shows it
+// and removes it (AuditReportFile::Remove). A unit whose
 // records did not read is never audited as zeros: the run ends with "<file>读文件错!". Progress
 // "汇总数据审核", one step per unit and marked table row.
 AggBatchOutcome RunAggBatchAudit(const AggBatchChoice& choice, Progress& progress);

@@ -15,6 +15,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/errout/TErrOut.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TitleMacros.h"
@@ -364,7 +365,7 @@ void THZBGL::BatchAudit(const std::vector<int>& units, const std::vector<int>& t
     if (outcome != AggBatchOutcome::Done) return;
     if (ErrOut == nullptr && ui::Application != nullptr) ui::Application->CreateForm(ErrOut);
     if (ErrOut != nullptr) ErrOut->ShowModal();
-    (void)files::RemoveFile(Context().TempFolder + kAggAuditReportName);  // a work file: made afresh each time
+    (void)AuditReportFile::Remove();  // made afresh each time
 }
 
 void THZBGL::BatchCompute(const std::vector<int>& units, const std::vector<int>& tables) {

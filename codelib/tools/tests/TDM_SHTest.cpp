@@ -17,6 +17,7 @@
 #include "controls/grid/TKvlStringGrid.h"
 #include "controls/small/THSListBox.h"
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/formula/cffx.h"
 #include "core/messages/PageMessages.h"
 #include "core/shell/FormEntries.h"
@@ -50,7 +51,7 @@ protected:
     }
 
     bool ReportExists() const {
-        return std::filesystem::exists(machine.Host(qv::Context().TempFolder + "SHERR.PRN"));
+        return std::filesystem::exists(machine.Host(qv::AuditReportFile::Path()));
     }
 
     qv::FixedClock clock{qv::DateTime{2004, 3, 7, 9, 5, 0}};
@@ -118,7 +119,7 @@ TEST_F(TDM_SHTest, AuditReportsEveryUnitOrSaysWhichFileFailed) {
     RegisterCodeLibraryTools();
     qv::test::ReadFaultSweep sweep;
     qv::test::SweepFolders(sweep, {machine.Host(qv::Context().CodeFolder), machine.Host(qv::Context().ParaFolder)});
-    sweep.written = {machine.Host(qv::Context().TempFolder + "SHERR.PRN")};  // the report, shown then deleted
+    sweep.written = {machine.Host(qv::AuditReportFile::Path())};  // the report, shown then deleted
     sweep.run = [&] {
         qv::test::ScriptedDialogs run;
         run.AnswerEveryMessage(qv::ui::mrOk);
@@ -141,7 +142,7 @@ TEST_F(TDM_SHTest, AuditReportsEveryUnitOrSaysWhichFileFailed) {
         outcome.messages = qv::test::FaultWordingTexts(run.Messages());
         // The report is the audit's own output: its write fault, naming it, is what happened
         // (before any unit, or as it was to go in place).
-        const std::string notPlaced = qv::FileWriteFaultText(qv::Context().TempFolder + "SHERR.PRN");
+        const std::string notPlaced = qv::FileWriteFaultText(qv::AuditReportFile::Path());
         for (std::size_t i = 0; i < outcome.messages.size(); ++i) {
             const std::string shown = run.Messages()[i].Trimmed();
             if (shown == notPlaced + Gb("未审核") || shown == notPlaced) outcome.messages[i] = shown;

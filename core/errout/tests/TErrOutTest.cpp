@@ -4,19 +4,24 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QListWidget>
 
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/errout/TErrOut.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
+#include "testing/OtherProgram.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
 
@@ -27,7 +32,11 @@ using namespace ui;
 
 class TErrOutTest : public test::MachineRootTest {
 protected:
-    void WriteReport(const std::string& bytes) { machine.WriteFile("C:\\QV3\\TEMP\\SHERR.PRN", bytes); }
+    // The report in this program's own place, as its audit leaves it.
+    void WriteReport(const std::string& bytes) {
+        ASSERT_TRUE(AuditReportFile::MakeFolder());
+        machine.WriteFile(AuditReportFile::Path(), bytes);
+    }
 
     // Shows the window modally and returns the list's lines (UTF-8) as it showed them.
     std::vector<std::string> ShownLines() {
@@ -143,8 +152,8 @@ TEST_F(TErrOutPrintTest, PrintsTheWholeReportOverAsManyPagesAsItNeeds) {
     EXPECT_EQ(Count(text, "line 1\n"), 1);
 }
 
-// A report cut or changed while the list shows it is said, naming it, and nothing is printed:
-// the print never differs from the list.
+// A report cut or changed while the list shows it is said changed (it is no damaged file),
+// naming it, and nothing is printed: the print never differs from the list.
 TEST_F(TErrOutPrintTest, AReportThatNoLongerReadsAsListedIsSaidAndNotPrinted) {
     const std::string report = Gb("\r\n====\r\n  企业代码审核\r\n----------\r\n表A第3行: 审核不平\r\n");
     const std::filesystem::path pdf = machine.Root() / "report.pdf";
@@ -167,7 +176,7 @@ TEST_F(TErrOutPrintTest, AReportThatNoLongerReadsAsListedIsSaidAndNotPrinted) {
         });
         EXPECT_FALSE(std::filesystem::exists(pdf));
         ASSERT_EQ(dialogs.Messages().size(), before + 1);
-        EXPECT_EQ(dialogs.Messages().back().Trimmed(), Gb("(C:\\QV3\\TEMP\\SHERR.PRN)文件已损坏"));
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), "(" + AuditReportFile::Path() + Gb(")显示后已改变,没有打印"));
     }
     EXPECT_TRUE(dialogs.Dialogs().empty()) << "no print dialog came";
     // Left as the list shows it, it prints.
@@ -175,6 +184,52 @@ TEST_F(TErrOutPrintTest, AReportThatNoLongerReadsAsListedIsSaidAndNotPrinted) {
     const auto [text, pages] = PrintToPdf(1);
     EXPECT_EQ(pages, 1);
     EXPECT_NE(text.find("表A第3行"), std::string::npos);
+}
+
+// Another program's audit (a second Orvenda, a Sumbrant) while this one shows its report writes
+// a report of its own: the one shown here is not replaced under it, its 打印 prints it, and its
+// removal after the showing leaves the other program's report.
+TEST_F(TErrOutPrintTest, AnotherProgramsAuditWhileTheReportIsShownLeavesItToPrint) {
+    WriteReport(Gb("表A第3行: 审核不平\r\n"));
+    const std::filesystem::path pdf = machine.Root() / "report.pdf";
+    form->Printer().setOutputFormat(QPrinter::PdfFormat);
+    form->Printer().setOutputFileName(QString::fromStdString(pdf.string()));
+    dialogs.AnswerPrint(PrintRange{});
+    // Every report in TEMP, by its folder: this program's and the other's.
+    const auto reports = [&] {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.Host(Context().TempFolder))) {
+            if (entry.path().filename() != std::string(kAuditReportName)) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            found[entry.path().parent_path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return found;
+    };
+    std::unique_ptr<test::OtherProgram> other;
+    PrintWhileShown([&] {
+        other = std::make_unique<test::OtherProgram>([] {
+            AuditReportFile report;
+            if (!report.Open(true)) ::_exit(1);
+            report.BeginCodeLibrary("OTHER", 1);
+            report.AllCorrect();
+            report.EndDatabase();
+            if (!report.Close()) ::_exit(1);
+        });
+        ASSERT_TRUE(other->WaitReady());
+        EXPECT_EQ(reports().size(), 2U) << "the other program's audit wrote a report of its own";
+    });
+    EXPECT_TRUE(dialogs.Messages().empty());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string printed = test::PdfText(pdf);
+    EXPECT_NE(printed.find("表A第3行"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("OTHER"), std::string::npos) << printed;
+
+    // Shown, this program's report goes; the other's stays for it to show.
+    EXPECT_TRUE(AuditReportFile::Remove());
+    const std::map<std::string, std::string> left = reports();
+    ASSERT_EQ(left.size(), 1U);
+    EXPECT_NE(left.begin()->second.find("OTHER"), std::string::npos);
+    other->Release();
 }
 
 TEST_F(TErrOutPrintTest, CancelledDialogPrintsNothing) {
@@ -225,7 +280,7 @@ TEST_F(TErrOutPrintTest, AReportThatDoesNotReadIsSaidAndNeitherListedNorPrinted)
                     EXPECT_TRUE(ShownLines().empty());
                 }
                 ASSERT_EQ(dialogs.Messages().size(), before + 1);
-                EXPECT_EQ(dialogs.Messages().back().Trimmed(), "C:\\QV3\\TEMP\\SHERR.PRN" + Gb("读文件错!"));
+                EXPECT_EQ(dialogs.Messages().back().Trimmed(), AuditReportFile::Path() + Gb("读文件错!"));
             });
         EXPECT_GT(reads, 0);
         // Nor is a report there that did not open an empty one.
@@ -240,7 +295,7 @@ TEST_F(TErrOutPrintTest, AReportThatDoesNotReadIsSaidAndNeitherListedNorPrinted)
         }
         files::FaultInjector::Clear();
         ASSERT_EQ(dialogs.Messages().size(), before + 1);
-        EXPECT_EQ(dialogs.Messages().back().Trimmed(), "C:\\QV3\\TEMP\\SHERR.PRN" + Gb("读文件错!"));
+        EXPECT_EQ(dialogs.Messages().back().Trimmed(), AuditReportFile::Path() + Gb("读文件错!"));
     }
 }
 
@@ -248,10 +303,10 @@ TEST_F(TErrOutPrintTest, AReportThatDoesNotReadIsSaidAndNeitherListedNorPrinted)
 // /proc/self/mem, whose first page is not mapped) is named, and neither shown as a list nor
 // printed: an empty or partial list would pass for the audit's errors.
 TEST_F(TErrOutPrintTest, AReportThatDoesNotReadIsNamedAndNeitherListedNorPrinted) {
-    const std::filesystem::path report = machine.Host("C:\\QV3\\TEMP\\SHERR.PRN");
-    std::filesystem::create_directories(report.parent_path());
+    ASSERT_TRUE(AuditReportFile::MakeFolder());
+    const std::filesystem::path report = machine.Host(AuditReportFile::Path());
     std::filesystem::create_symlink("/proc/self/mem", report);
-    const std::string said = "C:\\QV3\\TEMP\\SHERR.PRN" + Gb("读文件错!");
+    const std::string said = AuditReportFile::Path() + Gb("读文件错!");
 
     dialogs.Answer(mrOk);
     // The window closes itself once shown: the seam fails a form still open after its script.

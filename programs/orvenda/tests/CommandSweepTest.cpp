@@ -24,6 +24,7 @@
 #include "analysis/statistics/StatisticsTotalsFile.h"
 #include "codelib/tests/CodeLibraryFixture.h"
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/inout/InOutPaths.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/ValueFile.h"
@@ -210,7 +211,7 @@ protected:
             ASSERT_TRUE(WriteConditionFile({"C:\\QV3\\TEMP\\", "TJ.TJK"}, criteria));
         }
         // The audit's report, which its error list reads back.
-        if (presses("TErrOut")) made.push_back(machine.Host("C:\\QV3\\TEMP\\SHERR.PRN"));
+        if (presses("TErrOut")) made.push_back(machine.Host(AuditReportFile::Path()));
         // The meanings' text, made by 写文本.
         if (pressed("WriteTxt")) {
             for (int field = 1; field <= 3; ++field) made.push_back(machine.Host("C:\\QV3\\TEMP\\" + FormatText("%03d.TXT", field)));

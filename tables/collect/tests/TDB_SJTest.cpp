@@ -18,6 +18,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/formula/RuleFile.h"
 #include "core/formula/cffx.h"
 #include "core/headerlayout/PageKinds.h"
@@ -94,7 +95,7 @@ protected:
         });
     }
     std::vector<std::string> ReportLines() const {
-        const std::string bytes = machine.ReadFile(qv::Context().TempFolder + "SHERR.PRN");
+        const std::string bytes = machine.ReadFile(qv::AuditReportFile::Path());
         std::vector<std::string> lines;
         for (std::size_t start = 0; start < bytes.size();) {
             const std::size_t end = bytes.find("\r\n", start);
@@ -105,7 +106,7 @@ protected:
         return lines;
     }
     bool ReportExists() const {
-        return std::filesystem::exists(machine.Host(qv::Context().TempFolder + "SHERR.PRN"));
+        return std::filesystem::exists(machine.Host(qv::AuditReportFile::Path()));
     }
     std::int32_t Flag(const std::string& name) const {
         qv::r_open file(name, qv::Context().DataFolder, qv::kAccessRead);

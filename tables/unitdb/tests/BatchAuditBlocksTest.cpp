@@ -169,7 +169,7 @@ protected:
         } else {
             AuditOneByOne(database, request, true, progress);
         }
-        return machine.ReadFile(Context().TempFolder + "SHERR.PRN");
+        return machine.ReadFile(AuditReportFile::Path());
     }
 
     static constexpr int kUnits = 3000;

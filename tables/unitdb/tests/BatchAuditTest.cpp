@@ -177,7 +177,7 @@ TEST_F(BatchAuditTest, DamagedRuleFilesRefuseTheRunOrHoldNoRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(machine.Host(compiled));
-        std::filesystem::remove(machine.Host(Context().TempFolder + "SHERR.PRN"));
+        std::filesystem::remove(machine.Host(AuditReportFile::Path()));
         if (c.writeCompiled) machine.WriteFile(compiled, c.bytes);
         test::MessageScript messages;
         messages.AcceptNotices();
@@ -193,7 +193,7 @@ TEST_F(BatchAuditTest, DamagedRuleFilesRefuseTheRunOrHoldNoRules) {
             EXPECT_EQ(result, kRunDone);
             EXPECT_EQ(ReportLines(machine)[4], "  全部正确") << "the long line is read whole";
         }
-        EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN")) && c.refused);
+        EXPECT_FALSE(std::filesystem::exists(machine.Host(AuditReportFile::Path())) && c.refused);
     }
 }
 
@@ -211,7 +211,9 @@ TEST_F(BatchAuditTest, AStopEndsTheReportWithUserStop) {
 TEST_F(BatchAuditTest, AReportThatCannotBeCreatedStopsBeforeAnyUnit) {
     const std::string db = Database("QY", 2);
     WriteAudit(1, {{"A(1,1)<=10", "超限", ""}});
+    // A file where TEMP, the report folder's, would be.
     std::filesystem::remove_all(machine.Host(Context().TempFolder));
+    machine.WriteFile(Context().TempFolder.substr(0, Context().TempFolder.size() - 1), "not a folder");
     test::MessageScript messages;
     messages.AcceptNotices();
     EXPECT_EQ(Audit(db, Tables({1})), kRunNothing);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -131,14 +133,32 @@ TEST_F(BatchPressTest, ACommitThatFailsLeavesEveryDatabaseAndNamesThem) {
             EXPECT_EQ(Files({Context().DataFolder}), before);
             const std::vector<std::string> said = messages.TrimmedTextsUtf8();
             ASSERT_EQ(said.size(), 2U);
-            const auto notWritten = [](const char* name) { return "(" + Context().DataFolder + name + ")数据库写文件错,没有运算"; };
-            // (or the commit's record, when that could not be written)
-            EXPECT_TRUE(said[0] == notWritten("QY.043") || said[0] == notWritten("QZ.043") ||
-                        said[0].find(".commits)") != std::string::npos)
+            const auto notWritten = [](const std::string& path) { return "(" + path + ")数据库写文件错,没有运算"; };
+            // (or the commit's folder of records, when its record could not be written)
+            EXPECT_TRUE(said[0] == notWritten(Context().DataFolder + "QY.043") ||
+                        said[0] == notWritten(Context().DataFolder + "QZ.043") ||
+                        said[0] == notWritten((machine.Root() / ".commits").string()))
                 << said[0];
             EXPECT_EQ(said[1], "运算没有完成,这些数据库未改变: QY.043 QZ.043");
         }
     }
+}
+
+// The commit's folder of records cannot be made (a file stands at its name): the message names
+// that folder whole, and no database changes.
+TEST_F(BatchPressTest, ACommitFolderThatCannotBeMadeIsNamedWhole) {
+    WriteCompute(1, {"A(1,1)=A(1,1)+A(1,2)"});
+    const std::map<std::string, std::string> before = Files({Context().DataFolder});
+    const std::filesystem::path folder = machine.Root() / ".commits";
+    std::ofstream(folder, std::ios::binary) << "not a folder";
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    EXPECT_EQ(ComputeDatabases(Press()), kRunNothing);
+    std::filesystem::remove(folder);
+    EXPECT_EQ(Files({Context().DataFolder}), before);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(),
+              (std::vector<std::string>{"(" + folder.string() + ")数据库写文件错,没有运算",
+                                        "运算没有完成,这些数据库未改变: QY.043 QZ.043"}));
 }
 
 // A progress that runs `during` at the first step of a run, while its units are computed.
@@ -217,15 +237,18 @@ TEST_F(BatchPressTest, APowerCutLeavesTheOldReportOrTheWholeNewOne) {
     WriteAudit(1, {{"A(1,1)<=20", "主营超限", "A(1,2)"}});
     const std::string old = Gb("  旧的审核报告\r\n");
     test::CrashSweep sweep;
-    sweep.reset = [&] { machine.WriteFile(AuditReportFile::Path(), old); };
+    sweep.reset = [&] {
+        ASSERT_TRUE(AuditReportFile::MakeFolder());
+        machine.WriteFile(AuditReportFile::Path(), old);
+    };
     sweep.run = [&] {
         test::MessageScript messages;
         messages.AcceptNotices();
         EXPECT_EQ(AuditDatabases(Press()), kRunDone);
         EXPECT_TRUE(messages.Shown().empty());
     };
-    sweep.files = [&] { return Files({Context().TempFolder, Context().DataFolder}); };
-    sweep.folders = {Context().TempFolder, Context().DataFolder};
+    sweep.files = [&] { return Files({AuditReportFile::Folder(), Context().DataFolder}); };
+    sweep.folders = {AuditReportFile::Folder(), Context().DataFolder};
     const int cuts = test::RunCrashSweep(sweep);
     EXPECT_GT(cuts, 2);
     std::printf("audit report press: %d cut points\n", cuts);
@@ -240,6 +263,7 @@ TEST_F(BatchPressTest, APowerCutLeavesTheOldReportOrTheWholeNewOne) {
 TEST_F(BatchPressTest, AReportThatCannotBePutInPlaceLeavesTheOldOne) {
     WriteAudit(1, {{"A(1,1)<=20", "主营超限", ""}});
     const std::string old = Gb("  旧的审核报告\r\n");
+    ASSERT_TRUE(AuditReportFile::MakeFolder());
     machine.WriteFile(AuditReportFile::Path(), old);
     test::MessageScript messages;
     messages.AcceptNotices();
@@ -249,7 +273,7 @@ TEST_F(BatchPressTest, AReportThatCannotBePutInPlaceLeavesTheOldOne) {
     EXPECT_EQ(machine.ReadFile(AuditReportFile::Path()), old);
     ASSERT_EQ(messages.Shown().size(), 1U);
     EXPECT_EQ(messages.Shown()[0].Trimmed(), FileWriteFaultText(AuditReportFile::Path()));
-    EXPECT_EQ(Files({Context().TempFolder}).size(), 1U) << "no work file left";
+    EXPECT_EQ(Files({AuditReportFile::Folder()}).size(), 1U) << "no work file left";
 }
 
 }  // namespace

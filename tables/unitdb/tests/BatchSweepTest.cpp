@@ -34,7 +34,7 @@ protected:
         test::ReadFaultSweep sweep;
         sweep.reset = [this] {
             task->Restore();
-            std::filesystem::remove(machine.Host(Context().TempFolder + "SHERR.PRN"));
+            std::filesystem::remove(machine.Host(AuditReportFile::Path()));
         };
         for (const std::filesystem::path& folder : {machine.Host(Context().ParaFolder), machine.Host(Context().DataFolder)}) {
             for (test::SweepInput& input : test::InputsIn(folder)) sweep.inputs.push_back(input);
@@ -87,7 +87,7 @@ TEST_F(BatchSweepTest, TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead) {
         messages.Clear();
         messages.AcceptNotices();
         const int outcome = Run([&](r_open& database) { return AuditDatabase(database, request, true, progress); });
-        const std::string report = machine.ReadFile(Context().TempFolder + "SHERR.PRN");
+        const std::string report = machine.ReadFile(AuditReportFile::Path());
         std::vector<std::string> said = test::FaultWordingTexts(messages.Shown());
         // The report is the run's own: that it could not be made is a failed write, said whole.
         for (std::size_t i = 0; i < said.size(); ++i) {
@@ -95,7 +95,7 @@ TEST_F(BatchSweepTest, TheAuditReportsEveryUnitOrNamesTheFileThatDidNotRead) {
         }
         return test::SweepOutcome{outcome != kRunDone || !said.empty(), said, report};
     };
-    sweep.written = {machine.Host(Context().TempFolder + "SHERR.PRN")};
+    sweep.written = {machine.Host(AuditReportFile::Path())};
     EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
 }
 

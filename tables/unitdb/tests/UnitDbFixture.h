@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/formula/RuleFile.h"
 #include "core/formula/cffx.h"
 #include "core/headerlayout/PageKinds.h"
@@ -118,7 +119,7 @@ protected:
     }
 
     static std::vector<std::string> ReportLines(const MachineRoot& machine) {
-        const std::string bytes = machine.ReadFile(Context().TempFolder + "SHERR.PRN");
+        const std::string bytes = machine.ReadFile(AuditReportFile::Path());
         std::vector<std::string> lines;
         std::size_t start = 0;
         while (start < bytes.size()) {

@@ -42,6 +42,7 @@
 #include "aggregation/tables/data/AggValueFile.h"
 #include "core/blocks/ItemRecords.h"
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/progress/Progress.h"
@@ -386,7 +387,7 @@ SizeFigures RunSize(int units, int rounds, const std::vector<Rule>& rules, std::
     std::string failures;
     figures.FirstPlainAudit = Timed([&] { failures = PlainAudit(rules, kept); });
     figures.FirstAudit = Timed([&] { Check(RunAggBatchAudit(choice, progress) == AggBatchOutcome::Done, "engine audit"); });
-    Check(ReportFailures(ReadHostFile(Context().TempFolder + kAggAuditReportName, "")) == failures,
+    Check(ReportFailures(ReadHostFile(AuditReportFile::Path(), "")) == failures,
           "the report's failures are the hand-written list");
     std::fprintf(stderr, "%d units: %zu failures and rules passed over\n", units,
                  static_cast<std::size_t>(std::count(failures.begin(), failures.end(), '\n')));

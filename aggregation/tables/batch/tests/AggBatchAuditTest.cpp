@@ -15,6 +15,7 @@
 #include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
+#include "core/database/AuditReportFile.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
@@ -211,7 +212,7 @@ TEST_F(AggBatchAuditFaultTest, EachReadFailingInTurnEndsTheRunNamingTheFileOrAud
         SCOPED_TRACE(nth);
         messages.Clear();
         messages.AcceptNotices();
-        std::filesystem::remove(machine.Host(Context().TempFolder + kAggAuditReportName));
+        std::filesystem::remove(machine.Host(AuditReportFile::Path()));
         files::FaultInjector::FailNth(files::FileOp::Read, nth);
         const AggBatchOutcome outcome = RunAggBatchAudit({all, {1}, ""}, progress);
         const int done = files::FaultInjector::Count(files::FileOp::Read);
@@ -329,24 +330,27 @@ TEST_F(AggBatchAuditTest, AReportThatDidNotWriteWholeIsNamedAndNotShown) {
     WriteFixed("HZBDATA.03A", 2, 2, 2, [](int n) { return std::vector<double>{double(n), 1, 2, 3}; });
     messages.AcceptNotices();
     // A disk that is full from the report's first write on; an earlier report is not shown either.
-    machine.WriteFile(Context().TempFolder + kAggAuditReportName, "an earlier audit's report\r\n");
+    ASSERT_TRUE(AuditReportFile::MakeFolder());
+    machine.WriteFile(AuditReportFile::Path(), "an earlier audit's report\r\n");
     files::FaultInjector::DiskFullAfter(0);
     EXPECT_EQ(RunAggBatchAudit({{1, 2}, {1}, ""}, progress), AggBatchOutcome::NoReport);
     files::FaultInjector::Clear();
-    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + kAggAuditReportName)));
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(AuditReportFile::Path())));
     EXPECT_TRUE(test::WorkFilesIn(machine, Context().TempFolder).empty());
     EXPECT_EQ(messages.TrimmedTextsUtf8(),
-              std::vector<std::string>{Context().TempFolder + std::string(kAggAuditReportName) + "写文件错!"});
+              std::vector<std::string>{AuditReportFile::Path() + "写文件错!"});
 }
 
 TEST_F(AggBatchAuditTest, AReportThatCannotBeMadeStopsBeforeAnyUnit) {
     WriteTables({{'X', 2, 2}});
     WriteUnits(1);
+    // A file where TEMP, the report folder's, would be.
     std::filesystem::remove_all(machine.Host(Context().TempFolder));
+    machine.WriteFile(Context().TempFolder.substr(0, Context().TempFolder.size() - 1), "not a folder");
     messages.AcceptNotices();
     EXPECT_EQ(RunAggBatchAudit({{1}, {1}, ""}, progress), AggBatchOutcome::NoReport);
     EXPECT_EQ(messages.TrimmedTextsUtf8(),
-              std::vector<std::string>{Context().TempFolder + std::string(kAggAuditReportName) + "写文件错!"});
+              std::vector<std::string>{AuditReportFile::Path() + "写文件错!"});
     EXPECT_TRUE(progress.starts.empty());
 }
 

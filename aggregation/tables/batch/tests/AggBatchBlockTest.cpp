@@ -14,6 +14,7 @@
 
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
+#include "core/database/AuditReportFile.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
@@ -78,10 +79,10 @@ protected:
         Outcome out;
         for (const int unit : units) {
             EXPECT_EQ(RunAggBatchAudit({{unit}, {1}, ""}, progress), AggBatchOutcome::Done);
-            out.OneByOne += machine.ReadFile(Context().TempFolder + kAggAuditReportName);
+            out.OneByOne += machine.ReadFile(AuditReportFile::Path());
         }
         EXPECT_EQ(RunAggBatchAudit({units, {1}, ""}, progress), AggBatchOutcome::Done);
-        out.Batch = machine.ReadFile(Context().TempFolder + kAggAuditReportName);
+        out.Batch = machine.ReadFile(AuditReportFile::Path());
         return out;
     }
     Outcome Compute(const std::vector<int>& units) {
@@ -184,7 +185,7 @@ TEST_F(AggBatchBlockTest, ARunGivesTheSameAfterALargerRunAsInAFreshThread) {
         std::string freshReport, freshValues;
         std::thread([&] {
             EXPECT_EQ(RunAggBatchAudit({some, {1}, ""}, progress), AggBatchOutcome::Done);
-            freshReport = machine.ReadFile(Context().TempFolder + kAggAuditReportName);
+            freshReport = machine.ReadFile(AuditReportFile::Path());
             EXPECT_EQ(RunAggBatchCompute({some, {1}, ""}, progress), AggBatchOutcome::Done);
             freshValues = Bytes("HZBDATA.03A");
         }).join();
@@ -196,7 +197,7 @@ TEST_F(AggBatchBlockTest, ARunGivesTheSameAfterALargerRunAsInAFreshThread) {
         WriteValues(previous);
         ASSERT_TRUE(Bytes("HZBDATA.03A") == values);
         EXPECT_EQ(RunAggBatchAudit({some, {1}, ""}, progress), AggBatchOutcome::Done);
-        EXPECT_TRUE(machine.ReadFile(Context().TempFolder + kAggAuditReportName) == freshReport);
+        EXPECT_TRUE(machine.ReadFile(AuditReportFile::Path()) == freshReport);
         EXPECT_EQ(RunAggBatchCompute({some, {1}, ""}, progress), AggBatchOutcome::Done);
         EXPECT_TRUE(Bytes("HZBDATA.03A") == freshValues);
     }

@@ -13,6 +13,7 @@
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "testing/FolderCrashSweep.h"
 
 namespace qv {
@@ -56,13 +57,14 @@ TEST_F(AggBatchCrashTest, ACutAnywhereLeavesEveryFileOldOrNewAndARerunComputesEa
     EXPECT_EQ(ReadFloating("HZBF003.03C", 'F')[1].Values, std::vector<double>{10});
 }
 
-// The audit's report (TEMP\SHERR.PRN, shown by 出错信息 as a whole report) cut anywhere: the
+// The audit's report (SHERR.PRN, shown by 出错信息 as a whole report) cut anywhere: the
 // report of an earlier audit or the whole new one, never one cut short.
 TEST_F(AggBatchCrashTest, ACutAuditLeavesTheOldReportOrTheWholeNewOne) {
     WriteAuditRules('A', {{"A(1,1)<=A(1,2)", "A1不大于A2", "A(1,1);A(1,2)"}});
-    machine.WriteFile(Context().TempFolder + kAggAuditReportName, "an earlier audit's report\r\n");
-    const test::FolderImage temp(machine.Host(Context().TempFolder));
-    const int cuts = test::SweepFolders(machine, {Context().TempFolder},
+    ASSERT_TRUE(AuditReportFile::MakeFolder());
+    machine.WriteFile(AuditReportFile::Path(), "an earlier audit's report\r\n");
+    const test::FolderImage temp(machine.Host(AuditReportFile::Folder()));
+    const int cuts = test::SweepFolders(machine, {AuditReportFile::Folder()},
                                         [&] { (void)RunAggBatchAudit({{1, 2, 3}, {1}, ""}, progress); });
     temp.Restore();
     EXPECT_GE(cuts, 3);

@@ -10,6 +10,7 @@
 #include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/run/tests/AggRunFixture.h"
+#include "core/database/AuditReportFile.h"
 #include "core/layout/HeaderItems.h"
 #include "platform/text/Gb2312.h"
 
@@ -86,7 +87,7 @@ protected:
     }
 
     std::vector<std::string> ReportLines() const {
-        const std::string bytes = machine.ReadFile(Context().TempFolder + kAggAuditReportName);
+        const std::string bytes = machine.ReadFile(AuditReportFile::Path());
         std::vector<std::string> lines;
         std::size_t start = 0;
         while (start < bytes.size()) {
@@ -99,7 +100,7 @@ protected:
         return lines;
     }
     bool ReportExists() const {
-        return std::filesystem::exists(machine.Host(Context().TempFolder + kAggAuditReportName));
+        return std::filesystem::exists(machine.Host(AuditReportFile::Path()));
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
+#include "core/database/AuditReportFile.h"
 #include "platform/clock/Clock.h"
 #include "testing/ReadFaultSweep.h"
 
@@ -47,7 +48,7 @@ protected:
         test::ReadFaultSweep sweep;
         sweep.reset = [this] {
             task->Restore();
-            std::filesystem::remove(machine.Host(Context().TempFolder + kAggAuditReportName));
+            std::filesystem::remove(machine.Host(AuditReportFile::Path()));
         };
         sweep.inputs = test::InputsIn(machine.Host(kRunPara));
         for (test::SweepInput& input : test::InputsIn(machine.Host(kRunData))) sweep.inputs.push_back(input);
@@ -66,10 +67,10 @@ TEST_F(AggBatchSweepTest, TheAuditReportsEveryUnitFromItsOwnFiguresOrNamesTheFil
         messages.Clear();
         messages.AcceptNotices();
         const AggBatchOutcome outcome = RunAggBatchAudit({all, {1}, ""}, progress);
-        const std::string report = ReportExists() ? machine.ReadFile(Context().TempFolder + kAggAuditReportName) : "";
+        const std::string report = ReportExists() ? machine.ReadFile(AuditReportFile::Path()) : "";
         return test::SweepOutcome{outcome != AggBatchOutcome::Done, test::MessageTexts(messages.Shown()), report};
     };
-    sweep.written = {machine.Host(Context().TempFolder + kAggAuditReportName)};
+    sweep.written = {machine.Host(AuditReportFile::Path())};
     const test::SweepSummary summary = test::RunReadFaultSweep(sweep);
     EXPECT_GT(summary.saidFailed, 0);
 }

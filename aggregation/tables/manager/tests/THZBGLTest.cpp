@@ -24,6 +24,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/database/AuditReportFile.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/text/FormatText.h"
@@ -152,7 +153,7 @@ protected:
         machine.WriteFile(std::string(kHzbglPara) + name, bytes);
     }
     std::vector<std::string> ReportLines() const {
-        const std::string bytes = machine.ReadFile(Context().TempFolder + "SHERR.PRN");
+        const std::string bytes = machine.ReadFile(AuditReportFile::Path());
         std::vector<std::string> lines;
         for (std::size_t start = 0; start < bytes.size();) {
             const std::size_t end = bytes.find("\r\n", start);
@@ -317,7 +318,7 @@ TEST_F(THZBGLTest, NothingMarkedIsSaidAndTheAuditOfUnitsThreeAndSevenIsShownThen
     const auto seventh = std::find_if(report.begin(), report.end(), [](const std::string& l) { return l.rfind("  单位:单位7", 0) == 0; });
     ASSERT_NE(seventh, report.end());
     EXPECT_EQ(*(seventh + 3), "  全部正确");
-    EXPECT_FALSE(std::filesystem::exists(machine.Host(Context().TempFolder + "SHERR.PRN"))) << "deleted after showing";
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(AuditReportFile::Path()))) << "deleted after showing";
 }
 
 TEST_F(THZBGLTest, TheComputeTabRollsTheSubtotalsUp) {
