@@ -5,6 +5,7 @@
 #include "core/layout/CodeLibrary.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileIo.h"
 #include "platform/text/RecordBytes.h"
 
 namespace qv {
@@ -198,6 +199,31 @@ TEST_F(CodeMeaningFileTest, TheLookUpRefusesEveryListThePageRefuses) {
         EXPECT_EQ(unread, Path(6));
         EXPECT_EQ(CodeMeaningFaultText(6, looked), "(" + Path(6) + Gb(")文件已损坏"));
     }
+}
+
+// The look-up keeps a judged list while its file stays as it was: a list rewritten in place
+// (same size) answers with its new meanings, and a read that failed is never kept.
+TEST_F(CodeMeaningFileTest, ALookUpAnswersFromTheListAsItIsNow) {
+    const auto write = [](const std::string& meaning) {
+        r_open file(CodeMeaningFileName(6), kModeCreate, kRecordVersion, kTypePlain, kCodeMeaningLength, kPara);
+        std::vector<std::uint8_t> bytes(kCodeMeaningLength, 0);
+        CodeMeaningRecord{"01", meaning}.Encode(bytes.data());
+        ASSERT_EQ(file.WriteRecord(1, bytes.data()), kCodeMeaningLength);
+        ASSERT_EQ(file.Close(), 0);
+    };
+    std::string meaning;
+    write("FIRST");
+    EXPECT_EQ(LookupCodeMeaning("01", 6, meaning), 1);
+    EXPECT_EQ(meaning, "FIRST");
+    write("SECND");
+    EXPECT_EQ(LookupCodeMeaning("01", 6, meaning), 1);
+    EXPECT_EQ(meaning, "SECND");
+    write("THIRD");
+    files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+    EXPECT_EQ(LookupCodeMeaning("01", 6, meaning), kMeaningUnread);
+    files::FaultInjector::Clear();
+    EXPECT_EQ(LookupCodeMeaning("01", 6, meaning), 1);
+    EXPECT_EQ(meaning, "THIRD");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -44,11 +47,45 @@ const std::uint8_t* FindExactCode(const RecordFileRead& list, const std::string&
 
 }  // namespace
 
+// The judged list of field k, read again only when the file changed since (an audit looks up
+// every unit's codes: one read and judgement of a list serves them all). A list that did not
+// read is never kept: the next look-up reads it again.
+namespace {
+
+std::shared_ptr<const CodeMeaningRead> JudgedMeanings(int k) {
+    struct Kept {
+        files::PathLookup::Stamp stamp;
+        std::shared_ptr<const CodeMeaningRead> list;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Kept> kept;
+    const std::string path = CodeMeaningPath(k);
+    const files::PathLookup found = files::LookUpPath(path);
+    std::lock_guard lock(mutex);
+    if (found.IsFile()) {
+        const auto at = kept.find(path);
+        if (at != kept.end() && at->second.stamp == found.stamp) return at->second.list;
+    }
+    auto list = std::make_shared<const CodeMeaningRead>(ReadCodeMeanings(k));
+    // Kept only when the file read is the one looked up: a change between the two reads again.
+    const files::PathLookup after = files::LookUpPath(path);
+    const bool whole = list->File.State == CodeFileState::Read || (list->File.State == CodeFileState::Refused && list->File.Damaged);
+    if (whole && found.IsFile() && after.IsFile() && after.stamp == found.stamp) {
+        kept[path] = Kept{found.stamp, list};
+    } else {
+        kept.erase(path);
+    }
+    return list;
+}
+
+}  // namespace
+
 int LookupCodeMeaning(std::string_view value, int k, std::string& meaning) {
     meaning.clear();
     if (value.empty()) return 0;
     // The list is judged whole as its page judges it: one it refuses gives no meaning either.
-    const CodeMeaningRead list = ReadCodeMeanings(k);
+    const std::shared_ptr<const CodeMeaningRead> judged = JudgedMeanings(k);
+    const CodeMeaningRead& list = *judged;
     if (list.File.State == CodeFileState::Missing) return 0;
     if (list.File.State != CodeFileState::Read) return list.File.Damaged ? kMeaningDamaged : kMeaningUnread;
     // The exact code first, then ever shorter beginnings of the value, so that 1103 finds 1103

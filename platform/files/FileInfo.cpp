@@ -117,6 +117,8 @@ PathLookup LookUpHostPath(const fs::path& host, bool followLinks) {
     found.info.dosDateTime = ToDosDateTime(st.st_mtime);
     found.info.readOnly = (st.st_mode & S_IWUSR) == 0;
     found.regular = S_ISREG(st.st_mode);
+    found.stamp = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_size),
+                   static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec};
     return found;
 }
 

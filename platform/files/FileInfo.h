@@ -28,6 +28,15 @@ struct PathLookup {
     int error = -ENOENT;   // 0: found; -ENOENT: nothing there (also no such drive); else -errno
     FileInfo info;         // when found
     bool regular = false;  // found, and a plain file (not a folder, device or pipe)
+    // What tells this file's content from what stands there later: its device and inode, size and
+    // the time of its last change (any write, rename or attribute change moves it).
+    struct Stamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t size = 0;
+        long long changed = 0;  // nanoseconds
+        friend bool operator==(const Stamp&, const Stamp&) = default;
+    } stamp;
 
     [[nodiscard]] bool Found() const { return error == 0; }
     [[nodiscard]] bool Missing() const { return error == -ENOENT; }
