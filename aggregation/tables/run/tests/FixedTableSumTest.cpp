@@ -225,8 +225,8 @@ TEST_F(FixedTableSumTest, AnotherProgramsFigureTypedDuringTheRunIsRefusedNeverLo
 }
 
 // A value file another program holds (its table editor open on it) refuses the run before any
-// table is summed, named as a file that did not read; every file stays as it was and the run
-// lets go of the files it held.
+// table is summed, named as in use; every file stays as it was and the run lets go of the files
+// it held.
 TEST_F(FixedTableSumTest, AValueFileHeldElsewhereRefusesTheRunBeforeAnythingIsSummed) {
     WriteTables({{'X', 1, 1}, {'X', 1, 1}});
     WriteUnits(2);

@@ -1,0 +1,34 @@
+#pragma once
+// Another program's 存盘 of one unit into a value file, as its table editor makes it, while this
+// program stands between its read of the file and its commit.
+
+#include <string_view>
+#include <vector>
+
+#include "aggregation/tables/data/AggValueFile.h"
+#include "platform/files/HostPath.h"
+#include "testing/AnotherProgramsSave.h"
+
+namespace qv::test {
+
+inline OtherSave SaveUnitInAnotherProgram(std::string_view name, std::string_view folder, int unit,
+                                          const std::vector<double>& cells) {
+    return SaveInAnotherProgram(files::JoinWindowsPath(folder, name), [&] {
+        // As the editor says it: a file that did not read or is damaged as such, the rest as
+        // not written.
+        switch (WriteUnitRecordWhole(name, folder, unit, cells)) {
+        case UnitRecordWrite::Written:
+            return SaveEnd::Written;
+        case UnitRecordWrite::Unread:
+        case UnitRecordWrite::Damaged:
+            return SaveEnd::SaidOtherwise;
+        case UnitRecordWrite::Missing:
+        case UnitRecordWrite::NotWritten:
+        case UnitRecordWrite::Held:
+            break;
+        }
+        return SaveEnd::Refused;
+    });
+}
+
+}  // namespace qv::test
