@@ -552,13 +552,7 @@ TEST_F(AggBatchComputeTest, ASaveIntoAFloatingFileTheComputeReadIsRefusedNeverLo
     test::OtherSave other;
     running.during = [&] {
         other = test::SaveInAnotherProgram(std::string(kRunData) + name, [&] {
-            FloatingTableFile file('F', 1);
-            for (const RunRecord& r : typed) {
-                const int i = file.AppendSubtotal(1, r.Text);
-                file.SetGroupField(i, r.Field);
-                file.SetValue(i, 0, r.Values[0]);
-            }
-            return file.Write(name, kRunData) ? test::SaveEnd::Written : test::SaveEnd::Refused;
+            return SaveFloating(name, 'F', 1, typed) ? test::SaveEnd::Written : test::SaveEnd::Refused;
         });
     };
     messages.AcceptNotices();

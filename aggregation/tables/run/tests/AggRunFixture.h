@@ -109,13 +109,17 @@ protected:
     }
 
     static void WriteFloating(std::string_view name, char type, int values, const std::vector<RunRecord>& records) {
+        ASSERT_TRUE(SaveFloating(name, type, values, records));
+    }
+    // The same as a floating table's editor saves it: false when not written.
+    static bool SaveFloating(std::string_view name, char type, int values, const std::vector<RunRecord>& records) {
         FloatingTableFile file(type, values);
         for (const RunRecord& r : records) {
             const int i = file.AppendSubtotal(1, r.Text);
             file.SetGroupField(i, r.Field);
             for (std::size_t k = 0; k < r.Values.size(); ++k) file.SetValue(i, static_cast<int>(k), r.Values[k]);
         }
-        ASSERT_TRUE(file.Write(name, kRunData));
+        return file.Write(name, kRunData);
     }
 
     static std::vector<RunRecord> ReadFloating(std::string_view name, char type) {
