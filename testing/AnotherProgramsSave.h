@@ -20,6 +20,11 @@ namespace qv::test {
 // otherwise (a file that did not read, a damaged one).
 enum class SaveEnd : char { Written = 'W', Refused = 'R', SaidOtherwise = 'O' };
 
+// The message of a save refused because another program holds `path` (Windows), in UTF-8.
+inline std::string InUseUtf8(const std::string& path) {
+    return text::ToUtf8(path + Gb("正被其它程序使用,没有写入!"));
+}
+
 struct OtherSave {
     bool Ran = false;  // the child told how its save ended
     bool Written = false;

@@ -13,12 +13,12 @@
 #include "aggregation/tables/data/StatisticsResultFile.h"
 #include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/data/tests/AggDataFixture.h"
+#include "aggregation/tables/data/tests/AnotherProgramsUnitSave.h"
 #include "core/messages/PageMessages.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
-#include "testing/OtherProgram.h"
 
 namespace qv {
 namespace {
@@ -291,16 +291,10 @@ TEST_F(AggValueFileTest, TwoEditorsSavingUnitsOfOneFileLoseNeitherSave) {
     MakeFile("HZBDATA.03A", 2, 2, 3);
     const std::vector<double> first(4, 2222);
     const std::vector<double> second(4, 4321);
-    test::OtherProgram editor([&] {
-        files::FaultInjector::StopNth(files::FileOp::Rename, 1);  // copied and changed, at its commit
-        (void)WriteUnitRecordWhole("HZBDATA.03A", kAggData, 2, first);
-    });
-    ASSERT_TRUE(editor.WaitStopped());
+    const auto editor = test::EditorAtItsSave("HZBDATA.03A", kAggData, 2, first);
     const UnitRecordWrite saved = WriteUnitRecordWhole("HZBDATA.03A", kAggData, 3, second);
     const std::string said = FileWriteFaultText(Path("HZBDATA.03A"));
-    editor.Continue();
-    ASSERT_TRUE(editor.WaitReady());
-    editor.Release();
+    test::FinishSave(*editor);
     if (saved != UnitRecordWrite::Written) {
         EXPECT_EQ(saved, UnitRecordWrite::Held);
         EXPECT_EQ(said, Path("HZBDATA.03A") + Gb("正被其它程序使用,没有写入!"));

@@ -9,11 +9,9 @@
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/run/tests/AggRunFixture.h"
 #include "core/progress/Progress.h"
-#include "core/messages/PageMessages.h"
+#include "aggregation/tables/data/tests/AnotherProgramsUnitSave.h"
 #include "platform/files/FileIo.h"
-#include "platform/text/Gb2312.h"
 #include "testing/FolderBytes.h"
-#include "testing/OtherProgram.h"
 
 namespace qv {
 namespace {
@@ -56,20 +54,13 @@ protected:
 // that program's save goes in once it goes on.
 TEST_F(AggregationRunTest, AMonthAnotherProgramIsSavingRefusesTheAccumulationNamingItAsInUse) {
     const std::vector<double> typed(4, 4321);
-    test::OtherProgram editor([&] {
-        files::FaultInjector::StopNth(files::FileOp::Rename, 1);  // copied and changed, at its commit
-        (void)WriteUnitRecordWhole("HZBDATA.03A", kRunData, 2, typed);
-    });
-    ASSERT_TRUE(editor.WaitStopped());
+    const auto editor = test::EditorAtItsSave("HZBDATA.03A", kRunData, 2, typed);
     const auto before = test::FolderBytes(machine, std::string(kRunData));
     messages.AcceptNotices();
     EXPECT_EQ(RunAccumulation(1, 3, 4, progress), AggRunOutcome::Refused);
-    EXPECT_EQ(messages.TrimmedTextsUtf8(),
-              std::vector<std::string>{text::ToUtf8(std::string(kRunData) + "HZBDATA.03A" + Gb("正被其它程序使用,没有写入!"))});
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::InUseUtf8(std::string(kRunData) + "HZBDATA.03A")});
     EXPECT_EQ(test::FolderBytes(machine, std::string(kRunData)), before) << "nothing changes";
-    editor.Continue();
-    ASSERT_TRUE(editor.WaitReady());
-    editor.Release();
+    test::FinishSave(*editor);
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), typed);
 }
 

@@ -15,7 +15,6 @@
 #include "testing/AllOrNoneSweep.h"
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
-#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv {
@@ -421,22 +420,15 @@ TEST_F(UploadSetTest, AValueFileAnotherProgramIsSavingRefusesTheInputNamingItAsI
     ASSERT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Done);
     WriteFixed("HZBDATA.03A", 2, 3, 3, [](int) { return std::vector<double>(6, 9.0); });
     const std::vector<double> typed(6, 4321);
-    test::OtherProgram editor([&] {
-        files::FaultInjector::StopNth(files::FileOp::Rename, 1);  // copied and changed, at its commit
-        (void)WriteUnitRecordWhole("HZBDATA.03A", kRunData, 3, typed);
-    });
-    ASSERT_TRUE(editor.WaitStopped());
+    const auto editor = test::EditorAtItsSave("HZBDATA.03A", kRunData, 3, typed);
     const std::map<std::string, std::string> before = test::FolderBytes(machine, std::string(kRunData));
     messages.AcceptNotices();
     const UploadInput input = Input(Units({1, 2}), {1, 2});
     EXPECT_EQ(input.Outcome, UploadOutcome::Stopped);
     EXPECT_EQ(input.Read, 0);
-    EXPECT_EQ(messages.TrimmedTextsUtf8(),
-              std::vector<std::string>{text::ToUtf8(std::string(kRunData) + "HZBDATA.03A" + Gb("正被其它程序使用,没有写入!"))});
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::InUseUtf8(std::string(kRunData) + "HZBDATA.03A")});
     EXPECT_EQ(test::FolderBytes(machine, std::string(kRunData)), before) << "nothing stored";
-    editor.Continue();
-    ASSERT_TRUE(editor.WaitReady());
-    editor.Release();
+    test::FinishSave(*editor);
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), typed);
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), std::vector<double>(6, 9.0));
 }
