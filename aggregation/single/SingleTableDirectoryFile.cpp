@@ -78,7 +78,8 @@ bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n
     case WorkCopies::Made::Ready: break;
     case WorkCopies::Made::Missing: Say(fault, FileOpenFaultText(path, -ENOENT)); return false;
     case WorkCopies::Made::Unread: Say(fault, FileReadFaultText(path)); return false;
-    case WorkCopies::Made::NotWritten: Say(fault, FileWriteFaultText(path)); return false;
+    case WorkCopies::Made::NotWritten:
+    case WorkCopies::Made::Held: Say(fault, FileWriteFaultText(path)); return false;
     }
     r_open directory;
     const int opened = directory.Open(copy, "", kAccessUpdate);

@@ -39,6 +39,25 @@ bool CommitOrSay(WorkCopies& work) {
     return false;
 }
 
+// BT.HZB held from the run's read to its commit, so that another program's save of it
+// meanwhile is never lost under the run's; false after naming it (in use, or not read).
+bool HoldDirectory(WorkCopies& work) {
+    const std::string path = DirectoryPath();
+    switch (work.Keep(path)) {
+    case WorkCopies::Made::Ready:
+    case WorkCopies::Made::Missing:
+        return true;
+    case WorkCopies::Made::Held:
+        NotWritten(path);
+        return false;
+    case WorkCopies::Made::Unread:
+    case WorkCopies::Made::NotWritten:
+        break;
+    }
+    Unreadable(path);
+    return false;
+}
+
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 bool TitlesAllBlank(const TableParamRecord& r) {
@@ -115,6 +134,8 @@ AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& pr
     if (n < 1 || n > kMaxAggTables) return AggTitleSave::NothingWritten;
     if (TitlesAllBlank(record)) record = {};
     const bool remove = !record.IsDefined();
+    WorkCopies work;
+    if (!HoldDirectory(work)) return AggTitleSave::Failed;
     AggDirectory directory;
     if (!ReadAggDirectory(directory)) {
         Unreadable(DirectoryPath());
@@ -132,7 +153,7 @@ AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& pr
         } else {
             directory.Tables[static_cast<std::size_t>(n - 1)] = record;
         }
-        return WriteAggDirectory(directory) ? AggTitleSave::Written : AggTitleSave::Failed;
+        return WriteAggDirectory(directory, work) && CommitOrSay(work) ? AggTitleSave::Written : AggTitleSave::Failed;
     }
     if (ShowPrompt(kPromptPlain, kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != 'Y') {
         record = previous;
@@ -140,7 +161,6 @@ AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& pr
     }
     // The table's files and its record go as one: a process ended part way leaves the table
     // whole or gone.
-    WorkCopies work;
     const std::string year = CurrentYearDigits();
     if (!year.empty() && !work.RemoveMatching(Context().ParaFolder, "*." + year + BaseTableLetter(n))) {
         Unreadable(Context().ParaFolder);
@@ -180,6 +200,7 @@ bool ResizeAggTable(int n, TableParamRecord& working, std::string& said) {
 
 bool RenumberAggTables(int n, TableParamRecord& working, WorkCopies& work) {
     // The directory as the run has it so far: a header save's record with its new size.
+    if (!HoldDirectory(work)) return false;
     AggDirectory directory;
     if (!ReadAggDirectoryAt(work.Current(DirectoryPath()), directory)) {
         Unreadable(DirectoryPath());

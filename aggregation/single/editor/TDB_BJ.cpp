@@ -504,9 +504,9 @@ int TDB_BJ::SaveGridToFile(std::string_view name, bool ask) {
     const SingleResultRecords records = GridRecords(printImage);
     if (!WriteSingleResultRecords(Context().SingFolder, name, layout_, records)) {
         // The values stay on screen, still to be saved; the file is named, for a full disk and
-        // a folder that cannot be written alike.
+        // a folder that cannot be written alike (one another program holds as in use).
         ShowPrompt(kPromptPlain, kMessageError, "%s",
-                   (files::JoinWindowsPath(Context().SingFolder, std::string(name)) + Gb("写文件错!")).c_str());
+                   FileWriteFaultText(files::JoinWindowsPath(Context().SingFolder, std::string(name))).c_str());
         return 'C';
     }
     if (!printImage) ShownGrid().SetMyModify(false);

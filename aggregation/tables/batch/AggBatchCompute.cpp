@@ -56,6 +56,10 @@ bool ComputeFloatingTable(const aggbatch::BatchTable& table, int unit, sumbrant:
     FloatingTableFile file;
     const std::string path =
         Context().DataFolder + FloatingTableFile::Name(type, unit, Context().CurrentPeriod, table.Letter);
+    // Held from this read to the commit: another program's save meanwhile would be lost under
+    // the computed file.
+    unread = KeepForRun(work, path);
+    if (!unread.empty()) return true;
     const FloatingTableFile::State state = file.Read(work.Current(path), "", type);
     if (state == FloatingTableFile::State::Unread || state == FloatingTableFile::State::Damaged) {
         unread = {path, state == FloatingTableFile::State::Damaged};
@@ -157,8 +161,8 @@ void ComputeInterTable(const aggbatch::BatchTable& page, std::vector<aggbatch::B
         const std::string path = Context().DataFolder + name;
         std::string copy;
         const WorkCopies::Made made = work.CopyOf(path, copy);
-        if (made == WorkCopies::Made::Unread) {
-            unread.Path = path;
+        if (made == WorkCopies::Made::Unread || made == WorkCopies::Made::Held) {
+            unread = {path, false, made == WorkCopies::Made::Held};
             return;
         }
         AggValueFile file;
@@ -237,6 +241,7 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
     // Each fixed table's value file is held from before its first read to the commit; one held
     // elsewhere ends the run before anything is computed.
     std::vector<r_open> holds;
+    std::vector<bool> computed(records.size(), false);
     for (aggbatch::BatchTable& table : tables) {
         if (table.Number <= 0 || !table.Usable || table.Rules == nullptr || table.Record.Type != 'X') continue;
         std::string name;
@@ -247,10 +252,26 @@ AggBatchOutcome RunAggBatchCompute(const AggBatchChoice& choice, Progress& progr
             return AggBatchOutcome::Unread;
         }
         table.HeldFd = HeldDescriptor(hold);
+        if (static_cast<std::size_t>(table.Number) <= computed.size()) computed[static_cast<std::size_t>(table.Number - 1)] = true;
     }
 
     // Every file is computed in a work copy; they replace the files together when the run is whole.
     WorkCopies work;
+    // The inter-table formulas read and write back every other fixed table's unit records: those
+    // files are held from now to the commit too.
+    const bool interTable = std::any_of(tables.begin(), tables.end(), [](const aggbatch::BatchTable& page) {
+        return page.Number <= 0 && page.Rules != nullptr && !page.Rules->Compute.empty();
+    });
+    for (std::size_t t = 0; interTable && t < records.size(); ++t) {
+        const TableParamRecord& record = records[t];
+        if (computed[t] || !record.IsDefined() || record.Type != 'X' || record.Rows <= 0 || record.Columns <= 0) continue;
+        std::string name;
+        AggDataFileName(static_cast<int>(t + 1), choice.ResultName, name);
+        if (const DataFileFault fault = KeepForRun(work, Context().DataFolder + name); !fault.empty()) {
+            fault.Show();
+            return AggBatchOutcome::Unread;
+        }
+    }
     std::string notWritten;  // the first file whose write failed
     const auto failed = [&notWritten](const std::string& path) {
         if (notWritten.empty()) notWritten = path;

@@ -87,6 +87,12 @@ bool BatchTable::OpenFixed(const std::string& resultName, WorkCopies* work) {
             case WorkCopies::Made::NotWritten:
                 ++failedUnits_;
                 break;
+            case WorkCopies::Made::Held:
+                // Another program holds it: the run ends naming it as in use.
+                opened = false;
+                held_ = true;
+                state = AggValueFile::State::Damaged;
+                break;
             }
         }
         // A file that is there but did not open is no table to pass over.

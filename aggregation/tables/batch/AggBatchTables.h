@@ -62,7 +62,8 @@ struct BatchTable {
 
     // Opens the value file of `resultName` once, to read it, or with `work` to compute it in a
     // work copy from `work` (read through HeldFd when the run holds the file); false when there is none to read (Unread() when it is there but did
-    // not open or copy, WriteBack() counts one when the copy could not be written).
+    // not open or copy, or another program holds it; WriteBack() counts one when the copy could
+    // not be written).
     [[nodiscard]] bool OpenFixed(const std::string& resultName, WorkCopies* work);
     // Loads unit u's previous record; false when there is none (Unread() when it did not read).
     bool LoadPrevious(int unit);
@@ -85,7 +86,8 @@ struct BatchTable {
     }
     // UnreadFile and how it is said: the value file judged damaged at its open, or not read.
     DataFileFault UnreadFault() const {
-        return {UnreadFile(), unread_ ? damaged_ : Evaluator != nullptr && Evaluator->PreviousDamaged()};
+        return {UnreadFile(), unread_ ? damaged_ : Evaluator != nullptr && Evaluator->PreviousDamaged(),
+                unread_ && held_};
     }
 
     // The audit rules over unit u and the units after it, `ahead` of them marked in a row: the
@@ -111,6 +113,7 @@ private:
     bool anyChanged_ = false;
     bool unread_ = false;
     bool damaged_ = false;  // the value file's open judged it damaged
+    bool held_ = false;     // another program holds the value file: its copy was refused
     int failedUnits_ = 0;
     BatchChecks checks_;
     int computedNext_ = 0;  // the units computed ahead not yet taken: computedNext_ ..

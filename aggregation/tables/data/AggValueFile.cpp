@@ -9,10 +9,8 @@
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/ValueFile.h"
-#include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "platform/files/HostPath.h"
-#include "platform/text/Gb2312.h"
 #include "platform/text/RecordBytes.h"
 
 namespace qv {
@@ -54,7 +52,8 @@ std::string AggValueFile::FitForRun(int rows, int columns, int units, std::strin
         case WorkCopies::Made::Ready: break;
         case WorkCopies::Made::Missing: copy = work.Fresh(path).WorkPath(); break;
         case WorkCopies::Made::Unread: ShowFileReadFault(path); return {};
-        case WorkCopies::Made::NotWritten: ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb("写文件错!")).c_str()); return {};
+        case WorkCopies::Made::NotWritten:
+        case WorkCopies::Made::Held: ShowFileWriteFault(path); return {};
     }
     return FitValueFile(kValueFileAggregation, rows, columns, units, copy, "", path) == 1 ? copy : std::string();
 }
@@ -170,6 +169,7 @@ UnitRecordWrite WriteUnitRecordWhole(std::string_view name, std::string_view fol
         case WorkCopies::Made::Missing: return UnitRecordWrite::Missing;
         case WorkCopies::Made::Unread: return UnitRecordWrite::Unread;
         case WorkCopies::Made::NotWritten: return UnitRecordWrite::NotWritten;
+        case WorkCopies::Made::Held: return UnitRecordWrite::Held;
     }
     AggValueFile file;
     // The copy holds the file's bytes: one judged damaged is the file damaged.

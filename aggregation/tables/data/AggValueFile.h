@@ -30,7 +30,8 @@ public:
     static int Fit(int rows, int columns, int units, std::string_view name, std::string_view folder);
     // Fit for a run that changes its files together: the Windows path of the file itself when it
     // has the shape already, else of its copy fitted in a work file of `work` (the file as it was
-    // until `work` commits). Empty after Fit's message, or "<file>读文件错!" when it did not copy.
+    // until `work` commits). Empty after Fit's message, or "<file>读文件错!" when it did not copy
+    // ("<file>正被其它程序使用,没有写入!" when another program holds it).
     static std::string FitForRun(int rows, int columns, int units, std::string_view name, std::string_view folder,
                                  WorkCopies& work);
 
@@ -89,11 +90,15 @@ enum class UnitRecordWrite {
     Unread,      // the file is there but did not read
     Damaged,     // the file is damaged (AggValueFile::Open's judgement)
     NotWritten,  // `cells` is not a record of the file's shape, or a write failed
+    Held,        // another program holds the file (a run or an editor's save of its own): nothing
+                 // written (files::RefusedAsHeld names it)
 };
 
 // Writes unit n's record (`cells`, the file's Cells() doubles) into the value file `name` in
 // `folder` through a work copy of the whole file that replaces it when whole: unless Written,
-// and after a process ended part way, the file is as it was.
+// and after a process ended part way, the file is as it was. The file is held from the copy's
+// read to the commit, so that another program's save of another unit meanwhile is refused
+// rather than lost under this one (and this one refused while another holds it).
 UnitRecordWrite WriteUnitRecordWhole(std::string_view name, std::string_view folder, std::int32_t n,
                                      std::span<const double> cells);
 

@@ -3,15 +3,20 @@
 #include <cerrno>
 #include <string>
 
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/PageMessages.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ShareMode.h"
 
 namespace qv {
 
 void DataFileFault::Show() const {
     if (Path.empty()) return;
-    if (Damaged) {
+    if (Held) {
+        ShowFileWriteFault(Path);
+    } else if (Damaged) {
         ShowFileStructureFault(Path);
     } else {
         ShowFileReadFault(Path);
@@ -38,8 +43,29 @@ bool ShowValueFileFault(const AggValueFile& file, AggValueFile::State state, std
 DataFileFault HoldValueFile(std::string_view path, r_open& hold) {
     const int opened = hold.Open(path, "", kAccessUpdate);
     if (opened > 0 || opened == -ENOENT) return {};
-    // A header refused is damage; anything else (another program's hold) a file that did not read.
+    if (opened == -EACCES) {
+        // Refused by the share marks of another open: one holding it for writing (or for a
+        // run of its own) is said as in use, not as a file that did not read.
+        const int probe = files::HoldForRun(path);
+        if (probe == -EACCES) return {std::string(path), false, true};
+        if (probe >= 0) (void)files::CloseShared(probe);
+    }
+    // A header refused is damage; anything else a file that did not read.
     return {std::string(path), opened == 0};
+}
+
+DataFileFault KeepForRun(WorkCopies& work, const std::string& path) {
+    switch (work.Keep(path)) {
+    case WorkCopies::Made::Ready:
+    case WorkCopies::Made::Missing:
+        return {};
+    case WorkCopies::Made::Held:
+        return {path, false, true};
+    case WorkCopies::Made::Unread:
+    case WorkCopies::Made::NotWritten:
+        break;
+    }
+    return {path, false};
 }
 
 }  // namespace qv

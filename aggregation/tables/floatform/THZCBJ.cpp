@@ -242,8 +242,9 @@ bool THZCBJ::SaveToFile(const std::string& name) {
     if (!CommitWindow()) return false;
     if (work_.Save(name)) return true;
     if (work_.UnreadPath().empty()) {
-        // Named: a full disk and a folder that cannot be written both end here.
-        HzcbjStop(Context().DataFolder + name + Gb("写文件错!"));
+        // Named: a full disk and a folder that cannot be written both end here (a file another
+        // program holds is said as in use).
+        HzcbjStop(FileWriteFaultText(Context().DataFolder + name));
     } else {
         ShowFileReadFault(work_.UnreadPath());
     }

@@ -46,7 +46,8 @@ AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_vi
     const auto copyTarget = [&](int fd) {
         switch (copies->CopyOf(path, copy, fd)) {
             case WorkCopies::Made::Ready: return AggRunOutcome::Done;
-            case WorkCopies::Made::NotWritten: ShowFileWriteFault(path); return AggRunOutcome::Failed;
+            case WorkCopies::Made::NotWritten:
+            case WorkCopies::Made::Held: ShowFileWriteFault(path); return AggRunOutcome::Failed;
             case WorkCopies::Made::Missing:  // the fit read it just now
             case WorkCopies::Made::Unread: break;
         }

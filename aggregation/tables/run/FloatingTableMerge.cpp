@@ -9,9 +9,11 @@
 #include "aggregation/core/headers/AggHeaderItems.h"
 #include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/tables/data/FloatingTableFile.h"
+#include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/run/RunMessages.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -135,6 +137,14 @@ AggRunOutcome aggrun::ReadFloatingTable(std::string_view dataFolder, char type, 
     const std::size_t groupCount = groupTexts.size();
     if (ordered.empty() || groupCount == 0 || targetName.empty()) return AggRunOutcome::Skipped;
 
+    // The target's file is held from before the units are read to the commit: a save made into
+    // it meanwhile would go under the merged file unseen.
+    const std::string targetPath = files::JoinWindowsPath(dataFolder, targetName);
+    auto held = std::make_shared<WorkCopies>();
+    if (const DataFileFault fault = KeepForRun(*held, targetPath); !fault.empty()) {
+        fault.Show();
+        return AggRunOutcome::Failed;
+    }
     auto gathered = std::make_shared<MergedGroups>(type, groupCount);
     MergedGroups& merged = *gathered;
     FloatingTableFile file;  // one for every unit, so each read reuses the room of the last
@@ -167,8 +177,9 @@ AggRunOutcome aggrun::ReadFloatingTable(std::string_view dataFolder, char type, 
         merged.Take(file, groupTexts);
     }
 
-    write.Target = files::JoinWindowsPath(dataFolder, targetName);
-    write.Write = [gathered, target = write.Target](WorkCopies& work) {
+    write.Target = targetPath;
+    write.Write = [gathered, held, target = write.Target](WorkCopies& work) {
+        work.Take(*held);
         return gathered->Write(work.Fresh(target));
     };
     return AggRunOutcome::Done;

@@ -18,6 +18,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/messagebox/MessageBox.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
@@ -170,6 +171,34 @@ TEST_F(AggTableDirectoryTest, AResizeWithAHeaderSaveNumbersTheSavedRecord) {
     EXPECT_THAT(Numbers(after), ElementsAre(std::pair(1, 2), std::pair(16, 17)));
     EXPECT_EQ(after.Tables[0].CompilingUnit, Gb("编制"));
     EXPECT_EQ(a.ValueA, 1);
+}
+
+// Another program saves table 1's titles while this one asks whether to delete table 3 (BT.HZB
+// read, not yet written back): the save is refused naming BT.HZB as in use, or kept; never lost
+// under the delete.
+TEST_F(AggTableDirectoryTest, AnotherProgramsTitlesSavedWhileADeleteIsAskedAreRefusedNeverLost) {
+    for (int n = 1; n <= 3; ++n) ASSERT_EQ(Save(n, Table("表", 2, 2)), AggTitleSave::Written);
+    test::OtherSave other;
+    messages.AnswerAfter(
+        [&] {
+            other = test::SaveInAnotherProgram(Path("BT.HZB"), [] {
+                TableParamRecord record = Table("改", 2, 2);
+                TableParamRecord previous;
+                return SaveAggTitles(1, record, previous) == AggTitleSave::Written ? test::SaveEnd::Written
+                                                                                    : test::SaveEnd::Refused;
+            });
+        },
+        ui::mrYes);
+    EXPECT_EQ(Save(3, TableParamRecord{}), AggTitleSave::Deleted);
+    ASSERT_TRUE(other.Ran);
+    const AggDirectory after = Read();
+    ASSERT_EQ(after.Tables.size(), 2u);
+    if (other.Written) {
+        EXPECT_EQ(after.Tables[0].MainTitle, Gb("改")) << "a save told written is kept";
+    } else {
+        EXPECT_TRUE(other.SaidInUse);
+        EXPECT_EQ(after.Tables[0].MainTitle, Gb("表"));
+    }
 }
 
 TEST_F(AggTableDirectoryTest, DeletingTablesLeavesHolesAndTheLastTakesTheHolesBeforeIt) {

@@ -44,7 +44,7 @@ struct ConversionTable {
 // Every marked fixed table's unit record, decimals and text read before anything is written;
 // nullopt after saying which file did not read (the tables' files as they were).
 std::optional<std::vector<ConversionTable>> ReadConversionTables(TextDirection direction, int unit,
-                                                                 const std::vector<int>& tables) {
+                                                                 const std::vector<int>& tables, WorkCopies& work) {
     const TaskContext& context = Context();
     const std::string directoryPath = context.ParaFolder + std::string(kAggregationTableDirectory);
     std::vector<ConversionTable> read;
@@ -68,6 +68,14 @@ std::optional<std::vector<ConversionTable>> ReadConversionTables(TextDirection d
         ConversionTable table;
         table.Letter = letter;
         table.ValueName = AggValueFileName(context.CurrentPeriod, letter);
+        if (direction == TextDirection::FromText) {
+            // The unit's cells read now go back with the text's: the file is held from this read
+            // to the commit, so that another program's save meanwhile is never lost under it.
+            if (const DataFileFault fault = KeepForRun(work, context.DataFolder + table.ValueName); !fault.empty()) {
+                fault.Show();
+                return std::nullopt;
+            }
+        }
         const AggValueFile::State state = table.Values.Open(table.ValueName, context.DataFolder, false);
         if (state != AggValueFile::State::Open) {
             // Not there: no data to convert. There but unreadable: said.
@@ -118,9 +126,11 @@ bool WriteIntoCopy(ConversionTable& table, int unit, WorkCopies& work, std::stri
     case WorkCopies::Made::Ready:
         break;
     case WorkCopies::Made::NotWritten:
+    case WorkCopies::Made::Held:
         notWritten = path;
         return false;
-    default:
+    case WorkCopies::Made::Missing:
+    case WorkCopies::Made::Unread:
         // It read a moment ago: there is no file now, or it did not read.
         ShowFileReadFault(path);
         return false;
@@ -150,15 +160,15 @@ bool WriteIntoCopy(ConversionTable& table, int unit, WorkCopies& work, std::stri
 int RunFormatConversion(TextDirection direction, int unit, const std::vector<int>& tables, int width, Progress& progress) {
     if (tables.empty() || unit < 1) return 0;
     progress.Start(Gb("数据格式转换"), static_cast<int>(tables.size()), false);
-    std::optional<std::vector<ConversionTable>> read = ReadConversionTables(direction, unit, tables);
+    // Every file is written into a work copy; they replace the files together when all are whole,
+    // so a conversion that stops part way leaves every text and value file as it was.
+    WorkCopies work;
+    std::optional<std::vector<ConversionTable>> read = ReadConversionTables(direction, unit, tables, work);
     if (!read) {
         progress.End();
         return -1;
     }
     int converted = 0;
-    // Every file is written into a work copy; they replace the files together when all are whole,
-    // so a conversion that stops part way leaves every text and value file as it was.
-    WorkCopies work;
     std::string notWritten;  // the first file whose write failed
     bool stopped = false;    // a write failed, or a copy did not read (said)
     // One step a table: those with nothing to convert at once.

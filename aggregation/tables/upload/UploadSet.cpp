@@ -332,7 +332,7 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
             // In shape already: its units are written into a copy all the same.
             const WorkCopies::Made made = work.CopyOf(path, at);
             if (made != WorkCopies::Made::Ready) {
-                if (made == WorkCopies::Made::NotWritten) {
+                if (made == WorkCopies::Made::NotWritten || made == WorkCopies::Made::Held) {
                     ShowFileWriteFault(path);
                 } else {
                     ShowFileReadFault(path);

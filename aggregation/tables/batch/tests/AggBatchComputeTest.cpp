@@ -18,8 +18,10 @@
 #include "aggregation/tables/batch/AggBatchRules.h"
 #include "aggregation/tables/batch/AggBatchRuns.h"
 #include "aggregation/tables/batch/tests/AggBatchFixture.h"
+#include "aggregation/tables/data/tests/AnotherProgramsUnitSave.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
+#include "testing/OtherProgram.h"
 
 namespace qv {
 namespace {
@@ -42,6 +44,15 @@ protected:
         WriteComputeRules('@', page);
         WriteFixed("HZBDATA.03A", 1, 2, 3, [](int n) { return std::vector<double>{double(n), 0}; });
         WriteFixed("HZBDATA.03B", 1, 1, 3, [](int n) { return std::vector<double>{5.0 * n}; });
+    }
+    // A floating table A of one value column under the one leaf group 甲, computed by `formula`,
+    // and two units.
+    void WriteOneColumnFloatingTable(const std::string& formula) const {
+        WriteTables({{'F', 1, 1}});
+        WriteUnits(2);
+        WriteFloatingColumns('A', {0});
+        WriteFloatingHeader('A', {{"甲", 1, 0}});
+        WriteComputeRules('A', {formula});
     }
 };
 
@@ -336,11 +347,7 @@ TEST_F(AggBatchComputeTest, AFailedWriteOfFloatingFilesIsToldOnceAndLeavesEveryF
 // empty; later the files before it stayed computed. Each read failing in turn now leaves every
 // file as it was, naming the file that did not read, or computes them all.
 TEST_F(AggBatchComputeTest, EachReadOfFloatingFilesFailingInTurnLeavesEveryFileAsItWasOrAllComputed) {
-    WriteTables({{'F', 1, 1}});
-    WriteUnits(2);
-    WriteFloatingColumns('A', {0});
-    WriteFloatingHeader('A', {{"甲", 1, 0}});
-    WriteComputeRules('A', {"A(1)=A(1)*2"});
+    WriteOneColumnFloatingTable("A(1)=A(1)*2");
     const std::vector<RunRecord> records = {{-1, "", {0}}, {1, "e", {5}}};
     for (const char* name : {"HZBF001.03A", "HZBF002.03A"}) WriteFloating(name, 'F', 1, records);
     const std::string old = Bytes("HZBF001.03A");
@@ -465,12 +472,109 @@ TEST_F(AggBatchComputeTest, AnotherProgramsFigureTypedDuringTheComputeIsRefusedN
 }
 
 // A value file another program holds (its table editor open on it) refuses the compute before
-// any unit is computed, named as a file that did not read; every file stays as it was and the
-// run lets go of the files it held.
+// any unit is computed, named as in use; every file stays as it was and the run lets go of the
+// files it held.
 TEST_F(AggBatchComputeTest, AValueFileHeldElsewhereRefusesTheComputeBeforeAnythingIsComputed) {
     WriteTwoTablesAndPage({"B(1,1)=B(1,1)+A(1,1)/A(1,2)"});
     ExpectRefusedWhileHeld("HZBDATA.03B", "HZBDATA.03A", [this] {
         return RunAggBatchCompute({{1, 2}, {1, 2, 0}, ""}, progress) == AggBatchOutcome::Unread;
+    });
+}
+
+// B is written only by the inter-table row (A alone computed). Another program saves unit 1 of B
+// while the compute stands just after its first read of B (a compute in another program stopped
+// there): the save is refused naming B as in use, or kept; never lost under the compute's commit.
+TEST_F(AggBatchComputeTest, ASaveIntoATableOnlyTheInterTableRowWritesIsRefusedNeverLost) {
+    WriteTwoTablesAndPage({"B(1,1)=A(1,1)*2"});
+    const std::string a = Bytes("HZBDATA.03A");
+    const std::string b = Bytes("HZBDATA.03B");
+    const AggBatchChoice choice{{1, 2}, {1, 0}, ""};
+    const auto putBack = [&] {
+        machine.WriteFile(std::string(kRunData) + "HZBDATA.03A", a);
+        machine.WriteFile(std::string(kRunData) + "HZBDATA.03B", b);
+    };
+    // Where the compute first reads B, and the first open after it: where the other compute stops.
+    ASSERT_EQ(RunAggBatchCompute(choice, progress), AggBatchOutcome::Done);
+    putBack();
+    files::FaultInjector::RecordPlaces();
+    ASSERT_EQ(RunAggBatchCompute(choice, progress), AggBatchOutcome::Done);
+    const std::filesystem::path hostB = machine.Host(std::string(kRunData) + "HZBDATA.03B");
+    int readB = 0;
+    for (const files::FilePlace& place : files::FaultInjector::Places(files::FileOp::Read)) {
+        if (place.file == hostB) {
+            readB = place.sequence;
+            break;
+        }
+    }
+    ASSERT_GT(readB, 0);
+    int stopAt = 0;
+    const std::vector<files::FilePlace> opens = files::FaultInjector::Places(files::FileOp::Open);
+    for (std::size_t i = 0; i < opens.size() && stopAt == 0; ++i) {
+        if (opens[i].sequence > readB) stopAt = static_cast<int>(i + 1);
+    }
+    ASSERT_GT(stopAt, 0);
+    files::FaultInjector::Clear();
+    putBack();
+
+    test::OtherProgram compute([&] {
+        files::FaultInjector::StopNth(files::FileOp::Open, stopAt);
+        (void)RunAggBatchCompute(choice, progress);
+    });
+    ASSERT_TRUE(compute.WaitStopped());
+    const std::vector<double> typed{4321};
+    const UnitRecordWrite saved = WriteUnitRecordWhole("HZBDATA.03B", kRunData, 1, typed);
+    const std::string said = FileWriteFaultText(std::string(kRunData) + "HZBDATA.03B");
+    compute.Continue();
+    ASSERT_TRUE(compute.WaitReady());
+    compute.Release();
+    if (saved == UnitRecordWrite::Written) {
+        EXPECT_EQ(ReadFixed("HZBDATA.03B", 1), typed) << "a save told written is kept";
+    } else {
+        EXPECT_EQ(saved, UnitRecordWrite::Held);
+        EXPECT_EQ(said, std::string(kRunData) + "HZBDATA.03B" + Gb("正被其它程序使用,没有写入!"));
+        EXPECT_EQ(ReadFixed("HZBDATA.03B", 1), std::vector<double>{2});
+    }
+    EXPECT_EQ(ReadFixed("HZBDATA.03B", 2), std::vector<double>{4});
+}
+
+// Another program saves unit 1's floating file while the compute stands at unit 2 (unit 1's file
+// read and computed, not yet in place): the save is refused naming the file as in use, or kept;
+// never lost under the compute's commit.
+TEST_F(AggBatchComputeTest, ASaveIntoAFloatingFileTheComputeReadIsRefusedNeverLost) {
+    WriteOneColumnFloatingTable("A(1)=A(1)+1");
+    for (int n = 1; n <= 2; ++n) {
+        WriteFloating(FloatingTableFile::Name('F', n, 3, 'A'), 'F', 1, {{-1, Gb("甲"), {0}}, {1, "e", {10.0 * n}}});
+    }
+    const std::string name = FloatingTableFile::Name('F', 1, 3, 'A');
+    const std::vector<RunRecord> typed = {{-1, Gb("甲"), {0}}, {1, "typed", {4321}}};
+    test::ProgressDuring running;
+    running.at = 2;  // unit 2: unit 1's file computed
+    test::OtherSave other;
+    running.during = [&] {
+        other = test::SaveInAnotherProgram(std::string(kRunData) + name, [&] {
+            return SaveFloating(name, 'F', 1, typed) ? test::SaveEnd::Written : test::SaveEnd::Refused;
+        });
+    };
+    messages.AcceptNotices();
+    ASSERT_EQ(RunAggBatchCompute({{1, 2}, {1}, ""}, running), AggBatchOutcome::Done);
+    ASSERT_TRUE(other.Ran);
+    EXPECT_TRUE(messages.Shown().empty());
+    const std::vector<RunRecord> after = ReadFloating(name, 'F');
+    if (other.Written) {
+        EXPECT_EQ(after, typed) << "a save told written is kept";
+    } else {
+        EXPECT_TRUE(other.SaidInUse);
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[1].Values, std::vector<double>{11});
+    }
+}
+
+// Another program holds B, which only the inter-table row writes: the compute ends before
+// anything is computed, naming B as in use, and every file stays as it was.
+TEST_F(AggBatchComputeTest, ATableOnlyTheInterTableRowWritesHeldElsewhereRefusesTheCompute) {
+    WriteTwoTablesAndPage({"B(1,1)=A(1,1)*2"});
+    ExpectRefusedWhileHeld("HZBDATA.03B", "HZBDATA.03A", [this] {
+        return RunAggBatchCompute({{1, 2}, {1, 0}, ""}, progress) == AggBatchOutcome::Unread;
     });
 }
 

@@ -13,6 +13,8 @@
 #include "aggregation/tables/data/StatisticsResultFile.h"
 #include "aggregation/tables/data/ValueFileFaults.h"
 #include "aggregation/tables/data/tests/AggDataFixture.h"
+#include "aggregation/tables/data/tests/AnotherProgramsUnitSave.h"
+#include "core/messages/PageMessages.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/CrashSweep.h"
@@ -280,6 +282,33 @@ TEST_F(AggValueFileTest, AUnitsRecordWrittenWholeReplacesOnlyThatUnit) {
         EXPECT_EQ(WriteUnitRecordWhole("HZBDATA.03A", kAggData, 2, c.cells), c.outcome) << c.what;
         EXPECT_EQ(test::FolderBytes(machine, std::string(kAggData)), before) << c.what;
     }
+}
+
+// Two table editors saving different units of one value file: while the first stands between
+// its copy of the file and its commit, the second's save is refused naming the file as in use;
+// a save told written is never lost under the first one's commit.
+TEST_F(AggValueFileTest, TwoEditorsSavingUnitsOfOneFileLoseNeitherSave) {
+    MakeFile("HZBDATA.03A", 2, 2, 3);
+    const std::vector<double> first(4, 2222);
+    const std::vector<double> second(4, 4321);
+    const auto editor = test::EditorAtItsSave("HZBDATA.03A", kAggData, 2, first);
+    const UnitRecordWrite saved = WriteUnitRecordWhole("HZBDATA.03A", kAggData, 3, second);
+    const std::string said = FileWriteFaultText(Path("HZBDATA.03A"));
+    test::FinishSave(*editor);
+    if (saved != UnitRecordWrite::Written) {
+        EXPECT_EQ(saved, UnitRecordWrite::Held);
+        EXPECT_EQ(said, Path("HZBDATA.03A") + Gb("正被其它程序使用,没有写入!"));
+    }
+    AggValueFile file;
+    ASSERT_EQ(file.Open("HZBDATA.03A", kAggData, false), AggValueFile::State::Open);
+    std::vector<double> read(4);
+    ASSERT_TRUE(file.ReadUnit(2, read));
+    EXPECT_EQ(read, first);
+    ASSERT_TRUE(file.ReadUnit(3, read));
+    EXPECT_EQ(read, saved == UnitRecordWrite::Written ? second : UnitCells(3, 2, 2)) << "a save told written is kept";
+    // Once the first has let go, the second's save goes in.
+    file.Close();
+    EXPECT_EQ(WriteUnitRecordWhole("HZBDATA.03A", kAggData, 3, second), UnitRecordWrite::Written);
 }
 
 TEST_F(AggValueFileTest, AUnitsRecordWriteCutAtAnyStepLeavesTheFileOldOrNew) {

@@ -109,13 +109,17 @@ protected:
     }
 
     static void WriteFloating(std::string_view name, char type, int values, const std::vector<RunRecord>& records) {
+        ASSERT_TRUE(SaveFloating(name, type, values, records));
+    }
+    // The same as a floating table's editor saves it: false when not written.
+    static bool SaveFloating(std::string_view name, char type, int values, const std::vector<RunRecord>& records) {
         FloatingTableFile file(type, values);
         for (const RunRecord& r : records) {
             const int i = file.AppendSubtotal(1, r.Text);
             file.SetGroupField(i, r.Field);
             for (std::size_t k = 0; k < r.Values.size(); ++k) file.SetValue(i, static_cast<int>(k), r.Values[k]);
         }
-        ASSERT_TRUE(file.Write(name, kRunData));
+        return file.Write(name, kRunData);
     }
 
     static std::vector<RunRecord> ReadFloating(std::string_view name, char type) {
@@ -180,8 +184,8 @@ protected:
 
     // `run` (true when it ended as refused) while another program holds the value file `held`
     // open for writing, `other` another file the run rewrites: the run ends before anything is
-    // started, naming `held` as a file that did not read; both files stay as they were and the run
-    // lets go of `other`.
+    // started, naming `held` as in use (never as a file that did not read); both files stay as
+    // they were and the run lets go of `other`.
     void ExpectRefusedWhileHeld(std::string_view held, std::string_view other, const std::function<bool()>& run) {
         const std::string heldBytes = Bytes(held);
         const std::string otherBytes = Bytes(other);
@@ -191,7 +195,8 @@ protected:
         EXPECT_TRUE(run());
         EXPECT_TRUE(progress.starts.empty()) << "nothing started";
         EXPECT_EQ(messages.TrimmedTextsUtf8(),
-                  std::vector<std::string>{text::ToUtf8(FileReadFaultText(std::string(kRunData) + std::string(held)))});
+                  std::vector<std::string>{text::ToUtf8(std::string(kRunData) + std::string(held) +
+                                                        Gb("正被其它程序使用,没有写入!"))});
         EXPECT_TRUE(holder.Close());
         EXPECT_EQ(Bytes(held), heldBytes);
         EXPECT_EQ(Bytes(other), otherBytes);

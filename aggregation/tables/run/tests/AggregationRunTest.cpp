@@ -9,7 +9,9 @@
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/run/tests/AggRunFixture.h"
 #include "core/progress/Progress.h"
+#include "aggregation/tables/data/tests/AnotherProgramsUnitSave.h"
 #include "platform/files/FileIo.h"
+#include "testing/FolderBytes.h"
 
 namespace qv {
 namespace {
@@ -46,6 +48,21 @@ protected:
         return sum;
     }
 };
+
+// A month's file the accumulation fits to a fourth unit while another program stands at its save
+// of a unit into it: the accumulation is refused naming the file as in use, nothing changes, and
+// that program's save goes in once it goes on.
+TEST_F(AggregationRunTest, AMonthAnotherProgramIsSavingRefusesTheAccumulationNamingItAsInUse) {
+    const std::vector<double> typed(4, 4321);
+    const auto editor = test::EditorAtItsSave("HZBDATA.03A", kRunData, 2, typed);
+    const auto before = test::FolderBytes(machine, std::string(kRunData));
+    messages.AcceptNotices();
+    EXPECT_EQ(RunAccumulation(1, 3, 4, progress), AggRunOutcome::Refused);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::InUseUtf8(std::string(kRunData) + "HZBDATA.03A")});
+    EXPECT_EQ(test::FolderBytes(machine, std::string(kRunData)), before) << "nothing changes";
+    test::FinishSave(*editor);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), typed);
+}
 
 TEST_F(AggregationRunTest, MonthsAreAddedInOrderForEveryUnitAndAMissingMonthIsMadeWithZeros) {
     // Four units now: the fit gives the files a fourth, zero record.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "aggregation/tables/data/tests/AnotherProgramsUnitSave.h"
 #include "aggregation/tables/run/AggregationRun.h"
 #include "aggregation/tables/run/tests/AggRunFixture.h"
 #include "core/progress/Progress.h"
@@ -225,8 +226,8 @@ TEST_F(FixedTableSumTest, AnotherProgramsFigureTypedDuringTheRunIsRefusedNeverLo
 }
 
 // A value file another program holds (its table editor open on it) refuses the run before any
-// table is summed, named as a file that did not read; every file stays as it was and the run
-// lets go of the files it held.
+// table is summed, named as in use; every file stays as it was and the run lets go of the files
+// it held.
 TEST_F(FixedTableSumTest, AValueFileHeldElsewhereRefusesTheRunBeforeAnythingIsSummed) {
     WriteTables({{'X', 1, 1}, {'X', 1, 1}});
     WriteUnits(2);
@@ -235,6 +236,23 @@ TEST_F(FixedTableSumTest, AValueFileHeldElsewhereRefusesTheRunBeforeAnythingIsSu
     ExpectRefusedWhileHeld("HZBDATA.03B", "HZBDATA.03A", [this] {
         return RunAggregation({1, 2}, {1, 2}, 1, "", 2, progress) == AggRunOutcome::Failed;
     });
+}
+
+// A value file another program stands at its save of a unit into: the run ends before anything
+// is summed, naming the file as in use; that program's save goes in once it goes on.
+TEST_F(FixedTableSumTest, AValueFileAnotherProgramIsSavingRefusesTheRunNamingItAsInUse) {
+    WriteTables({{'X', 1, 2}});
+    WriteUnits(3);
+    WriteFixed("HZBDATA.03A", 1, 2, 3, [](int n) { return SumCells(n, 2); });
+    const std::vector<double> typed{4321, 4321};
+    const auto editor = test::EditorAtItsSave("HZBDATA.03A", kRunData, 2, typed);
+    messages.AcceptNotices();
+    EXPECT_EQ(RunAggregation({1, 2}, {1}, 3, "", 3, progress), AggRunOutcome::Failed);
+    EXPECT_TRUE(progress.starts.empty()) << "nothing started";
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::InUseUtf8(std::string(kRunData) + "HZBDATA.03A")});
+    test::FinishSave(*editor);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), typed);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), SumCells(3, 2));
 }
 
 TEST_F(FixedTableSumTest, NothingHappensWithoutAMarkedUnitOrTableAndUndefinedTablesArePassedOver) {

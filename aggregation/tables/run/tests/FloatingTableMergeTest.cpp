@@ -9,6 +9,7 @@
 #include "core/progress/Progress.h"
 #include "platform/text/RecordBytes.h"
 #include "platform/files/FileIo.h"
+#include "testing/AnotherProgramsSave.h"
 
 namespace qv {
 namespace {
@@ -57,6 +58,31 @@ TEST_F(FloatingTableMergeTest, TheTargetAloneIsRebuiltFromItselfWithItsEnterpris
     EXPECT_EQ(RunAggregation({2}, {2}, 2, "", 5, progress), AggRunOutcome::Done);
     EXPECT_EQ(ReadFloating("HZBF002.03B", 'F'),
               (Records{{-1, "S1", {1, 2}}, {1, "a", {1, 2}}, {2, "b", {0, 0}}, {-2, "S2", {0, 0}}, {-3, "S3", {0, 0}}}));
+}
+
+// The target among the units summed: another program saves its file once the run has read it
+// (not yet written back): the save is refused naming the file as in use, or kept; never lost
+// under the merged file.
+TEST_F(FloatingTableMergeTest, AnotherProgramsSaveIntoTheTargetTheRunReadIsRefusedNeverLost) {
+    WriteFloating("HZBF001.03B", 'F', 2, {{-1, "S1", {1, 1}}});
+    WriteFloating("HZBF002.03B", 'F', 2, {{-1, "S1", {2, 2}}});
+    const Records typed = {{-1, "S1", {4321, 4321}}};
+    test::ProgressDuring running;
+    running.at = 2;  // the target, unit 2, read
+    test::OtherSave other;
+    running.during = [&] {
+        other = test::SaveInAnotherProgram(std::string(kRunData) + "HZBF002.03B", [&] {
+            return SaveFloating("HZBF002.03B", 'F', 2, typed) ? test::SaveEnd::Written : test::SaveEnd::Refused;
+        });
+    };
+    EXPECT_EQ(RunAggregation({1, 2}, {2}, 2, "", 5, running), AggRunOutcome::Done);
+    ASSERT_TRUE(other.Ran);
+    if (other.Written) {
+        EXPECT_EQ(ReadFloating("HZBF002.03B", 'F')[0].Values, typed[0].Values) << "a save told written is kept";
+    } else {
+        EXPECT_TRUE(other.SaidInUse);
+        EXPECT_EQ(ReadFloating("HZBF002.03B", 'F')[0].Values, (std::vector<double>{3, 3}));
+    }
 }
 
 TEST_F(FloatingTableMergeTest, AFirstUnitWithoutAFileSkipsTheTableAndTheRunGoesOn) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "aggregation/tables/data/UploadFile.h"
+#include "aggregation/tables/data/tests/AnotherProgramsUnitSave.h"
 #include "aggregation/tables/upload/tests/UploadFixture.h"
 #include "platform/files/FileIo.h"
 #include "testing/AllOrNoneSweep.h"
@@ -388,6 +389,48 @@ TEST_F(UploadSetTest, InputLeavesOutFilesThatDoNotFitAndNamesThemOnce) {
     Input(Units({1}), {1});
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), (std::vector<double>{8, 9, 0, 0, 0, 0}));
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// A second program's save of unit 3 while the input stands between its copy of the value file
+// and its commit: refused naming the file as in use, or kept; never lost under the input.
+TEST_F(UploadSetTest, AnotherProgramsSaveDuringTheInputIsRefusedNamingTheFileNeverLost) {
+    ASSERT_EQ(Produce(Units({1, 2}), {1}), UploadOutcome::Done);
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int) { return std::vector<double>(6, 9.0); });
+    const std::vector<double> typed(6, 4321);
+    test::ProgressDuring running;  // the first upload stored: the value file copied
+    test::OtherSave other;
+    running.during = [&] { other = test::SaveUnitInAnotherProgram("HZBDATA.03A", kRunData, 3, typed); };
+    messages.AcceptNotices();
+    EXPECT_EQ(ReadUploadSet(kUploadOut, Units({1, 2}), {1}, {}, 3, running).Outcome, UploadOutcome::Done);
+    ASSERT_TRUE(other.Ran);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), UnitCells(1));
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), UnitCells(2));
+    if (other.Written) {
+        EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), typed) << "a save told written is kept";
+    } else {
+        EXPECT_TRUE(other.SaidInUse);
+        EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), std::vector<double>(6, 9.0));
+    }
+}
+
+// A value file another program stands at the commit of (an editor's save) refuses the input
+// naming the file as in use: nothing is stored, and that program's save goes in once it goes on.
+TEST_F(UploadSetTest, AValueFileAnotherProgramIsSavingRefusesTheInputNamingItAsInUse) {
+    ASSERT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Done);
+    WriteFixed("HZBDATA.03A", 2, 3, 3, [](int) { return std::vector<double>(6, 9.0); });
+    const std::vector<double> typed(6, 4321);
+    const auto editor = test::EditorAtItsSave("HZBDATA.03A", kRunData, 3, typed);
+    const std::map<std::string, std::string> before = test::FolderBytes(machine, std::string(kRunData));
+    messages.AcceptNotices();
+    const UploadInput input = Input(Units({1, 2}), {1, 2});
+    EXPECT_EQ(input.Outcome, UploadOutcome::Stopped);
+    EXPECT_EQ(input.Read, 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::InUseUtf8(std::string(kRunData) + "HZBDATA.03A")});
+    EXPECT_EQ(test::FolderBytes(machine, std::string(kRunData)), before) << "nothing stored";
+    test::FinishSave(*editor);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), typed);
+    EXPECT_EQ(ReadFixed("HZBDATA.03A", 1), std::vector<double>(6, 9.0));
 }
 
 TEST_F(UploadSetTest, TheUnitRowsUseTheTaskIdentifierForAnEmptyCode) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "aggregation/tables/data/tests/AnotherProgramsUnitSave.h"
 #include "aggregation/tables/upload/FormatConversion.h"
 #include "aggregation/tables/upload/tests/UploadFixture.h"
 #include "platform/files/FileIo.h"
@@ -121,6 +122,28 @@ TEST_F(FormatConversionTest, AUnitsTablesGoToTextFilesAndBack) {
     // No text file for unit 3: passed over.
     EXPECT_EQ(RunFormatConversion(TextDirection::FromText, 3, {1}, 20, progress), 0);
     EXPECT_TRUE(messages.Shown().empty());
+}
+
+// Another program saves unit 2 while its text is read back (the unit's cells read, the text
+// giving only two of them): the save is refused naming the file as in use, or kept; the cells the
+// text does not give are never put back as they were read.
+TEST_F(FormatConversionTest, AnotherProgramsSaveWhileATextIsReadBackIsRefusedNeverLost) {
+    machine.WriteFile(std::string(kRunData) + "QVMSA002.TXT", "5,6\n");
+    const std::vector<double> typed(6, 4321);
+    test::ProgressDuring running;  // the table's step: its unit read, not yet written
+    test::OtherSave other;
+    running.during = [&] { other = test::SaveUnitInAnotherProgram("HZBDATA.03A", kRunData, 2, typed); };
+    messages.AcceptNotices();
+    EXPECT_EQ(RunFormatConversion(TextDirection::FromText, 2, {1}, 20, running), 1);
+    ASSERT_TRUE(other.Ran);
+    EXPECT_TRUE(messages.Shown().empty());
+    if (other.Written) {
+        EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), (std::vector<double>{5, 6, 4321, 4321, 4321, 4321}))
+            << "a save told written is kept where the text does not go";
+    } else {
+        EXPECT_TRUE(other.SaidInUse);
+        EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), (std::vector<double>{5, 6, 23.25, 24.25, 25.25, 26.25}));
+    }
 }
 
 TEST_F(FormatConversionTest, RefusedTablesSayWhereAndKeepTheirFilesAndValues) {
