@@ -303,8 +303,9 @@ TEST_F(CommitAmongProgramsTest, AnUndoNeverRemovesAFileItDidNotPutThere) {
     EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\NEW.043"), "another program's file");
 }
 
-// Records that name what a commit never names are refused and nothing of them is done; two of
-// one target are put right in the order they were made.
+// Records that name what a commit never names are refused and nothing of them is done: each is
+// moved out of the way where a person finds it, said once, and no work file is swept while it lies
+// there. Two records of one target are put right in the order they were made.
 TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
     const fs::path a = machine.Host(kA);
     const fs::path work = machine.Host("C:\\T\\DATA\\~QVWWWWW.$$$.043");
@@ -330,16 +331,22 @@ TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
         std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary)
             << FormatCommitRecord({c.entry});
         ForgetTouchedFolders();
-        EXPECT_FALSE(RecoverCommits());
+        EXPECT_TRUE(RecoverCommits());
         const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
         ASSERT_EQ(told.size(), 1u);
         EXPECT_TRUE(told[0].unreadable);
+        EXPECT_EQ(told[0].setAside, machine.Root() / "damaged-commits" / "0000000000000001AAAAA.QVC");
+        EXPECT_TRUE(fs::exists(told[0].setAside));
         EXPECT_EQ(machine.ReadFile(kA), "old A");
         EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\B.043"), "old B");
         EXPECT_TRUE(fs::exists(outside));
         Look();
-        EXPECT_TRUE(fs::exists(work)) << "a work file swept while a record that may need it stands";
+        EXPECT_TRUE(fs::exists(work)) << "a work file swept while a record that may need it lies set aside";
+        ForgetTouchedFolders();
+        EXPECT_TRUE(RecoverCommits());
+        EXPECT_TRUE(TakeRecoveredCommits().empty()) << "said once";
         fs::remove_all(machine.Root() / ".commits");
+        fs::remove_all(machine.Root() / "damaged-commits");
     }
     fs::remove(work);
 

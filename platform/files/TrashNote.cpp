@@ -1,0 +1,68 @@
+#include "platform/files/TrashNote.h"
+
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <string>
+
+#include "platform/files/CommitNotes.h"
+#include "platform/files/CommitRecovery.h"
+#include "platform/files/WorkNames.h"
+
+namespace qv::files {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTrashHeader = "QV TRASH 1\n";
+
+}  // namespace
+
+TrashNote::~TrashNote() {
+    if (path_.empty()) return;
+    (void)::unlink(path_.c_str());
+    if (fd_ >= 0) ::close(fd_);
+    DropLiveWork(path_);
+}
+
+bool TrashNote::Write(const Entries& entries) {
+    const fs::path folder = CommitFolder();
+    if (folder.empty()) return false;
+    std::string body(kTrashHeader);
+    body += OwnerLine();
+    for (const auto& [second, place] : entries) body += "E\t" + second.string() + '\t' + place.string() + '\n';
+    const fs::path note = folder / ("T" + std::to_string(::getpid()) + RandomWorkName(folder).substr(3, 5) + std::string(kTrashNoteExt));
+    NoteLiveWork(note);  // this process's own while it stands, where locks are refused
+    const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // Its lock, taken before it is written, tells a live delete from one whose process ended
+    // (where locks are refused, the owner in it does).
+    if (fd >= 0) (void)LockWhole(fd, true);
+    if (fd < 0 || !WriteNoteTo(fd, note, body)) {
+        if (fd >= 0) ::close(fd);
+        DropLiveWork(note);
+        return false;
+    }
+    path_ = note;
+    fd_ = fd;
+    return true;
+}
+
+std::optional<TrashNote::Left> TrashNote::Read(const fs::path& note) {
+    const std::optional<std::string> body = ReadNote(note);
+    if (!body || body->compare(0, kTrashHeader.size(), kTrashHeader) != 0) return std::nullopt;
+    Left left;
+    for (const std::vector<std::string>& line : NoteLines(body->substr(kTrashHeader.size()))) {
+        if (line.empty()) continue;
+        if (line[0] == "O") {
+            left.owner = OwnerOfLine(line);
+        } else if (line[0] == "E" && line.size() == 3 && !line[1].empty() && !line[2].empty()) {
+            left.entries.emplace_back(line[1], line[2]);
+        } else {
+            return std::nullopt;
+        }
+    }
+    return left;
+}
+
+}  // namespace qv::files
