@@ -515,16 +515,16 @@ void RecoverNotes(State& s, const fs::path& folder, bool allRight) {
             continue;
         }
         if (life != Owner::Ended || !allRight || s.placer == nullptr) {
-            for (const auto& [second, place] : left->entries) s.needed.insert(second.parent_path());
+            for (const TrashNote::Entry& e : left->entries) s.needed.insert(e.second.parent_path());
             ::close(fd);
             continue;
         }
         RecoveredCommit said;
-        for (const auto& [second, place] : left->entries) {
-            // A file still in place was not deleted (the delete undone, or never begun): its
-            // second name is a work file.
-            if (!IdOf(second).Known() || IdOf(place).Known()) continue;
-            if (!s.placer(second, place)) said.notTrashed.push_back(place);
+        for (const TrashNote::Entry& e : left->entries) {
+            // The file still in place was not deleted (the delete undone, or never begun): its
+            // second name is a work file. Gone, or another file in its place, it was.
+            if (!IdOf(e.second).Known() || TrashNote::StillThere(e)) continue;
+            if (!s.placer(e.second, e.place)) said.notTrashed.push_back(e.place);
         }
         (void)::unlink(note.c_str());
         ::close(fd);

@@ -1,7 +1,8 @@
 #include "platform/files/TrashNote.h"
 
-#include <unistd.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -17,6 +18,13 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTrashHeader = "QV TRASH 1\n";
 
+// "dev:ino" of what stands at `path`, "-" when nothing does.
+std::string IdentityOf(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "-";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
 }  // namespace
 
 TrashNote::~TrashNote() {
@@ -31,7 +39,9 @@ bool TrashNote::Write(const Entries& entries) {
     if (folder.empty()) return false;
     std::string body(kTrashHeader);
     body += OwnerLine();
-    for (const auto& [second, place] : entries) body += "E\t" + second.string() + '\t' + place.string() + '\n';
+    for (const auto& [second, place] : entries) {
+        body += "E\t" + second.string() + '\t' + place.string() + '\t' + IdentityOf(place) + '\n';
+    }
     const fs::path note = folder / ("T" + std::to_string(::getpid()) + RandomWorkName(folder).substr(3, 5) + std::string(kTrashNoteExt));
     NoteLiveWork(note);  // this process's own while it stands, where locks are refused
     const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -48,6 +58,8 @@ bool TrashNote::Write(const Entries& entries) {
     return true;
 }
 
+bool TrashNote::StillThere(const Entry& entry) { return entry.file != "-" && IdentityOf(entry.place) == entry.file; }
+
 std::optional<TrashNote::Left> TrashNote::Read(const fs::path& note) {
     const std::optional<std::string> body = ReadNote(note);
     if (!body || body->compare(0, kTrashHeader.size(), kTrashHeader) != 0) return std::nullopt;
@@ -56,8 +68,8 @@ std::optional<TrashNote::Left> TrashNote::Read(const fs::path& note) {
         if (line.empty()) continue;
         if (line[0] == "O") {
             left.owner = OwnerOfLine(line);
-        } else if (line[0] == "E" && line.size() == 3 && !line[1].empty() && !line[2].empty()) {
-            left.entries.emplace_back(line[1], line[2]);
+        } else if (line[0] == "E" && line.size() == 4 && !line[1].empty() && !line[2].empty()) {
+            left.entries.push_back(Entry{line[1], line[2], line[3]});
         } else {
             return std::nullopt;
         }

@@ -3,10 +3,12 @@
 // folder beside them), written down in the commit folder before the commit that removes the
 // files. Should the program end before it made the trash entries from them, the recovery makes
 // them once that commit went through (CommitRecovery.h), rather than sweeping the only copies as
-// work files left behind; a file still in place was not deleted, and its second name goes.
+// work files left behind; a file still in place (by its identity: a run may put another file
+// under its name) was not deleted, and its second name goes.
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,11 +35,18 @@ public:
 
     // A note as the recovery reads it; nothing when it is not whole (cut while it was written,
     // before its delete began).
+    struct Entry {
+        std::filesystem::path second;
+        std::filesystem::path place;
+        std::string file;  // the identity of the file at `place` when the note was written
+    };
     struct Left {
         std::optional<ProcessOwner> owner;
-        Entries entries;
+        std::vector<Entry> entries;
     };
     [[nodiscard]] static std::optional<Left> Read(const std::filesystem::path& note);
+    // The file the entry keeps still stands at its place: it was not deleted.
+    [[nodiscard]] static bool StillThere(const Entry& entry);
 
 private:
     std::filesystem::path path_;
