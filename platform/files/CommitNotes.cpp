@@ -43,17 +43,7 @@ bool WriteNote(const fs::path& path, const std::string& body, bool exclusive) {
 }
 
 std::optional<std::string> ReadNote(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    std::string text = SmallFileText(path.c_str());
     constexpr std::string_view kEnd = "END\n";
     if (text.size() < kEnd.size() || text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) != 0) return std::nullopt;
     text.resize(text.size() - kEnd.size());

@@ -16,8 +16,9 @@ namespace {
 
 std::atomic<bool> refuseLocks{false};
 
-// A small file of the system (the process table), read whole; empty when it is not there.
-std::string SystemFile(const char* path) {
+}  // namespace
+
+std::string SmallFileText(const char* path) {
     std::string text;
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return text;
@@ -31,6 +32,8 @@ std::string SystemFile(const char* path) {
     ::close(fd);
     return text;
 }
+
+namespace {
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -50,7 +53,7 @@ struct Stat {
 
 // The state and start time of process `pid` from /proc/<pid>/stat; nothing when it is not there.
 std::optional<Stat> StatOf(pid_t pid) {
-    const std::string text = SystemFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
+    const std::string text = SmallFileText(("/proc/" + std::to_string(pid) + "/stat").c_str());
     const std::size_t close = text.rfind(')');  // the name before it may hold anything
     if (close == std::string::npos) return std::nullopt;
     std::istringstream fields(text.substr(close + 1));
@@ -70,7 +73,7 @@ std::optional<Stat> StatOf(pid_t pid) {
 ProcessOwner ProcessOwner::Self() {
     ProcessOwner self;
     self.host = HostName();
-    self.boot = Trimmed(SystemFile("/proc/sys/kernel/random/boot_id"));
+    self.boot = Trimmed(SmallFileText("/proc/sys/kernel/random/boot_id"));
     if (self.boot.empty()) self.boot = "-";
     self.pid = ::getpid();
     if (const std::optional<Stat> st = StatOf(self.pid)) self.start = st->start;

@@ -40,6 +40,10 @@ enum class ByteLock {
 // lock another holds.
 [[nodiscard]] bool NoLocksThere(int error);
 
+// A small file read whole around the counted calls (the process table's, a note of the commit
+// folder); empty when it is not there.
+[[nodiscard]] std::string SmallFileText(const char* path);
+
 // For a test: every byte lock of the commit folder and the machine root is refused, as a file
 // system without them refuses it.
 void RefuseByteLocks(bool refuse);

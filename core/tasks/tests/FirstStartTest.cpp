@@ -45,6 +45,14 @@ protected:
         ::setenv("QV_MACHINE", root.c_str(), 1);
         files::DriveTable::Instance().Reload();
     }
+    // A program's start on the machine as it stands: what it said.
+    static std::vector<std::string> Start() {
+        files::ForgetTouchedFolders();
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        (void)PrepareFirstStart();
+        return messages.TrimmedTextsUtf8();
+    }
 };
 
 TEST_F(FirstStartTest, MakesTheDriveWithTheInstallRootAndNothingElse) {
@@ -170,11 +178,7 @@ TEST_F(FirstStartTest, ARunThatCouldNotBePutRightIsSaidWithItsFiles) {
         << files::FormatCommitRecord({{a, work, kept, true, false, old, files::FileId{old.dev, old.ino + 99999}}});
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        files::ForgetTouchedFolders();
-        test::MessageScript messages;
-        messages.AcceptNotices();
-        (void)PrepareFirstStart();
-        EXPECT_EQ(messages.TrimmedTextsUtf8(),
+        EXPECT_EQ(Start(),
                   std::vector<std::string>{"(C:\\D\\A.03A)上次运行在写盘时中断,现在未能全部写完:这些文件新旧不一,请不要使用。"
                                            "请关闭其它程序后重新启动再试;仍不能完成时,请从备份恢复(C:\\D\\A.03A)后重新运行"});
         EXPECT_TRUE(fs::exists(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC")) << "the record is kept";
@@ -182,11 +186,7 @@ TEST_F(FirstStartTest, ARunThatCouldNotBePutRightIsSaidWithItsFiles) {
     }
     // Restored from a backup (and run again): the record ends, said no more.
     machine.WriteFile("C:\\D\\A.03A", "restored A");
-    files::ForgetTouchedFolders();
-    test::MessageScript messages;
-    messages.AcceptNotices();
-    (void)PrepareFirstStart();
-    EXPECT_TRUE(messages.TrimmedTextsUtf8().empty());
+    EXPECT_TRUE(Start().empty());
     EXPECT_EQ(machine.ReadFile("C:\\D\\A.03A"), "restored A");
     EXPECT_FALSE(fs::exists(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC"));
 }
@@ -199,16 +199,12 @@ TEST_F(FirstStartTest, ADamagedRecordIsMovedWhereAPersonFindsItAndSaidOnce) {
     const fs::path aside = machine.Root() / "damaged-commits" / "0000000000000001AAAAA.QVC";
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
-        files::ForgetTouchedFolders();
-        test::MessageScript messages;
-        messages.AcceptNotices();
-        (void)PrepareFirstStart();
         const std::vector<std::string> said =
             start == 1 ? std::vector<std::string>{"上次中断的运行留下的写盘记录已损坏,不能据它完成或恢复那次运行,已移到(" +
                                                   aside.string() +
                                                   ")。请检查最近一次中断的运行所写的文件,必要时从备份恢复后重新运行"}
                        : std::vector<std::string>{};
-        EXPECT_EQ(messages.TrimmedTextsUtf8(), said);
+        EXPECT_EQ(Start(), said);
         EXPECT_TRUE(fs::exists(aside));
         EXPECT_FALSE(fs::exists(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC"));
     }
