@@ -52,8 +52,8 @@ void SayRecoveredRuns() {
         if (run.ownerUnknown) {
             ShowCodedMessage(kMsgNone, kMessageError, "%s",
                              ((run.targets.empty() ? std::string() : "(" + NamedFiles(run.targets) + ")") +
-                              Gb("正由另一台计算机(") + run.owner +
-                              Gb(")上的程序写盘,或那次运行已中断:无法确定,没有据它的写盘记录完成或恢复。请确认其它计算机上的程序都已退出后重新启动"))
+                              Gb("的写盘记录属于另一台计算机(") + run.owner +
+                              Gb(")上的程序,不能确定那次运行是否仍在进行,没有据它完成或恢复。请关闭那台计算机上的程序后重新启动"))
                                  .c_str());
             continue;
         }

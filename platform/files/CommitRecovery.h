@@ -5,7 +5,8 @@
 // ended, finishes each commit whose process has ended, or finishes its undoing (FileCommit.h).
 // The first touch of each folder removes the work files left there by a process that ended, when
 // no other program runs on this machine (a work file names no owner, and another program may be
-// writing it), and never one a commit record still names.
+// writing it), and never one a commit record still names. Where the file system takes no byte
+// locks, a process's owner written beside what it leaves (ProcessOwner.h) tells whether it ended.
 
 #include <filesystem>
 #include <string>

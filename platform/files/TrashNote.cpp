@@ -32,6 +32,7 @@ TrashNote::~TrashNote() {
     (void)::unlink(path_.c_str());
     if (fd_ >= 0) ::close(fd_);
     DropLiveWork(path_);
+    ::rmdir(path_.parent_path().c_str());  // gone when no commit runs: nothing of it stays in the machine root
 }
 
 bool TrashNote::Write(const Entries& entries) {

@@ -19,6 +19,7 @@
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ProcessOwner.h"
 #include "platform/files/ReplaceFile.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
@@ -208,6 +209,33 @@ TEST_F(FirstStartTest, ADamagedRecordIsMovedWhereAPersonFindsItAndSaidOnce) {
         EXPECT_TRUE(fs::exists(aside));
         EXPECT_FALSE(fs::exists(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC"));
     }
+}
+
+// On a machine root without byte locks a commit whose owner is a program of another machine may
+// still run there: nothing of it is done, and the start says so, naming that machine, never in
+// silence.
+TEST_F(FirstStartTest, ACommitOfAProgramOfAnotherMachineIsLeftAndSaid) {
+    machine.WriteFile("C:\\D\\A.03A", "old A");
+    machine.WriteFile("C:\\D\\~QVAAAAA.$$$.03A", "new A");
+    const fs::path a = machine.Host("C:\\D\\A.03A");
+    const fs::path work = machine.Host("C:\\D\\~QVAAAAA.$$$.03A");
+    const fs::path kept = machine.Host("C:\\D\\~QVAAAAA.$$$.03AK");
+    const fs::path commits = machine.Root() / ".commits";
+    fs::create_directories(commits);
+    std::ofstream(commits / "0000000000000001AAAAA.QVC", std::ios::binary)
+        << files::FormatCommitRecord({{a, work, kept, true, false, files::IdOf(a), files::IdOf(work)}});
+    std::ofstream(commits / "0000000000000001AAAAA.QVO", std::ios::binary)
+        << "QV OWNER 1\nanother-machine.example\t0c0c0c0c\t4242\t99\nEND\n";
+    files::RefuseByteLocks(true);
+    EXPECT_EQ(Start(), std::vector<std::string>{"(C:\\D\\A.03A)的写盘记录属于另一台计算机(another-machine.example)上的程序,"
+                                                "不能确定那次运行是否仍在进行,没有据它完成或恢复。请关闭那台计算机上的程序后重新启动"});
+    // Read around the file layer, which would look at the record again.
+    std::ifstream in(a, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old A");
+    EXPECT_TRUE(fs::exists(work));
+    EXPECT_TRUE(fs::exists(commits / "0000000000000001AAAAA.QVC"));
+    fs::remove_all(commits);
+    files::RefuseByteLocks(false);
 }
 
 }  // namespace
