@@ -46,6 +46,13 @@ protected:
         ::setenv("QV_MACHINE", root.c_str(), 1);
         files::DriveTable::Instance().Reload();
     }
+    // C:\D\A.03A, and the work file and second name a commit of it names.
+    struct CommitOfA {
+        fs::path target, work, kept;
+    };
+    CommitOfA PathsOfA() const {
+        return {machine.Host("C:\\D\\A.03A"), machine.Host("C:\\D\\~QVAAAAA.$$$.03A"), machine.Host("C:\\D\\~QVAAAAA.$$$.03AK")};
+    }
     // A program's start on the machine as it stands: what it said.
     static std::vector<std::string> Start() {
         files::ForgetTouchedFolders();
@@ -169,9 +176,7 @@ TEST_F(FirstStartTest, ARunACutEndedIsFinishedAndSaidAtTheStart) {
 TEST_F(FirstStartTest, ARunThatCouldNotBePutRightIsSaidWithItsFiles) {
     machine.WriteFile("C:\\D\\A.03A", "old A");
     machine.WriteFile("C:\\D\\~QVAAAAA.$$$.03AK", "old A");
-    const fs::path a = machine.Host("C:\\D\\A.03A");
-    const fs::path work = machine.Host("C:\\D\\~QVAAAAA.$$$.03A");
-    const fs::path kept = machine.Host("C:\\D\\~QVAAAAA.$$$.03AK");
+    const auto [a, work, kept] = PathsOfA();
     // A in place is not the work file the record names, which is gone: neither old nor new.
     const files::FileId old = files::IdOf(kept);
     fs::create_directories(machine.Root() / ".commits");
@@ -217,9 +222,7 @@ TEST_F(FirstStartTest, ADamagedRecordIsMovedWhereAPersonFindsItAndSaidOnce) {
 TEST_F(FirstStartTest, ACommitOfAProgramOfAnotherMachineIsLeftAndSaid) {
     machine.WriteFile("C:\\D\\A.03A", "old A");
     machine.WriteFile("C:\\D\\~QVAAAAA.$$$.03A", "new A");
-    const fs::path a = machine.Host("C:\\D\\A.03A");
-    const fs::path work = machine.Host("C:\\D\\~QVAAAAA.$$$.03A");
-    const fs::path kept = machine.Host("C:\\D\\~QVAAAAA.$$$.03AK");
+    const auto [a, work, kept] = PathsOfA();
     const fs::path commits = machine.Root() / ".commits";
     fs::create_directories(commits);
     std::ofstream(commits / "0000000000000001AAAAA.QVC", std::ios::binary)
