@@ -75,6 +75,12 @@ inline int SweepFolders(const MachineRoot& machine, const std::vector<std::strin
                 all["TRASH/" + entry] = "<an entry of a file still in " + folder + ">";
             }
         }
+        // A delete that went through has its entries, also when a cut ended it part way.
+        if (withTrash) {
+            for (auto& [name, bytes] : TrashInMachineRoot::EntryBytes(TrashInMachineRoot::Folder(machine))) {
+                all["TRASH/" + name + " entry"] = std::move(bytes);
+            }
+        }
         for (const std::string& folder : winFolders) {
             for (auto& [name, bytes] : RecordFolderBytes(machine, folder)) all[folder + name] = std::move(bytes);
         }

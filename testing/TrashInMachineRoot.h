@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,6 +44,28 @@ public:
         }
         return entries;
     }
+    // The bytes of every file entry under the trash folder `trash`, by the name its entry puts
+    // back (its .trashinfo's Path) and the path within it: an entry's own name may end in ".2",
+    // ".3" ... where a cut left its first name taken.
+    static std::map<std::string, std::string> EntryBytes(const std::filesystem::path& trash) {
+        std::map<std::string, std::string> bytes;
+        const std::filesystem::path files = trash / "files";
+        if (!std::filesystem::exists(files)) return bytes;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(files)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string name = std::filesystem::relative(entry.path(), files).generic_string();
+            const std::size_t slash = std::min(name.find('/'), name.size());
+            std::ifstream info(trash / "info" / (name.substr(0, slash) + ".trashinfo"));
+            std::string put = "<no info>";
+            for (std::string line; std::getline(info, line);) {
+                if (line.starts_with("Path=")) put = std::filesystem::path(line.substr(5)).filename().string();
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            bytes[put + name.substr(slash)] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return bytes;
+    }
+
     explicit TrashInMachineRoot(const MachineRoot& machine) {
         if (const char* old = std::getenv("XDG_DATA_HOME")) old_ = old;
         ::setenv("XDG_DATA_HOME", (machine.Root() / "home-data").c_str(), 1);

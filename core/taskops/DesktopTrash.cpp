@@ -13,6 +13,7 @@
 
 #include "core/messages/PageMessages.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/CommitRecovery.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
@@ -184,12 +185,9 @@ TrashMove NotResolved(const HostPath& host, std::string_view winPath) {
     return move;
 }
 
-}  // namespace
-
-TrashMove MoveToTrashAs(const fs::path& item, std::string_view winPath) {
-    const HostPath host = ToHostPath(winPath);
-    if (!host) return NotResolved(host, winPath);
-    fs::path place = fs::absolute(host.path).lexically_normal();
+// Host `item` into the trash of host path `place` as the entry of the file there.
+TrashMove MoveToTrashOf(const fs::path& item, fs::path place) {
+    place = fs::absolute(place).lexically_normal();
     if (!place.has_filename()) place = place.parent_path();  // a folder path given with its separator
     const fs::path trash = TrashFolderFor(place);
     const bool topTrash = trash.filename().string().starts_with(kTopTrashPrefix);
@@ -197,6 +195,18 @@ TrashMove MoveToTrashAs(const fs::path& item, std::string_view winPath) {
     // The second name is the file the person knows, never its passing name in a work folder.
     if (moved.unread == item) moved.unread = place;
     return moved;
+}
+
+// The second names a delete left when its program ended are its files' entries all the same.
+bool PlaceLeft(const fs::path& second, const fs::path& place) { return MoveToTrashOf(second, place).moved; }
+[[maybe_unused]] const bool kPlacesLeftEntries = (PlaceLeftTrashWith(&PlaceLeft), true);
+
+}  // namespace
+
+TrashMove MoveToTrashAs(const fs::path& item, std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    if (!host) return NotResolved(host, winPath);
+    return MoveToTrashOf(item, host.path);
 }
 
 TrashMove MoveToTrash(std::string_view winPath) {

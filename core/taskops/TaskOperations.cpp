@@ -19,6 +19,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/TrashNote.h"
 #include "platform/files/WorkFolder.h"
 #include "platform/text/Gb2312.h"
 
@@ -313,11 +314,13 @@ bool DeleteTask(const TaskRecord& task, int which) {
     const bool there = !folder.empty() && found.IsFolder();
     std::optional<files::WorkFolder> kept;
     std::filesystem::path second;
+    std::filesystem::path place;  // the task folder's host path
     if (there) {
         kept.emplace(folder.substr(0, folder.find_last_of('\\') + 1));
         const files::HostPath from = files::ToHostPath(folder);
         const files::HostPath into = files::ToHostPath(kept->Path());
         if (into) second = into.path / from.path.filename();
+        place = from.path;
         std::filesystem::path unlisted;
         if (!kept->Made() || !from || !into || !CopyFolderTree(from.path, second, true, &unlisted)) {
             // What did not look up or list is said by its name: one in the work folder by the
@@ -331,6 +334,13 @@ bool DeleteTask(const TaskRecord& task, int which) {
                                    : Gb("任务目录") + folder + Gb("不能删除,任务保留"));
             return false;
         }
+    }
+    // Should the run end before the trash entry is made, the recovery makes it from the second
+    // names once the delete went through: they are then the only copy.
+    files::TrashNote trashNote;
+    if (there && !trashNote.Write({{second, place}})) {
+        ReportTaskError(Gb("任务目录") + folder + Gb("不能删除,任务保留"));
+        return false;
     }
     const std::string listPath = TaskListPath(which);
     files::ReplaceFile listWork(listPath, files::TargetWorkSuffix(listPath));

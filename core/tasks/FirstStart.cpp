@@ -31,11 +31,41 @@ std::string NamedFiles(const std::vector<std::filesystem::path>& files) {
     return named;
 }
 
+// A place outside the drives, as the person finds it on this machine.
+std::string HostNamed(const std::filesystem::path& host) {
+    std::string named;
+    return text::TryFromUtf8(host.string(), named) ? named : host.string();
+}
+
 // A run a power cut (or a kill) ended while it put its files in place was finished or undone
 // before anything was read: the person learns which, since a run finished must not be run again.
 // One that could not be put right is said with what to do: its files stay as they are.
 void SayRecoveredRuns() {
     for (const files::RecoveredCommit& run : files::TakeRecoveredCommits()) {
+        if (!run.notTrashed.empty()) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                             ("(" + NamedFiles(run.notTrashed) + ")" +
+                              Gb("上次删除在放入回收站前中断,现已删除,但不能放入回收站"))
+                                 .c_str());
+            continue;
+        }
+        if (run.ownerUnknown) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                             ((run.targets.empty() ? std::string() : "(" + NamedFiles(run.targets) + ")") +
+                              Gb("的写盘记录属于另一台计算机(") + run.owner +
+                              Gb(")上的程序,不能确定那次运行是否仍在进行,没有据它完成或恢复。请关闭那台计算机上的程序后重新启动"))
+                                 .c_str());
+            continue;
+        }
+        if (run.unreadable && !run.setAside.empty()) {
+            // Said once: the record is out of the way.
+            ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                             (Gb("上次中断的运行留下的写盘记录已损坏,不能据它完成或恢复那次运行,已移到(") +
+                              HostNamed(run.setAside) +
+                              Gb(")。请检查最近一次中断的运行所写的文件,必要时从备份恢复后重新运行"))
+                                 .c_str());
+            continue;
+        }
         if (run.unreadable) {
             ShowCodedMessage(kMsgNone, kMessageError, "%s",
                              (Gb("上次中断的运行留下的写盘记录(") + run.record +

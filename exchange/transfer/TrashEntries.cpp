@@ -42,6 +42,7 @@ bool TrashEntries::Prepare(const std::vector<std::string>& names) {
     workHost_ = files::ToHostPath(work);
     std::vector<std::string> left;
     std::string unread;
+    files::TrashNote::Entries entries;
     for (const std::string& name : names) {
         const std::string path = JoinPath(name, folder_);
         const files::HostPath source = files::ToHostPath(path);
@@ -60,13 +61,18 @@ bool TrashEntries::Prepare(const std::vector<std::string>& names) {
         }
         if (made) {
             kept_.push_back({name, copy.path});
+            entries.emplace_back(copy.path, source.path);
             continue;
         }
         left.push_back(name);
         if (unreadHere) unread += FileReadFaultText(path) + "\n";
     }
-    if (left.empty()) return true;
-    SayNotDeleted(left, unread);
+    if (!left.empty()) {
+        SayNotDeleted(left, unread);
+        return false;
+    }
+    if (note_.Write(entries)) return true;
+    SayNotDeleted(names);
     return false;
 }
 

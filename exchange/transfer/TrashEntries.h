@@ -3,9 +3,10 @@
 // files, each gets a second name (a copy where the file system has none) in a work folder beside
 // them; once that commit went through, each second name becomes the file's entry in the trash.
 // So an entry is made only of a file that is gone: one of a file still there would put a copy
-// over it when restored. A run ended between the two loses the entries, not the delete (the work
-// folder goes at the next touch of the folder). A commit names only paths of the machine's
-// drives, so the trash, outside them, cannot be one of its targets.
+// over it when restored. The second names are written down first (TrashNote): a run ended
+// between the two leaves them for the recovery to put in the trash once the delete went through.
+// A commit names only paths of the machine's drives, so the trash, outside them, cannot be one of
+// its targets.
 
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/files/HostPath.h"
+#include "platform/files/TrashNote.h"
 
 namespace qv {
 
@@ -43,6 +45,7 @@ private:
     std::string folder_;
     files::HostPath workHost_;
     std::vector<Kept> kept_;
+    files::TrashNote note_;  // goes after the work folder
 };
 
 }  // namespace qv

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <mutex>
 #include <set>
 #include <string>
@@ -18,7 +20,10 @@
 
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileCommit.h"
+#include "platform/files/CommitNotes.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ProcessOwner.h"
+#include "platform/files/TrashNote.h"
 #include "platform/files/WorkNames.h"
 
 namespace qv::files {
@@ -28,6 +33,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kCommitFolder = ".commits";
+// Records that name what they may not, moved out of the way (said once) where a person finds them.
+constexpr const char* kSetAsideFolder = "damaged-commits";
+// What running programs put right, kept for the next start of any program to say.
+constexpr const char* kToldFolder = ".told-commits";
+
+// Notes in the commit folder, beside a record under its stem: ".QVO" the owner of a commit whose
+// record lock the file system refused, ".QVR" the owner of a recovery of it under way there,
+// ".QVM" the files a recovery could not put right as it found them. Of their own: ".QVL" a live
+// process whose live lock was refused; ".QVT" a delete's trash entries (TrashNote.h). And in the
+// told folder, ".QVS": what a running program put right, said at the next start.
+constexpr const char* kOwnerNote = ".QVO";
+constexpr const char* kClaimNote = ".QVR";
+constexpr const char* kMixNote = ".QVM";
+constexpr const char* kToldNote = ".QVS";
+constexpr const char* kLiveNote = ".QVL";
 
 struct State {
     std::recursive_mutex mutex;
@@ -51,13 +71,68 @@ struct State {
     bool unsure = false;                       // a record that did not read: what it needs is unknown
     std::set<std::string> told;                // records already told of by this process
     std::vector<RecoveredCommit> recovered;
+    bool atStart = false;                      // a program's start recovers: it tells what it finds itself
     int liveFd = -1;                           // holds the live lock while the process runs
     pid_t liveFor = 0;
+    LeftTrashPlacer placer = nullptr;
 };
 
 State& TheState() {
     static State state;
     return state;
+}
+
+fs::path NoteOf(const fs::path& record, const char* ext) { return record.parent_path() / (record.stem().string() + ext); }
+
+bool IsSelf(const ProcessOwner& owner) {
+    const ProcessOwner self = ProcessOwner::Self();
+    return owner.pid == self.pid && owner.start == self.start && owner.host == self.host && owner.boot == self.boot;
+}
+
+// Whether the process that wrote a note still runs, where locks are refused: this process's
+// notes of what still runs in it are live, its others ended.
+enum class Owner { Runs, Ended, Unknown };
+Owner LifeOf(const State& s, const fs::path& note, const std::optional<ProcessOwner>& owner) {
+    if (s.live.count(note)) return Owner::Runs;
+    if (!owner) return Owner::Unknown;
+    if (IsSelf(*owner)) return Owner::Ended;
+    switch (owner->Look()) {
+    case ProcessOwner::Life::Live: return Owner::Runs;
+    case ProcessOwner::Life::Ended: return Owner::Ended;
+    case ProcessOwner::Life::Unknown: break;
+    }
+    return Owner::Unknown;
+}
+
+// The names in the commit folder ending in `ext`.
+std::vector<fs::path> NotesIn(const fs::path& folder, std::string_view ext) {
+    std::vector<fs::path> notes;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ext) notes.push_back(it->path());
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
+// This process runs: said by a note, as its live lock was refused.
+fs::path OwnLiveNote(const State& s) { return s.root / kCommitFolder / ("L" + std::to_string(::getpid()) + kLiveNote); }
+
+void NoteLiveElsewhere(State& s) {
+    const fs::path note = OwnLiveNote(s);
+    if (::mkdir(note.parent_path().c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (WriteNote(note, OwnerBody(), false)) s.live.insert(note);
+}
+
+// Another process runs that has said so by a note; the notes of processes that ended go.
+bool OtherLiveNote(State& s) {
+    const fs::path own = OwnLiveNote(s);
+    for (const fs::path& note : NotesIn(s.root / kCommitFolder, kLiveNote)) {
+        if (note == own) continue;
+        if (LifeOf(s, note, ReadOwner(note)) != Owner::Ended) return true;
+        (void)::unlink(note.c_str());
+    }
+    return false;
 }
 
 // The lock every process of the machine holds while it has work files: a shared lock on the
@@ -75,27 +150,34 @@ void HoldLiveLock(State& s) {
     lock.l_whence = SEEK_SET;
     lock.l_start = ::getpid();
     lock.l_len = 1;
-    (void)::fcntl(fd, F_OFD_SETLK, &lock);  // without it the process only counts as not alone
     s.liveFd = fd;
     s.liveFor = ::getpid();
+    // A lock refused is seen by no other process: a note in the commit folder tells them instead.
+    if (ByteLocksRefused() || ::fcntl(fd, F_OFD_SETLK, &lock) != 0) NoteLiveElsewhere(s);
 }
 
+enum class Locks { Other, None, Refused };
+
 // Whether a lock of another process stands in [start, start + length) (length 0: to the end).
-bool OtherLockIn(int fd, off_t start, off_t length) {
+Locks OtherLockIn(int fd, off_t start, off_t length) {
+    if (ByteLocksRefused()) return Locks::Refused;
     struct flock probe = {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     probe.l_start = start;
     probe.l_len = length;
-    return ::fcntl(fd, F_OFD_GETLK, &probe) != 0 || probe.l_type != F_UNLCK;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return NoLocksThere(-errno) ? Locks::Refused : Locks::Other;
+    return probe.l_type != F_UNLCK ? Locks::Other : Locks::None;
 }
 
-// No other process of the machine holds work files.
+// No other process of the machine holds work files: none holds its live lock, nor (where a lock
+// was refused) has a live note of a process still running.
 bool Alone(State& s) {
     HoldLiveLock(s);
     if (s.liveFd < 0) return false;
     const off_t own = ::getpid();
-    return !OtherLockIn(s.liveFd, 0, own) && !OtherLockIn(s.liveFd, own + 1, 0);
+    if (OtherLockIn(s.liveFd, 0, own) == Locks::Other || OtherLockIn(s.liveFd, own + 1, 0) == Locks::Other) return false;
+    return !OtherLiveNote(s);
 }
 
 void ResetFor(State& s, const fs::path& root) {
@@ -132,6 +214,143 @@ void Tell(State& s, const fs::path& record, RecoveredCommit said) {
     if (s.told.insert(said.record).second) s.recovered.push_back(std::move(said));
 }
 
+constexpr std::string_view kToldHeader = "QV TOLD 1\n";
+
+// An outcome that ends a record: told, and when a running program found it, kept in the commit
+// folder for the next start of any program to say (the person who ran the run may start
+// another program to look, and must not run a finished run again).
+void Told(State& s, const fs::path& record, RecoveredCommit said) {
+    said.record = record.stem().string();
+    if (!s.atStart) {
+        std::string body(kToldHeader);
+        body += std::string(said.unreadable ? "D" : said.finished ? "F" : "U") + '\t' + said.setAside.string() + '\n';
+        for (const fs::path& target : said.targets) body += "T\t" + target.string() + '\n';
+        for (const fs::path& place : said.notTrashed) body += "N\t" + place.string() + '\n';
+        const fs::path folder = s.root / kToldFolder;
+        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+            (void)WriteNote(folder / (record.stem().string() + kToldNote), body, false);
+        }
+    }
+    Tell(s, record, std::move(said));
+}
+
+// What running programs put right since the last start, taken by this one to say.
+void TakeToldNotes(State& s) {
+    const fs::path folder = s.root / kToldFolder;
+    for (const fs::path& note : NotesIn(folder, kToldNote)) {
+        const std::optional<std::string> body = ReadNote(note);
+        // Taken by the one start that removes it; one still being written is left.
+        if (!body || body->compare(0, kToldHeader.size(), kToldHeader) != 0 || ::unlink(note.c_str()) != 0) continue;
+        RecoveredCommit said;
+        bool shaped = false;
+        for (const std::vector<std::string>& line : NoteLines(body->substr(kToldHeader.size()))) {
+            if (line.size() != 2 || line[0].size() != 1) continue;
+            switch (line[0][0]) {
+            case 'F': case 'U': case 'D':
+                shaped = true;
+                said.finished = line[0] == "F";
+                said.unreadable = line[0] == "D";
+                said.failed = said.unreadable;
+                said.setAside = line[1];
+                break;
+            case 'T': said.targets.push_back(line[1]); break;
+            case 'N': said.notTrashed.push_back(line[1]); break;
+            default: break;
+            }
+        }
+        if (!said.notTrashed.empty()) said.failed = true;
+        if (shaped) Tell(s, note, std::move(said));
+    }
+    ::rmdir(folder.c_str());  // gone when nothing else is there
+}
+
+// A record of the stem of `record` stands: its first write, the record, or its undoing (looked
+// for in the order a commit renames them, so that a rename meanwhile is never missed).
+bool RecordStands(const fs::path& record) {
+    for (const char* ext : {".TMP", ".QVC", ".QVU"}) {
+        if (IdOf(NoteOf(record, ext)).Known()) return true;
+    }
+    return false;
+}
+
+void RemoveNotesOf(const fs::path& record) {
+    for (const char* ext : {kOwnerNote, kMixNote}) (void)::unlink(NoteOf(record, ext).c_str());
+}
+
+// The process of `record` (open as `fd`): its lock tells whether it runs, or where the file
+// system takes no lock, the owner written beside the record. One that ended is claimed (`claim`
+// names the claim, which the caller removes when done) so that no two recoveries act at once.
+Owner RecordOwner(State& s, const fs::path& record, int fd, fs::path& claim) {
+    switch (LockWhole(fd, false)) {
+    case ByteLock::Taken: return Owner::Ended;
+    case ByteLock::Held: return Owner::Runs;
+    case ByteLock::Refused: break;
+    }
+    const fs::path note = NoteOf(record, kOwnerNote);
+    const std::optional<ProcessOwner> owner = ReadOwner(note);
+    // A first write's owner is written just after it.
+    if (!owner && !s.live.count(note) && record.extension() == ".TMP") return Owner::Runs;
+    const Owner life = LifeOf(s, note, owner);
+    if (life != Owner::Ended) return life;
+    const fs::path mine = NoteOf(record, kClaimNote);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (WriteNote(mine, OwnerBody(), true)) {
+            claim = mine;
+            return Owner::Ended;
+        }
+        if (errno != EEXIST || LifeOf(s, mine, ReadOwner(mine)) != Owner::Ended) return Owner::Runs;
+        (void)::unlink(mine.c_str());  // a recovery whose process ended
+    }
+    return Owner::Runs;
+}
+
+std::string OwnerHost(const fs::path& record) {
+    const std::optional<ProcessOwner> owner = ReadOwner(NoteOf(record, kOwnerNote));
+    return owner ? owner->host : std::string();
+}
+
+// What stands at `path`: its identity, size and change time ("-" when nothing does).
+std::string StandingAt(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "-";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+constexpr std::string_view kMixHeader = "QV MIX 1\n";
+
+// The files a recovery could not put right, as it first found them.
+void NoteMix(const fs::path& record, const std::vector<fs::path>& notRight) {
+    const fs::path note = NoteOf(record, kMixNote);
+    if (ReadNote(note)) return;
+    std::string body(kMixHeader);
+    for (const fs::path& target : notRight) body += target.string() + '\t' + StandingAt(target) + '\n';
+    (void)WriteNote(note, body, false);
+}
+
+// Every file the record could not put right was written since (a recovery never changes one): the
+// person restored it, or ran the run again. The record then ends, told no more.
+bool WrittenSince(const fs::path& record) {
+    const std::optional<std::string> body = ReadNote(NoteOf(record, kMixNote));
+    if (!body || body->compare(0, kMixHeader.size(), kMixHeader) != 0) return false;
+    const std::vector<std::vector<std::string>> lines = NoteLines(body->substr(kMixHeader.size()));
+    if (lines.empty()) return false;
+    for (const std::vector<std::string>& line : lines) {
+        if (line.size() != 2 || StandingAt(line[0]) == line[1]) return false;
+    }
+    return true;
+}
+
+// A record that names what it may not, moved where a person finds it; empty when it could not be.
+fs::path SetAside(const State& s, const fs::path& record) {
+    const fs::path folder = s.root / kSetAsideFolder;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    const fs::path aside = folder / record.filename();
+    if (::rename(record.c_str(), aside.c_str()) != 0) return {};
+    (void)SyncFolder(record.parent_path());
+    return aside;
+}
+
 void Need(State& s, const std::vector<CommitEntry>& entries) {
     for (const CommitEntry& e : entries) {
         if (!e.work.empty()) s.needed.insert(e.work);
@@ -157,6 +376,14 @@ RecoveredCommit Outcome(bool finished, const std::vector<CommitEntry>& entries, 
     return said;
 }
 
+// Removes a recovery's claim as it ends.
+struct ClaimHeld {
+    fs::path path;
+    ~ClaimHeld() {
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+};
+
 // One record (or a record's unfinished first write): finished, undone, or left for its live
 // owner. A record that is not put right keeps every file it names.
 bool RecoverRecord(State& s, const fs::path& record) {
@@ -171,10 +398,13 @@ bool RecoverRecord(State& s, const fs::path& record) {
     const bool isRecord = ext == ".QVC" || ext == ".QVU";
     std::string text;
     std::vector<CommitEntry> entries;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ClaimHeld claim;
+    const Owner owner = RecordOwner(s, record, fd, claim.path);
+    if (owner != Owner::Ended) {
         // Its commit is running in a live process: what it names stays, and its folders are
         // looked at again as they are touched, in case that process ends.
-        if (isRecord && ReadAll(fd, text) && ParseCommitRecord(text, entries)) {
+        const bool read = isRecord && ReadAll(fd, text) && ParseCommitRecord(text, entries);
+        if (read) {
             Need(s, entries);
             State::Changing& changing = s.running[record];
             for (const CommitEntry& e : entries) {
@@ -182,6 +412,16 @@ bool RecoverRecord(State& s, const fs::path& record) {
                 changing.targets.insert(e.target);
                 if (e.folder) changing.trees.insert(e.target);
             }
+        }
+        if (owner == Owner::Unknown && isRecord) {
+            // Where locks are refused a process of another machine may run it: never taken for
+            // one that ended, never left in silence.
+            if (!read) s.unsure = true;
+            RecoveredCommit said = Outcome(ext == ".QVC", entries);
+            said.failed = true;
+            said.ownerUnknown = true;
+            said.owner = OwnerHost(record);
+            Tell(s, record, std::move(said));
         }
         ::close(fd);
         return true;
@@ -194,18 +434,39 @@ bool RecoverRecord(State& s, const fs::path& record) {
     }
     bool done = true;
     if (isRecord) {
-        if (!ReadAll(fd, text) || !ParseCommitRecord(text, entries) || !CommitRecordSound(entries)) {
-            // Nothing is done on a record that does not read or names what it may not; while it
-            // stands, no work file is taken for one left behind.
-            s.unsure = true;
-            Tell(s, record, Unreadable());
+        const bool read = ReadAll(fd, text);
+        if (!read || !ParseCommitRecord(text, entries) || !CommitRecordSound(entries)) {
+            // Nothing is done on a record that does not read or names what it may not. One that
+            // read is moved out of the way, said once where it went; while one stands, no work
+            // file is taken for one left behind.
+            RecoveredCommit said = Unreadable();
+            if (read) said.setAside = SetAside(s, record);
             ::close(fd);
-            return false;
+            if (said.setAside.empty()) {
+                s.unsure = true;
+                Tell(s, record, said);
+                return false;
+            }
+            RemoveNotesOf(record);
+            s.unsure = true;
+            Told(s, record, said);
+            return true;
+        }
+        if (WrittenSince(record)) {
+            ::close(fd);
+            const int removed = RemovePath(record);
+            if (removed != 0 && removed != -ENOENT) {
+                Need(s, entries);
+                return false;
+            }
+            RemoveNotesOf(record);
+            return true;
         }
         std::vector<fs::path> notRight;
         done = ext == ".QVC" ? RollForward(entries, &notRight) : RollBack(entries, &notRight);
         if (!done) {
             Need(s, entries);
+            if (!notRight.empty()) NoteMix(record, notRight);
             if (notRight.empty()) {
                 for (const CommitEntry& e : entries) notRight.push_back(e.target);
             }
@@ -222,9 +483,56 @@ bool RecoverRecord(State& s, const fs::path& record) {
         return false;
     }
     (void)SyncFolder(record.parent_path());
-    if (isRecord) Tell(s, record, Outcome(ext == ".QVC", entries));
+    RemoveNotesOf(record);
+    if (isRecord) Told(s, record, Outcome(ext == ".QVC", entries));
     ::close(fd);
     return true;
+}
+
+// The notes of the commit folder once its records were looked at: notes whose record is gone go,
+// and the trash entries of deletes whose process ended are made, once every record was put right
+// (a delete not put right keeps its second names, which may be the only copies).
+void RecoverNotes(State& s, const fs::path& folder, bool allRight) {
+    for (const char* ext : {kOwnerNote, kClaimNote, kMixNote}) {
+        for (const fs::path& note : NotesIn(folder, ext)) {
+            if (!RecordStands(note)) (void)::unlink(note.c_str());
+        }
+    }
+    for (const fs::path& note : NotesIn(folder, kTrashNoteExt)) {
+        const int fd = ::open(note.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const std::optional<TrashNote::Left> left = TrashNote::Read(note);
+        Owner life = Owner::Ended;
+        switch (LockWhole(fd, false)) {
+        case ByteLock::Taken: break;
+        case ByteLock::Held: life = Owner::Runs; break;
+        case ByteLock::Refused: life = LifeOf(s, note, left ? left->owner : std::nullopt); break;
+        }
+        if (!left) {
+            // Cut while it was written, before its delete began: nothing of it to keep.
+            if (life == Owner::Ended) (void)::unlink(note.c_str());
+            ::close(fd);
+            continue;
+        }
+        if (life != Owner::Ended || !allRight || s.placer == nullptr) {
+            for (const TrashNote::Entry& e : left->entries) s.needed.insert(e.second.parent_path());
+            ::close(fd);
+            continue;
+        }
+        RecoveredCommit said;
+        for (const TrashNote::Entry& e : left->entries) {
+            // The file still in place was not deleted (the delete undone, or never begun): its
+            // second name is a work file. Gone, or another file in its place, it was.
+            if (!IdOf(e.second).Known() || TrashNote::StillThere(e)) continue;
+            if (!s.placer(e.second, e.place)) said.notTrashed.push_back(e.place);
+        }
+        (void)::unlink(note.c_str());
+        ::close(fd);
+        if (!said.notTrashed.empty()) {
+            said.failed = true;
+            Told(s, note, std::move(said));
+        }
+    }
 }
 
 // Every record in the commit folder, oldest first (a record's name begins with the time it was
@@ -250,15 +558,25 @@ bool RecoverIn(State& s, const fs::path& folder) {
     std::sort(records.begin(), records.end(), [](const fs::path& a, const fs::path& b) { return a.stem() < b.stem(); });
     bool all = true;
     for (const fs::path& record : records) all = RecoverRecord(s, record) && all;
+    RecoverNotes(s, folder, all);
     if (!records.empty()) ::rmdir(folder.c_str());  // gone when empty: nothing of it stays in the machine root
     return all;
 }
 
-// Whether the record's commit still runs in a live process.
+// Whether the record's commit still runs in a live process (or one of another machine).
 bool StillRunning(const fs::path& record) {
     const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool running = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    bool running = true;
+    switch (LockWhole(fd, false)) {
+    case ByteLock::Taken: running = false; break;
+    case ByteLock::Held: break;
+    case ByteLock::Refused: {
+        const fs::path note = NoteOf(record, kOwnerNote);
+        running = LifeOf(TheState(), note, ReadOwner(note)) != Owner::Ended;
+        break;
+    }
+    }
     ::close(fd);
     return running;
 }
@@ -314,6 +632,13 @@ bool CheckCommits(State& s, const fs::path* folder) {
     return all;
 }
 
+// What a record set aside names is unknown: no work file is taken for one left behind while it
+// lies there.
+bool SetAsideStands(const State& s) {
+    std::error_code ec;
+    return !fs::is_empty(s.root / kSetAsideFolder, ec) && !ec;
+}
+
 bool IsLive(const State& s, const fs::path& path) {
     if (s.live.count(path) || s.needed.count(path)) return true;
     std::string name = path.string();
@@ -328,7 +653,7 @@ void SweepLeftWork(State& s, const fs::path& folder) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (IsWorkFileName(it->path().filename().string()) && !IsLive(s, it->path())) left.push_back(it->path());
     }
-    if (left.empty() || !Alone(s)) return;
+    if (left.empty() || SetAsideStands(s) || !Alone(s)) return;
     for (const fs::path& path : left) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
@@ -374,7 +699,11 @@ bool RecoverCommits() {
     std::lock_guard lock(s.mutex);
     ResetFor(s, DriveTable::Instance().MachineRoot());
     s.commitsChecked = false;
-    return CheckCommits(s, nullptr);
+    s.atStart = true;
+    const bool all = CheckCommits(s, nullptr);
+    if (!s.root.empty()) TakeToldNotes(s);
+    s.atStart = false;
+    return all;
 }
 
 std::vector<RecoveredCommit> TakeRecoveredCommits() {
@@ -410,6 +739,30 @@ void DropLiveWork(const fs::path& work) {
     State& s = TheState();
     std::lock_guard lock(s.mutex);
     s.live.erase(work);
+}
+
+bool HoldRecord(int fd, const fs::path& record) {
+    if (LockWhole(fd, true) != ByteLock::Refused) return true;
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    const fs::path note = NoteOf(record, kOwnerNote);
+    if (!WriteNote(note, OwnerBody(), true)) return false;
+    s.live.insert(note);
+    return true;
+}
+
+void LetGoRecord(const fs::path& record) {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    const fs::path note = NoteOf(record, kOwnerNote);
+    if (s.live.erase(note) == 0) return;  // its lock went with its descriptor
+    if (!RecordStands(record)) (void)::unlink(note.c_str());
+}
+
+void PlaceLeftTrashWith(LeftTrashPlacer placer) {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    s.placer = placer;
 }
 
 void NotePendingCommit() {

@@ -5,7 +5,8 @@
 // ended, finishes each commit whose process has ended, or finishes its undoing (FileCommit.h).
 // The first touch of each folder removes the work files left there by a process that ended, when
 // no other program runs on this machine (a work file names no owner, and another program may be
-// writing it), and never one a commit record still names.
+// writing it), and never one a commit record still names. Where the file system takes no byte
+// locks, a process's owner written beside what it leaves (ProcessOwner.h) tells whether it ended.
 
 #include <filesystem>
 #include <string>
@@ -33,6 +34,18 @@ void DropLiveWork(const std::filesystem::path& work);
 // A commit of this process left its record: the next touch finishes it.
 void NotePendingCommit();
 
+// The lock of a commit's record, open as `fd` under the name `record`, held until LetGoRecord:
+// where the file system takes no lock, the owner is written beside the record instead, so that
+// another process can tell whether it ended. False when neither could be (the commit is refused).
+[[nodiscard]] bool HoldRecord(int fd, const std::filesystem::path& record);
+// The commit of `record` ended, its record gone or left for the next touch to put right.
+void LetGoRecord(const std::filesystem::path& record);
+
+// What a delete leaves in the commit folder for the trash (TrashNote.h), put in the trash by the
+// recovery once its process ended: the desktop's trash lies above this layer.
+using LeftTrashPlacer = bool (*)(const std::filesystem::path& second, const std::filesystem::path& place);
+void PlaceLeftTrashWith(LeftTrashPlacer placer);
+
 // Every folder is looked at again at its next touch, as at a new start (a test does this once a
 // child process it ended is gone).
 void ForgetTouchedFolders();
@@ -50,10 +63,20 @@ struct RecoveredCommit {
     std::vector<std::filesystem::path> notRight;  // files neither old nor new as the record knows them
     std::string record;                           // the record's own name (in the commit folder)
     bool unreadable = false;                      // the record did not read or names what it may not
+    // Where a record that names what it may not was moved (host path), so that it is said once
+    // and a person can find it; empty when it stays.
+    std::filesystem::path setAside;
+    // Its process is of another machine (`owner` names it), on a file system without locks:
+    // nothing tells whether it still runs, so nothing of it is done.
+    bool ownerUnknown = false;
+    std::string owner;
+    std::vector<std::filesystem::path> notTrashed;  // files of a delete whose trash entries could not be made
 };
 // The commits put right (or found that could not be) since the last call: a program's start
 // tells the person of them (a run finished must not be run again, one undone may be, one that
-// could not be put right needs its files looked at).
+// could not be put right needs its files looked at). What a running program put right is also
+// kept in the commit folder until the next start of any program takes it: the person who ran
+// the run may start another program to look.
 [[nodiscard]] std::vector<RecoveredCommit> TakeRecoveredCommits();
 
 }  // namespace qv::files

@@ -1,7 +1,6 @@
 #include "platform/files/FileCommit.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -467,7 +466,17 @@ bool FileCommit::Run() {
         if (fd < 0) (void)CommitFolder();  // another commit removed the folder as it ended
     }
     if (fd < 0) return Fail(Failure::Record, folder);
-    (void)::flock(fd, LOCK_EX);  // a lock refused leaves a record that looks ended: still whole
+    // Where the file system takes no lock, the owner written beside the record tells instead; a
+    // record whose owner no one could tell is never written.
+    if (!HoldRecord(fd, first)) {
+        ::close(fd);
+        (void)Removed(first);
+        return Fail(Failure::Record, folder);
+    }
+    const struct RecordHeld {
+        const fs::path& first;
+        ~RecordHeld() { LetGoRecord(first); }
+    } held{first};
     const std::string text = FormatCommitRecord(said);
     if (WriteAt(fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()) || SyncFile(fd) != 0 ||
         ::rename(first.c_str(), record.c_str()) != 0 || !SyncFolder(folder)) {

@@ -28,6 +28,12 @@ bool StartsWithNoCase(std::string_view name, std::string_view prefix) {
 std::string RandomWorkName(const std::filesystem::path& folder) {
     static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 engine{std::random_device{}()};
+    // A process forked from another draws its own names, never the ones its parent draws next.
+    thread_local pid_t drawnIn = ::getpid();
+    if (drawnIn != ::getpid()) {
+        engine.seed(std::random_device{}());
+        drawnIn = ::getpid();
+    }
     std::uniform_int_distribution<std::size_t> pick(0, kChars.size() - 1);
     std::string name;
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -21,6 +21,7 @@
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/FileIo.h"
 #include "testing/CrashSweep.h"
+#include "testing/TrashInMachineRoot.h"
 
 namespace qv {
 namespace {
@@ -60,8 +61,11 @@ protected:
             }
         };
         add(machine.Drive('C'), "C/");
+        // The trash's entries: a delete that went through has its entry, also when a cut ended it
+        // part way.
+        for (const auto& [name, bytes] : test::TrashInMachineRoot::EntryBytes(HomeTrash())) files["TRASH/" + name] = bytes;
         // A trash entry that is a second name of a file still on C: (restoring it would put a
-        // copy over the file); entries of files that went may be lost to a cut.
+        // copy over the file).
         std::set<std::pair<dev_t, ino_t>> onC;
         for (const auto& entry : fs::recursive_directory_iterator(machine.Drive('C'))) {
             struct stat st {};

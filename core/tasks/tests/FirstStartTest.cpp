@@ -19,6 +19,7 @@
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ProcessOwner.h"
 #include "platform/files/ReplaceFile.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
@@ -44,6 +45,21 @@ protected:
     void UseMachineRoot(const fs::path& root) {
         ::setenv("QV_MACHINE", root.c_str(), 1);
         files::DriveTable::Instance().Reload();
+    }
+    // C:\D\A.03A, and the work file and second name a commit of it names.
+    struct CommitOfA {
+        fs::path target, work, kept;
+    };
+    CommitOfA PathsOfA() const {
+        return {machine.Host("C:\\D\\A.03A"), machine.Host("C:\\D\\~QVAAAAA.$$$.03A"), machine.Host("C:\\D\\~QVAAAAA.$$$.03AK")};
+    }
+    // A program's start on the machine as it stands: what it said.
+    static std::vector<std::string> Start() {
+        files::ForgetTouchedFolders();
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        (void)PrepareFirstStart();
+        return messages.TrimmedTextsUtf8();
     }
 };
 
@@ -156,41 +172,73 @@ TEST_F(FirstStartTest, ARunACutEndedIsFinishedAndSaidAtTheStart) {
 }
 
 // A cut run the start could not put right is said as such, naming its files and what to do, never
-// as finished; a record that is damaged is named by its own name, never by a host path. Their
-// files stay as they are.
+// as finished. Its files stay as they are.
 TEST_F(FirstStartTest, ARunThatCouldNotBePutRightIsSaidWithItsFiles) {
     machine.WriteFile("C:\\D\\A.03A", "old A");
     machine.WriteFile("C:\\D\\~QVAAAAA.$$$.03AK", "old A");
-    const fs::path a = machine.Host("C:\\D\\A.03A");
-    const fs::path work = machine.Host("C:\\D\\~QVAAAAA.$$$.03A");
-    const fs::path kept = machine.Host("C:\\D\\~QVAAAAA.$$$.03AK");
+    const auto [a, work, kept] = PathsOfA();
     // A in place is not the work file the record names, which is gone: neither old nor new.
     const files::FileId old = files::IdOf(kept);
     fs::create_directories(machine.Root() / ".commits");
-    const struct {
-        const char* what;
-        std::string record;
-        std::string said;
-    } cases[] = {
-        {"its work file gone",
-         files::FormatCommitRecord({{a, work, kept, true, false, old, files::FileId{old.dev, old.ino + 99999}}}),
-         "(C:\\D\\A.03A)上次运行在写盘时中断,现在未能全部写完:这些文件新旧不一,请不要使用。"
-         "请关闭其它程序后重新启动再试;仍不能完成时,请从备份恢复(C:\\D\\A.03A)后重新运行"},
-        {"a damaged record", "QV COMMIT 2\nR\t/etc/passwd\n",
-         "上次中断的运行留下的写盘记录(0000000000000001AAAAA)已损坏,不能据它完成或恢复那次运行,也没有清除任何临时文件。"
-         "请检查最近一次中断的运行所写的文件,必要时从备份恢复后重新运行"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary) << c.record;
-        files::ForgetTouchedFolders();
-        test::MessageScript messages;
-        messages.AcceptNotices();
-        (void)PrepareFirstStart();
-        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{c.said});
+    std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary)
+        << files::FormatCommitRecord({{a, work, kept, true, false, old, files::FileId{old.dev, old.ino + 99999}}});
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        EXPECT_EQ(Start(),
+                  std::vector<std::string>{"(C:\\D\\A.03A)上次运行在写盘时中断,现在未能全部写完:这些文件新旧不一,请不要使用。"
+                                           "请关闭其它程序后重新启动再试;仍不能完成时,请从备份恢复(C:\\D\\A.03A)后重新运行"});
         EXPECT_TRUE(fs::exists(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC")) << "the record is kept";
         EXPECT_TRUE(fs::exists(kept)) << "what the record names is kept";
     }
+    // Restored from a backup (and run again): the record ends, said no more.
+    machine.WriteFile("C:\\D\\A.03A", "restored A");
+    EXPECT_TRUE(Start().empty());
+    EXPECT_EQ(machine.ReadFile("C:\\D\\A.03A"), "restored A");
+    EXPECT_FALSE(fs::exists(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC"));
+}
+
+// A damaged record is acted on in nothing: it is moved where a person finds it, the message says
+// where, and no later start says it again.
+TEST_F(FirstStartTest, ADamagedRecordIsMovedWhereAPersonFindsItAndSaidOnce) {
+    fs::create_directories(machine.Root() / ".commits");
+    std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary) << "QV COMMIT 2\nR\t/etc/passwd\n";
+    const fs::path aside = machine.Root() / "damaged-commits" / "0000000000000001AAAAA.QVC";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        const std::vector<std::string> said =
+            start == 1 ? std::vector<std::string>{"上次中断的运行留下的写盘记录已损坏,不能据它完成或恢复那次运行,已移到(" +
+                                                  aside.string() +
+                                                  ")。请检查最近一次中断的运行所写的文件,必要时从备份恢复后重新运行"}
+                       : std::vector<std::string>{};
+        EXPECT_EQ(Start(), said);
+        EXPECT_TRUE(fs::exists(aside));
+        EXPECT_FALSE(fs::exists(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC"));
+    }
+}
+
+// On a machine root without byte locks a commit whose owner is a program of another machine may
+// still run there: nothing of it is done, and the start says so, naming that machine, never in
+// silence.
+TEST_F(FirstStartTest, ACommitOfAProgramOfAnotherMachineIsLeftAndSaid) {
+    machine.WriteFile("C:\\D\\A.03A", "old A");
+    machine.WriteFile("C:\\D\\~QVAAAAA.$$$.03A", "new A");
+    const auto [a, work, kept] = PathsOfA();
+    const fs::path commits = machine.Root() / ".commits";
+    fs::create_directories(commits);
+    std::ofstream(commits / "0000000000000001AAAAA.QVC", std::ios::binary)
+        << files::FormatCommitRecord({{a, work, kept, true, false, files::IdOf(a), files::IdOf(work)}});
+    std::ofstream(commits / "0000000000000001AAAAA.QVO", std::ios::binary)
+        << "QV OWNER 1\nanother-machine.example\t0c0c0c0c\t4242\t99\nEND\n";
+    files::RefuseByteLocks(true);
+    EXPECT_EQ(Start(), std::vector<std::string>{"(C:\\D\\A.03A)的写盘记录属于另一台计算机(another-machine.example)上的程序,"
+                                                "不能确定那次运行是否仍在进行,没有据它完成或恢复。请关闭那台计算机上的程序后重新启动"});
+    // Read around the file layer, which would look at the record again.
+    std::ifstream in(a, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old A");
+    EXPECT_TRUE(fs::exists(work));
+    EXPECT_TRUE(fs::exists(commits / "0000000000000001AAAAA.QVC"));
+    fs::remove_all(commits);
+    files::RefuseByteLocks(false);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ProcessOwner.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 #include "platform/files/WorkFolder.h"
@@ -48,7 +49,10 @@ protected:
         (void)TakeRecoveredCommits();
         ForgetTouchedFolders();
     }
-    void TearDown() override { FaultInjector::Clear(); }
+    void TearDown() override {
+        FaultInjector::Clear();
+        RefuseByteLocks(false);
+    }
 
     // The folder's files read around the file layer, which would put a record right first.
     std::map<std::string, std::string> RawFiles() const {
@@ -82,11 +86,12 @@ protected:
     std::map<std::string, std::string> Old() const { return {{"A.043", "old A"}, {"B.043", "old B"}}; }
     std::map<std::string, std::string> New() const { return {{"A.043", "new A"}, {"B.043", "new B"}}; }
 
+    // What the commit folder holds but the notes of live programs whose live lock was refused.
     std::vector<std::string> Records() const {
         std::vector<std::string> names;
         std::error_code ec;
         for (fs::directory_iterator it(machine.Root() / ".commits", ec), end; !ec && it != end; it.increment(ec)) {
-            names.push_back(it->path().filename().string());
+            if (it->path().extension() != ".QVL") names.push_back(it->path().filename().string());
         }
         return names;
     }
@@ -447,8 +452,9 @@ TEST_F(CommitAmongProgramsTest, AnUndoNeverRemovesAFileItDidNotPutThere) {
     EXPECT_EQ(told[0].notRight, std::vector<fs::path>{target});
 }
 
-// Records that name what a commit never names are refused and nothing of them is done; two of
-// one target are put right in the order they were made.
+// Records that name what a commit never names are refused and nothing of them is done: each is
+// moved out of the way where a person finds it, said once, and no work file is swept while it lies
+// there. Two records of one target are put right in the order they were made.
 TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
     const fs::path a = machine.Host(kA);
     const fs::path work = machine.Host("C:\\T\\DATA\\~QVWWWWW.$$$.043");
@@ -487,17 +493,23 @@ TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
         std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary)
             << FormatCommitRecord({entry});
         ForgetTouchedFolders();
-        EXPECT_FALSE(RecoverCommits());
+        EXPECT_TRUE(RecoverCommits());
         const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
         ASSERT_EQ(told.size(), 1u);
         EXPECT_TRUE(told[0].unreadable);
+        EXPECT_EQ(told[0].setAside, machine.Root() / "damaged-commits" / "0000000000000001AAAAA.QVC");
+        EXPECT_TRUE(fs::exists(told[0].setAside));
         EXPECT_EQ(machine.ReadFile(kA), "old A");
         EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\B.043"), "old B");
         EXPECT_TRUE(fs::exists(outside));
         EXPECT_TRUE(fs::is_directory(machine.Host("C:\\T")));
         Look();
-        EXPECT_TRUE(fs::exists(work)) << "a work file swept while a record that may need it stands";
+        EXPECT_TRUE(fs::exists(work)) << "a work file swept while a record that may need it lies set aside";
+        ForgetTouchedFolders();
+        EXPECT_TRUE(RecoverCommits());
+        EXPECT_TRUE(TakeRecoveredCommits().empty()) << "said once";
         fs::remove_all(machine.Root() / ".commits");
+        fs::remove_all(machine.Root() / "damaged-commits");
     }
     fs::remove(work);
 
@@ -515,6 +527,112 @@ TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
     ForgetTouchedFolders();
     EXPECT_TRUE(RecoverCommits());
     EXPECT_EQ(machine.ReadFile(kA), "second run");
+}
+
+// A commit another program finished while this one ran is said at the next start of any program
+// (the person who ran it may start another program to look, and must not run it again), once.
+TEST_F(CommitAmongProgramsTest, ACommitARunningProgramFinishedIsSaidAtTheNextStart) {
+    CutRunAt(2);
+    Look();  // a running program's look finishes it; its window says nothing of it
+    EXPECT_EQ(Files(), New());
+    (void)TakeRecoveredCommits();
+
+    ForgetTouchedFolders();  // as the next start
+    EXPECT_TRUE(RecoverCommits());
+    std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].finished);
+    EXPECT_FALSE(told[0].failed);
+    EXPECT_EQ(told[0].targets, (std::vector<fs::path>{machine.Host(kA), hostB_}));
+
+    ForgetTouchedFolders();
+    EXPECT_TRUE(RecoverCommits());
+    EXPECT_TRUE(TakeRecoveredCommits().empty()) << "said once";
+}
+
+// A commit that could not be put right (its work file gone) is said at every start until its
+// files are written again, by the run again or restored from a backup: then it ends, said no
+// more, and what it kept is swept as left behind.
+TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceItsFilesAreWrittenAgain) {
+    const struct {
+        const char* what;
+        std::function<void()> remedy;
+        std::map<std::string, std::string> after;
+    } cases[] = {
+        {"the run again", [] { EXPECT_TRUE(Run()); }, New()},
+        {"restored from a backup", [&] { machine.WriteFile(kB, "old B restored"); },
+         {{"A.043", "new A"}, {"B.043", "old B restored"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile(kA, "old A");
+        machine.WriteFile(kB, "old B");
+        CutRunAt(2);
+        for (const auto& [name, bytes] : RawFiles()) {
+            if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
+        }
+        for (int start = 1; start <= 2; ++start) {
+            ForgetTouchedFolders();
+            EXPECT_FALSE(RecoverCommits());
+            const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_TRUE(told[0].failed);
+        }
+        c.remedy();
+        ForgetTouchedFolders();
+        EXPECT_TRUE(RecoverCommits());
+        EXPECT_TRUE(TakeRecoveredCommits().empty());
+        EXPECT_TRUE(Records().empty());
+        Look();
+        EXPECT_EQ(Files(), c.after);
+        EXPECT_EQ(RawWorkFiles(), 0u);
+    }
+}
+
+// A machine root whose file system takes no byte locks (a home on a network file system): a
+// commit stopped part way is left to its live program, never taken for one that ended, and once
+// that program is killed the running program's next look finishes it and tells it.
+TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksACutCommitIsFinishedOnceItsProgramEnded) {
+    RefuseByteLocks(true);  // in the other program too
+    Look();
+    OtherProgram load([&] {
+        FaultInjector::StopNth(FileOp::Rename, 2);
+        (void)Run();
+    });
+    ASSERT_TRUE(load.WaitStopped());
+    ForgetTouchedFolders();
+    EXPECT_TRUE(RecoverCommits());
+    EXPECT_TRUE(TakeRecoveredCommits().empty());
+    EXPECT_EQ(Raw("A.043"), "new A");
+    EXPECT_EQ(Raw("B.043"), "old B");
+    EXPECT_EQ(RawWorkFiles(), 3u) << "the live commit's work file and second names stay";
+
+    load.Kill();
+    Look();
+    EXPECT_EQ(Files(), New());
+    EXPECT_TRUE(Records().empty()) << ::testing::PrintToString(Records());
+    const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].finished);
+    EXPECT_FALSE(told[0].failed);
+}
+
+// A program whose live lock its file system refused is still seen running: another program's
+// first look never sweeps its work file, and sweeps it once that program ended.
+TEST_F(CommitAmongProgramsTest, AProgramWhoseLiveLockWasRefusedKeepsItsWorkFiles) {
+    OtherProgram second([] {
+        RefuseByteLocks(true);
+        auto* its = new ReplaceFile(kB, ".043");  // its work file lives until the program ends
+        (void)its->WriteWork("its B");
+    });
+    ASSERT_TRUE(second.WaitReady());
+    ForgetTouchedFolders();
+    Look();
+    EXPECT_EQ(RawWorkFiles(), 1u) << "a live program's work file was swept";
+    second.Kill();
+    ForgetTouchedFolders();
+    Look();
+    EXPECT_EQ(RawWorkFiles(), 0u);
 }
 
 // A target whose look-up fails may be there: the commit fails before its record, nothing changes.
