@@ -36,9 +36,11 @@ void ShowFileReadFault(std::string_view winPath) {
 std::string FileWriteFaultText(std::string_view winPath) {
     // Another program holds the file: nothing was written over it, and it may be tried again
     // once that program lets go of it.
-    if (files::RefusedAsHeld(winPath)) return std::string(winPath) + Gb("正被其它程序使用,没有写入!");
+    if (files::RefusedAsHeld(winPath)) return FileInUseText(winPath);
     return std::string(winPath) + Gb("写文件错!");
 }
+
+std::string FileInUseText(std::string_view winPath) { return std::string(winPath) + Gb("正被其它程序使用,没有写入!"); }
 
 void ShowFileWriteFault(std::string_view winPath) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", FileWriteFaultText(winPath).c_str());
