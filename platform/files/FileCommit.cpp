@@ -309,7 +309,28 @@ void FileCommit::LetGo() {
     for (Entry& e : entries_) {
         if (e.ownFd >= 0) (void)CloseShared(e.ownFd);
         e.ownFd = -1;
+        for (const int fd : e.belowFds) (void)CloseShared(fd);
+        e.belowFds.clear();
     }
+}
+
+// Holds every file below the folder `e` removes, as a target's old file is held: a file another
+// program holds (a database open in its data entry) refuses the commit, naming that file;
+// otherwise its save would go into the removed folder without a word.
+bool FileCommit::HoldFilesBelow(Entry& e) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(e.target, fs::directory_options::none, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec) break;
+        if (!fs::is_regular_file(status)) continue;
+        const int fd = HoldForCommit(it->path());
+        if (fd == -ENOENT) continue;  // went meanwhile
+        if (fd == -EACCES) return Fail(Failure::Held, it->path());
+        if (fd < 0) return Fail(Failure::LookUp, it->path());
+        e.belowFds.push_back(fd);
+    }
+    return ec ? Fail(Failure::LookUp, e.target) : true;
 }
 
 // Looks up each target and holds each existing file as an open for writing would, before
@@ -333,6 +354,7 @@ bool FileCommit::HoldTargets() {
             if (!e.work.empty()) e.made = IdOf(e.work);
             if (!e.work.empty() && !e.made.Known()) return Fail(Failure::Step, e.target);
             e.folder = true;
+            if (e.work.empty() && !HoldFilesBelow(e)) return false;
             continue;
         }
         if (e.folder) return Fail(Failure::Step, e.target);  // a folder in a file's place is never moved aside
@@ -534,7 +556,12 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
     if (!commit.Run()) {
         // A target as it was given, or the commit folder where the record could not be written.
         const auto named = byHost.find(commit.FailedTarget());
-        failed = named != byHost.end() ? named->second : commit.FailedTarget().string();
+        // A file below a folder removed is named as the person knows it.
+        const std::optional<std::string> below =
+            named == byHost.end() ? ToWindowsPath(commit.FailedTarget()) : std::nullopt;
+        failed = named != byHost.end() ? named->second : below && commit.LastFailure() != FileCommit::Failure::Record
+                                                             ? *below
+                                                             : commit.FailedTarget().string();
         if (lookUpFailed != nullptr) *lookUpFailed = commit.LastFailure() == FileCommit::Failure::LookUp;
         return false;
     }

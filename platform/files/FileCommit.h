@@ -42,7 +42,9 @@ public:
     // The folder `built`, made beside `target` under a work name (a WorkFolder of its parent),
     // becomes the folder `target`, which is not there.
     void PlaceFolder(const std::filesystem::path& target, const std::filesystem::path& built);
-    // The folder `target` and everything in it removed with the others.
+    // The folder `target` and everything in it removed with the others. Every file below it is
+    // held as a target is (one another program holds refuses the commit, naming that file), so
+    // that no program saves into a file that goes with the folder.
     void RemoveFolder(const std::filesystem::path& target);
 
     bool Empty() const { return entries_.empty(); }
@@ -75,6 +77,7 @@ private:
         Kind kind = Kind::File;
         int heldFd = -1;             // the caller's hold of the target
         int ownFd = -1;              // the commit's own hold of the target
+        std::vector<int> belowFds;   // a folder removed: the commit's holds of the files below it
         bool had = false;            // a file was at target
         bool folder = false;         // a folder stands at a file's target: never moved aside
         FileId old;                  // what was at target
@@ -82,6 +85,7 @@ private:
     };
     bool Fail(Failure why, const std::filesystem::path& at);
     bool HoldTargets();
+    bool HoldFilesBelow(Entry& e);
     void LetGo();
     std::vector<Entry> entries_;
     std::filesystem::path failed_;
