@@ -60,6 +60,8 @@ public:
         }
         return WIFSTOPPED(status);
     }
+    // Lets one that stopped itself go on.
+    void Continue() { ::kill(pid_, SIGCONT); }
     // Lets it end, and waits for it.
     void Release() {
         ::close(release_);
