@@ -39,7 +39,14 @@ struct State {
     ino_t seenIno = 0;
     std::unordered_set<std::string> touched;   // folders looked at for work files left behind
     std::set<fs::path> live;                   // this process's work files
-    std::map<fs::path, std::set<fs::path>> running;  // records of live commits -> their folders
+    // What a live commit of another process changes: its targets' folders, its targets, and the
+    // folders it moves or removes (every path below them changes with them).
+    struct Changing {
+        std::set<fs::path> folders;
+        std::set<fs::path> targets;
+        std::set<fs::path> trees;
+    };
+    std::map<fs::path, Changing> running;  // by record
     std::set<fs::path> needed;                 // work files and second names a record names
     bool unsure = false;                       // a record that did not read: what it needs is unknown
     std::set<std::string> told;                // records already told of by this process
@@ -169,8 +176,12 @@ bool RecoverRecord(State& s, const fs::path& record) {
         // looked at again as they are touched, in case that process ends.
         if (isRecord && ReadAll(fd, text) && ParseCommitRecord(text, entries)) {
             Need(s, entries);
-            std::set<fs::path>& folders = s.running[record];
-            for (const CommitEntry& e : entries) folders.insert(e.target.parent_path());
+            State::Changing& changing = s.running[record];
+            for (const CommitEntry& e : entries) {
+                changing.folders.insert(e.target.parent_path());
+                changing.targets.insert(e.target);
+                if (e.folder) changing.trees.insert(e.target);
+            }
         }
         ::close(fd);
         return true;
@@ -252,9 +263,24 @@ bool StillRunning(const fs::path& record) {
     return running;
 }
 
+// `path` is `tree` or lies below it.
+bool Below(const fs::path& path, const fs::path& tree) {
+    const std::string& p = path.native();
+    const std::string& t = tree.native();
+    return p.size() >= t.size() && p.compare(0, t.size(), t) == 0 && (p.size() == t.size() || p[t.size()] == '/');
+}
+
+bool Changes(const State::Changing& changing, const fs::path& folder) {
+    if (changing.folders.contains(folder)) return true;
+    for (const fs::path& tree : changing.trees) {
+        if (Below(folder, tree)) return true;
+    }
+    return false;
+}
+
 // The commit folder looked at again when it changed since the last look, or when a commit of
-// another process was changing `folder` and that process may have ended: a dead commit is put
-// right before anything of its folders is read.
+// another process was changing `folder` (or a folder above it) and that process may have ended:
+// a dead commit is put right before anything of its folders is read.
 bool CheckCommits(State& s, const fs::path* folder) {
     if (s.recovering) return true;
     const fs::path commits = s.root / kCommitFolder;
@@ -263,8 +289,8 @@ bool CheckCommits(State& s, const fs::path* folder) {
     bool look = !s.commitsChecked || s.pending ||
                 (there && (st.st_ino != s.seenIno || st.st_mtim.tv_sec != s.seen.tv_sec || st.st_mtim.tv_nsec != s.seen.tv_nsec));
     if (!look && folder != nullptr) {
-        for (const auto& [record, folders] : s.running) {
-            if (folders.contains(*folder) && !StillRunning(record)) look = true;
+        for (const auto& [record, changing] : s.running) {
+            if (Changes(changing, *folder) && !StillRunning(record)) look = true;
         }
     }
     if (!there) {
@@ -278,12 +304,13 @@ bool CheckCommits(State& s, const fs::path* folder) {
     if (!look) return true;
     s.commitsChecked = true;
     s.pending = false;
+    // The folder's state as it is before the listing: a record made while it is listed changes
+    // it again, so the next touch looks again.
+    s.seenIno = st.st_ino;
+    s.seen = st.st_mtim;
     s.recovering = true;
     const bool all = RecoverIn(s, commits);
     s.recovering = false;
-    st = {};
-    s.seenIno = ::lstat(commits.c_str(), &st) == 0 ? st.st_ino : 0;
-    s.seen = st.st_mtim;
     return all;
 }
 
@@ -354,6 +381,21 @@ std::vector<RecoveredCommit> TakeRecoveredCommits() {
     State& s = TheState();
     std::lock_guard lock(s.mutex);
     return std::exchange(s.recovered, {});
+}
+
+bool ChangedByLiveCommit(const fs::path& path) {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    ResetFor(s, DriveTable::Instance().MachineRoot());
+    if (s.root.empty()) return false;
+    const fs::path folder = path.parent_path();
+    (void)CheckCommits(s, &folder);
+    for (const auto& [record, changing] : s.running) {
+        bool names = changing.targets.contains(path);
+        for (const fs::path& tree : changing.trees) names = names || Below(path, tree);
+        if (names && StillRunning(record)) return true;
+    }
+    return false;
 }
 
 void NoteLiveWork(const fs::path& work) {

@@ -22,6 +22,10 @@ namespace qv::files {
 // A host path in `folder` is about to be used (or the folder listed).
 void TouchFolder(const std::filesystem::path& folder);
 
+// Whether a live commit of another process is changing `path` (a host path): one of its targets,
+// or below a folder it moves or removes. Such a path is never made or replaced meanwhile.
+[[nodiscard]] bool ChangedByLiveCommit(const std::filesystem::path& path);
+
 // A work file of this process (live until dropped): never removed as one left behind.
 void NoteLiveWork(const std::filesystem::path& work);
 void DropLiveWork(const std::filesystem::path& work);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kHeader1 = "QV COMMIT 1\n";
-constexpr std::string_view kHeader = "QV COMMIT 2\n";
+constexpr std::string_view kHeader2 = "QV COMMIT 2\n";
+constexpr std::string_view kHeader = "QV COMMIT 3\n";
 constexpr std::string_view kEnd = "END\n";
 
 thread_local fs::path lastHeld;  // the target the last refused commit of this thread met held
@@ -67,24 +69,39 @@ bool NoSecondNames(int error) {
 }
 
 std::string IdText(const FileId& id) {
-    return id.Known() ? std::to_string(id.dev) + ":" + std::to_string(id.ino) : "-";
+    return id.Known() ? std::to_string(id.dev) + ":" + std::to_string(id.ino) + ":" + std::to_string(id.birth) : "-";
 }
 
-bool ParseId(std::string_view text, FileId& id) {
+// "dev:ino:birth", or "dev:ino" of a version 2 record.
+bool ParseId(std::string_view text, FileId& id, bool withBirth) {
     id = {};
     if (text == "-") return true;
-    const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return false;
-    unsigned long long dev = 0;
-    unsigned long long ino = 0;
-    const auto a = std::from_chars(text.data(), text.data() + colon, dev);
-    const auto b = std::from_chars(text.data() + colon + 1, text.data() + text.size(), ino);
-    if (a.ec != std::errc{} || a.ptr != text.data() + colon || b.ec != std::errc{} || b.ptr != text.data() + text.size() ||
-        ino == 0) {
-        return false;
+    unsigned long long parts[3] = {};
+    const std::size_t count = withBirth ? 3 : 2;
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [ptr, ec] = std::from_chars(at, end, parts[i]);
+        if (ec != std::errc{} || ptr == at) return false;
+        at = ptr;
+        if (i + 1 < count) {
+            if (at == end || *at != ':') return false;
+            ++at;
+        }
     }
-    id = FileId{static_cast<dev_t>(dev), static_cast<ino_t>(ino)};
+    if (at != end || parts[1] == 0) return false;
+    id = FileId{static_cast<dev_t>(parts[0]), static_cast<ino_t>(parts[1]), parts[2]};
     return true;
+}
+
+FileId IdOfStatx(int dirfd, const char* path, int flags) {
+    struct statx st {};
+    if (::statx(dirfd, path, flags, STATX_INO | STATX_BTIME, &st) != 0) return {};
+    FileId id{static_cast<dev_t>(makedev(st.stx_dev_major, st.stx_dev_minor)), static_cast<ino_t>(st.stx_ino), 0};
+    if ((st.stx_mask & STATX_BTIME) != 0) {
+        id.birth = static_cast<unsigned long long>(st.stx_btime.tv_sec) * 1000000000ULL + st.stx_btime.tv_nsec;
+    }
+    return id;
 }
 
 bool HoldsControlByte(const std::string& text) {
@@ -132,11 +149,9 @@ bool DropKept(const std::vector<CommitEntry>& entries, std::vector<fs::path>* no
 
 }  // namespace
 
-FileId IdOf(const fs::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return {};
-    return FileId{st.st_dev, st.st_ino};
-}
+FileId IdOf(const fs::path& path) { return IdOfStatx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW); }
+
+FileId IdOfOpen(int fd) { return IdOfStatx(fd, "", AT_EMPTY_PATH); }
 
 std::string FormatCommitRecord(const std::vector<CommitEntry>& entries) {
     std::string text(kHeader);
@@ -152,7 +167,8 @@ std::string FormatCommitRecord(const std::vector<CommitEntry>& entries) {
 bool ParseCommitRecord(const std::string& text, std::vector<CommitEntry>& entries) {
     entries.clear();
     const bool first = text.compare(0, kHeader1.size(), kHeader1) == 0;
-    if (text.size() < kHeader.size() + kEnd.size() || (!first && text.compare(0, kHeader.size(), kHeader) != 0) ||
+    const bool second = text.compare(0, kHeader2.size(), kHeader2) == 0;
+    if (text.size() < kHeader.size() + kEnd.size() || (!first && !second && text.compare(0, kHeader.size(), kHeader) != 0) ||
         text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
         return false;
     }
@@ -176,7 +192,7 @@ bool ParseCommitRecord(const std::string& text, std::vector<CommitEntry>& entrie
             if (HoldsControlByte(field)) return false;
         }
         CommitEntry e{fields[1], fields[2], fields[3], fields[4] == "1", folder, {}, {}};
-        if (!first && (!ParseId(fields[5], e.old) || !ParseId(fields[6], e.made))) return false;
+        if (!first && (!ParseId(fields[5], e.old, !second) || !ParseId(fields[6], e.made, !second))) return false;
         entries.push_back(std::move(e));
     }
     return !entries.empty();
@@ -192,6 +208,8 @@ bool CommitRecordSound(const std::vector<CommitEntry>& entries) {
         if (!WorkNameBeside(e.kept, e.target) || (!e.work.empty() && !WorkNameBeside(e.work, e.target)) || e.work == e.kept) {
             return false;
         }
+        // Every step moves, removes or writes over only a file the record knows.
+        if ((!e.work.empty() && !e.made.Known()) || e.had != e.old.Known()) return false;
     }
     return !entries.empty();
 }
@@ -203,23 +221,30 @@ bool RollForward(const std::vector<CommitEntry>& entries, std::vector<fs::path>*
         all = false;
     };
     for (const CommitEntry& e : entries) {
+        const FileId now = IdOf(e.target);
+        // At the target stands the record's old file, its new one, or nothing: anything else was
+        // put there since, and is neither removed nor written over.
+        if (now.Known() && !(e.had && now == e.old) && !(e.made.Known() && now == e.made)) {
+            wrong(e);
+            continue;
+        }
         if (e.work.empty()) {
-            // A removal: the old file went to its second name, or is still at the target. Only
-            // the record's own file is removed, never one put there since.
-            const FileId now = IdOf(e.target);
-            if (!e.had || !now.Known() || (e.old.Known() && now != e.old)) continue;
+            // A removal: the old file went to its second name, or is still at the target.
+            if (!e.had || !now.Known()) continue;
             all = (e.folder ? Renamed(e.target, e.kept) : Removed(e.target)) && all;
         } else if (Present(e.work)) {
-            if (e.made.Known() && IdOf(e.work) != e.made) {
+            if (IdOf(e.work) != e.made) {
                 wrong(e);
             } else {
                 all = Renamed(e.work, e.target) && all;
             }
-        } else if (e.made.Known() && IdOf(e.target) != e.made) {
+        } else if (!(now.Known() && now == e.made)) {
             wrong(e);  // the new file is neither on its way nor in place: gone
         }
     }
-    return all && FlushFolders(entries) && DropKept(entries, notRight);
+    // The old files' second names go only once every target is put right: a commit that is not
+    // is kept with every file it names.
+    return FlushFolders(entries) && all && DropKept(entries, notRight);
 }
 
 bool RollBack(const std::vector<CommitEntry>& entries, std::vector<fs::path>* notRight) {
@@ -231,28 +256,36 @@ bool RollBack(const std::vector<CommitEntry>& entries, std::vector<fs::path>* no
     for (const CommitEntry& e : entries) {
         const FileId kept = IdOf(e.kept);
         const FileId now = IdOf(e.target);
+        if (now.Known() && !(e.had && now == e.old) && !(e.made.Known() && now == e.made)) {
+            wrong(e);  // put there since: neither removed nor written over
+            continue;
+        }
         if (e.folder && !e.work.empty()) {
             // A folder placed goes back to its work name and is removed with what is in it.
-            if (now.Known() && now == e.made) all = Renamed(e.target, e.work) && all;
+            if (now.Known()) all = Renamed(e.target, e.work) && all;
             if (IdOf(e.work).Known() && IdOf(e.work) == e.made) all = RemovedTree(e.work) && all;
             continue;
         }
         if (kept.Known()) {
             // The old file's second name is made before its target changes: it holds the old
             // bytes. Still the target's own name (the rename over it never came), it only goes.
-            if (e.old.Known() && kept != e.old) {
+            if (kept != e.old) {
                 wrong(e);
-            } else {
-                all = (SameFile(e.kept, e.target) ? Removed(e.kept) : Renamed(e.kept, e.target)) && all;
+                continue;
             }
-        } else if (!e.work.empty() && e.had) {
-            if (e.made.Known() && now == e.made) wrong(e);  // the new file in place, the old one gone
-        } else if (!e.work.empty() && now.Known() && (e.made.Known() ? now == e.made : !Present(e.work))) {
+            all = (SameFile(e.kept, e.target) ? Removed(e.kept) : Renamed(e.kept, e.target)) && all;
+        } else if (e.had) {
+            // The old file at neither name: not put back.
+            if (!(now.Known() && now == e.old)) {
+                wrong(e);
+                continue;
+            }
+        } else if (!e.work.empty() && now.Known() && now == e.made) {
             all = Removed(e.target) && all;  // the work file went in place of no file
         }
         if (!e.work.empty()) {
             const FileId work = IdOf(e.work);
-            if (work.Known() && (!e.made.Known() || work == e.made)) all = Removed(e.work) && all;
+            if (work.Known() && work == e.made) all = Removed(e.work) && all;
         }
     }
     return all && FlushFolders(entries);
@@ -308,9 +341,11 @@ bool FileCommit::Fail(Failure why, const fs::path& where) {
 void FileCommit::LetGo() {
     for (Entry& e : entries_) {
         if (e.ownFd >= 0) (void)CloseShared(e.ownFd);
+        if (e.workFd >= 0) (void)CloseShared(e.workFd);
         e.ownFd = -1;
         for (const int fd : e.belowFds) (void)CloseShared(fd);
         e.belowFds.clear();
+        e.workFd = -1;
     }
 }
 
@@ -345,9 +380,13 @@ bool FileCommit::HoldTargets() {
             e.had = false;
         } else {
             e.had = true;
-            e.old = FileId{st.st_dev, st.st_ino};
+            e.old = IdOf(e.target);
+            if (!e.old.Known()) return Fail(Failure::LookUp, e.target);
             e.folder = S_ISDIR(st.st_mode);
         }
+        // A target another program's live commit is changing (moved aside, or yet to come) is
+        // never made or replaced meanwhile.
+        if (ChangedByLiveCommit(e.target)) return Fail(Failure::Held, e.target);
         if (e.kind == Kind::Folder) {
             // A folder placed goes where nothing is; one removed is a folder.
             if (e.work.empty() ? !(e.had && e.folder) : e.had) return Fail(Failure::Step, e.target);
@@ -359,8 +398,13 @@ bool FileCommit::HoldTargets() {
         }
         if (e.folder) return Fail(Failure::Step, e.target);  // a folder in a file's place is never moved aside
         if (!e.work.empty()) {
-            e.made = IdOf(e.work);
-            if (!e.made.Known()) return Fail(Failure::Step, e.target);
+            // The new file is held as the old one is, from before its rename until the commit
+            // ends: another program writing it meanwhile would make it a file the record does
+            // not know.
+            e.workFd = HoldForCommit(e.work);
+            if (e.workFd < 0) return Fail(Failure::Step, e.target);
+            e.made = IdOfOpen(e.workFd);
+            if (!e.made.Known() || IdOf(e.work) != e.made) return Fail(Failure::Step, e.target);
         }
         if (!e.had) continue;
         if (e.heldFd >= 0) {

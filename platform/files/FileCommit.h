@@ -1,14 +1,16 @@
 #pragma once
 // Several files put in place as one, so that a process ended part way (a power cut, a kill)
 // leaves every file old or new, never a mix. The work files are written and flushed first; then
-// each existing target is held with the share marks an open for writing takes, so that no other
-// program writes one while it changes (one another program holds refuses the commit); then a
-// commit record naming every target, work file and second name (and the identity of each file
-// it moves) is written and flushed in the machine root's commit folder; then each old file keeps
-// a second name and its work file is renamed over it. A rename that fails puts the old files
-// back (the record first renamed to say so). A record left by a process that ended is finished
-// (or its undoing finished) before anything of its folders is read: CommitRecovery.h. A commit of
-// one replacement is its rename alone, flushed with its folder: that is all or none already.
+// each existing target and each work file is held (ShareMode.h: HoldForCommit), so that no other
+// program writes a file the commit names, old or new, until the commit ends (one another program
+// holds refuses the commit, and a target another program's live commit is changing is never
+// made meanwhile); then a commit record naming every target, work file and second name (and the
+// identity of each file it moves) is written and flushed in the machine root's commit folder;
+// then each old file keeps a second name and its work file is renamed over it. A rename that
+// fails puts the old files back (the record first renamed to say so). A record left by a process
+// that ended is finished (or its undoing finished) before anything of its folders is read, each
+// step only on the files whose identity the record gives: CommitRecovery.h. A commit of one
+// replacement is its rename alone, flushed with its folder: that is all or none already.
 
 #include <sys/types.h>
 
@@ -21,15 +23,22 @@
 namespace qv::files {
 
 // Which file a name stood for when the record was written: a file renamed keeps it, so the
-// recovery can tell its own files from whatever stands at a name now.
+// recovery can tell its own files from whatever stands at a name now. The birth time tells a
+// file made later under a freed inode number from the one the record knew (0 where the file
+// system keeps none, and in records written before it was kept: then device and inode decide).
 struct FileId {
     dev_t dev = 0;
     ino_t ino = 0;
+    unsigned long long birth = 0;  // nanoseconds since the epoch
     bool Known() const { return ino != 0; }
-    friend bool operator==(const FileId&, const FileId&) = default;
+    friend bool operator==(const FileId& a, const FileId& b) {
+        return a.dev == b.dev && a.ino == b.ino && (a.birth == b.birth || a.birth == 0 || b.birth == 0);
+    }
 };
 // The identity of what stands at `path` (not followed), unknown when nothing does.
 [[nodiscard]] FileId IdOf(const std::filesystem::path& path);
+// The identity of the file open as `fd`.
+[[nodiscard]] FileId IdOfOpen(int fd);
 
 class FileCommit {
 public:
@@ -78,6 +87,7 @@ private:
         int heldFd = -1;             // the caller's hold of the target
         int ownFd = -1;              // the commit's own hold of the target
         std::vector<int> belowFds;   // a folder removed: the commit's holds of the files below it
+        int workFd = -1;             // the commit's hold of the new file, until the commit ends
         bool had = false;            // a file was at target
         bool folder = false;         // a folder stands at a file's target: never moved aside
         FileId old;                  // what was at target
@@ -128,16 +138,17 @@ struct FolderChanges {
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //
-//   QV COMMIT 2
+//   QV COMMIT 3
 //   R <TAB> target <TAB> work <TAB> kept <TAB> had(0|1) <TAB> old id <TAB> work id   a replacement
 //   D <TAB> target <TAB> <TAB> kept <TAB> had(0|1) <TAB> old id <TAB> -             a removal
 //   P <TAB> target <TAB> built <TAB> kept <TAB> 0 <TAB> - <TAB> built id            a folder placed
 //   E <TAB> target <TAB> <TAB> kept <TAB> 1 <TAB> old id <TAB> -                    a folder removed
 //   END
 //
-// An id is "dev:ino" or "-". Host paths in UTF-8; a stored name never holds a control
-// character, so tabs and line ends cannot stand in one. A record without its END line is not a
-// record. Version 1 records (five fields, no ids) still read.
+// An id is "dev:ino:birth" ("dev:ino" in version 2) or "-". Host paths in UTF-8; a stored name
+// never holds a control character, so tabs and line ends cannot stand in one. A record without
+// its END line is not a record. Version 1 records (five fields, no ids) still read, but give no
+// identity: nothing of one is acted on (CommitRecordSound).
 struct CommitEntry {
     std::filesystem::path target;
     std::filesystem::path work;
@@ -152,13 +163,16 @@ struct CommitEntry {
 [[nodiscard]] bool ParseCommitRecord(const std::string& text, std::vector<CommitEntry>& entries);
 // What a record may name: every path absolute and plain (no "." or ".." part, no control byte),
 // each target inside a drive of the machine and named once, its work file and second name work
-// names beside it. False when it names anything else; nothing of such a record is acted on.
+// names beside it; and the identity of every file a step would move, remove or write over (the
+// new file of a replacement or folder placed, the old file of a target that had one). False when
+// it names anything else or lacks an identity; nothing of such a record is acted on.
 [[nodiscard]] bool CommitRecordSound(const std::vector<CommitEntry>& entries);
 
 // Finishing or undoing the entries of a record, each step redone safely after a cut; true when
 // every step went through. A target whose file is not the record's (its work file or old file
-// gone, another file in its place) is not put right: it is added to `notRight`, and never
-// removed or written over. Used by the commit itself and by the recovery.
+// gone, a file at the target that is neither the record's old nor its new one) is not put right:
+// it is added to `notRight`, and nothing of it is removed or written over. Used by the commit
+// itself and by the recovery.
 [[nodiscard]] bool RollForward(const std::vector<CommitEntry>& entries, std::vector<std::filesystem::path>* notRight = nullptr);
 [[nodiscard]] bool RollBack(const std::vector<CommitEntry>& entries, std::vector<std::filesystem::path>* notRight = nullptr);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/files/CommitRecovery.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/RecentlyWritten.h"
 #include "platform/files/TaskSubfolder.h"
@@ -171,17 +172,25 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
     const int create = disposition == Disposition::OpenExisting ? 0 : O_CREAT;
     if (int fault = InjectedFault(FileOp::Open, host)) return fault;
     bool markers = true;
-    const auto open = [&] {
-        if (!wantWrite) return OpenRaw(host, O_RDONLY | create);
+    const auto openWith = [&](int creating) {
+        if (!wantWrite) return OpenRaw(host, O_RDONLY | creating);
         // Read locks need a readable descriptor, so a write-only open still asks for reading.
-        int fd = OpenRaw(host, O_RDWR | create);
+        int fd = OpenRaw(host, O_RDWR | creating);
         if (fd == -EACCES && !wantRead) {
-            fd = OpenRaw(host, O_WRONLY | create);
+            fd = OpenRaw(host, O_WRONLY | creating);
             markers = false;
         }
         return fd;
     };
-    int fd = open();
+    const auto open = [&] { return openWith(create); };
+    int fd = -ENOENT;
+    if (create != 0) {
+        // A file not there that another program's live commit is changing (moved aside, or yet
+        // to come) is not made meanwhile: it would stand in that commit's way.
+        fd = openWith(0);
+        if (fd == -ENOENT && ChangedByLiveCommit(host)) return -EACCES;
+    }
+    if (fd == -ENOENT) fd = open();
     if (fd == -ENOENT && create != 0 && MakeMissingTaskSubfolder(host.parent_path())) fd = open();
     if (fd < 0) return fd;
 

@@ -141,6 +141,24 @@ TEST_F(CommitAmongProgramsTest, AFileAnotherProgramHoldsRefusesTheCommitAndItsSa
     EXPECT_EQ(Files(), New());
 }
 
+// A form of this program that merely reads the file skips none of the others' marks: the commit
+// is refused while another program writes it. Only a run's own hold, handed to the commit, is
+// taken as the run's.
+TEST_F(CommitAmongProgramsTest, AReadOpenOfThisProgramDoesNotLetACommitPastAnotherProgramsWriter) {
+    const fs::path a = machine.Host(kA);
+    const int reading = OpenShared(a, Access::Read, Disposition::OpenExisting, Share::DenyNone);
+    ASSERT_GE(reading, 0);
+    OtherProgram writer([&] {
+        if (OpenShared(a, Access::ReadWrite, Disposition::OpenExisting, Share::DenyNone) < 0) ::_exit(2);
+    });
+    ASSERT_TRUE(writer.WaitReady());
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(RefusedAsHeld(kA));
+    EXPECT_EQ(Files(), Old());
+    writer.Release();
+    EXPECT_EQ(CloseShared(reading), 0);
+}
+
 // The save of a program holding the file goes into the file the others read: written through its
 // descriptor while a commit was tried, it is there after.
 TEST_F(CommitAmongProgramsTest, ASaveThroughAHeldDescriptorIsNeverLostToACommit) {
@@ -186,6 +204,10 @@ TEST_F(CommitAmongProgramsTest, ACommitOfAProgramStoppedAndKilledIsFinishedByThe
     EXPECT_EQ(Raw("B.043"), "old B");
     EXPECT_EQ(OpenShared(hostB_, Access::ReadWrite, Disposition::OpenExisting, Share::DenyNone), -EACCES)
         << "a file of a commit under way is not written by another program";
+    EXPECT_EQ(OpenShared(machine.Host(kA), Access::ReadWrite, Disposition::OpenExisting, Share::DenyNone), -EACCES)
+        << "nor is a new file already in place";
+    EXPECT_FALSE(WriteFileReplacing(kA, "another program's A")) << "nor is one replaced";
+    EXPECT_TRUE(RefusedAsHeld(kA));
     ForgetTouchedFolders();
     Look();
     EXPECT_EQ(RawWorkFiles(), 3u) << "the stopped commit's work file and second names stay";
@@ -213,6 +235,124 @@ TEST_F(CommitAmongProgramsTest, ACommitOfAProgramStoppedAndKilledIsFinishedByThe
     EXPECT_TRUE(RecoverCommits());
     Look();
     EXPECT_EQ(machine.ReadFile(kB), "saved B");
+}
+
+// A file another program's commit under way has moved aside is not made anew meanwhile: it would
+// stand in the way of that commit, and be lost under its finishing.
+TEST_F(CommitAmongProgramsTest, AFileACommitUnderWayMovedAsideIsNotMadeMeanwhile) {
+    const fs::path a = machine.Host(kA);
+    OtherProgram remove([&] {
+        // C placed and A moved aside (its removal), stopped before B's.
+        FaultInjector::StopNth(FileOp::Rename, 3);
+        ReplaceFile c("C:\\T\\DATA\\C.043", ".043");
+        if (!c.WriteWork("new C") || !c.Flush()) ::_exit(2);
+        std::vector<ReplaceFile*> replaces{&c};
+        const std::vector<std::string> removes{kA, kB};
+        std::string failed;
+        (void)CommitWorkFiles(replaces, removes, failed);
+    });
+    ASSERT_TRUE(remove.WaitStopped());
+    ASSERT_FALSE(fs::exists(a));
+    ForgetTouchedFolders();
+    EXPECT_EQ(OpenShared(a, Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone), -EACCES);
+    EXPECT_FALSE(WriteFileReplacing(kA, "made meanwhile"));
+    EXPECT_FALSE(fs::exists(a));
+    remove.Kill();
+    Look();
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"C.043", "new C"}}));
+    EXPECT_TRUE(Records().empty());
+}
+
+// A commit that removes a folder covers every path below it: once its program is killed, the
+// running program's next touch of a folder inside finishes it before a save there is told
+// written, so no save is later removed with the folder.
+TEST_F(CommitAmongProgramsTest, ACommitRemovingAFolderIsFinishedBeforeAnythingBelowItIsWritten) {
+    machine.WriteFile("C:\\QV3\\LIST.DAT", "old list");
+    Look();
+    OtherProgram taskDelete([&] {
+        // The new list in place, stopped before the task folder goes.
+        FaultInjector::StopNth(FileOp::Rename, 2);
+        ReplaceFile list("C:\\QV3\\LIST.DAT", ".DAT");
+        if (!list.WriteWork("new list") || !list.Flush()) ::_exit(2);
+        std::vector<ReplaceFile*> replaces{&list};
+        FolderChanges folders;
+        folders.removes.push_back("C:\\T");
+        std::string failed;
+        (void)CommitWorkFiles(replaces, {}, folders, failed);
+    });
+    ASSERT_TRUE(taskDelete.WaitStopped());
+    ForgetTouchedFolders();
+    Look();  // this program looks at the task's folder while the delete stands
+    ASSERT_TRUE(fs::is_directory(machine.Host("C:\\T")));
+    taskDelete.Kill();
+    const bool saved = WriteFileReplacing(kA, "saved A");
+    EXPECT_FALSE(ListDirectory("C:\\*.*").Failed());  // the task list's folder
+    EXPECT_EQ(machine.ReadFile("C:\\QV3\\LIST.DAT"), "new list");
+    EXPECT_FALSE(saved) << "a save told written into a task being removed";
+    EXPECT_FALSE(fs::exists(machine.Root() / "C" / "T"));
+    EXPECT_TRUE(Records().empty());
+}
+
+// The recovery moves, removes or writes over only the files whose identity its record gives: a
+// file put at a target since, or an old file at neither name, is not put right and is told.
+TEST_F(CommitAmongProgramsTest, ARecoveryNeverWritesOverAFileItsRecordDoesNotKnow) {
+    const fs::path a = machine.Host(kA);
+    const fs::path work = machine.Host("C:\\T\\DATA\\~QVWWWWW.$$$.043");
+    const fs::path kept = fs::path(work.string() + "K");
+    enum class Setup { PersonsFileAtTarget, PersonsFileAtTargetOldKept, OldAtNeitherName, RestoredFileTookTheWorkFilesInode };
+    const struct {
+        const char* what;
+        const char* ext;
+        Setup setup;
+    } cases[] = {
+        {"finishing over a file put at the target since", ".QVC", Setup::PersonsFileAtTarget},
+        {"undoing over a file put at the target since", ".QVU", Setup::PersonsFileAtTargetOldKept},
+        {"undoing with the old file at neither name", ".QVU", Setup::OldAtNeitherName},
+        {"finishing with a restored file under the lost work file's inode", ".QVC", Setup::RestoredFileTookTheWorkFilesInode},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(machine.Root() / ".commits");
+        for (const fs::path& p : {work, kept}) fs::remove(p);
+        machine.WriteFile(kA, "old A");
+        const FileId old = IdOf(a);
+        machine.WriteFile("C:\\T\\DATA\\~QVWWWWW.$$$.043", "new A");
+        FileId made = IdOf(work);
+        std::string expected;
+        switch (c.setup) {
+        case Setup::PersonsFileAtTargetOldKept:
+            fs::create_hard_link(a, kept);
+            [[fallthrough]];
+        case Setup::PersonsFileAtTarget:
+            fs::remove(a);
+            machine.WriteFile(kA, "the person's A");
+            expected = "the person's A";
+            break;
+        case Setup::OldAtNeitherName:
+            fs::remove(a);
+            break;
+        case Setup::RestoredFileTookTheWorkFilesInode:
+            fs::remove(a);
+            fs::rename(work, a);  // as if the restored file had taken the work file's inode
+            machine.WriteFile(kA, "restored A");
+            made = IdOf(a);
+            made.birth += 1;
+            expected = "restored A";
+            break;
+        }
+        fs::create_directories(machine.Root() / ".commits");
+        std::ofstream(machine.Root() / ".commits" / (std::string("0000000000000001AAAAA") + c.ext), std::ios::binary)
+            << FormatCommitRecord({{a, work, kept, true, false, old, made}});
+        ForgetTouchedFolders();
+        EXPECT_FALSE(RecoverCommits());
+        const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].failed);
+        EXPECT_EQ(told[0].notRight, std::vector<fs::path>{a});
+        if (!expected.empty()) EXPECT_EQ(Raw("A.043"), expected);
+        if (c.setup == Setup::OldAtNeitherName) EXPECT_FALSE(fs::exists(a));
+        EXPECT_FALSE(Records().empty()) << "kept for a person to look at";
+    }
 }
 
 // The lock that marks a live program is kept when another program's sweep is refused: a third
@@ -288,8 +428,8 @@ TEST_F(CommitAmongProgramsTest, ACommitWhoseFilesAreGoneIsNeverToldFinished) {
     EXPECT_EQ(Raw("B.043"), "old B");
 }
 
-// An undo whose files are gone: a file standing at a target that had none is not the record's,
-// and stays.
+// An undo whose files are gone: a file standing at a target that had none is not the record's:
+// it stays, and the commit is told not put right.
 TEST_F(CommitAmongProgramsTest, AnUndoNeverRemovesAFileItDidNotPutThere) {
     const fs::path target = machine.Host("C:\\T\\DATA\\NEW.043");
     const fs::path work = machine.Host("C:\\T\\DATA\\~QVNNNNN.$$$.043");
@@ -299,8 +439,12 @@ TEST_F(CommitAmongProgramsTest, AnUndoNeverRemovesAFileItDidNotPutThere) {
     };
     fs::create_directories(machine.Root() / ".commits");
     std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVU", std::ios::binary) << FormatCommitRecord(entries);
-    EXPECT_TRUE(RecoverCommits());
+    EXPECT_FALSE(RecoverCommits());
     EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\NEW.043"), "another program's file");
+    const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].failed);
+    EXPECT_EQ(told[0].notRight, std::vector<fs::path>{target});
 }
 
 // Records that name what a commit never names are refused and nothing of them is done; two of
@@ -309,9 +453,13 @@ TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
     const fs::path a = machine.Host(kA);
     const fs::path work = machine.Host("C:\\T\\DATA\\~QVWWWWW.$$$.043");
     const fs::path outside = machine.Root() / "outside.txt";
+    machine.WriteFile("C:\\T\\DATA\\~QVWWWWW.$$$.043", "work");
+    const FileId oldA = IdOf(a);
+    const FileId made = IdOf(work);
     const struct {
         const char* what;
         CommitEntry entry;
+        bool ids = true;  // the identities a sound record gives
     } cases[] = {
         {"a target outside every drive", {outside, outside.parent_path() / "~QVWWWWW.$$$.TXT", outside.parent_path() / "~QVWWWWW.$$$.TXTK", true}},
         {"a relative target", {"T/DATA/A.043", "T/DATA/~QVWWWWW.$$$.043", "T/DATA/~QVWWWWW.$$$.043K", true}},
@@ -320,15 +468,24 @@ TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
         {"a work file in another folder", {a, machine.Host("C:\\T") / "~QVWWWWW.$$$.043", fs::path(work.string() + "K"), true}},
         {"a work file that is no work name", {a, machine.Host("C:\\T\\DATA\\B.043"), fs::path(work.string() + "K"), true}},
         {"a second name that is no work name", {a, work, machine.Host("C:\\T\\DATA\\B.043"), true}},
+        {"a replacement without the new file's identity", {a, work, fs::path(work.string() + "K"), true, false, oldA, {}}, false},
+        {"an old file without its identity", {a, work, fs::path(work.string() + "K"), true, false, {}, made}, false},
+        {"a removal without the old file's identity", {a, {}, fs::path(work.string() + "K"), true}, false},
+        {"a folder removal without its identity", {machine.Host("C:\\T"), {}, machine.Host("C:\\~QVWWWWW.$$$K"), true, true}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_FALSE(CommitRecordSound({c.entry}));
+        CommitEntry entry = c.entry;
+        if (c.ids) {
+            entry.old = oldA;
+            entry.made = made;
+        }
+        EXPECT_FALSE(CommitRecordSound({entry}));
         std::ofstream(outside, std::ios::binary) << "outside";
         machine.WriteFile("C:\\T\\DATA\\~QVWWWWW.$$$.043", "work");
         fs::create_directories(machine.Root() / ".commits");
         std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary)
-            << FormatCommitRecord({c.entry});
+            << FormatCommitRecord({entry});
         ForgetTouchedFolders();
         EXPECT_FALSE(RecoverCommits());
         const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
@@ -337,6 +494,7 @@ TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
         EXPECT_EQ(machine.ReadFile(kA), "old A");
         EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\B.043"), "old B");
         EXPECT_TRUE(fs::exists(outside));
+        EXPECT_TRUE(fs::is_directory(machine.Host("C:\\T")));
         Look();
         EXPECT_TRUE(fs::exists(work)) << "a work file swept while a record that may need it stands";
         fs::remove_all(machine.Root() / ".commits");
@@ -349,10 +507,11 @@ TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
     machine.WriteFile("C:\\T\\DATA\\~QVONEON.$$$.043", "first run");
     machine.WriteFile("C:\\T\\DATA\\~QVTWOTW.$$$.043", "second run");
     fs::create_directories(machine.Root() / ".commits");
+    // The second run's old file is the first run's new one.
     std::ofstream(machine.Root() / ".commits" / "0000000000000002ZZZZZ.QVC", std::ios::binary)
-        << FormatCommitRecord({{a, w2, fs::path(w2.string() + "K"), true, false, {}, IdOf(w2)}});
+        << FormatCommitRecord({{a, w2, fs::path(w2.string() + "K"), true, false, IdOf(w1), IdOf(w2)}});
     std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary)
-        << FormatCommitRecord({{a, w1, fs::path(w1.string() + "K"), true, false, {}, IdOf(w1)}});
+        << FormatCommitRecord({{a, w1, fs::path(w1.string() + "K"), true, false, IdOf(a), IdOf(w1)}});
     ForgetTouchedFolders();
     EXPECT_TRUE(RecoverCommits());
     EXPECT_EQ(machine.ReadFile(kA), "second run");

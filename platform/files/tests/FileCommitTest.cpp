@@ -156,8 +156,8 @@ TEST_F(FileCommitTest, AnUndoingLeftHalfDoneIsFinishedAtTheNextTouch) {
     machine.WriteFile("C:\\T\\DATA\\A.043", "new A");
     machine.WriteFile("C:\\T\\DATA\\~QVBBBBB.$$$.043", "new B");
     const std::vector<CommitEntry> entries = {
-        {a, machine.Host("C:\\T\\DATA\\~QVAAAAA.$$$.043"), keptA, true},
-        {b, workB, fs::path(workB.string() + "K"), true},
+        {a, machine.Host("C:\\T\\DATA\\~QVAAAAA.$$$.043"), keptA, true, false, IdOf(keptA), IdOf(a)},
+        {b, workB, fs::path(workB.string() + "K"), true, false, IdOf(b), IdOf(workB)},
     };
     fs::create_directories(machine.Root() / ".commits");
     const std::string text = FormatCommitRecord(entries);
@@ -186,6 +186,25 @@ TEST(CommitRecordTest, ARecordCutShortOrWithAFieldMissingIsNoRecord) {
     std::string noKept = text;
     noKept.replace(noKept.find("/m/C/T/~QVAAAAA.$$$.043K"), 24, "");
     EXPECT_FALSE(ParseCommitRecord(noKept, read));
+}
+
+// Identities read back with their birth times; a version 2 record's (device and inode alone)
+// still read, and match a file of that device and inode whatever its birth.
+TEST(CommitRecordTest, IdentitiesReadBackAndAVersionTwoRecordStillReads) {
+    const FileId old{8, 1234, 1700000000123456789ULL};
+    const FileId made{8, 5678, 1700000000987654321ULL};
+    std::vector<CommitEntry> read;
+    ASSERT_TRUE(ParseCommitRecord(
+        FormatCommitRecord({{"/m/C/T/A.043", "/m/C/T/~QVAAAAA.$$$.043", "/m/C/T/~QVAAAAA.$$$.043K", true, false, old, made}}),
+        read));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].old.birth, old.birth);
+    EXPECT_EQ(read[0].made.birth, made.birth);
+    EXPECT_FALSE((FileId{8, 5678, made.birth + 1} == made)) << "a later file under a freed inode";
+    ASSERT_TRUE(ParseCommitRecord("QV COMMIT 2\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234\t8:5678\nEND\n", read));
+    EXPECT_EQ(read[0].made, made);
+    EXPECT_EQ(read[0].made.birth, 0u);
+    EXPECT_FALSE(ParseCommitRecord("QV COMMIT 3\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234\t8:5678:\nEND\n", read));
 }
 
 TEST(WorkNamesTest, WorkFilesAreToldFromData) {
