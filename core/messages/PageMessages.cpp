@@ -42,6 +42,12 @@ std::string FileWriteFaultText(std::string_view winPath) {
 
 std::string FileInUseText(std::string_view winPath) { return std::string(winPath) + Gb("正被其它程序使用,没有写入!"); }
 
+bool ShowIfInUse(std::string_view winPath) {
+    if (!files::RefusedAsHeld(winPath)) return false;
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", FileInUseText(winPath).c_str());
+    return true;
+}
+
 void ShowFileWriteFault(std::string_view winPath) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", FileWriteFaultText(winPath).c_str());
 }

@@ -39,6 +39,9 @@ std::string FileWriteFaultText(std::string_view winPath);
 // A file another program holds open, so that nothing was written over it:
 // "<path>正被其它程序使用,没有写入!".
 std::string FileInUseText(std::string_view winPath);
+// FileInUseText in an error box when the last refusal of this thread (a commit, a run's hold) was
+// another program holding `winPath`; false, nothing shown, otherwise (the caller says its own).
+bool ShowIfInUse(std::string_view winPath);
 void ShowFileWriteFault(std::string_view winPath);
 
 // FileOpenFaultText in an error box.
