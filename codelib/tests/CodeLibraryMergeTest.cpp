@@ -19,7 +19,6 @@
 #include "core/store/r_open.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/files/FileIo.h"
-#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
@@ -299,11 +298,7 @@ TEST_F(CodeLibraryMergeTest, ASplitOverALibraryAnotherProgramHasOpenKeepsNoneNam
     test::WriteCodeLibrary("42.04C", kWidths, {{"OLD"}});
     ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);
     const fs::path held = machine.Host(Context().CodeFolder + "42.04C");
-    test::OtherProgram editor([&] {
-        if (files::OpenShared(held, files::Access::ReadWrite, files::Disposition::OpenExisting, files::Share::DenyRead) < 0) {
-            ::_exit(2);
-        }
-    });
+    test::OtherProgram editor(test::HoldingOpen(held));
     ASSERT_TRUE(editor.WaitReady());
     messages.Answer(ui::mrYes);
     messages.Answer(ui::mrOk);

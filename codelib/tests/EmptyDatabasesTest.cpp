@@ -285,9 +285,7 @@ TEST_F(EmptyDatabasesTest, ABuildOverADatabaseAnotherProgramHasOpenIsRefusedNami
         std::filesystem::rename(machine.Host(Context().DataFolder + "41.043"), machine.Host(Context().DataFolder + "4101.043"));
         const std::string before = machine.ReadFile(Context().DataFolder + "4101.043");
         const std::filesystem::path held = machine.Host(Context().DataFolder + "4101.043");
-        test::OtherProgram entry([&] {
-            if (files::OpenShared(held, files::Access::ReadWrite, files::Disposition::OpenExisting, c.share) < 0) ::_exit(2);
-        });
+        test::OtherProgram entry(test::HoldingOpen(held, c.share));
         ASSERT_TRUE(entry.WaitReady());
         messages.Clear();
         messages.AcceptNotices();

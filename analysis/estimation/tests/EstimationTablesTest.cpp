@@ -14,7 +14,6 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/HeaderItems.h"
 #include "core/store/r_open.h"
-#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
@@ -182,12 +181,7 @@ TEST_F(EstimationTablesTest, ADirectoryAnotherProgramHoldsRefusesASaveOrADeleteN
         Touch("CSJG.001");
         const std::map<std::string, std::string> before = test::FolderBytes(machine, Anal());
         const std::filesystem::path directory = machine.Host(Anal() + std::string(kEstimationTableDirectory));
-        test::OtherProgram page([&] {
-            if (files::OpenShared(directory, files::Access::ReadWrite, files::Disposition::OpenExisting,
-                                  files::Share::DenyRead) < 0) {
-                ::_exit(2);
-            }
-        });
+        test::OtherProgram page(test::HoldingOpen(directory));
         ASSERT_TRUE(page.WaitReady());
         test::MessageScript messages;
         messages.AcceptNotices();

@@ -23,7 +23,6 @@
 #include "core/tasks/TaskPaths.h"
 #include "platform/text/Gb2312.h"
 #include "platform/files/FileIo.h"
-#include "platform/files/ShareMode.h"
 #include "testing/DamagedFiles.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/AllOrNoneSweep.h"
@@ -364,11 +363,7 @@ TEST_F(ResultTransferTest, AValueFileAnotherProgramHoldsPassesNothingAndIsNamedI
     FilledValueFile("HZBDATA.02B", 5, 2);
     const std::map<std::string, std::string> before = test::FolderBytes(machine, data);
     const std::filesystem::path held = machine.Host(data + "HZBDATA.02B");
-    test::OtherProgram editor([&] {
-        if (files::OpenShared(held, files::Access::ReadWrite, files::Disposition::OpenExisting, files::Share::DenyRead) < 0) {
-            ::_exit(2);
-        }
-    });
+    test::OtherProgram editor(test::HoldingOpen(held));
     ASSERT_TRUE(editor.WaitReady());
     const TransferOutcome outcome = Pass({{1, 1}, {3, 2}}, 5, "CSJG02");
     editor.Release();

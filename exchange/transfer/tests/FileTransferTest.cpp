@@ -10,7 +10,6 @@
 #include "exchange/transfer/FileTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/files/FileIo.h"
-#include "platform/files/ShareMode.h"
 #include "testing/OtherProgram.h"
 #include "testing/SentRecordFile.h"
 #include "platform/text/Gb2312.h"
@@ -164,11 +163,7 @@ TEST_F(FileTransferTest, ALoadOverADatabaseAnotherProgramHasOpenChangesNothing) 
     PutDatabase("Q.043", false);
     const Folder before = test::ReadFolder(DataHost());
     const std::filesystem::path held = DataHost() / "Q.043";
-    test::OtherProgram entry([&] {
-        if (files::OpenShared(held, files::Access::ReadWrite, files::Disposition::OpenExisting, files::Share::DenyRead) < 0) {
-            ::_exit(2);
-        }
-    });
+    test::OtherProgram entry(test::HoldingOpen(held));
     ASSERT_TRUE(entry.WaitReady());
     const std::string said = Context().DataFolder + "Q.043正被其它程序使用,没有写入!\n装入没有完成,原有文件没有改变";
     messages.AcceptNotices();

@@ -16,7 +16,6 @@
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ReplaceFile.h"
-#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/tests/BaseTableFixture.h"
 #include "testing/Unprivileged.h"
@@ -458,12 +457,7 @@ TEST_F(ResizeTest, ADirectoryAnotherProgramHoldsRefusesTheResizeNamingIt) {
     std::vector<std::string> bytes;
     for (const std::string& name : names) bytes.push_back(ReadPara(name));
     const std::filesystem::path directory = machine.Host(Para("BT.FHB"));
-    test::OtherProgram editor([&] {
-        if (files::OpenShared(directory, files::Access::ReadWrite, files::Disposition::OpenExisting,
-                              files::Share::DenyRead) < 0) {
-            ::_exit(2);
-        }
-    });
+    test::OtherProgram editor(test::HoldingOpen(directory));
     ASSERT_TRUE(editor.WaitReady());
     test::MessageScript messages;
     messages.AcceptNotices();

@@ -322,9 +322,7 @@ TEST_F(MergeWorkTest, ASaveOverADatabaseAnotherProgramHasOpenIsRefusedNamingItIn
         Write("A.043", {"ab1", "cd1"});
         Write("ALL.043", {"old"});
         const std::filesystem::path held = machine.Host(Context().DataFolder + "ALL.043");
-        test::OtherProgram entry([&] {
-            if (files::OpenShared(held, files::Access::ReadWrite, files::Disposition::OpenExisting, c.share) < 0) ::_exit(2);
-        });
+        test::OtherProgram entry(test::HoldingOpen(held, c.share));
         ASSERT_TRUE(entry.WaitReady());
         test::MessageScript messages;
         messages.AcceptNotices();
