@@ -106,11 +106,21 @@ bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n,
         return false;
     }
     // One that is there but does not open is said by the rewrite, not taken for one without the
-    // table: its files would go and its record stay.
+    // table: its files would go and its record stay. Held from this read to the commit: another
+    // program's save of it meanwhile is refused rather than put under.
     bool held = false;
-    if (files::FileExists(path)) {
+    switch (work.Keep(path)) {
+    case WorkCopies::Made::Missing: break;
+    case WorkCopies::Made::Held:
+        ShowFileWriteFault(path);
+        return false;
+    case WorkCopies::Made::Ready: {
         r_open stored(name, folder, kAccessRead);
         held = !stored.IsOpen() || n <= stored.RecordCount();
+        break;
+    }
+    case WorkCopies::Made::Unread:
+    case WorkCopies::Made::NotWritten: held = true; break;
     }
     if (held && !RemoveTableFromDirectory(name, folder, n, work)) return false;
     if (!work.Commit()) {
