@@ -349,25 +349,6 @@ void FileCommit::LetGo() {
     }
 }
 
-// Holds every file below the folder `e` removes, as a target's old file is held: a file another
-// program holds (a database open in its data entry) refuses the commit, naming that file;
-// otherwise its save would go into the removed folder without a word.
-bool FileCommit::HoldFilesBelow(Entry& e) {
-    std::error_code ec;
-    fs::recursive_directory_iterator it(e.target, fs::directory_options::none, ec);
-    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec) break;
-        if (!fs::is_regular_file(status)) continue;
-        const int fd = HoldForCommit(it->path());
-        if (fd == -ENOENT) continue;  // went meanwhile
-        if (fd == -EACCES) return Fail(Failure::Held, it->path());
-        if (fd < 0) return Fail(Failure::LookUp, it->path());
-        e.belowFds.push_back(fd);
-    }
-    return ec ? Fail(Failure::LookUp, e.target) : true;
-}
-
 // Looks up each target and holds each existing file as an open for writing would, before
 // anything changes: a target that could not be looked up may be there, and one another program
 // holds is not replaced under it.
@@ -393,7 +374,13 @@ bool FileCommit::HoldTargets() {
             if (!e.work.empty()) e.made = IdOf(e.work);
             if (!e.work.empty() && !e.made.Known()) return Fail(Failure::Step, e.target);
             e.folder = true;
-            if (e.work.empty() && !HoldFilesBelow(e)) return false;
+            // Every file below a folder removed is held as a target is: a file another program
+            // holds (a database open in its data entry) refuses the commit, naming that file;
+            // otherwise its save would go into the removed folder without a word.
+            fs::path below;
+            if (const int rc = e.work.empty() ? HoldFilesBelow(e.target, e.belowFds, below) : 0; rc != 0) {
+                return Fail(rc == -EACCES ? Failure::Held : Failure::LookUp, below);
+            }
             continue;
         }
         if (e.folder) return Fail(Failure::Step, e.target);  // a folder in a file's place is never moved aside
@@ -616,6 +603,27 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
 bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes, std::string& failed,
                      bool* lookUpFailed) {
     return CommitWorkFiles(replaces, removes, FolderChanges{}, failed, lookUpFailed);
+}
+
+int HoldFilesBelow(const fs::path& folder, std::vector<int>& fds, fs::path& at) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec) break;
+        if (!fs::is_regular_file(status)) continue;
+        const int fd = HoldForCommit(it->path());
+        if (fd == -ENOENT) continue;  // went meanwhile
+        if (fd < 0) {
+            at = it->path();
+            if (fd == -EACCES) lastHeld = at;
+            return fd;
+        }
+        fds.push_back(fd);
+    }
+    if (!ec) return 0;
+    at = folder;
+    return -ec.value();
 }
 
 int HoldForRun(std::string_view winPath) {

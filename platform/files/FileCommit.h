@@ -95,7 +95,6 @@ private:
     };
     bool Fail(Failure why, const std::filesystem::path& at);
     bool HoldTargets();
-    bool HoldFilesBelow(Entry& e);
     void LetGo();
     std::vector<Entry> entries_;
     std::filesystem::path failed_;
@@ -135,6 +134,13 @@ struct FolderChanges {
 // there, -EACCES when another program holds it for writing or denies it (RefusedAsHeld then
 // names it), or another -errno (a read that failed).
 [[nodiscard]] int HoldForRun(std::string_view winPath);
+
+// Holds every file below the host folder `folder` as a commit holds a target's old file
+// (HoldForCommit), each descriptor added to `fds` (the caller closes them with CloseShared once
+// the folder is moved or removed), so that no other program saves into a file that goes with the
+// folder. 0 when every file is held; -EACCES when another program holds one (`at` names it, and
+// RefusedAsHeld), another -errno when one did not look up or the folder did not list (`at`).
+[[nodiscard]] int HoldFilesBelow(const std::filesystem::path& folder, std::vector<int>& fds, std::filesystem::path& at);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //

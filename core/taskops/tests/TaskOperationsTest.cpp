@@ -339,6 +339,31 @@ TEST_F(ModifyTaskTest, TheFolderFollowsItsIdentifierLocationAndDrive) {
     }
 }
 
+// A move of the folder while another program has a file of it open (its data entry): across
+// drives its save into the old copy would go with the old folder, on one drive into a folder
+// the program no longer finds. Refused, naming the file as in use; once let go, the move goes.
+TEST_F(ModifyTaskTest, AMoveWhileAnotherProgramHasAFileOfTheTaskOpenIsRefused) {
+    const std::string database = FolderOf(task, kDataPath) + "A.03D";
+    for (const char drive : {'C', 'D'}) {
+        SCOPED_TRACE(drive);
+        TaskRecord after = task;
+        after.Drive = drive;
+        after.FolderId = "XYZ";
+        test::OtherProgram entry(test::HoldingOpen(Host(database)));
+        ASSERT_TRUE(entry.WaitReady());
+        messages.Clear();
+        EXPECT_FALSE(ModifyTask(task, after));
+        EXPECT_TRUE(SaidOnly(database + "正被其它程序使用")) << testing::PrintToString(Said());
+        ExpectUnchanged();
+        entry.Release();
+    }
+    TaskRecord after = task;
+    after.Drive = 'D';
+    messages.Clear();
+    EXPECT_TRUE(ModifyTask(task, after));
+    EXPECT_EQ(FileBytes(FolderOf(after, kDataPath) + "A.03D"), "data");
+}
+
 TEST_F(ModifyTaskTest, ARenameThatFailsChangesNothing) {
     TaskRecord after = task;
     after.Location = kLocationInstallRoot;
