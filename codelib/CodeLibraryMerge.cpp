@@ -525,7 +525,7 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
     }
     if (!copies.Commit()) {
         const std::string& failed = copies.FailedTarget();
-        SayWriteFailed(failed.substr(failed.find_last_of('\\') + 1));
+        if (!ShowIfInUse(failed)) SayWriteFailed(failed.substr(failed.find_last_of('\\') + 1));
         return 0;
     }
     return 1;

@@ -213,7 +213,7 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
     }
     if (!copies.Commit()) {
         const std::string& failed = copies.FailedTarget();
-        SayError("(" + failed.substr(failed.rfind('\\') + 1) + Gb(")数据库写盘失败,数据库未改变"));
+        if (!ShowIfInUse(failed)) SayError("(" + failed.substr(failed.rfind('\\') + 1) + Gb(")数据库写盘失败,数据库未改变"));
         return 0;
     }
     return 1;

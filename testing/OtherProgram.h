@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/files/FileIo.h"
+#include "platform/files/ShareMode.h"
 
 namespace qv::test {
 
@@ -84,5 +86,13 @@ private:
     int ready_ = -1;
     int release_ = -1;
 };
+
+// The body of another program that holds `host` open for reading and writing with `share`
+// until it ends: its data entry (denying others the reading) or an editor saving into the file.
+inline std::function<void()> HoldingOpen(const std::filesystem::path& host, files::Share share = files::Share::DenyRead) {
+    return [host, share] {
+        if (files::OpenShared(host, files::Access::ReadWrite, files::Disposition::OpenExisting, share) < 0) ::_exit(2);
+    };
+}
 
 }  // namespace qv::test

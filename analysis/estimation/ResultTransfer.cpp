@@ -173,6 +173,8 @@ public:
             case WorkCopies::Made::Missing: work = work_.Fresh(targetPath).WorkPath(); break;
             case WorkCopies::Made::Unread: return skip(TransferSkip::FileUnread, targetPath);
             case WorkCopies::Made::NotWritten: return skip(TransferSkip::TargetNotWritten, targetPath);
+            // Held from the read to the commit: one another program holds would lose its save.
+            case WorkCopies::Made::Held: return skip(TransferSkip::TargetInUse, targetPath);
         }
         if (FitValueFile(kValueFileAggregation, table.Rows, table.Columns, unitCount_, work, "", targetPath) != 1) {
             return skip(TransferSkip::TargetNotWritten, targetPath);
@@ -218,7 +220,8 @@ private:
 
     static bool IsFailure(TransferSkip reason) {
         return reason == TransferSkip::ResultUnreadable || reason == TransferSkip::TargetNotWritten ||
-               reason == TransferSkip::FileUnread || reason == TransferSkip::TargetDamaged;
+               reason == TransferSkip::FileUnread || reason == TransferSkip::TargetDamaged ||
+               reason == TransferSkip::TargetInUse;
     }
 
     WorkCopies work_;
@@ -296,6 +299,7 @@ std::string DescribePassedOver(const std::vector<PassedOver>& skipped) {
             case TransferSkip::UnitNotListed: text += Gb("所选运行单位不在运行单位表中"); break;
             case TransferSkip::FileUnread: text += s.File + Gb("读文件错!"); break;
             case TransferSkip::TargetDamaged: text += FileDamagedText(s.File); break;
+            case TransferSkip::TargetInUse: text += Gb("汇总表数据文件") + FileInUseText(s.File); break;
         }
         text += "\r\n";
     }

@@ -37,6 +37,7 @@ enum class TransferSkip {
     UnitNotListed,       // the running unit is not one of the task's listed units
     FileUnread,          // File is there but did not read (refused, a failing disk)
     TargetDamaged,       // File, the aggregation file, is cut short of its records
+    TargetInUse,         // File, the aggregation file, is held by another program (nothing written)
 };
 
 struct PassedOver {

@@ -23,6 +23,7 @@
 #include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 #include "testing/RecordingProgress.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -287,6 +288,26 @@ TEST_F(CodeLibraryMergeTest, ASplitWhoseLastLibraryDoesNotGoInPlaceKeepsNone) {
     files::FaultInjector::Clear();
     EXPECT_THAT(CodeFolderFiles(), ElementsAre("A.04C", "NEW")) << "no library of the split, no work file";
     EXPECT_THAT(Said(), ElementsAre("(43.04C)代码库写盘失败,代码库未改变"));
+}
+
+// A split over a library another program has open (its code editor saving into it): none of the
+// split's libraries goes in place, and the library is named as in use, not as one that did not
+// write.
+TEST_F(CodeLibraryMergeTest, ASplitOverALibraryAnotherProgramHasOpenKeepsNoneNamingItInUse) {
+    test::WriteCodeLibrary("A.04C", kWidths, {{"4201"}, {"4102"}});
+    test::WriteCodeLibrary("42.04C", kWidths, {{"OLD"}});
+    ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);
+    const fs::path held = machine.Host(Context().CodeFolder + "42.04C");
+    test::OtherProgram editor(test::HoldingOpen(held));
+    ASSERT_TRUE(editor.WaitReady());
+    messages.Answer(ui::mrYes);
+    messages.Answer(ui::mrOk);
+    EXPECT_EQ(Save(kSaveByLeading, "2"), 0);
+    editor.Release();
+    EXPECT_THAT(CodeFolderFiles(), ElementsAre("42.04C", "A.04C", "NEW"));
+    EXPECT_THAT(Codes("42.04C"), ElementsAre("OLD"));
+    EXPECT_THAT(Said(), ElementsAre("(42.04C)代码库已存在,覆盖吗?",
+                                    text::ToUtf8(Context().CodeFolder) + "42.04C正被其它程序使用,没有写入!"));
 }
 
 TEST_F(CodeLibraryMergeTest, DuplicatesAreFoundInMainCodeOrderWhateverTheSortColumn) {

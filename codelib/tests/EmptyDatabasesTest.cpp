@@ -17,10 +17,12 @@
 #include "core/layout/FieldValue.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 #include "testing/RecordingProgress.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -263,6 +265,40 @@ TEST_F(EmptyDatabasesTest, ABuildCutAnywhereLeavesEveryDatabaseOrNone) {
         const int cuts = test::SweepFolders(machine, {Context().DataFolder}, [&] { (void)Build(c.mode, c.typed); });
         RecordProperty("cuts" + std::to_string(c.mode), cuts);
         EXPECT_GT(cuts, c.mode == kBuildByDigits ? 12 : 3);
+    }
+}
+
+// 建空数据库 over a database another program has open: its data entry (which denies reading) is
+// met before anything is built, an open that lets others read at the commit; either way the
+// database stays as it was and is named as in use, never as a write that did not go through.
+TEST_F(EmptyDatabasesTest, ABuildOverADatabaseAnotherProgramHasOpenIsRefusedNamingItInUse) {
+    const struct {
+        const char* what;
+        files::Share share;
+        bool asked;  // whether the build gets to ask before overwriting
+    } cases[] = {{"data entry", files::Share::DenyRead, false}, {"a shared update", files::Share::DenyNone, true}};
+    Library({{"410101", Gb("甲")}, {"410201", Gb("乙")}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(machine.Host(Context().DataFolder + "4101.043"));
+        ASSERT_EQ(Build(kBuildMatching, "41"), 1);
+        std::filesystem::rename(machine.Host(Context().DataFolder + "41.043"), machine.Host(Context().DataFolder + "4101.043"));
+        const std::string before = machine.ReadFile(Context().DataFolder + "4101.043");
+        const std::filesystem::path held = machine.Host(Context().DataFolder + "4101.043");
+        test::OtherProgram entry(test::HoldingOpen(held, c.share));
+        ASSERT_TRUE(entry.WaitReady());
+        messages.Clear();
+        messages.AcceptNotices();
+        if (c.asked) messages.Answer(ui::mrYes);
+        EXPECT_EQ(Build(kBuildMatching, "4101"), 0);
+        entry.Release();
+        const std::string said = text::ToUtf8(Context().DataFolder) + "4101.043正被其它程序使用,没有写入!";
+        if (c.asked) {
+            EXPECT_THAT(Said(), ElementsAre("(4101.043)数据库已存在,覆盖吗?", said));
+        } else {
+            EXPECT_THAT(Said(), ElementsAre(said));
+        }
+        EXPECT_EQ(machine.ReadFile(Context().DataFolder + "4101.043"), before);
     }
 }
 

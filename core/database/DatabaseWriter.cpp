@@ -121,6 +121,12 @@ bool RefusedAsProtected(std::string_view name, std::string_view folder, std::str
     const int opened = old.Open(name, folder, kAccessRead);
     // Gone since it was found: nothing is written over.
     if (opened == -ENOENT) return false;
+    // Refused for its sharing: another program has it open (its data entry saves into it).
+    if (opened == -EACCES) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", FileInUseText(files::JoinWindowsPath(folder, name)).c_str());
+        if (unread != nullptr) *unread = true;
+        return true;
+    }
     if (opened <= 0) {
         ShowFileOpenFault(files::JoinWindowsPath(folder, name), opened);
         if (unread != nullptr) *unread = true;

@@ -5,6 +5,7 @@
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
@@ -32,6 +33,7 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
     const std::string path = files::JoinWindowsPath(folder, name);
     std::string copy;
     int left = -1;
+    // Held from this read to the commit (another program holding it refuses the run, said so).
     if (work.CopyOf(path, copy) == WorkCopies::Made::Ready) {
         r_open directory(copy, "", kAccessUpdate);
         if (directory.IsOpen() && directory.RecordLength() == kTableParamLength) {
@@ -40,7 +42,7 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
         }
     }
     if (left < 0) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb("写文件错!")).c_str());
+        ShowFileWriteFault(path);
         return false;
     }
     // A directory left with no records lists no tables, as a missing one does.
@@ -52,7 +54,7 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
     WorkCopies work;
     if (!RemoveTableFromDirectory(name, folder, n, work)) return false;
     if (!work.Commit()) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (work.FailedTarget() + Gb("写文件错!")).c_str());
+        ShowFileWriteFault(work.FailedTarget());
         return false;
     }
     return true;
@@ -80,7 +82,8 @@ DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_vie
         }
         break;
     case WorkCopies::Made::Unread: return DirectoryRecordWrite::Unread;
-    case WorkCopies::Made::NotWritten: return DirectoryRecordWrite::NotWritten;
+    case WorkCopies::Made::NotWritten:
+    case WorkCopies::Made::Held: return DirectoryRecordWrite::NotWritten;  // the caller's FileWriteFaultText says which
     }
     if (directory.RecordLength() != kTableParamLength || (!fillSlots && n > directory.RecordCount() + 1)) {
         return DirectoryRecordWrite::Refused;
@@ -103,15 +106,25 @@ bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n,
         return false;
     }
     // One that is there but does not open is said by the rewrite, not taken for one without the
-    // table: its files would go and its record stay.
+    // table: its files would go and its record stay. Held from this read to the commit: another
+    // program's save of it meanwhile is refused rather than put under.
     bool held = false;
-    if (files::FileExists(path)) {
+    switch (work.Keep(path)) {
+    case WorkCopies::Made::Missing: break;
+    case WorkCopies::Made::Held:
+        ShowFileWriteFault(path);
+        return false;
+    case WorkCopies::Made::Ready: {
         r_open stored(name, folder, kAccessRead);
         held = !stored.IsOpen() || n <= stored.RecordCount();
+        break;
+    }
+    case WorkCopies::Made::Unread:
+    case WorkCopies::Made::NotWritten: held = true; break;
     }
     if (held && !RemoveTableFromDirectory(name, folder, n, work)) return false;
     if (!work.Commit()) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (work.FailedTarget() + Gb("写文件错!")).c_str());
+        ShowFileWriteFault(work.FailedTarget());
         return false;
     }
     return true;

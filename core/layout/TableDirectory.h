@@ -18,7 +18,8 @@ int RemoveTableParams(r_open& directory, int n);
 
 // The same on the directory `name` in `folder`, which is deleted when no record is left, put in
 // place whole. False after "<path>写文件错!" when it could not be opened as a directory or
-// rewritten (it is as it was).
+// rewritten, or "<path>正被其它程序使用,没有写入!" when another program holds it (it is as it
+// was).
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n);
 // The same into `work`'s copy of the directory (or its removal), put in place with the run.
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work);
@@ -28,7 +29,7 @@ enum class DirectoryRecordWrite {
     Written,
     Refused,     // the file is no directory of table records (damaged), or n lies past its end + 1 (without filling)
     Unread,      // the directory is there but did not read
-    NotWritten,  // a write failed
+    NotWritten,  // a write failed, or another program holds the directory (files::RefusedAsHeld)
 };
 
 // Writes table n's record into `work`'s whole copy of the directory `name` in `folder`, put in

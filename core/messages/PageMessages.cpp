@@ -36,8 +36,16 @@ void ShowFileReadFault(std::string_view winPath) {
 std::string FileWriteFaultText(std::string_view winPath) {
     // Another program holds the file: nothing was written over it, and it may be tried again
     // once that program lets go of it.
-    if (files::RefusedAsHeld(winPath)) return std::string(winPath) + Gb("正被其它程序使用,没有写入!");
+    if (files::RefusedAsHeld(winPath)) return FileInUseText(winPath);
     return std::string(winPath) + Gb("写文件错!");
+}
+
+std::string FileInUseText(std::string_view winPath) { return std::string(winPath) + Gb("正被其它程序使用,没有写入!"); }
+
+bool ShowIfInUse(std::string_view winPath) {
+    if (!files::RefusedAsHeld(winPath)) return false;
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", FileInUseText(winPath).c_str());
+    return true;
 }
 
 void ShowFileWriteFault(std::string_view winPath) {

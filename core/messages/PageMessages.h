@@ -33,8 +33,15 @@ void ShowFileStructureFault(std::string_view winPath);
 void ShowFileReadFault(std::string_view winPath);
 
 // A file the operation writes (or its work copy beside it) that could not be made or written:
-// "<path>写文件错!", naming the target the person knows, never its work copy's passing name.
+// "<path>写文件错!", naming the target the person knows, never its work copy's passing name;
+// FileInUseText when the last refusal of this thread was another program holding it.
 std::string FileWriteFaultText(std::string_view winPath);
+// A file another program holds open, so that nothing was written over it:
+// "<path>正被其它程序使用,没有写入!".
+std::string FileInUseText(std::string_view winPath);
+// FileInUseText in an error box when the last refusal of this thread (a commit, a run's hold) was
+// another program holding `winPath`; false, nothing shown, otherwise (the caller says its own).
+bool ShowIfInUse(std::string_view winPath);
 void ShowFileWriteFault(std::string_view winPath);
 
 // FileOpenFaultText in an error box.

@@ -3,14 +3,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "core/taskops/TaskMessages.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/DirectorySearch.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
@@ -112,6 +115,12 @@ bool CopyFolderTree(const fs::path& from, const fs::path& to, bool link, fs::pat
 
 TaskFolderMove::~TaskFolderMove() {
     if (pending_) Undo();
+    LetGo();
+}
+
+void TaskFolderMove::LetGo() {
+    for (const int fd : holds_) (void)files::CloseShared(fd);
+    holds_.clear();
 }
 
 bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, int which) {
@@ -135,8 +144,17 @@ bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, in
     }
     from_ = *from;
     to_ = *to;
+    fs::path at;
+    if (const int held = files::HoldFilesBelow(from_, holds_, at); held != 0) {
+        LetGo();
+        const std::optional<std::string> file = files::ToWindowsPath(at);
+        ReportTaskError(held == -EACCES && file ? FileWriteFaultText(*file) + "\n" + Gb("任务不能移动")
+                                                : Gb("任务目录") + fromText_ + Gb("不能读,任务不能移动"));
+        return false;
+    }
     created_.clear();
     if (!MakeFolderNoted(to_.parent_path(), created_)) {
+        LetGo();
         RemoveCreatedFolders();
         ReportTaskError(Gb("目录") + toText_ + Gb("不能建立,任务不能移动"));
         return false;
@@ -144,6 +162,7 @@ bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, in
     copied_ = before.Drive != after.Drive;
     const bool moved = copied_ ? CopyFolderTree(from_, to_) : files::RenameFile(from_, to_) == 0;
     if (!moved) {
+        LetGo();
         RemoveCreatedFolders();
         ReportTaskError(Gb("任务目录") + fromText_ + (copied_ ? Gb("不能复制到") : Gb("不能改为")) + toText_ +
                         Gb(",任务没有改动"));
@@ -156,6 +175,7 @@ bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, in
 void TaskFolderMove::Undo() {
     if (!pending_) return;
     pending_ = false;
+    LetGo();
     if (copied_) {
         // The original is untouched; a copy left in part is refused as a target next time.
         (void)files::RemoveTree(to_);
@@ -168,8 +188,10 @@ void TaskFolderMove::Undo() {
 void TaskFolderMove::Finish() {
     if (!pending_) return;
     pending_ = false;
-    if (!copied_) return;
-    if (files::RemoveTree(from_) != 0 || Exists(from_)) ReportTaskError(Gb("原任务目录") + fromText_ + Gb("不能全部删除,请另行删除"));
+    if (copied_ && (files::RemoveTree(from_) != 0 || Exists(from_))) {
+        ReportTaskError(Gb("原任务目录") + fromText_ + Gb("不能全部删除,请另行删除"));
+    }
+    LetGo();
 }
 
 void TaskFolderMove::RemoveCreatedFolders() {

@@ -35,7 +35,7 @@ public:
     TaskFolderMove& operator=(const TaskFolderMove&) = delete;
 
     // Puts the folder of `before` where `after` has it (nothing to do when the paths are the
-    // same). For the install root's task folder the install root and its "分户任务" are made on
+    // same); refused, naming the file, while another program has a file of it open. For the install root's task folder the install root and its "分户任务" are made on
     // the new drive when missing. False, with a message and nothing changed, when the old folder
     // is missing, the new one exists already, or the rename or copy failed.
     bool Start(const TaskRecord& before, const TaskRecord& after, int which = kUnitTaskList);
@@ -47,12 +47,16 @@ public:
 
 private:
     void RemoveCreatedFolders();
+    void LetGo();
 
     std::filesystem::path from_, to_;
     std::string fromText_, toText_;                // Windows paths, for messages
     std::vector<std::filesystem::path> created_;   // folders made above the new task folder
     bool copied_ = false;                          // across drives: `to_` is a copy
     bool pending_ = false;
+    // Every file of the old folder, held from Start until the move ends: no other program saves
+    // into one while the folder moves (across drives, a save into the old copy would be lost).
+    std::vector<int> holds_;
 };
 
 }  // namespace qv

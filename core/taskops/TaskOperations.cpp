@@ -356,6 +356,9 @@ bool DeleteTask(const TaskRecord& task, int which) {
     if (!files::CommitWorkFiles(replaces, {}, folders, failed, &lookUpFailed)) {
         if (lookUpFailed) {
             ReportTaskError(FileReadFaultText(failed) + "\n" + Gb("任务没有删除"));
+        } else if (files::RefusedAsHeld(failed)) {
+            // A file of the task another program has open: its saves would go with the folder.
+            ReportTaskError(FileWriteFaultText(failed) + "\n" + Gb("任务没有删除"));
         } else if (failed == folder) {
             ReportTaskError(Gb("任务目录") + folder + Gb("不能删除,任务保留"));
         } else {

@@ -166,7 +166,8 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
         std::string reassembling;  // the name on the disk of the cut file whose part joins here
         std::string joinedDestination;  // the cut file completed on this disk
         bool bad = false;
-        for (std::size_t i = 0; i < control->Files.size() && !bad; ++i) {
+        bool inUse = false;  // a destination another program has open: `fault` says it
+        for (std::size_t i = 0; i < control->Files.size() && !bad && !inUse; ++i) {
             const std::string& name = control->Files[i];
             const std::string source = set.Root() + name;
             const bool continuation = i == 0 && !cutSource.empty();
@@ -189,6 +190,11 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             diskNames[destination] = name;
             bool skip = false;
             if (FileExistsIn(destination, target)) {
+                if (request.Overwrite && request.InUse) fault = request.InUse(destination);
+                if (!fault.empty()) {
+                    inUse = true;
+                    break;
+                }
                 if (!request.Overwrite) {
                     skip = true;
                     result.Skipped.push_back(destination);
@@ -207,6 +213,10 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
                 items.push_back({source, destination, false});
                 placed.push_back(destination);
             }
+        }
+        if (inUse) {
+            result.Outcome = FloppyOutcome::NotPlaced;
+            break;
         }
         if (bad) {
             result.Outcome = FloppyOutcome::BadContent;

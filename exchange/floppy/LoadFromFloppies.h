@@ -46,6 +46,10 @@ struct LoadRequest {
     std::function<bool(const TaskRecord& header, std::string& targetFolder)> AcceptHeader;
     // The name a file of the set takes in the target (default: its own).
     std::function<std::string(const std::string& name)> Destination;
+    // For an existing destination the load would replace: what says that another program has
+    // it open (GB2312), or empty. One in use ends the load, nothing changed, with that said:
+    // the set's other files are never put in place without it.
+    std::function<std::string(const std::string& destination)> InUse;
     // False for a destination that must never be replaced (a protected database): the file and
     // all its parts are skipped and named after the load.
     std::function<bool(const std::string& destination)> MayReplace;

@@ -3,6 +3,7 @@
 #include "core/picklists/FilePickList.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 #include "core/context/TaskContext.h"
@@ -118,6 +119,8 @@ DatabaseProtection ProtectionOf(const std::string& name) {
     if (!FileExistsIn(name, Context().DataFolder)) return DatabaseProtection::Absent;
     r_open database;
     const int opened = database.Open(name, Context().DataFolder, kAccessRead);
+    // Refused for its sharing: another program has it open.
+    if (opened == -EACCES) return DatabaseProtection::InUse;
     // The system refused the open or the header's read: the flag is not known.
     if (opened < 0) return DatabaseProtection::Unreadable;
     if (!database.IsOpen()) return DatabaseProtection::Absent;
@@ -164,6 +167,10 @@ int LoadFilesFromFloppies(const TransferMode& mode, int drive, bool overwrite, P
         return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("软盘上任务名为: %-34s\n装入到当前任务对吗?").c_str(),
                                 header.Name.c_str()) == kAnswerYes;
     };
+    request.InUse = [&mode](const std::string& destination) {
+        const bool inUse = mode.Mode == kTransferDatabases && ProtectionOf(destination) == DatabaseProtection::InUse;
+        return inUse ? FileInUseText(JoinPath(destination, mode.TaskFolder)) : std::string();
+    };
     request.MayReplace = [&mode](const std::string& destination) { return MayReplace(mode, destination); };
     // The mode's files are record files; a database's settings beside it are not.
     request.RecordFile = [&mode](const std::string& destination) {
@@ -206,6 +213,10 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
             if (!overwrite) continue;  // skipped with its companion
             const DatabaseProtection protection =
                 mode.Mode == kTransferDatabases ? ProtectionOf(destination) : DatabaseProtection::Free;
+            if (protection == DatabaseProtection::InUse) {
+                Say(FileInUseText(JoinPath(destination, mode.TaskFolder)) + "\n" + Gb("装入没有完成,原有文件没有改变"));
+                return 0;
+            }
             if (protection == DatabaseProtection::Unreadable) {
                 // Whether it may be replaced cannot be told: nothing is loaded.
                 Say("(" + destination + ")" + Gb("不能读,没有装入") + "\n" + Gb("装入没有完成,原有文件没有改变"));

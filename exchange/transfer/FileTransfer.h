@@ -42,8 +42,10 @@ std::vector<std::string> WithCompanions(const TransferMode& mode, const std::vec
 
 // What a load must know of database `name` in DATA before it replaces it: nothing there or not
 // a database (Absent), a database without (Free) or with (Protected) its protection flag set,
-// or a file that cannot be read now, which may be protected (Unreadable).
-enum class DatabaseProtection { Absent, Free, Protected, Unreadable };
+// a file that cannot be read now, which may be protected (Unreadable), or one another program
+// has open (InUse: its data entry, which saves into it; a load over it ends with nothing
+// changed, naming it).
+enum class DatabaseProtection { Absent, Free, Protected, Unreadable, InUse };
 DatabaseProtection ProtectionOf(const std::string& name);
 // True when a load must not replace `name` in DATA: protected, or not readable to tell.
 bool IsProtectedDatabase(const std::string& name);

@@ -342,6 +342,8 @@ void FileCommit::LetGo() {
         if (e.ownFd >= 0) (void)CloseShared(e.ownFd);
         if (e.workFd >= 0) (void)CloseShared(e.workFd);
         e.ownFd = -1;
+        for (const int fd : e.belowFds) (void)CloseShared(fd);
+        e.belowFds.clear();
         e.workFd = -1;
     }
 }
@@ -371,6 +373,13 @@ bool FileCommit::HoldTargets() {
             if (!e.work.empty()) e.made = IdOf(e.work);
             if (!e.work.empty() && !e.made.Known()) return Fail(Failure::Step, e.target);
             e.folder = true;
+            // Every file below a folder removed is held as a target is: a file another program
+            // holds (a database open in its data entry) refuses the commit, naming that file;
+            // otherwise its save would go into the removed folder without a word.
+            fs::path below;
+            if (const int rc = e.work.empty() ? HoldFilesBelow(e.target, e.belowFds, below) : 0; rc != 0) {
+                return Fail(rc == -EACCES ? Failure::Held : Failure::LookUp, below);
+            }
             continue;
         }
         if (e.folder) return Fail(Failure::Step, e.target);  // a folder in a file's place is never moved aside
@@ -603,7 +612,12 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
     if (!commit.Run()) {
         // A target as it was given, or the commit folder where the record could not be written.
         const auto named = byHost.find(commit.FailedTarget());
-        failed = named != byHost.end() ? named->second : commit.FailedTarget().string();
+        // A file below a folder removed is named as the person knows it.
+        const std::optional<std::string> below =
+            named == byHost.end() ? ToWindowsPath(commit.FailedTarget()) : std::nullopt;
+        failed = named != byHost.end() ? named->second : below && commit.LastFailure() != FileCommit::Failure::Record
+                                                             ? *below
+                                                             : commit.FailedTarget().string();
         if (lookUpFailed != nullptr) *lookUpFailed = commit.LastFailure() == FileCommit::Failure::LookUp;
         return false;
     }
@@ -614,6 +628,27 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
 bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes, std::string& failed,
                      bool* lookUpFailed) {
     return CommitWorkFiles(replaces, removes, FolderChanges{}, failed, lookUpFailed);
+}
+
+int HoldFilesBelow(const fs::path& folder, std::vector<int>& fds, fs::path& at) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status status = it->symlink_status(ec);
+        if (ec) break;
+        if (!fs::is_regular_file(status)) continue;
+        const int fd = HoldForCommit(it->path());
+        if (fd == -ENOENT) continue;  // went meanwhile
+        if (fd < 0) {
+            at = it->path();
+            if (fd == -EACCES) lastHeld = at;
+            return fd;
+        }
+        fds.push_back(fd);
+    }
+    if (!ec) return 0;
+    at = folder;
+    return -ec.value();
 }
 
 int HoldForRun(std::string_view winPath) {

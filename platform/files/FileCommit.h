@@ -52,7 +52,9 @@ public:
     // The folder `built`, made beside `target` under a work name (a WorkFolder of its parent),
     // becomes the folder `target`, which is not there.
     void PlaceFolder(const std::filesystem::path& target, const std::filesystem::path& built);
-    // The folder `target` and everything in it removed with the others.
+    // The folder `target` and everything in it removed with the others. Every file below it is
+    // held as a target is (one another program holds refuses the commit, naming that file), so
+    // that no program saves into a file that goes with the folder.
     void RemoveFolder(const std::filesystem::path& target);
 
     bool Empty() const { return entries_.empty(); }
@@ -85,6 +87,7 @@ private:
         Kind kind = Kind::File;
         int heldFd = -1;             // the caller's hold of the target
         int ownFd = -1;              // the commit's own hold of the target
+        std::vector<int> belowFds;   // a folder removed: the commit's holds of the files below it
         int workFd = -1;             // the commit's hold of the new file, until the commit ends
         bool had = false;            // a file was at target
         bool folder = false;         // a folder stands at a file's target: never moved aside
@@ -136,6 +139,13 @@ struct FolderChanges {
 // there, -EACCES when another program holds it for writing or denies it (RefusedAsHeld then
 // names it), or another -errno (a read that failed).
 [[nodiscard]] int HoldForRun(std::string_view winPath);
+
+// Holds every file below the host folder `folder` as a commit holds a target's old file
+// (HoldForCommit), each descriptor added to `fds` (the caller closes them with CloseShared once
+// the folder is moved or removed), so that no other program saves into a file that goes with the
+// folder. 0 when every file is held; -EACCES when another program holds one (`at` names it, and
+// RefusedAsHeld), another -errno when one did not look up or the folder did not list (`at`).
+[[nodiscard]] int HoldFilesBelow(const std::filesystem::path& folder, std::vector<int>& fds, std::filesystem::path& at);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //

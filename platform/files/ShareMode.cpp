@@ -207,6 +207,9 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
 int HoldForCommit(const std::filesystem::path& host) {
     // A lock taken, not a read: the commit's own look-up of the target is its fault point.
     const int fd = OpenRaw(host, O_RDONLY);
+    // A file this user may not read is held by no one: it is one that does not read, never one
+    // another program has in use.
+    if (fd == -EACCES) return -EPERM;
     if (fd < 0) return fd;
     // Every open's marks count, this process's own too (a run's own hold is handed to the commit
     // as a descriptor and never comes here): a writer or an open that denies writing refuses the

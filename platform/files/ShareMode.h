@@ -26,8 +26,8 @@ enum class Disposition {
 // open that writes the file or denies writing it is refused (this process's own are not: the run
 // reads and checks its files). Returns a descriptor (>= 0) to close once the commit's files are
 // in place, -ENOENT when nothing is there, -EACCES when another open (of any process, this one's
-// too) holds the file for writing or denies it, or a run of another program holds it, or another
-// -errno.
+// too) holds the file for writing or denies it, or a run of another program holds it, -EPERM when
+// it may not be read, or another -errno.
 [[nodiscard]] int HoldForCommit(const std::filesystem::path& host);
 
 // True when another open of the file (in this process or another) holds it for writing: records

@@ -1,5 +1,6 @@
 #include "tables/basetables/BaseTableDirectory.h"
 
+#include <cerrno>
 #include <string>
 
 #include "core/context/TaskContext.h"
@@ -10,6 +11,7 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableDirectory.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/CellNumbering.h"
@@ -40,7 +42,7 @@ TitleSaveResult CreateDirectory(int n, const TableParamRecord& record) {
     const auto made = [&](r_open& directory) { return directory.SetUserInt(kComputedCodeFieldsUserInt, codeFields) != 0; };
     if (WriteDirectoryRecord(kBaseTableDirectory, para, n, record, work, true, made) != DirectoryRecordWrite::Written ||
         !work.Commit()) {
-        FileError(JoinPath(kBaseTableDirectory, para), "写文件错!");
+        ShowFileWriteFault(JoinPath(kBaseTableDirectory, para));  // or in use by another program
         return TitleSaveResult::Failed;
     }
     return TitleSaveResult::Written;
@@ -52,7 +54,7 @@ TitleSaveResult WriteTitleRecord(int n, const TableParamRecord& record, int coun
     WorkCopies work;
     if (n > count + 1 || WriteDirectoryRecord(kBaseTableDirectory, para, n, record, work, false) != DirectoryRecordWrite::Written ||
         !work.Commit()) {
-        FileError(JoinPath(kBaseTableDirectory, para), "写文件错!");
+        ShowFileWriteFault(JoinPath(kBaseTableDirectory, para));  // or in use by another program
         return TitleSaveResult::Failed;
     }
     return TitleSaveResult::Written;
@@ -77,7 +79,13 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
         return remove ? TitleSaveResult::NothingWritten : CreateDirectory(n, record);
     }
     {
-        r_open directory(kBaseTableDirectory, para, kAccessUpdate);
+        r_open directory;
+        const int opened = directory.Open(kBaseTableDirectory, para, kAccessUpdate);
+        // Refused for its sharing: another program has it open, and would lose its save.
+        if (opened == -EACCES) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s", FileInUseText(JoinPath(kBaseTableDirectory, para)).c_str());
+            return TitleSaveResult::Failed;
+        }
         if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) {
             FileError(JoinPath(kBaseTableDirectory, para), "读文件错!");
             return TitleSaveResult::Failed;
@@ -117,7 +125,7 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
         return TitleSaveResult::Failed;  // said; nothing changed
     }
     if (!work.Commit()) {
-        FileError(work.FailedTarget(), "写文件错!");
+        ShowFileWriteFault(work.FailedTarget());
         return TitleSaveResult::Failed;
     }
     if (!said.empty()) {

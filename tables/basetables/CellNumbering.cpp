@@ -13,7 +13,6 @@
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/WorkCopies.h"
-#include "core/messages/PageMessages.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
@@ -31,37 +30,51 @@ constexpr int kMaxCellNumber = 9999;
 // More records than the formula compiler has table letters: not a directory this system wrote.
 constexpr int kMaxDirectoryRecords = 25;
 
-void WriteFailed(const std::string& path) {
-    ShowCodedMessage(kMsgNone, kMessageError, "%s", (path + Gb("写文件错!")).c_str());
-}
+// A write that failed, or one refused because another program holds the file (said so).
+void WriteFailed(const std::string& path) { ShowFileWriteFault(path); }
 
-// Whether a compiled file reads: true for a missing one (or one the run removes); false, the
-// file named, for one that is there but does not (its formulas, left unshifted, would compute
-// other cells).
-bool CompiledFileReads(const std::string& name, const WorkCopies& work) {
-    const std::string& folder = Context().ParaFolder;
-    const std::string path = files::JoinWindowsPath(folder, name);
-    if (work.Removes(path) || !FileExistsIn(name, folder) || ReadTextLines(work.Current(path), "")) return true;
-    ShowFileReadFault(path);
-    return false;
+enum class Compiled { Read, None, Failed, Stopped };
+
+// A compiled file's lines, read from the run's copy of it: held from this read to the commit, so
+// that another program's save of it meanwhile is refused rather than lost under the shift. None
+// for a missing file (or one the run removes); Failed for one that is there but did not read;
+// Stopped for one whose work copy could not be written or that another program holds (each
+// said).
+Compiled ReadCompiledFile(const std::string& name, WorkCopies& work, std::vector<std::string>& lines) {
+    const std::string path = files::JoinWindowsPath(Context().ParaFolder, name);
+    if (work.Removes(path)) return Compiled::None;
+    std::string copy;
+    switch (work.CopyOf(path, copy)) {
+    case WorkCopies::Made::Ready: break;
+    case WorkCopies::Made::Missing: return Compiled::None;
+    case WorkCopies::Made::Unread:
+        ShowFileReadFault(path);
+        return Compiled::Failed;
+    case WorkCopies::Made::NotWritten:
+    case WorkCopies::Made::Held:
+        WriteFailed(path);
+        return Compiled::Stopped;
+    }
+    std::optional<std::vector<std::string>> read = ReadTextLines(copy, "");
+    if (!read) {
+        ShowFileReadFault(path);
+        return Compiled::Failed;
+    }
+    lines = std::move(*read);
+    return Compiled::Read;
 }
 
 // Shifts the cell numbers of a compiled file into its work file of `work`: every line, or the
 // first of each group of three (audit files: condition, message, extra line). A missing file is
-// skipped; one that is there but does not read is named; false when its work file could not be
-// written (reported).
+// skipped, one that is there but does not read is named; false when its work file could not be
+// written or another program holds it (reported).
 bool ShiftCompiledFile(const std::string& name, int shift, std::size_t group, WorkCopies& work) {
-    const std::string& folder = Context().ParaFolder;
-    const std::string path = files::JoinWindowsPath(folder, name);
-    if (work.Removes(path)) return true;
-    std::optional<std::vector<std::string>> lines = ReadTextLines(work.Current(path), "");
-    if (!lines) {
-        (void)CompiledFileReads(name, work);  // names it when it is there
-        return true;
-    }
+    std::vector<std::string> lines;
+    const Compiled read = ReadCompiledFile(name, work, lines);
+    if (read != Compiled::Read) return read != Compiled::Stopped;
     bool changed = false;
-    for (std::size_t i = 0; i < lines->size(); i += group) {
-        std::string& line = (*lines)[i];
+    for (std::size_t i = 0; i < lines.size(); i += group) {
+        std::string& line = lines[i];
         const std::string before = line;
         ShiftCellNumbers(line, shift);
         changed = changed || line != before;
@@ -69,7 +82,8 @@ bool ShiftCompiledFile(const std::string& name, int shift, std::size_t group, Wo
     if (!changed) {
         return true;
     }
-    if (!work.Fresh(path).WriteWork(TextFileBytes(*lines))) {
+    const std::string path = files::JoinWindowsPath(Context().ParaFolder, name);
+    if (!work.Fresh(path).WriteWork(TextFileBytes(lines))) {
         WriteFailed(path);
         return false;
     }
@@ -138,6 +152,7 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working, WorkCopies&
     case WorkCopies::Made::Missing: return result;
     case WorkCopies::Made::Unread: return result;  // a directory that did not read is left as it was
     case WorkCopies::Made::NotWritten:
+    case WorkCopies::Made::Held:
         WriteFailed(path);
         result.Complete = false;
         return result;
@@ -178,10 +193,17 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working, WorkCopies&
     for (int i = std::max(n, 0) + 1; i <= count; ++i) {
         const std::size_t at = static_cast<std::size_t>(i - 1);
         if (renumbered[at].ValueA == records[at].ValueA) continue;
-        if (!CompiledFileReads(FormulaCompiledFileName(FormulaBlockKind::BaseAudit, i), work) ||
-            !CompiledFileReads(FormulaCompiledFileName(FormulaBlockKind::BaseCompute, i), work)) {
-            result.Unread = true;
-            return result;
+        std::vector<std::string> lines;
+        for (const FormulaBlockKind kind : {FormulaBlockKind::BaseAudit, FormulaBlockKind::BaseCompute}) {
+            const Compiled read = ReadCompiledFile(FormulaCompiledFileName(kind, i), work, lines);
+            if (read == Compiled::Stopped) {
+                result.Complete = false;
+                return result;
+            }
+            if (read == Compiled::Failed) {
+                result.Unread = true;
+                return result;
+            }
         }
     }
     result.RecordCount = count;

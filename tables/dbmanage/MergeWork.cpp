@@ -360,7 +360,7 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
     }
     if (!copies.Commit()) {
         const std::string& failed = copies.FailedTarget();
-        SayWriteFailed(failed.substr(failed.rfind('\\') + 1));
+        if (!ShowIfInUse(failed)) SayWriteFailed(failed.substr(failed.rfind('\\') + 1));
         return 0;
     }
     return produced > 0 ? 1 : 0;

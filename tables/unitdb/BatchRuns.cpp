@@ -367,6 +367,7 @@ int ComputeDatabase(r_open& database, const BatchRequest& request, Progress& pro
         ShowFileReadFault(target);
         return kRunNothing;
     case WorkCopies::Made::NotWritten:
+    case WorkCopies::Made::Held:  // not when read through the database's own open
         return SayNotWritten(request.Database);
     }
     r_open file;

@@ -132,6 +132,7 @@ UploadStored StoreUploadRecord(const r_open& database, std::int32_t unit, std::s
     case WorkCopies::Made::Ready:
         break;
     case WorkCopies::Made::NotWritten:
+    case WorkCopies::Made::Held:  // not when read through the database's own open
         return UploadStored::NotWritten;
     case WorkCopies::Made::Missing:
     case WorkCopies::Made::Unread:

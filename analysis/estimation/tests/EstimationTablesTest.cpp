@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
@@ -19,6 +20,7 @@
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 #include "testing/UnitTaskBuilder.h"
 
 namespace qv {
@@ -163,6 +165,33 @@ TEST_F(EstimationTablesTest, DeletingTheOnlyTableDeletesTheDirectory) {
     ASSERT_TRUE(DeleteEstimationTable(5));
     EXPECT_FALSE(Exists("CSJG.005"));
     EXPECT_EQ(Directory().size(), 1u);
+}
+
+// BT.CSB held by another program (its definition page saving a table): a table's save or delete
+// here reads nothing it would put back over that program's save; each is refused, naming the
+// directory as in use, and ANAL stays as it was.
+TEST_F(EstimationTablesTest, ADirectoryAnotherProgramHoldsRefusesASaveOrADeleteNamingIt) {
+    const std::pair<const char*, std::function<bool()>> runs[] = {
+        {"save", [] { return WriteEstimationTable(2, Table("乙")); }},
+        {"delete", [] { return DeleteEstimationTable(1); }},
+    };
+    for (const auto& [what, run] : runs) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(WriteEstimationTable(1, Table("甲")));
+        Touch("CSJG.001");
+        const std::map<std::string, std::string> before = test::FolderBytes(machine, Anal());
+        const std::filesystem::path directory = machine.Host(Anal() + std::string(kEstimationTableDirectory));
+        test::OtherProgram page(test::HoldingOpen(directory));
+        ASSERT_TRUE(page.WaitReady());
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        EXPECT_FALSE(run());
+        page.Release();
+        ASSERT_EQ(messages.Shown().size(), 1U);
+        EXPECT_EQ(messages.Shown()[0].Trimmed(),
+                  Anal() + std::string(kEstimationTableDirectory) + Gb("正被其它程序使用,没有写入!"));
+        EXPECT_EQ(test::FolderBytes(machine, Anal()), before);
+    }
 }
 
 // A table's titles saved (the directory made, or extended over empty slots) and a table

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 
@@ -29,6 +30,7 @@
 #include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SampleSize.h"
@@ -349,6 +351,29 @@ TEST_F(ResultTransferTest, DamagedRunningUnitsAndDirectoriesAreReadSafely) {
             EXPECT_EQ(entry.path().filename().string().rfind("HZBDATA.02", 0), 0u) << entry.path();
         }
     }
+}
+
+// A value file another program holds (its editor saving the unit's figures): nothing is passed,
+// every file stays as it was, and the file is named as in use, not as one that did not write.
+TEST_F(ResultTransferTest, AValueFileAnotherProgramHoldsPassesNothingAndIsNamedInUse) {
+    Directory({AggTable('X', 3, 4), AggTable('X', 5, 2)});
+    ASSERT_TRUE(WriteFixedResult("CSJG02.001", Context().AnalFolder, Fixed(3, 4, 1)));
+    ASSERT_TRUE(WriteFixedResult("CSJG02.003", Context().AnalFolder, Fixed(3, 4, 50)));
+    FilledValueFile("HZBDATA.02A", 3, 4);
+    FilledValueFile("HZBDATA.02B", 5, 2);
+    const std::map<std::string, std::string> before = test::FolderBytes(machine, data);
+    const std::filesystem::path held = machine.Host(data + "HZBDATA.02B");
+    test::OtherProgram editor(test::HoldingOpen(held));
+    ASSERT_TRUE(editor.WaitReady());
+    const TransferOutcome outcome = Pass({{1, 1}, {3, 2}}, 5, "CSJG02");
+    editor.Release();
+    EXPECT_TRUE(outcome.Undone);
+    EXPECT_EQ(outcome.Written, 0);
+    ASSERT_EQ(outcome.Skipped.size(), 1U);
+    EXPECT_EQ(outcome.Skipped[0].Reason, TransferSkip::TargetInUse);
+    EXPECT_EQ(DescribePassedOver(outcome.Skipped),
+              Gb("(测算表3→汇总表B)汇总表数据文件") + data + "HZBDATA.02B" + Gb("正被其它程序使用,没有写入!") + "\r\n");
+    EXPECT_EQ(test::FolderBytes(machine, data), before);
 }
 
 }  // namespace

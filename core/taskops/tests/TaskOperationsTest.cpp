@@ -20,7 +20,10 @@
 #include "core/taskops/TaskFolderMove.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ShareMode.h"
+#include "platform/text/Gb2312.h"
 #include "testing/CrashSweep.h"
+#include "testing/OtherProgram.h"
 #include "testing/TrashInMachineRoot.h"
 
 namespace qv {
@@ -340,6 +343,31 @@ TEST_F(ModifyTaskTest, TheFolderFollowsItsIdentifierLocationAndDrive) {
     }
 }
 
+// A move of the folder while another program has a file of it open (its data entry): across
+// drives its save into the old copy would go with the old folder, on one drive into a folder
+// the program no longer finds. Refused, naming the file as in use; once let go, the move goes.
+TEST_F(ModifyTaskTest, AMoveWhileAnotherProgramHasAFileOfTheTaskOpenIsRefused) {
+    const std::string database = FolderOf(task, kDataPath) + "A.03D";
+    for (const char drive : {'C', 'D'}) {
+        SCOPED_TRACE(drive);
+        TaskRecord after = task;
+        after.Drive = drive;
+        after.FolderId = "XYZ";
+        test::OtherProgram entry(test::HoldingOpen(Host(database)));
+        ASSERT_TRUE(entry.WaitReady());
+        messages.Clear();
+        EXPECT_FALSE(ModifyTask(task, after));
+        EXPECT_TRUE(SaidOnly(database + "正被其它程序使用")) << testing::PrintToString(Said());
+        ExpectUnchanged();
+        entry.Release();
+    }
+    TaskRecord after = task;
+    after.Drive = 'D';
+    messages.Clear();
+    EXPECT_TRUE(ModifyTask(task, after));
+    EXPECT_EQ(FileBytes(FolderOf(after, kDataPath) + "A.03D"), "data");
+}
+
 TEST_F(ModifyTaskTest, ARenameThatFailsChangesNothing) {
     TaskRecord after = task;
     after.Location = kLocationInstallRoot;
@@ -475,6 +503,36 @@ TEST_F(TaskOperationsTest, DeletingMovesTheFolderIntoTheTrashOrKeepsIt) {
     // A task whose folder is gone already has nothing to delete.
     EXPECT_TRUE(TrashTaskFolder(task));
     EXPECT_TRUE(Said().empty());
+}
+
+// A database of the task another program has open (its data entry, which saves into it) keeps
+// the task: deleted, the folder would go to the trash under that program and its next save
+// with it, without a word. The file is named as in use; once it is let go, the delete goes.
+TEST_F(TaskOperationsTest, ATaskWithAFileAnotherProgramHasOpenIsNotDeleted) {
+    const TaskRecord other = MakeTask("乙", 'C', "XYZ", 'N', "2003");
+    const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2003");
+    MakeTasks({other, task}, 2, 5);
+    const std::string database = FolderOf(task, kDataPath) + "A.03D";
+    const fs::path host = Host(database);
+    test::OtherProgram entry([&] {
+        const int fd = files::OpenShared(host, files::Access::ReadWrite, files::Disposition::OpenExisting,
+                                         files::Share::DenyRead);
+        if (fd < 0 || files::WriteAt(fd, "typed", 5, 0) != 5) ::_exit(2);
+    });
+    ASSERT_TRUE(entry.WaitReady());
+
+    EXPECT_FALSE(DeleteTask(task));
+    EXPECT_TRUE(SaidOnly(database + "正被其它程序使用")) << testing::PrintToString(Said());
+    EXPECT_EQ(StoredIds(), (std::vector<std::string>{"XYZ", "ABC"}));
+    EXPECT_TRUE(FolderThere(task));
+    EXPECT_EQ(FileBytes(database), "typed");
+    EXPECT_TRUE(!fs::exists(HomeTrash() / "files") || fs::is_empty(HomeTrash() / "files"));
+    entry.Release();
+
+    messages.Clear();
+    EXPECT_TRUE(DeleteTask(task));
+    EXPECT_EQ(StoredIds(), std::vector<std::string>{"XYZ"});
+    EXPECT_EQ(FileBytes(FolderOf(other, kDataPath) + "A.03D"), "data");
 }
 
 // A folder whose look-up failed may be there: it is said, and the task stays.

@@ -10,6 +10,7 @@
 #include "exchange/transfer/FileTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/files/FileIo.h"
+#include "testing/OtherProgram.h"
 #include "testing/SentRecordFile.h"
 #include "platform/text/Gb2312.h"
 
@@ -147,6 +148,38 @@ TEST_F(FileTransferTest, ADamagedDatabaseIsNotLoaded) {
         EXPECT_EQ(said[3], "(A.043)文件已损坏\n装入没有完成,原有文件没有改变");
         EXPECT_EQ(test::ReadFolder(DataHost()), before);
     }
+}
+
+// A database another program has open in its data entry (which saves into it) is never taken
+// for a protected one while the set's other databases go in: a load from floppies or from a
+// shared folder over it changes nothing and names it as in use.
+TEST_F(FileTransferTest, ALoadOverADatabaseAnotherProgramHasOpenChangesNothing) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    PutIn(Context().ParaFolder, "BT.FHB", "dir");
+    const std::string newA = test::WriteSentRecordFile(machine, Context().DataFolder, "XYA.043", 1, 3, 5);
+    const std::string newQ = test::WriteSentRecordFile(machine, Context().DataFolder, "XYQ.043", 1, 3, 6);
+    for (const char* name : {"XYA.043", "XYQ.043"}) std::filesystem::rename(DataHost() / name, Host(kOut) / name);
+    PutIn(Context().DataFolder, "A.043", "old a");
+    PutDatabase("Q.043", false);
+    const Folder before = test::ReadFolder(DataHost());
+    const std::filesystem::path held = DataHost() / "Q.043";
+    test::OtherProgram entry(test::HoldingOpen(held));
+    ASSERT_TRUE(entry.WaitReady());
+    const std::string said = Context().DataFolder + "Q.043正被其它程序使用,没有写入!\n装入没有完成,原有文件没有改变";
+    messages.AcceptNotices();
+
+    EXPECT_EQ(CopyFilesFromFolder(mode, {"XYA.043", "XYQ.043"}, std::string(kOut), true), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8().back(), said);
+    EXPECT_EQ(test::ReadFolder(DataHost()), before);
+
+    messages.Clear();
+    MakeSet(kDataSetPrefix, kPeriodMonthly, "2004", {{"A.043", newA}, {"Q.043", newQ}});
+    messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(LoadFilesFromFloppies(mode, 1, true, progress), 0);
+    EXPECT_EQ(messages.TrimmedTextsUtf8().back(), said);
+    EXPECT_EQ(test::ReadFolder(DataHost()), before);
+    entry.Release();
 }
 
 TEST_F(FileTransferTest, LoadNeedsBaseTables) {

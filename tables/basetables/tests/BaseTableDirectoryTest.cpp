@@ -17,6 +17,7 @@
 #include "testing/DamagedFiles.h"
 #include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv {
@@ -68,6 +69,25 @@ TEST_F(DirectoryTest, TitlesAreWrittenInPlaceOrAppended) {
     EXPECT_EQ(SaveTitles(5, far), TitleSaveResult::Failed) << "a table is appended only as the next letter";
     EXPECT_EQ(SaveTitles(kMaxBaseTables + 1, far), TitleSaveResult::NothingWritten);
     EXPECT_EQ(Records().size(), 3u);
+}
+
+// A title save while another program has the directory open (its definition page saving into
+// it): nothing is written over that program's save, and the directory is named as in use, not
+// as a read that failed.
+TEST_F(DirectoryTest, ATitleSaveIntoADirectoryAnotherProgramHasOpenIsRefusedNamingIt) {
+    WriteDirectory({Table(2, 3), Table(4, 5)}, 3, {1, 7});
+    TableParamRecord b = Records()[1];
+    b.MainTitle = Gb("新标题");
+    const std::string before = ReadPara("BT.FHB");
+    test::OtherProgram page(test::HoldingOpen(machine.Host(Para("BT.FHB"))));
+    ASSERT_TRUE(page.WaitReady());
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    EXPECT_EQ(SaveTitles(2, b), TitleSaveResult::Failed);
+    page.Release();
+    ASSERT_EQ(messages.Shown().size(), 1U);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), Para("BT.FHB") + Gb("正被其它程序使用,没有写入!"));
+    EXPECT_EQ(ReadPara("BT.FHB"), before);
 }
 
 TEST(TitlesBlankTest, OnlyBlanksCount) {

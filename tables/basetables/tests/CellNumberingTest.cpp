@@ -13,7 +13,9 @@
 #include "core/defpages/MemoryCells.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/WorkCopies.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/tests/BaseTableFixture.h"
 #include "testing/Unprivileged.h"
@@ -21,6 +23,7 @@
 #include "testing/DamagedFiles.h"
 #include "testing/FolderBytes.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv {
@@ -441,6 +444,53 @@ TEST_F(BaseTableFixture, DamagedDirectoriesAndCompiledFilesNeitherCrashNorWriteP
             EXPECT_EQ(directory.RecordCount(), result.RecordCount);
         }
     }
+}
+
+// Another program holding the directory for update (its table editor): the resize reads nothing
+// it would put back over that program's save; it is refused naming the directory as in use, and
+// every file stays as it was.
+TEST_F(ResizeTest, ADirectoryAnotherProgramHoldsRefusesTheResizeNamingIt) {
+    const std::vector<std::string> names{"BT.FHB", "FHBRLTJG.04C", "FHBRLTJG.04D", "FHBCMPJG.04D"};
+    Resize(2, 4, 6);
+    TableParamRecord working = Records()[1];
+    const TableParamRecord before = working;
+    std::vector<std::string> bytes;
+    for (const std::string& name : names) bytes.push_back(ReadPara(name));
+    const std::filesystem::path directory = machine.Host(Para("BT.FHB"));
+    test::OtherProgram editor(test::HoldingOpen(directory));
+    ASSERT_TRUE(editor.WaitReady());
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    EXPECT_FALSE(ResizeTableCells(2, working).Complete);
+    ASSERT_EQ(messages.Shown().size(), 1U);
+    EXPECT_EQ(messages.Shown()[0].Trimmed(), Para("BT.FHB") + Gb("正被其它程序使用,没有写入!"));
+    EXPECT_EQ(working, before);
+    editor.Release();
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(ReadPara(names[i]), bytes[i]) << names[i];
+}
+
+// Another program saving a compiled formula file while a resize of this one has read it and not
+// yet put its shifted copy in place: the save is refused (the file is held from the read), or it
+// is on disk afterwards; never put under by the shifted old lines.
+TEST_F(ResizeTest, ASaveIntoACompiledFileTheResizeReadIsNeverLostUnderIt) {
+    Resize(2, 4, 6);
+    test::OtherProgram resize([] {
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        // Its first flush: every file it shifts is read and shifted in its work copy.
+        files::FaultInjector::StopNth(files::FileOp::Sync, 1);
+        TableParamRecord working = Records()[1];
+        (void)ResizeTableCells(2, working);
+    });
+    ASSERT_TRUE(resize.WaitStopped());
+    const bool saved = files::WriteFileReplacing(Para("FHBCMPJG.04D"), "saved");
+    const bool refused = !saved && files::RefusedAsHeld(Para("FHBCMPJG.04D"));
+    resize.Continue();
+    ASSERT_TRUE(resize.WaitReady());
+    resize.Release();
+    EXPECT_TRUE(saved || refused);
+    if (saved) EXPECT_EQ(ReadPara("FHBCMPJG.04D"), "saved") << "a save told written is lost";
+    EXPECT_EQ(FirstCells(), (std::vector<int>{1, 7, 31, 32})) << "the resize itself went through";
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 #include "core/store/r_open.h"
 #include "tables/dbmanage/MergeWork.h"
 #include "tables/dbmanage/tests/TextFixture.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 #include "testing/RecordingProgress.h"
 
 namespace qv {
@@ -302,6 +304,38 @@ TEST_F(MergeWorkTest, ASaveCutAnywhereLeavesEveryOutputOrNone) {
         });
         RecordProperty("cuts" + std::to_string(c.mode), cuts);
         EXPECT_GT(cuts, c.mode == kSaveByDigits ? 12 : 4);
+    }
+}
+
+// 挑选存盘 over a database another program has open: its data entry (which denies reading) is
+// met at the check before anything is written, an open that lets others read at the commit;
+// either way nothing is written and the database is named as in use, never as a read that failed
+// or a write that did not go through.
+TEST_F(MergeWorkTest, ASaveOverADatabaseAnotherProgramHasOpenIsRefusedNamingItInUse) {
+    const struct {
+        const char* what;
+        files::Share share;
+        bool asked;  // whether the save gets to ask before overwriting
+    } cases[] = {{"data entry", files::Share::DenyRead, false}, {"a shared update", files::Share::DenyNone, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("A.043", {"ab1", "cd1"});
+        Write("ALL.043", {"old"});
+        const std::filesystem::path held = machine.Host(Context().DataFolder + "ALL.043");
+        test::OtherProgram entry(test::HoldingOpen(held, c.share));
+        ASSERT_TRUE(entry.WaitReady());
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        if (c.asked) messages.Answer(ui::mrYes);
+        EXPECT_EQ(SaveAll({"A.043"}, kSaveChosen, "ALL"), 0);
+        entry.Release();
+        const std::string said = text::ToUtf8(Context().DataFolder) + "ALL.043正被其它程序使用,没有写入!";
+        if (c.asked) {
+            EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre("(ALL.043)数据库已存在,覆盖吗?", said));
+        } else {
+            EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre(said));
+        }
+        EXPECT_THAT(Codes("ALL.043"), ElementsAre("old"));
     }
 }
 
