@@ -3,10 +3,6 @@
 // is refused (or stays on disk), and a list the other program holds for writing refuses the
 // change before anything is written, saying the list is in use.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,8 +14,6 @@
 #include "core/taskops/TaskSetBook.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/FileCommit.h"
-#include "platform/files/FileIo.h"
-#include "platform/files/ShareMode.h"
 #include "testing/OtherProgram.h"
 
 namespace qv {
@@ -28,46 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::MakeSet;
 using test::MakeTask;
+using test::OpenAsWriter;
+using test::OtherSave;
+using test::SaveAsAnotherProgram;
 
 const std::string kList = "C:\\QV3\\CONFIG.QVF";
 const std::string kSets = "C:\\QV3\\SET.QVF";
-
-// The other program opens `file` for writing as a program that has it open to save does (reading
-// and writing, denying nothing).
-int OpenAsWriter(const fs::path& file) {
-    return files::OpenShared(file, files::Access::ReadWrite, files::Disposition::OpenExisting, files::Share::DenyNone);
-}
-
-enum class OtherSave { Saved, Refused, Failed };
-
-// Another program saving into `file`: `marker` written at its end. Refused when a hold keeps
-// writers out.
-OtherSave SaveAsAnotherProgram(const fs::path& file, const std::string& marker) {
-    int said[2];
-    if (::pipe(said) != 0) return OtherSave::Failed;
-    char how = 'F';
-    {
-        test::OtherProgram other([&] {
-            char result = 'F';
-            const int fd = OpenAsWriter(file);
-            struct stat st {};
-            if (fd == -EACCES) {
-                result = 'R';
-            } else if (fd >= 0 && ::fstat(fd, &st) == 0 &&
-                       files::WriteAt(fd, marker.data(), marker.size(), st.st_size) == static_cast<ssize_t>(marker.size())) {
-                result = 'S';
-            }
-            if (fd >= 0) (void)files::CloseShared(fd);
-            (void)!::write(said[1], &result, 1);
-        });
-        EXPECT_TRUE(other.WaitReady());
-        (void)!::read(said[0], &how, 1);
-        other.Release();
-    }
-    ::close(said[0]);
-    ::close(said[1]);
-    return how == 'S' ? OtherSave::Saved : how == 'R' ? OtherSave::Refused : OtherSave::Failed;
-}
 
 class TaskListAmongProgramsTest : public test::TaskMessagesTest {
 protected:
