@@ -258,8 +258,6 @@ class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 // The rows that still lose another program's save, not yet mended, with why: their sweep must
 // still find it, and the line goes once it no longer does.
 const test::StillLosesASave kStillLoseASave[] = {
-    {"N41_T2_Start_T1_SzTable_X_SzTable_Return__Save", "单表管理/定义's 横表头 存盘 rewrites SING\\DBBHBT.001 from its read, unheld"},
-    {"N41_T2_Start_T2_SzTable_X_SzTable_Return__Save", "单表管理/定义's 纵表头 存盘 rewrites SING\\DBBZBT.001 from its read, unheld"},
     {"N54_T2_XZBB_F7__OK", "单表装卸/删除 removes the table directory SING\\BT.DBB it read unheld, a table saved meanwhile with it"},
 };
 
