@@ -388,7 +388,6 @@ class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 // still find it, and the line goes once it no longer does.
 const test::StillLosesASave kStillLoseASave[] = {
     {"N34_Start__CMP", "测算表管理/编辑/运算 writes the result ANAL\\A.001 it read unheld"},
-    {"N46_T2_XZBB_F7__OK", "简表装卸/删除 removes the table directory JSTJ\\BT.JBB it read unheld, a table saved meanwhile with it"},
 };
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {

@@ -258,7 +258,6 @@ class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 // The rows that still lose another program's save, not yet mended, with why: their sweep must
 // still find it, and the line goes once it no longer does.
 const test::StillLosesASave kStillLoseASave[] = {
-    {"N54_T2_XZBB_F7__OK", "单表装卸/删除 removes the table directory SING\\BT.DBB it read unheld, a table saved meanwhile with it"},
 };
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
