@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,9 +257,8 @@ std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueComma
 class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 
 // The rows that still lose another program's save, not yet mended, with why: their sweep must
-// still find it, and the line goes once it no longer does.
-const test::StillLosesASave kStillLoseASave[] = {
-};
+// still find it, and the line goes once it no longer does. None now.
+constexpr std::span<const test::StillLosesASave> kStillLoseASave;
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
