@@ -1,15 +1,18 @@
 #pragma once
 // Another program of the machine in a test: a forked child that runs a body (holding a file with
 // its share marks, saving, committing), tells the parent it is ready, and ends when the parent
-// lets it, or is stopped or killed by the parent or by its own fault rule.
+// lets it, or is stopped or killed by the parent or by its own fault rule. And a save of such a
+// program into a file, as one with the file open for writing makes it.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,43 @@ inline std::function<void()> HoldingOpen(const std::filesystem::path& host, file
     return [host, share] {
         if (files::OpenShared(host, files::Access::ReadWrite, files::Disposition::OpenExisting, share) < 0) ::_exit(2);
     };
+}
+
+// Opens `file` as another program that has it open to save does: reading and writing, denying
+// nothing. A descriptor, or -EACCES when a hold of a run keeps writers out.
+inline int OpenAsWriter(const std::filesystem::path& file) {
+    return files::OpenShared(file, files::Access::ReadWrite, files::Disposition::OpenExisting, files::Share::DenyNone);
+}
+
+enum class OtherSave { Saved, Refused, Failed };
+
+// Another program saving into `file` (OpenAsWriter, `marker` written at its end, closed): Saved,
+// Refused when the file is held against writers, Failed when the open or write failed otherwise.
+inline OtherSave SaveAsAnotherProgram(const std::filesystem::path& file, const std::string& marker) {
+    int said[2];
+    if (::pipe(said) != 0) return OtherSave::Failed;
+    char how = 'F';
+    {
+        OtherProgram other([&] {
+            char result = 'F';
+            const int fd = OpenAsWriter(file);
+            struct stat st {};
+            if (fd == -EACCES) {
+                result = 'R';
+            } else if (fd >= 0 && ::fstat(fd, &st) == 0 &&
+                       files::WriteAt(fd, marker.data(), marker.size(), st.st_size) == static_cast<ssize_t>(marker.size())) {
+                result = 'S';
+            }
+            if (fd >= 0) (void)files::CloseShared(fd);
+            (void)!::write(said[1], &result, 1);
+        });
+        EXPECT_TRUE(other.WaitReady());
+        (void)!::read(said[0], &how, 1);
+        other.Release();
+    }
+    ::close(said[0]);
+    ::close(said[1]);
+    return how == 'S' ? OtherSave::Saved : how == 'R' ? OtherSave::Refused : OtherSave::Failed;
 }
 
 }  // namespace qv::test

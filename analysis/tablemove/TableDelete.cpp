@@ -12,6 +12,7 @@
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
@@ -37,7 +38,8 @@ void SayDeleteError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMes
 // two numbers or a directory numbering files that moved.
 class DeleteCommit {
 public:
-    explicit DeleteCommit(const TableMoveMode& mode) : mode_(mode) {}
+    // `heldDirectory`: the directory as the delete holds it since it read it (-1: none).
+    DeleteCommit(const TableMoveMode& mode, int heldDirectory) : mode_(mode), heldDirectory_(heldDirectory) {}
 
     // `from` becomes `to`; false when its work file could not be made.
     bool Rename(const std::string& from, const std::string& to) {
@@ -76,7 +78,8 @@ public:
                 failed = NameOf(work->Target());
                 return false;
             }
-            commit.Replace(host.path, work->WorkHost().path);
+            const bool directory = names_.at(work->Target()).empty();
+            commit.Replace(host.path, work->WorkHost().path, directory ? heldDirectory_ : -1);
             byHost[host.path] = work->Target();
         }
         std::set<std::string> gone;
@@ -89,7 +92,8 @@ public:
                 failed = name;
                 return false;
             }
-            commit.Remove(host.path);
+            const bool directory = text::UpperCase(name) == text::UpperCase(std::string(mode_.Directory));
+            commit.Remove(host.path, directory ? heldDirectory_ : -1);
             byHost[host.path] = path;
         }
         if (commit.Run()) {
@@ -124,6 +128,7 @@ private:
     }
 
     const TableMoveMode& mode_;
+    int heldDirectory_;
     std::vector<std::unique_ptr<files::ReplaceFile>> works_;
     std::map<std::string, std::string> names_;  // target path -> old name ("" for the directory)
     std::set<std::string> replaced_;            // upper-case names that a work file takes
@@ -141,6 +146,15 @@ void RemoveDirectoryFiles(const TableMoveMode& mode, DeleteCommit& commit) {
 
 int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash) {
     if (marked.empty()) return -1;
+    // The directory is held from this read to the commit: a table another program saved
+    // meanwhile (its record in the directory) would go under the one written from this read.
+    WorkCopies holds;
+    const std::string directoryPath = JoinPath(mode.Directory, mode.Folder);
+    if (holds.Keep(directoryPath) == WorkCopies::Made::Held) {
+        SayDeleteError(FileWriteFaultText(directoryPath));
+        return -1;
+    }
+    const int heldDirectory = holds.HoldOf(directoryPath);
     bool refused = false;
     bool damaged = false;
     const std::vector<TableParamRecord> records = ReadTableRecords(mode, &refused, &damaged);
@@ -183,7 +197,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
 
     // Each kept table takes its new number; what lay under a number and is not taken over goes
     // (nothing of a deleted table stays).
-    DeleteCommit renumbering(mode);
+    DeleteCommit renumbering(mode, heldDirectory);
     std::string failed;
     for (int t = 1; t <= count && failed.empty(); ++t) {
         const int to = newNumber[static_cast<std::size_t>(t)];
@@ -222,7 +236,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         slots.push_back(newNumber[static_cast<std::size_t>(t)] == 0 ? TableParamRecord{} : records[static_cast<std::size_t>(t - 1)]);
     }
     while (!slots.empty() && !slots.back().IsDefined()) slots.pop_back();
-    DeleteCommit deletion(mode);
+    DeleteCommit deletion(mode, heldDirectory);
     stopped.clear();
     for (const std::string& name : doomed) deletion.Remove(name);
     const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots);

@@ -93,9 +93,11 @@ std::optional<std::vector<std::uint8_t>> ReadHeaderRecords(std::string_view name
 }
 
 bool WriteHeaderFiles(std::string_view name, std::string_view folder, const HeaderFileContent& content,
-                      const DirectoryUpdate& directory, const std::function<bool(WorkCopies&)>& along) {
+                      const DirectoryUpdate& directory, const std::function<bool(WorkCopies&)>& along,
+                      int heldFd) {
     const std::string target = files::JoinWindowsPath(folder, name);
     WorkCopies work;
+    if (heldFd >= 0) work.Hold(target, heldFd);
     if (!content.Records.empty()) {
         if (!WriteHeaderWork(work.Fresh(target).WorkPath(), content)) {
             ShowFileWriteFault(target);
@@ -135,7 +137,7 @@ int SaveHeaderPage(const HeaderSave& save, TableParamRecord& record) {
     }
     std::function<bool(WorkCopies&)> along;
     if (!toTempBlock && save.Along) along = [&](WorkCopies& work) { return save.Along(work, save.Record); };
-    if (!WriteHeaderFiles(save.Name, folder, save.Content, directory, along)) return toTempBlock ? 0 : 1;
+    if (!WriteHeaderFiles(save.Name, folder, save.Content, directory, along, save.HeldFd)) return toTempBlock ? 0 : 1;
     if (toTempBlock) return 1;
     record = save.Record;
     return 0;

@@ -62,9 +62,11 @@ struct DirectoryUpdate {
 // Writes the header file `name` in `folder` (or deletes it when it holds no record) and the
 // directory record, and `along`'s files, as one commit: every file is written beside its target
 // first and all are put in place together, or none. False after naming the file not written
-// (or after `along`'s message).
+// (or after `along`'s message). `heldFd`: the header file as the page holds it since it read it,
+// taken by the commit as the run's own hold.
 bool WriteHeaderFiles(std::string_view name, std::string_view folder, const HeaderFileContent& content,
-                      const DirectoryUpdate& directory, const std::function<bool(WorkCopies&)>& along = {});
+                      const DirectoryUpdate& directory, const std::function<bool(WorkCopies&)>& along = {},
+                      int heldFd = -1);
 
 // The items of a header file of `Item` records; none for a missing or refused file (more than
 // `maximum` records among them). `read` as ReadHeaderRecords gives it.
@@ -101,6 +103,7 @@ struct HeaderSave {
     int Table = 0;
     TableParamRecord Record;
     HeaderSaveAlong Along;  // none: the header's files alone
+    int HeldFd = -1;        // the header file as the page holds it since its load
 };
 
 template <class Item>

@@ -12,10 +12,12 @@
 
 #include "core/defpages/GridPage.h"
 #include "core/defpages/HeaderFiles.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/headerlayout/HeaderMarks.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/messages/PageMessages.h"
 #include "platform/files/HostPath.h"
 
 namespace qv {
@@ -95,6 +97,23 @@ protected:
         const std::string folder = PageFolder(kind);
         if (name.empty() || folder.empty()) return 0;
         read_.Path = files::JoinWindowsPath(folder, name);
+        // Held from this read to the page's save: another program's header saved meanwhile would
+        // go under it. One another program holds for writing is said to be in use, unread.
+        holds_.Discard();
+        switch (holds_.Keep(read_.Path)) {
+        case WorkCopies::Made::Ready:
+        case WorkCopies::Made::Missing:
+            break;
+        case WorkCopies::Made::Held:
+            ShowFileWriteFault(read_.Path);
+            read_.Result = -EACCES;
+            return 0;
+        case WorkCopies::Made::Unread:
+        case WorkCopies::Made::NotWritten:
+            ShowFileReadFault(read_.Path);
+            read_.Result = -EIO;
+            return 0;
+        }
         items_ = ReadHeaderItems<Item>(name, folder, storage.itemLength, storage.maxItems, &read_.Result);
         if (read_.Result == -ENOENT) {
             // Missing is no header yet, unless the record counts more than no items give: then
@@ -129,8 +148,22 @@ protected:
         save.Table = table_;
         save.Record = record_;
         storage.setCount(save.Record, items_, TypeLetter());
-        if (!toTempBlock) save.Along = along_;
-        return SaveHeaderPage(save, record_);
+        if (toTempBlock) return SaveHeaderPage(save, record_);
+        save.Along = along_;
+        // The header file is held from the load (or from now, when it was not there then) to the
+        // commit, and again after it, for the next save.
+        const std::string path = files::JoinWindowsPath(PageFolder(save.Kind), save.Name);
+        if (holds_.HoldOf(path) < 0 && holds_.Keep(path) == WorkCopies::Made::Held) {
+            ShowFileWriteFault(path);
+            return 1;
+        }
+        save.HeldFd = holds_.HoldOf(path);
+        const int saved = SaveHeaderPage(save, record_);
+        if (saved == 0) {
+            holds_.Discard();
+            (void)holds_.Keep(path);
+        }
+        return saved;
     }
 
     int kind_;
@@ -139,6 +172,7 @@ protected:
     std::vector<Item> items_;
     HeaderFileRead read_;
     HeaderSaveAlong along_;
+    WorkCopies holds_;  // the header file, from its load to each save
 };
 
 }  // namespace qv

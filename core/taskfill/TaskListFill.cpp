@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
@@ -150,6 +151,10 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
                           bool selectCurrent, int which) {
     TaskListFill fill;
     fill.SetEntry = entry;
+    // Held from this read to a tidied list's rewrite: another program's save meanwhile would go
+    // under it. A list another program holds is shown as it reads, as one that did not write.
+    WorkCopies holds;
+    const bool held = holds.Keep(TaskListPath(which)) == WorkCopies::Made::Ready;
     std::optional<TaskList> read = ReadTaskListOrSay(which);
     if (!read) return fill;
     if (read->Tasks.empty()) return fill;
@@ -183,10 +188,10 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     } else if (!TidyChanges(*read, tidy)) {
         // Written back only when tidying changed it: a list that reads as it is stays untouched.
         fill.Tasks = std::move(tidy.Tasks);
-    } else if (WriteTaskList(which, tidy)) {
+    } else if (held && WriteTaskList(which, tidy, holds.HoldOf(TaskListPath(which)))) {
         fill.Tasks = std::move(tidy.Tasks);
     } else {
-        ReportListNotWritten(which);
+        if (held) ReportListNotWritten(which);
         context.CurrentTaskNumber = currentBefore;
         fill.Tasks = std::move(read->Tasks);
     }

@@ -10,6 +10,7 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/progress/TSTEP.h"
 #include "core/taskmgr/TXGRW.h"
@@ -21,6 +22,7 @@
 #include "core/taskops/TaskOperations.h"
 #include "core/taskops/TaskRediscovery.h"
 #include "core/tasks/CurrentTask.h"
+#include "core/tasks/TaskList.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -177,6 +179,10 @@ void TRWGL::DelClick() {
 
 void TRWGL::XZClick() {
     if (ShowTaskMessage(kMessageYesNo, "确实要寻找已存在的任务吗?") != kAnswerYes) return;
+    // The list is held from before the search to its rewrite: a task another program added
+    // meanwhile (its folder placed after the search looked) would be gone from the new list.
+    WorkCopies holds;
+    if (!HoldTaskList(holds, taskList_)) return;
     std::optional<std::vector<TaskRecord>> found;
     {
         auto progress = NewForm<TSTEP>();
@@ -191,7 +197,8 @@ void TRWGL::XZClick() {
     const int marked = NewForm<TXZRW>()->PickTasks(kept);
     if (marked == 0) return;
     kept.resize(static_cast<std::size_t>(marked));
-    if (!ReplaceTaskList(kept, taskList_)) return;
+    if (!ReplaceTaskList(kept, taskList_, holds.HoldOf(TaskListPath(taskList_)))) return;
+    holds.Discard();
     XzRw->SetRow(XzRw->FixedRows());
     FillTaskGrid(0, false);
     SelectRow(1);

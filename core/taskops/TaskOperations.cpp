@@ -6,6 +6,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/taskops/DesktopTrash.h"
@@ -95,9 +96,28 @@ bool TaskIdInUse(const TaskList& list, const std::string& id, int except) {
     return false;
 }
 
-std::optional<TaskList> ReadTaskListForUpdate(int which) {
+bool HoldTaskList(WorkCopies& holds, int which) {
+    const std::string path = TaskListPath(which);
+    if (path.empty()) return false;
+    switch (holds.Keep(path)) {
+    case WorkCopies::Made::Ready:
+    case WorkCopies::Made::Missing:
+        return true;
+    case WorkCopies::Made::Held:
+        ReportTaskError(FileWriteFaultText(path) + "\n" + Gb("任务没有改动"));
+        return false;
+    case WorkCopies::Made::Unread:
+    case WorkCopies::Made::NotWritten:
+        break;
+    }
+    ReportTaskListNotRead(which);
+    return false;
+}
+
+std::optional<TaskList> ReadTaskListForUpdate(WorkCopies& holds, int which) {
     const std::string_view name = TaskListName(which);
     if (name.empty()) return std::nullopt;
+    if (!HoldTaskList(holds, which)) return std::nullopt;
     if (auto list = ReadTaskList(which)) {
         // Written back, a list that ended early would lose the tasks after it; one whose header
         // is damaged would have it mended unseen.
@@ -114,7 +134,8 @@ std::optional<TaskList> ReadTaskListForUpdate(int which) {
 }
 
 bool AddTask(const TaskRecord& task, int which) {
-    std::optional<TaskList> list = ReadTaskListForUpdate(which);
+    WorkCopies holds;
+    std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
     if (!list) return false;
     if (TaskIdInUse(*list, task.FolderId)) {
         ShowTaskMessage(kMessageError, "任务已存在,不能增加");
@@ -179,6 +200,7 @@ bool AddTask(const TaskRecord& task, int which) {
     if (list->CurrentTaskNumber >= number) ++list->CurrentTaskNumber;
     const std::string listPath = TaskListPath(which);
     files::ReplaceFile listWork(listPath, files::TargetWorkSuffix(listPath));
+    listWork.HoldsTarget(holds.HoldOf(listPath));
     if (!WriteTaskListWork(*list, listWork)) {
         ReportTaskListNotWritten(which);
         return false;
@@ -211,7 +233,8 @@ bool AddTask(const TaskRecord& task, int which) {
 
 std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsShown, const std::string& folderId,
                                           int which) {
-    std::optional<TaskList> list = ReadTaskListForUpdate(which);
+    WorkCopies holds;
+    std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
     if (!list) return std::nullopt;
     const int position = PositionOf(*list, folderId);
     if (position < 0) return std::nullopt;
@@ -237,7 +260,7 @@ std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsS
 
     const TaskRecord before = task;
     task.SetId = entry.SetId;
-    if (!WriteTaskList(which, *list)) {
+    if (!WriteTaskList(which, *list, holds.HoldOf(TaskListPath(which)))) {
         ReportTaskListNotWritten(which);
         return before;
     }
@@ -246,7 +269,8 @@ std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsS
 }
 
 bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which) {
-    std::optional<TaskList> list = ReadTaskListForUpdate(which);
+    WorkCopies holds;
+    std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
     if (!list) return false;
     const int position = PositionOrSay(*list, before.FolderId);
     if (position < 0) return false;
@@ -259,7 +283,7 @@ bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which) {
     TaskFolderMove move;
     if (!move.Start(stored, after, which)) return false;
     stored = after;
-    if (!WriteTaskList(which, *list)) {
+    if (!WriteTaskList(which, *list, holds.HoldOf(TaskListPath(which)))) {
         ReportTaskListNotWritten(which);
         move.Undo();
         return false;
@@ -287,7 +311,8 @@ bool TrashTaskFolder(const TaskRecord& task, int which) {
 }
 
 bool DeleteTask(const TaskRecord& task, int which) {
-    std::optional<TaskList> list = ReadTaskListForUpdate(which);
+    WorkCopies holds;
+    std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
     if (!list) return false;
     const int position = PositionOrSay(*list, task.FolderId);
     if (position < 0) return false;
@@ -344,6 +369,7 @@ bool DeleteTask(const TaskRecord& task, int which) {
     }
     const std::string listPath = TaskListPath(which);
     files::ReplaceFile listWork(listPath, files::TargetWorkSuffix(listPath));
+    listWork.HoldsTarget(holds.HoldOf(listPath));
     if (!WriteTaskListWork(*list, listWork)) {
         ReportTaskListNotWritten(which);
         return false;

@@ -14,6 +14,8 @@
 
 namespace qv {
 
+class WorkCopies;
+
 // The drives the task dialogs offer, in order: no A: or B:; of C: to V: the fixed disks and
 // network drives present, at most 6; W: to Z: when present. The aggregation family
 // (TaskFamily) offers the fixed disks of C: to V: alone, at most 6.
@@ -27,11 +29,19 @@ bool CheckTypedTaskId(const std::string& id, int which = kUnitTaskList);
 // folder identifier, compared without regard to case.
 bool TaskIdInUse(const TaskList& list, const std::string& id, int except = -1);
 
-// The program's task list for a change (`which`: kUnitTaskList CONFIG.QVF with .QF3 folders,
-// kAggTaskList CONFIG.QVH with .QH3 folders, here and below): an empty list when there is none
-// yet; nullopt, with a message, when it exists but cannot be read (so that it is never
-// overwritten by a list that lost its tasks).
-std::optional<TaskList> ReadTaskListForUpdate(int which = kUnitTaskList);
+// Holds the program's task list (`which`: kUnitTaskList CONFIG.QVF with .QF3 folders,
+// kAggTaskList CONFIG.QVH with .QH3 folders, here and below) in `holds` (WorkCopies::Keep) from
+// now until the change is committed or `holds` lets go, so that no other program saves into it
+// meanwhile: its commit would put the list read here back over that save. The commit takes the
+// hold as the run's own (holds.HoldOf(TaskListPath(which))). True when held or there is no list
+// yet (nothing held); false, with a message, when another program holds it ("...正被其它程序
+// 使用...") or its look-up failed.
+[[nodiscard]] bool HoldTaskList(WorkCopies& holds, int which = kUnitTaskList);
+
+// The program's task list for a change, read under HoldTaskList's hold: an empty list when there
+// is none yet; nullopt, with a message, when it is held by another program, or exists but cannot
+// be read (so that it is never overwritten by a list that lost its tasks).
+std::optional<TaskList> ReadTaskListForUpdate(WorkCopies& holds, int which = kUnitTaskList);
 
 // Adds `task` to CONFIG.QVF, after the tasks of its year and before older ones (newest year
 // first, as the lists are kept), with its folder tree and its CONFIG.OLD. Refused with a

@@ -163,13 +163,13 @@ std::string DuplicateTaskId(std::span<const TaskRecord> tasks) {
     return {};
 }
 
-bool ReplaceTaskList(const std::vector<TaskRecord>& tasks, int which) {
+bool ReplaceTaskList(const std::vector<TaskRecord>& tasks, int which, int heldFd) {
     TaskList list;
     list.Tasks = tasks;
     // Written as the fill that shows it leaves it, so that the fill finds nothing to write: a
     // read failing between a replace and a second write would leave a list no clean run leaves.
     SortNewestYearFirst(list.Tasks);
-    if (!WriteTaskList(which, list)) {
+    if (!WriteTaskList(which, list, heldFd)) {
         ReportTaskListNotWritten(which);
         return false;
     }

@@ -42,7 +42,8 @@ std::string DuplicateTaskId(std::span<const TaskRecord> tasks);
 // Replaces CONFIG.QVF by `tasks` sorted newest year first (SortNewestYearFirst, as a fill of the
 // task grids keeps the list), with no current task and period 0, and clears the context's
 // current task number and period. False, with a message and the old list kept, when it could
-// not be written.
-bool ReplaceTaskList(const std::vector<TaskRecord>& tasks, int which = kUnitTaskList);
+// not be written. `heldFd`: the list as held since the search began (HoldTaskList), so that no
+// other program's save into it meanwhile goes under the new list unseen; the commit takes it.
+bool ReplaceTaskList(const std::vector<TaskRecord>& tasks, int which = kUnitTaskList, int heldFd = -1);
 
 }  // namespace qv

@@ -25,6 +25,8 @@ std::string SetListNotText(int which, const char* utf8What) {
     return Gb("任务集文件") + std::string(TaskSetListName(which)) + Gb(utf8What);
 }
 
+std::string SetListPath(int which) { return files::JoinWindowsPath(Context().InstallRoot, TaskSetListName(which)); }
+
 }  // namespace
 
 std::optional<std::vector<TaskSetRecord>> ReadTaskSets(int which) {
@@ -67,10 +69,26 @@ bool CheckSetId(const std::string& id, const std::string& idBefore, const std::v
 }
 
 bool TaskSetBook::Load() {
+    holds_.Discard();
+    const std::string setsPath = SetListPath(which_);
+    switch (holds_.Keep(setsPath)) {
+    case WorkCopies::Made::Ready:
+    case WorkCopies::Made::Missing:
+        break;
+    case WorkCopies::Made::Held:
+        ReportTaskError(FileWriteFaultText(setsPath) + "\n" + Gb("任务集没有改动"));
+        return false;
+    case WorkCopies::Made::Unread:
+    case WorkCopies::Made::NotWritten:
+        ReportTaskError(SetListNotText(which_, "不能读出"));
+        return false;
+    }
     std::optional<std::vector<TaskSetRecord>> sets = ReadTaskSets(which_);
-    if (!sets) return false;
-    std::optional<TaskList> list = ReadTaskListForUpdate(which_);
-    if (!list) return false;
+    std::optional<TaskList> list = sets ? ReadTaskListForUpdate(holds_, which_) : std::nullopt;
+    if (!list) {
+        holds_.Discard();
+        return false;
+    }
     sets_ = std::move(*sets);
     list_ = std::move(*list);
     changed_ = false;
@@ -159,8 +177,9 @@ void TaskSetBook::SetMembersTo(const std::string& setId, const std::string& newI
 bool TaskSetBook::Save() {
     // Both lists are written to work files and put in place as one commit, so that a failure, or
     // a run ended part way (a power cut, a kill), leaves both old or both new.
-    const std::string setsPath = files::JoinWindowsPath(Context().InstallRoot, TaskSetListName(which_));
+    const std::string setsPath = SetListPath(which_);
     files::ReplaceFile sets(setsPath, files::TargetWorkSuffix(setsPath));
+    sets.HoldsTarget(holds_.HoldOf(setsPath));
     bool written = false;
     {
         r_open file(sets.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, kTaskSetRecordLength, "");
@@ -178,6 +197,7 @@ bool TaskSetBook::Save() {
     }
     const std::string listPath = TaskListPath(which_);
     files::ReplaceFile list(listPath, files::TargetWorkSuffix(listPath));
+    list.HoldsTarget(holds_.HoldOf(listPath));
     if (!WriteTaskListWork(list_, list)) {
         ReportTaskListNotWritten(which_);
         return false;
@@ -196,6 +216,7 @@ bool TaskSetBook::Save() {
         return false;
     }
     changed_ = false;
+    holds_.Discard();
     LoadCurrentTask(which_);
     return true;
 }

@@ -2,7 +2,9 @@
 // The task-set manager's working copy of the program's set list and task list (SET.QVF and
 // CONFIG.QVF, or SET.QVH and CONFIG.QVH): the sets, the tasks in list order, and the rules by
 // which a task joins or leaves a set. Nothing reaches the disk before Save, which rewrites both
-// files whole and reloads the current task.
+// files whole and reloads the current task. Both files are held from Load until Save commits
+// them (or the book goes), so that no other program saves into either meanwhile: Save would put
+// the lists read at Load back over that save.
 //
 // Set kinds, by a set's final byte: 'K' holds at most one task of each year; any other letter
 // holds tasks of one and the same year. Only tasks of the set's period kind join it.
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/tasks/TaskList.h"
 
 namespace qv {
@@ -31,7 +34,8 @@ public:
     // The book of list `which` (kUnitTaskList, kAggTaskList).
     explicit TaskSetBook(int which = kUnitTaskList) : which_(which) {}
 
-    // Reads both files; false (with a message) when either exists and cannot be read.
+    // Holds and reads both files; false (with a message) when either exists and cannot be read,
+    // or another program holds either ("...正被其它程序使用..."): nothing is held then.
     [[nodiscard]] bool Load();
 
     const std::vector<TaskSetRecord>& Sets() const { return sets_; }
@@ -57,15 +61,16 @@ public:
     void DeleteSet(int index);
 
     // Writes SET.QVF and CONFIG.QVF (record order, current task and period as read) through
-    // work files put in place as one commit, and reloads the current task. False, with a
-    // message, when a file could not be written; the files then keep their old lists and the
-    // changes stay here, unsaved.
+    // work files put in place as one commit, and reloads the current task; the holds go with the
+    // commit. False, with a message, when a file could not be written; the files then keep their
+    // old lists, still held, and the changes stay here, unsaved.
     bool Save();
 
 private:
     void SetMembersTo(const std::string& setId, const std::string& newId);
 
     int which_;
+    WorkCopies holds_;  // both files, from Load to Save
     std::vector<TaskSetRecord> sets_;
     TaskList list_;
     bool changed_ = false;

@@ -27,9 +27,10 @@ bool WriteTaskRecordsWork(files::ReplaceFile& work, std::span<const TaskRecord> 
 }
 
 bool WriteTaskRecords(const std::string& winPath, std::span<const TaskRecord> tasks, std::int32_t userInt1,
-                      std::int32_t userInt2) {
+                      std::int32_t userInt2, int heldFd = -1) {
     // The work file carries the target's extension: one a fault names tells which list it was.
     files::ReplaceFile replace(winPath, files::TargetWorkSuffix(winPath));
+    replace.HoldsTarget(heldFd);
     return WriteTaskRecordsWork(replace, tasks, userInt1, userInt2) && replace.Commit();
 }
 
@@ -113,9 +114,9 @@ std::string TaskListPath(int which) {
     return name.empty() ? std::string() : files::JoinWindowsPath(Context().InstallRoot, name);
 }
 
-bool WriteTaskList(int which, const TaskList& list) {
+bool WriteTaskList(int which, const TaskList& list, int heldFd) {
     const std::string path = TaskListPath(which);
-    return !path.empty() && WriteTaskRecords(path, list.Tasks, list.CurrentTaskNumber, list.CurrentPeriod);
+    return !path.empty() && WriteTaskRecords(path, list.Tasks, list.CurrentTaskNumber, list.CurrentPeriod, heldFd);
 }
 
 bool WriteTaskListWork(const TaskList& list, files::ReplaceFile& work) {

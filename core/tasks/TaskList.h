@@ -77,7 +77,8 @@ struct TaskList {
 
 // Rewrites list `which` whole (type code 10, "V1.0", 72-byte records, empty title, user
 // integers 1 and 2) through a work file. False, the old list untouched, when a write failed.
-bool WriteTaskList(int which, const TaskList& list);
+// `heldFd`: the run's hold of the list since it read it (WorkCopies::HoldOf), taken by the commit.
+bool WriteTaskList(int which, const TaskList& list, int heldFd = -1);
 
 // The path of list `which` in the install root; empty for no list.
 [[nodiscard]] std::string TaskListPath(int which);

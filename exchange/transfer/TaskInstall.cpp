@@ -9,6 +9,7 @@
 #include "core/context/TaskRecord.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/progress/Progress.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -36,12 +37,13 @@ void Say(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMessageError, 
 
 // Refused with the message when the list cannot be read or already has the folder id, or when
 // the program's last load of it said a fault: a task is added only to a list the program read.
-bool IdIsFree(const std::string& folderId, int which) {
+// The list is held in `holds` from this read to the commit that registers the task.
+bool IdIsFree(const std::string& folderId, int which, WorkCopies& holds) {
     if (Context().TaskListFault) {
         Say("(" + Context().InstallRoot + std::string(TaskListName(which)) + ")" + Gb("没有读入,任务没有装入"));
         return false;
     }
-    const std::optional<TaskList> list = ReadTaskListForUpdate(which);
+    const std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
     if (!list) return false;
     if (TaskIdInUse(*list, folderId)) {
         Say(Gb("任务已存在,不能按新任务装入"));
@@ -105,6 +107,7 @@ std::string InstallDrives() {
 int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Progress& progress, int which) {
     TaskRecord task;
     std::optional<NewTaskFolder> folder;
+    WorkCopies listHold;  // the task list, from the check of the header to the registration
     LoadRequest request;
     request.Prompt.Set = {drive, std::string(ParameterCarriersOf(which).SetPrefix)};
     request.Prompt.Install = true;
@@ -118,7 +121,8 @@ int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Prog
         task.TransferMark = header.TransferMark;
         task.Drive = targetDrive;
         task.Location = location;
-        if (!IdIsFree(task.FolderId, which)) return false;
+        listHold.Discard();
+        if (!IdIsFree(task.FolderId, which, listHold)) return false;
         folder.emplace(task, which);
         if (!folder->Made()) {
             folder->RemoveIfNew();
@@ -130,7 +134,7 @@ int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Prog
     // The parameters go in with the task's registration, in one commit.
     std::optional<TaskRegistration> registration;
     request.Place = [&](const std::vector<std::string>& names, const std::string& work, const std::string& target) {
-        registration.emplace(task, which);
+        registration.emplace(task, which, listHold);
         if (!registration->Write()) return PlaceOutcome{.Said = true};
         PlaceOutcome put = PlaceLoadedFiles(names, work, target, registration->Files());
         if (!put.Placed && registration->SayNotPlaced(put.FailedTarget)) put.Said = true;
@@ -155,7 +159,8 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
     task.Drive = targetDrive;
     task.Location = location;
     task.SetId.clear();  // a set of another computer means nothing here
-    if (!IdIsFree(task.FolderId, which)) return 0;
+    WorkCopies listHold;  // the task list, from the check to the registration
+    if (!IdIsFree(task.FolderId, which, listHold)) return 0;
     // Unpacked into TEMP first: a package without members, or one that cannot be written
     // whole, is refused before any folder of the task is made.
     // One that cannot be made fails the writes into it, which are said.
@@ -187,7 +192,7 @@ int InstallFromPackage(const std::string& folder, const std::string& name, char 
                 break;
             }
         }
-        TaskRegistration registration(task, which);
+        TaskRegistration registration(task, which, listHold);
         if (!fault.empty()) {
             Say(fault + "\n" + Gb("参数没有装全,任务没有装入"));
         } else if (registration.Write()) {

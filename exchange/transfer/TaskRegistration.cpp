@@ -15,11 +15,11 @@
 
 namespace qv {
 
-TaskRegistration::TaskRegistration(const TaskRecord& task, int which)
-    : task_(task), which_(which), folder_(TaskFolderOf(task, which)) {}
+TaskRegistration::TaskRegistration(const TaskRecord& task, int which, WorkCopies& holds)
+    : task_(task), which_(which), folder_(TaskFolderOf(task, which)), holds_(holds) {}
 
 bool TaskRegistration::Write() {
-    std::optional<TaskList> list = ReadTaskListForUpdate(which_);
+    std::optional<TaskList> list = ReadTaskListForUpdate(holds_, which_);
     if (!list) return false;
     if (TaskIdInUse(*list, task_.FolderId)) {
         ShowTaskMessage(kMessageError, "任务已存在,不能增加");
@@ -36,6 +36,7 @@ bool TaskRegistration::Write() {
     list->Tasks.push_back(task_);
     const std::string listPath = files::JoinWindowsPath(Context().InstallRoot, TaskListName(which_));
     list_ = std::make_unique<files::ReplaceFile>(listPath, files::TargetWorkSuffix(listPath));
+    list_->HoldsTarget(holds_.HoldOf(listPath));
     const std::int32_t current[] = {list->CurrentTaskNumber, list->CurrentPeriod};
     if (!CreateTaskRecordFile(list_->WorkPath(), list->Tasks, current)) {
         (void)SayNotPlaced(list_->Target());

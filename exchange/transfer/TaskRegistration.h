@@ -9,16 +9,21 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "core/helpers/WorkCopies.h"
 #include "platform/files/ReplaceFile.h"
 
 namespace qv {
 
 class TaskRegistration {
 public:
-    TaskRegistration(const TaskRecord& task, int which);
+    // `holds`: the caller's holds of the run, holding the list since the run first read it
+    // (ReadTaskListForUpdate), until the commit that puts these files in place ends.
+    TaskRegistration(const TaskRecord& task, int which, WorkCopies& holds);
 
     // Writes both work files; false, said as the task's addition says it, when the list does
-    // not read, already holds the task, or a file does not write.
+    // not read, is held by another program, already holds the task, or a file does not write.
+    // The list is held in `holds` from this read on (when it was not already), and its work file
+    // hands the hold to the commit: no other program's save into it meanwhile goes under it.
     [[nodiscard]] bool Write();
     // The work files, to be put in place with the caller's (PlaceLoadedFiles).
     std::vector<files::ReplaceFile*> Files() const { return {copy_.get(), list_.get()}; }
@@ -32,6 +37,7 @@ private:
     std::string folder_;
     std::unique_ptr<files::ReplaceFile> copy_;
     std::unique_ptr<files::ReplaceFile> list_;
+    WorkCopies& holds_;
 };
 
 }  // namespace qv

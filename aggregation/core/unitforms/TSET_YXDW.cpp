@@ -19,6 +19,7 @@
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -77,9 +78,13 @@ int TSET_YXDW::DataRows() const { return SzTable->RowCount() - SzTable->FixedRow
 void TSET_YXDW::FormShow() {
     units_.clear();
     unread_.clear();
-    const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder);
-    if (list.State == UnitFileState::Refused) {
-        unread_ = UnitListFaultText(list, JoinPath(kRunningUnitFile, Context().ParaFolder));
+    const std::string file = JoinPath(kRunningUnitFile, Context().ParaFolder);
+    holds_.Discard();
+    if (holds_.Keep(file) == WorkCopies::Made::Held) {
+        unread_ = FileWriteFaultText(file);
+        ShowPrompt(kPromptPlain, kMessageError, "%s", unread_.c_str());
+    } else if (const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder); list.State == UnitFileState::Refused) {
+        unread_ = UnitListFaultText(list, file);
         ShowPrompt(kPromptPlain, kMessageError, "%s", unread_.c_str());
     } else {
         units_ = list.Units;
@@ -124,9 +129,15 @@ int TSET_YXDW::SaveRunningUnits() {
         return kAnswerCancel;
     }
     ReadGrid();
-    const UnitSave save = SaveRunningUnitList(Context().ParaFolder, units_);
+    const std::string file = JoinPath(kRunningUnitFile, Context().ParaFolder);
+    const UnitSave save = SaveRunningUnitList(Context().ParaFolder, units_, holds_.HoldOf(file));
     if (save.DroppedLastRow) DropLastGridRow();
-    if (save.Answer == kAnswerYes) SzTable->SetMyModify(false);
+    if (save.Answer == kAnswerYes) {
+        SzTable->SetMyModify(false);
+        // The hold went with the old file: the file saved is held for the next save.
+        holds_.Discard();
+        if (holds_.Keep(file) == WorkCopies::Made::Held) unread_ = FileWriteFaultText(file);
+    }
     return save.Answer;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/blocks/ItemRecords.h"
+#include "core/helpers/WorkCopies.h"
 #include "platform/ui/TForm.h"
 
 class QToolButton;
@@ -60,9 +61,13 @@ private:
     void DropLastGridRow();
 
     std::vector<RunningUnitRecord> units_;
-    // The message of the list file when the form opened it and it did not read: the grid holds
-    // none of its units, a save would replace or remove them and a print would show none.
+    // The message of the list file when the form opened it and it did not read (or another
+    // program held it): the grid holds none of its units, a save would replace or remove them
+    // and a print would show none.
     std::string unread_;
+    // The list file, held from the form's read to each save and after it until the form closes:
+    // a save would put the list read here over another program's change made meanwhile.
+    WorkCopies holds_;
 };
 
 }  // namespace qv::sumbrant

@@ -13,6 +13,7 @@
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/taskmgr/TaskListGrids.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -51,6 +52,14 @@ void TZHSX::FormCreate() {
 
 void TZHSX::ShowCombinationOrder() {
     const std::string para = Context().ParaFolder;
+    // The orders stored go with the units read here: another program's change of the units
+    // meanwhile would be lost under them, or give its units these orders.
+    const std::string file = JoinPath(kRunningUnitFile, para);
+    holds_.Discard();
+    if (holds_.Keep(file) == WorkCopies::Made::Held) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", FileWriteFaultText(file).c_str());
+        return;
+    }
     const RunningUnitList list = ReadRunningUnitFile(para);
     if (list.State == UnitFileState::Refused) {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)文件已损坏").c_str(), JoinPath(kRunningUnitFile, para).c_str());
@@ -78,7 +87,8 @@ void TZHSX::ShowCombinationOrder() {
 void TZHSX::OKClick() {
     std::vector<int> orders(static_cast<std::size_t>(std::max(XZDW->AvRow(), 0)));
     for (std::size_t i = 0; i < orders.size(); ++i) orders[i] = XZDW->GetXzMark(static_cast<int>(i));
-    StoreCombinationOrders(Context().ParaFolder, orders);
+    StoreCombinationOrders(Context().ParaFolder, orders, holds_.HoldOf(JoinPath(kRunningUnitFile, Context().ParaFolder)));
+    holds_.Discard();
     Close();
 }
 

@@ -38,7 +38,7 @@ std::vector<CombinationPlace> CombinedUnits(std::span<const RunningUnitRecord> u
     return held;
 }
 
-bool StoreCombinationOrders(std::string_view folder, std::span<const int> orders) {
+bool StoreCombinationOrders(std::string_view folder, std::span<const int> orders, int heldFd) {
     RunningUnitList list = ReadRunningUnitFile(folder);
     if (list.State != UnitFileState::Read) {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)文件已损坏").c_str(),
@@ -48,7 +48,7 @@ bool StoreCombinationOrders(std::string_view folder, std::span<const int> orders
     for (std::size_t i = 0; i < list.Units.size(); ++i) {
         list.Units[i].CombinationOrder = static_cast<std::int16_t>(i < orders.size() ? orders[i] : 0);
     }
-    if (!WriteRunningUnitFile(folder, list.Units)) {
+    if (!WriteRunningUnitFile(folder, list.Units, heldFd)) {
         ShowPrompt(kPromptPlain, kMessageError, "%s", FileWriteFaultText(JoinPath(kRunningUnitFile, folder)).c_str());
         return false;
     }

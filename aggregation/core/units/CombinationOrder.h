@@ -28,6 +28,7 @@ std::vector<CombinationPlace> CombinedUnits(std::span<const RunningUnitRecord> u
 // Stores orders[i] as unit i + 1's CombinationOrder (0 for units past the end of `orders`) in
 // `folder`\YXDW.QVH, names and codes untouched, the file rewritten whole. A file that cannot be
 // read ("(%s)文件已损坏"), or written ("硬盘错误/硬盘没有空间"), keeps every order; false then.
-bool StoreCombinationOrders(std::string_view folder, std::span<const int> orders);
+// `heldFd`: the file as the run holds it since its first read, taken by the commit.
+bool StoreCombinationOrders(std::string_view folder, std::span<const int> orders, int heldFd = -1);
 
 }  // namespace qv

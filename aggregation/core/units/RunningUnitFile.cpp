@@ -5,6 +5,7 @@
 #include "core/layout/RecordFileIo.h"
 #include "core/messages/PageMessages.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace qv {
 
@@ -33,10 +34,13 @@ std::string UnitListFaultText(const RunningUnitList& list, std::string_view winP
 
 RunningUnitList ReadRunningUnitFile(std::string_view folder) { return ReadRunningUnitList(kRunningUnitFile, folder); }
 
-bool WriteRunningUnitFile(std::string_view folder, const std::vector<RunningUnitRecord>& units) {
+bool WriteRunningUnitFile(std::string_view folder, const std::vector<RunningUnitRecord>& units, int heldFd) {
     std::vector<std::uint8_t> bytes(units.size() * kRunningUnitRecordLength);
     for (std::size_t i = 0; i < units.size(); ++i) units[i].Encode(bytes.data() + i * kRunningUnitRecordLength);
-    return WriteWholeRecordFile(kRunningUnitFile, folder, kRunningUnitRecordLength, bytes);
+    const std::string target = JoinPath(kRunningUnitFile, folder);
+    files::ReplaceFile replace(target, files::TargetWorkSuffix(target));
+    replace.HoldsTarget(heldFd);
+    return WriteWholeRecordWork(replace, kRunningUnitRecordLength, bytes) && replace.Commit();
 }
 
 bool RemoveRunningUnitFile(std::string_view folder) {

@@ -40,8 +40,9 @@ RunningUnitList ReadRunningUnitFile(std::string_view folder);
 RunningUnitList ReadRunningUnitList(std::string_view name, std::string_view folder);
 
 // Writes the units as `folder`\YXDW.QVH through a work file; false (the old file kept) when any
-// step failed.
-bool WriteRunningUnitFile(std::string_view folder, const std::vector<RunningUnitRecord>& units);
+// step failed. `heldFd`: the run's hold of the file since it read it (WorkCopies::HoldOf), which
+// the commit takes as the run's own.
+bool WriteRunningUnitFile(std::string_view folder, const std::vector<RunningUnitRecord>& units, int heldFd = -1);
 
 // Removes `folder`\YXDW.QVH (an empty list); false when it is still there.
 bool RemoveRunningUnitFile(std::string_view folder);

@@ -71,7 +71,7 @@ bool RefuseOverlongUnitList(std::size_t count) {
     return true;
 }
 
-UnitSave SaveRunningUnitList(std::string_view folder, std::vector<RunningUnitRecord>& units) {
+UnitSave SaveRunningUnitList(std::string_view folder, std::vector<RunningUnitRecord>& units, int heldFd) {
     UnitSave save;
     const TrailingRow trailing = DropTrailingEmptyUnit(units);
     save.DroppedLastRow = trailing == TrailingRow::Dropped;
@@ -100,7 +100,7 @@ UnitSave SaveRunningUnitList(std::string_view folder, std::vector<RunningUnitRec
         return save;
     }
     for (RunningUnitRecord& unit : units) unit.CombinationOrder = 0;
-    if (!WriteRunningUnitFile(folder, units)) {
+    if (!WriteRunningUnitFile(folder, units, heldFd)) {
         SayWriteFault(JoinPath(kRunningUnitFile, folder));
         save.Answer = kAnswerCancel;
     }

@@ -40,8 +40,9 @@ struct UnitSave {
 // list removes the file; then the limit of kMaxRunningUnits, twin codes ("第%d、%d运行单位编码相同"
 // for each) and codes that cannot name a file refuse the save with their messages. The units
 // are written with their codes without blanks and every CombinationOrder 0, through a work file:
-// a failed write or removal says "硬盘错误/硬盘没有空间" and keeps the old file.
-UnitSave SaveRunningUnitList(std::string_view folder, std::vector<RunningUnitRecord>& units);
+// a failed write or removal says "硬盘错误/硬盘没有空间" and keeps the old file. `heldFd`: the
+// file as the editor holds it since it read it, taken by the commit.
+UnitSave SaveRunningUnitList(std::string_view folder, std::vector<RunningUnitRecord>& units, int heldFd = -1);
 
 // Says that a list of `count` units is more than the limit; true when it is.
 bool RefuseOverlongUnitList(std::size_t count);

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "analysis/tablemove/tests/TableMoveFixture.h"
+#include "core/helpers/PathHelpers.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/WorkNames.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FolderCrashSweep.h"
+#include "testing/OtherProgram.h"
 
 namespace qv {
 namespace {
@@ -62,6 +65,34 @@ TEST_F(TableDeleteTest, KeptTablesCloseTheGaps) {
         }
         messages.Clear();
     }
+}
+
+// The directory is held from the delete's read to its commit: another program's save into it
+// meanwhile is refused, never lost under the renumbered one; a directory another program holds
+// for writing refuses the delete before anything changes, said to be in use.
+TEST_F(TableDeleteTest, TheDirectoryIsHeldAgainstAnotherProgramFromItsReadToTheCommit) {
+    PutTables({{"T1"}, {"T2"}, {"T3"}});
+    const std::string directory = JoinPath(Mode().Directory, Mode().Folder);
+    const std::filesystem::path host = machine.Host(directory);
+    std::optional<test::OtherSave> save;
+    files::SetBeforeCommitHook([&](const std::vector<std::filesystem::path>&) {
+        if (!save) save = test::SaveAsAnotherProgram(host, "<saved by another program>");
+    });
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(DeleteTables(Mode(), {1}, false), 2);
+    files::SetBeforeCommitHook({});
+    EXPECT_EQ(save, test::OtherSave::Refused);
+
+    const Folder before = TableFiles();
+    messages.Clear();
+    messages.AcceptNotices();
+    test::OtherProgram other([&] { (void)test::OpenAsWriter(host); });  // kept open until released
+    ASSERT_TRUE(other.WaitReady());
+    EXPECT_EQ(DeleteTables(Mode(), {1}, false), -1);
+    other.Release();
+    EXPECT_EQ(TableFiles(), before);
+    ASSERT_FALSE(messages.Shown().empty());
+    EXPECT_NE(messages.TrimmedTextsUtf8().back().find("正被其它程序使用"), std::string::npos);
 }
 
 TEST_F(TableDeleteTest, TablesGoToTheTrashWhenAsked) {

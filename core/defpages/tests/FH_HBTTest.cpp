@@ -19,6 +19,7 @@
 #include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
 #include "testing/FolderBytes.h"
+#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv {
@@ -420,13 +421,46 @@ TEST_F(FH_HBTTest, ASaveCutAtAnyStepLeavesTheHeaderAndTheDirectoryOldOrNew) {
         messages.AcceptNotices();
         test::CrashSweep sweep;
         sweep.reset = [&] { image.Restore(); };
-        sweep.run = [&] { (void)Page(c.kind, Defined('Y'), c.rows).Save(false); };
+        // The page goes with the run, and its hold of the header with it.
+        sweep.run = [&] {
+            (void)Page(c.kind, Defined('Y'), c.rows).Save(false);
+            page.reset();
+        };
         sweep.files = [&] { return test::FolderBytes(machine, c.folder); };
         sweep.folders = {c.folder};
         const int cuts = test::RunCrashSweep(sweep);
         EXPECT_GT(cuts, 4);
         std::printf("header page save (%s): %d cut points\n", c.what, cuts);
     }
+}
+
+// The page holds its header file from its load to its save, and on after it for the next:
+// another program's save meanwhile is refused, never lost under the page's; a header another
+// program holds for writing is said to be in use, neither shown nor written over.
+TEST_F(FH_HBTTest, TheHeaderIsHeldAgainstAnotherProgramFromTheLoadToTheSave) {
+    WriteItems(kPara, kHeader, kHeaderColumnItemLength, std::vector<HeaderColumnItem>{Column('W'), Column('F')});
+    WriteTables({Table(1, 1), Table(1, 1)});
+    const std::string path = std::string(kPara) + kHeader;
+    const std::filesystem::path host = machine.Host(path);
+    const std::string marker = "<saved by another program>";
+    FH_HBT& hbt = Page(10, Defined('Y'), kLabelsAndTwo);
+    EXPECT_EQ(test::SaveAsAnotherProgram(host, marker), test::OtherSave::Refused);
+    EXPECT_EQ(hbt.Save(false), 0);
+    EXPECT_EQ(ReadHeader(kPara, kHeader).size(), 3u);
+    EXPECT_EQ(test::SaveAsAnotherProgram(host, marker), test::OtherSave::Refused) << "held for the next save";
+    page.reset();
+    EXPECT_EQ(test::SaveAsAnotherProgram(host, marker), test::OtherSave::Saved);
+    (void)Said();
+
+    const std::string before = machine.ReadFile(path);
+    test::OtherProgram other([&] { (void)test::OpenAsWriter(host); });  // kept open until released
+    ASSERT_TRUE(other.WaitReady());
+    FH_HBT held(10);
+    EXPECT_EQ(held.Load(2, Defined('Y')), 0);
+    EXPECT_THAT(Said(), ElementsAre(path + "正被其它程序使用,没有写入!"));
+    EXPECT_TRUE(HeaderFileRefused(held.FileRead().Result));
+    other.Release();
+    EXPECT_EQ(machine.ReadFile(path), before);
 }
 
 TEST_F(FH_HBTTest, AFailingDiskLeavesNoWorkBlock) {

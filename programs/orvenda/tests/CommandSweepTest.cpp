@@ -387,20 +387,8 @@ class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 
 // The rows that still lose another program's save, not yet mended, with why: their sweep must
 // still find it, and the line goes once it no longer does.
-constexpr std::string_view kSetsUnheld = "任务集管理 rewrites CONFIG.QVF and SET.QVF from its read at the start, unheld";
-constexpr std::string_view kTasksUnheld = "任务管理 rewrites CONFIG.QVF from its read at the start, unheld";
 const test::StillLosesASave kStillLoseASave[] = {
     {"N34_Start__CMP", "测算表管理/编辑/运算 writes the result ANAL\\A.001 it read unheld"},
-    {"N46_T2_XZBB_F7__OK", "简表装卸/删除 removes the table directory JSTJ\\BT.JBB it read unheld, a table saved meanwhile with it"},
-    {"N51_ADD_Jimc_NS_Jiid_NS_OK_OK", kSetsUnheld},
-    {"N51_XG_Jimc_NS_OK_OK", kSetsUnheld},
-    {"N51__Del_OK", kSetsUnheld},
-    {"N51_Right_OK", kSetsUnheld},
-    {"N51_Left_OK", kSetsUnheld},
-    {"N52__XZ_AllChiose_OK", kTasksUnheld},
-    {"N52_ADD_Rwmc_NT_Rwid_NEW_OK", kTasksUnheld},
-    {"N52_XG_Rwmc_NT_OK", kTasksUnheld},
-    {"N52__Del", kTasksUnheld},
 };
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {

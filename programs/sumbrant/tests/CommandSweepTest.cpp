@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -256,27 +257,8 @@ std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueComma
 class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 
 // The rows that still lose another program's save, not yet mended, with why: their sweep must
-// still find it, and the line goes once it no longer does.
-constexpr std::string_view kSetsUnheld = "任务集管理 rewrites CONFIG.QVH and SET.QVH from its read at the start, unheld";
-constexpr std::string_view kTasksUnheld = "任务管理 rewrites CONFIG.QVH from its read at the start, unheld";
-constexpr std::string_view kRunningUnitsUnheld = "the task's running units PARA\\YXDW.QVH rewritten from a read, unheld";
-const test::StillLosesASave kStillLoseASave[] = {
-    {"N61_ADD_Jimc_NS_Jiid_NS_OK_OK", kSetsUnheld},
-    {"N61_XG_Jimc_NS_OK_OK", kSetsUnheld},
-    {"N61__Del_OK", kSetsUnheld},
-    {"N61_Right_OK", kSetsUnheld},
-    {"N61_Left_OK", kSetsUnheld},
-    {"N62__XZ_AllChiose_OK", kTasksUnheld},
-    {"N62_ADD_Rwmc_NT_Rwid_NEW_OK", kTasksUnheld},
-    {"N62_XG_Rwmc_NT_OK", kTasksUnheld},
-    {"N62__Del", kTasksUnheld},
-    {"N33_OK", kRunningUnitsUnheld},
-    {"N64_Save", kRunningUnitsUnheld},
-    {"N41_T2_Start_T1_SzTable_X_SzTable_Return__Save", "单表管理/定义's 横表头 存盘 rewrites SING\\DBBHBT.001 from its read, unheld"},
-    {"N41_T2_Start_T2_SzTable_X_SzTable_Return__Save", "单表管理/定义's 纵表头 存盘 rewrites SING\\DBBZBT.001 from its read, unheld"},
-    {"N51_OK", "装入新任务/确定 adds the task to CONFIG.QVH from a read made before its unpacking, unheld"},
-    {"N54_T2_XZBB_F7__OK", "单表装卸/删除 removes the table directory SING\\BT.DBB it read unheld, a table saved meanwhile with it"},
-};
+// still find it, and the line goes once it no longer does. None now.
+constexpr std::span<const test::StillLosesASave> kStillLoseASave;
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);

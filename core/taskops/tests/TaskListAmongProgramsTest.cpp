@@ -1,0 +1,140 @@
+// The task list and the set list beside another program of the machine (a forked child): a save
+// of the other program while a change of ours stands between its read of a list and its commit
+// is refused (or stays on disk), and a list the other program holds for writing refuses the
+// change before anything is written, saying the list is in use.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/context/TaskContext.h"
+#include "core/taskops/TaskOperations.h"
+#include "core/taskops/TaskSetBook.h"
+#include "core/taskops/tests/TaskManagerFixture.h"
+#include "platform/files/FileCommit.h"
+#include "testing/OtherProgram.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MakeSet;
+using test::MakeTask;
+using test::OpenAsWriter;
+using test::OtherSave;
+using test::SaveAsAnotherProgram;
+
+const std::string kList = "C:\\QV3\\CONFIG.QVF";
+const std::string kSets = "C:\\QV3\\SET.QVF";
+
+class TaskListAmongProgramsTest : public test::TaskMessagesTest {
+protected:
+    void SetUp() override {
+        TaskMessagesTest::SetUp();
+        WriteSets({MakeSet("年报集", "NB", 'N')});
+        MakeTasks({a, b}, 1, 3);
+    }
+    void TearDown() override {
+        files::SetBeforeCommitHook({});
+        TaskMessagesTest::TearDown();
+    }
+
+    // Each save of the other program, made into `files` as the run's first commit starts, is
+    // refused or still on disk after the run.
+    void ExpectNoSaveLost(const std::vector<std::string>& files, const std::function<bool()>& run) {
+        std::vector<OtherSave> saves;
+        files::SetBeforeCommitHook([&](const std::vector<fs::path>&) {
+            if (!saves.empty()) return;
+            for (std::size_t k = 0; k < files.size(); ++k) saves.push_back(SaveAsAnotherProgram(Host(files[k]), Marker(k)));
+        });
+        EXPECT_TRUE(run());
+        files::SetBeforeCommitHook({});
+        ASSERT_EQ(saves.size(), files.size()) << "the run committed nothing";
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            SCOPED_TRACE(files[k]);
+            EXPECT_NE(saves[k], OtherSave::Failed);
+            if (saves[k] == OtherSave::Saved) {
+                EXPECT_NE(FileBytes(files[k]).find(Marker(k)), std::string::npos) << "the other program's save is gone";
+            }
+        }
+    }
+    static std::string Marker(std::size_t k) { return "<saved by another program " + std::to_string(k) + ">"; }
+
+    const TaskRecord a = MakeTask("甲", 'C', "AAA", 'N', "2004");
+    const TaskRecord b = MakeTask("乙", 'C', "BBB", 'N', "2003");
+};
+
+struct Change {
+    const char* what;
+    std::function<bool(const TaskRecord& a, const TaskRecord& b)> run;
+};
+
+const Change kChanges[] = {
+    {"增加", [](const TaskRecord&, const TaskRecord&) { return AddTask(MakeTask("丙", 'C', "CCC", 'N', "2005")); }},
+    {"入集", [](const TaskRecord& a, const TaskRecord&) { return JoinSetAfterAdd(MakeSet("年报集", "NB", 'N'), false, a.FolderId).has_value(); }},
+    {"修改", [](const TaskRecord& a, const TaskRecord&) {
+         TaskRecord after = a;
+         after.Name = Gb("甲改");
+         return ModifyTask(a, after);
+     }},
+    {"删除", [](const TaskRecord&, const TaskRecord& b) { return DeleteTask(b); }},
+};
+
+TEST_F(TaskListAmongProgramsTest, ASaveIntoTheListBetweenAChangesReadAndItsCommitIsNeverLost) {
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.what);
+        MakeTasks({a, b}, 1, 3);
+        ExpectNoSaveLost({kList}, [&] { return change.run(a, b); });
+    }
+}
+
+TEST_F(TaskListAmongProgramsTest, AChangeOfAListAnotherProgramHoldsForWritingIsRefusedNamingIt) {
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.what);
+        MakeTasks({a, b}, 1, 3);
+        messages.Clear();
+        const std::string before = FileBytes(kList);
+        const fs::path list = Host(kList);
+        test::OtherProgram other([&] { (void)OpenAsWriter(list); });  // kept open until released
+        ASSERT_TRUE(other.WaitReady());
+        EXPECT_FALSE(change.run(a, b));
+        other.Release();
+        EXPECT_EQ(FileBytes(kList), before);
+        const std::vector<std::string> said = Said();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("正被其它程序使用"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find("CONFIG.QVF"), std::string::npos) << said[0];
+    }
+}
+
+// The set manager holds both lists from its load while the person works, to its save.
+TEST_F(TaskListAmongProgramsTest, TheSetManagerHoldsBothListsFromItsLoadToItsSave) {
+    TaskSetBook book;
+    ASSERT_TRUE(book.Load());
+    book.AddSet(MakeSet("新集", "XJ", 'N'));
+    ASSERT_TRUE(book.Join(1, 0));
+    const OtherSave intoList = SaveAsAnotherProgram(Host(kList), Marker(0));
+    const OtherSave intoSets = SaveAsAnotherProgram(Host(kSets), Marker(1));
+    ASSERT_TRUE(book.Save());
+    EXPECT_EQ(intoList, OtherSave::Refused);
+    EXPECT_EQ(intoSets, OtherSave::Refused);
+    EXPECT_EQ(ReadTaskSets()->size(), 2u);
+    EXPECT_EQ(StoredList().Tasks[1].SetId, "NB");
+    // Let go with the save: the other program saves again.
+    EXPECT_EQ(SaveAsAnotherProgram(Host(kList), Marker(2)), OtherSave::Saved);
+
+    messages.Clear();
+    test::OtherProgram other([&] { (void)OpenAsWriter(Host(kSets)); });
+    ASSERT_TRUE(other.WaitReady());
+    TaskSetBook refused;
+    EXPECT_FALSE(refused.Load());
+    other.Release();
+    const std::vector<std::string> said = Said();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("SET.QVF正被其它程序使用"), std::string::npos) << said[0];
+}
+
+}  // namespace
+}  // namespace qv
