@@ -104,13 +104,13 @@ inline int OpenAsWriter(const std::filesystem::path& file) {
     return files::OpenShared(file, files::Access::ReadWrite, files::Disposition::OpenExisting, files::Share::DenyNone);
 }
 
-enum class OtherSave { Saved, Refused, Failed };
+enum class WriterSave { Saved, Refused, Failed };
 
 // Another program saving into `file` (OpenAsWriter, `marker` written at its end, closed): Saved,
 // Refused when the file is held against writers, Failed when the open or write failed otherwise.
-inline OtherSave SaveAsAnotherProgram(const std::filesystem::path& file, const std::string& marker) {
+inline WriterSave SaveAsAnotherProgram(const std::filesystem::path& file, const std::string& marker) {
     int said[2];
-    if (::pipe(said) != 0) return OtherSave::Failed;
+    if (::pipe(said) != 0) return WriterSave::Failed;
     char how = 'F';
     {
         OtherProgram other([&] {
@@ -132,7 +132,7 @@ inline OtherSave SaveAsAnotherProgram(const std::filesystem::path& file, const s
     }
     ::close(said[0]);
     ::close(said[1]);
-    return how == 'S' ? OtherSave::Saved : how == 'R' ? OtherSave::Refused : OtherSave::Failed;
+    return how == 'S' ? WriterSave::Saved : how == 'R' ? WriterSave::Refused : WriterSave::Failed;
 }
 
 }  // namespace qv::test

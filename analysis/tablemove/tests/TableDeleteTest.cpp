@@ -74,14 +74,14 @@ TEST_F(TableDeleteTest, TheDirectoryIsHeldAgainstAnotherProgramFromItsReadToTheC
     PutTables({{"T1"}, {"T2"}, {"T3"}});
     const std::string directory = JoinPath(Mode().Directory, Mode().Folder);
     const std::filesystem::path host = machine.Host(directory);
-    std::optional<test::OtherSave> save;
+    std::optional<test::WriterSave> save;
     files::SetBeforeCommitHook([&](const std::vector<std::filesystem::path>&) {
         if (!save) save = test::SaveAsAnotherProgram(host, "<saved by another program>");
     });
     messages.Answer(ui::mrYes);
     EXPECT_EQ(DeleteTables(Mode(), {1}, false), 2);
     files::SetBeforeCommitHook({});
-    EXPECT_EQ(save, test::OtherSave::Refused);
+    EXPECT_EQ(save, test::WriterSave::Refused);
 
     const Folder before = TableFiles();
     messages.Clear();

@@ -444,12 +444,12 @@ TEST_F(FH_HBTTest, TheHeaderIsHeldAgainstAnotherProgramFromTheLoadToTheSave) {
     const std::filesystem::path host = machine.Host(path);
     const std::string marker = "<saved by another program>";
     FH_HBT& hbt = Page(10, Defined('Y'), kLabelsAndTwo);
-    EXPECT_EQ(test::SaveAsAnotherProgram(host, marker), test::OtherSave::Refused);
+    EXPECT_EQ(test::SaveAsAnotherProgram(host, marker), test::WriterSave::Refused);
     EXPECT_EQ(hbt.Save(false), 0);
     EXPECT_EQ(ReadHeader(kPara, kHeader).size(), 3u);
-    EXPECT_EQ(test::SaveAsAnotherProgram(host, marker), test::OtherSave::Refused) << "held for the next save";
+    EXPECT_EQ(test::SaveAsAnotherProgram(host, marker), test::WriterSave::Refused) << "held for the next save";
     page.reset();
-    EXPECT_EQ(test::SaveAsAnotherProgram(host, marker), test::OtherSave::Saved);
+    EXPECT_EQ(test::SaveAsAnotherProgram(host, marker), test::WriterSave::Saved);
     (void)Said();
 
     const std::string before = machine.ReadFile(path);

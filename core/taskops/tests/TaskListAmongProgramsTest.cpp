@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using test::MakeSet;
 using test::MakeTask;
 using test::OpenAsWriter;
-using test::OtherSave;
+using test::WriterSave;
 using test::SaveAsAnotherProgram;
 
 const std::string kList = "C:\\QV3\\CONFIG.QVF";
@@ -44,7 +44,7 @@ protected:
     // Each save of the other program, made into `files` as the run's first commit starts, is
     // refused or still on disk after the run.
     void ExpectNoSaveLost(const std::vector<std::string>& files, const std::function<bool()>& run) {
-        std::vector<OtherSave> saves;
+        std::vector<WriterSave> saves;
         files::SetBeforeCommitHook([&](const std::vector<fs::path>&) {
             if (!saves.empty()) return;
             for (std::size_t k = 0; k < files.size(); ++k) saves.push_back(SaveAsAnotherProgram(Host(files[k]), Marker(k)));
@@ -54,8 +54,8 @@ protected:
         ASSERT_EQ(saves.size(), files.size()) << "the run committed nothing";
         for (std::size_t k = 0; k < files.size(); ++k) {
             SCOPED_TRACE(files[k]);
-            EXPECT_NE(saves[k], OtherSave::Failed);
-            if (saves[k] == OtherSave::Saved) {
+            EXPECT_NE(saves[k], WriterSave::Failed);
+            if (saves[k] == WriterSave::Saved) {
                 EXPECT_NE(FileBytes(files[k]).find(Marker(k)), std::string::npos) << "the other program's save is gone";
             }
         }
@@ -115,15 +115,15 @@ TEST_F(TaskListAmongProgramsTest, TheSetManagerHoldsBothListsFromItsLoadToItsSav
     ASSERT_TRUE(book.Load());
     book.AddSet(MakeSet("新集", "XJ", 'N'));
     ASSERT_TRUE(book.Join(1, 0));
-    const OtherSave intoList = SaveAsAnotherProgram(Host(kList), Marker(0));
-    const OtherSave intoSets = SaveAsAnotherProgram(Host(kSets), Marker(1));
+    const WriterSave intoList = SaveAsAnotherProgram(Host(kList), Marker(0));
+    const WriterSave intoSets = SaveAsAnotherProgram(Host(kSets), Marker(1));
     ASSERT_TRUE(book.Save());
-    EXPECT_EQ(intoList, OtherSave::Refused);
-    EXPECT_EQ(intoSets, OtherSave::Refused);
+    EXPECT_EQ(intoList, WriterSave::Refused);
+    EXPECT_EQ(intoSets, WriterSave::Refused);
     EXPECT_EQ(ReadTaskSets()->size(), 2u);
     EXPECT_EQ(StoredList().Tasks[1].SetId, "NB");
     // Let go with the save: the other program saves again.
-    EXPECT_EQ(SaveAsAnotherProgram(Host(kList), Marker(2)), OtherSave::Saved);
+    EXPECT_EQ(SaveAsAnotherProgram(Host(kList), Marker(2)), WriterSave::Saved);
 
     messages.Clear();
     test::OtherProgram other([&] { (void)OpenAsWriter(Host(kSets)); });

@@ -15,7 +15,7 @@
 namespace qv::sumbrant {
 namespace {
 
-using test::OtherSave;
+using test::WriterSave;
 
 const std::string kMarker = "<saved by another program>";
 
@@ -53,14 +53,14 @@ TEST_F(RunningUnitsAmongProgramsTest, ASaveOfAnotherProgramWhileAFormStandsIsRef
     for (const Form& form : kForms) {
         SCOPED_TRACE(form.what);
         StoreUnits(Numbered(3));
-        OtherSave save = OtherSave::Failed;
+        WriterSave save = WriterSave::Failed;
         dialogs.OnForm(form.name, [&](ui::TForm& f) {
             save = test::SaveAsAnotherProgram(Host(list), kMarker);
             form.change(f);
         });
         form.show();
-        EXPECT_NE(save, OtherSave::Failed);
-        if (save == OtherSave::Saved) {
+        EXPECT_NE(save, WriterSave::Failed);
+        if (save == WriterSave::Saved) {
             EXPECT_NE(machine.ReadFile(list).find(kMarker), std::string::npos) << "the other program's save is gone";
         }
         EXPECT_EQ(StoredUnits().size(), 3u) << "the form's own save went in";
