@@ -22,6 +22,7 @@
 #include "core/tablegrid/FixedTableGrid.h"
 #include "core/tablegrid/FixedTableLayout.h"
 #include "core/text/TextHelpers.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -188,13 +189,40 @@ int TCSBBJ::BuildGrid(int table) {
     return table;
 }
 
+// Holds the result file `path` for `hold`; false after saying why not (in use, or a look-up
+// that failed).
+static bool HoldResult(qv::WorkCopies& hold, const std::string& path) {
+    switch (hold.Keep(path)) {
+    case qv::WorkCopies::Made::Ready:
+    case qv::WorkCopies::Made::Missing:
+        return true;
+    case qv::WorkCopies::Made::Held:
+        qv::ShowFileWriteFault(path);
+        return false;
+    case qv::WorkCopies::Made::Unread:
+    case qv::WorkCopies::Made::NotWritten:
+        break;
+    }
+    qv::ShowFileReadFault(path);
+    return false;
+}
+
 bool TCSBBJ::LoadValues() {
     const std::string& anal = qv::Context().AnalFolder;
     if (shownTable_ == 0 || resultName_.empty()) return false;
     unread_ = true;
+    // One another program is saving is said in use, not as a fit that could not write it. The
+    // hold is let go for the fit (its open denies others the reading) and taken again before
+    // the read, to last until the save; the result shown until now stays held when this one
+    // cannot be.
+    const std::string path = qv::files::JoinWindowsPath(anal, resultName_);
+    if (hold_ != nullptr && hold_->HoldOf(path) >= 0) hold_.reset();
+    if (qv::WorkCopies probe; !HoldResult(probe, path)) return false;
     if (qv::FitValueFile(qv::kValueFileEstimation, table_.Rows, table_.Columns, table_.Rows, resultName_, anal) != 1) {
         return false;
     }
+    auto hold = std::make_unique<qv::WorkCopies>();
+    if (!HoldResult(*hold, path)) return false;
     bool unread = false;
     const std::optional<qv::FixedResult> result = qv::ReadFixedResult(resultName_, anal, &unread);
     if (!result) {
@@ -207,6 +235,7 @@ bool TCSBBJ::LoadValues() {
         return false;
     }
     unread_ = false;
+    hold_ = std::move(hold);
     loaded_ = *result;
     const std::size_t rows = ValueGrid().DataRows().size();
     const std::size_t columns = static_cast<std::size_t>(dataColumns_);
@@ -245,8 +274,22 @@ int TCSBBJ::SaveResult(const std::string& name, bool ask) {
         const int c = static_cast<int>(k % columns);
         if (r < result.Rows && c < result.Columns) result.At(r, c) = shown[k];
     }
-    if (!qv::WriteFixedResult(name, anal, result)) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", name.c_str(), Gb("写文件错,结果没有存盘").c_str());
+    // Written through a work file that the commit puts over the held result: the hold goes with
+    // the old file, so the one saved is held again for the next save.
+    const std::string path = qv::files::JoinWindowsPath(anal, name);
+    if (hold_ == nullptr || hold_->HoldOf(path) < 0) {
+        hold_ = std::make_unique<qv::WorkCopies>();
+        if (hold_->Keep(path) == qv::WorkCopies::Made::Held) {
+            qv::ShowFileWriteFault(path);
+            return qv::kAnswerCancel;
+        }
+    }
+    const bool saved = qv::WriteFixedResult(hold_->Fresh(path), result) && hold_->Commit();
+    (void)hold_->Keep(path);
+    if (!saved) {
+        if (!qv::ShowIfInUse(path)) {
+            qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", name.c_str(), Gb("写文件错,结果没有存盘").c_str());
+        }
         return qv::kAnswerCancel;
     }
     loaded_ = std::move(result);

@@ -5,12 +5,14 @@
 // TCSBBJCommands.cpp; the result list it shares with the floating editors.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/estimation/EstimationResults.h"
 #include "analysis/estimationedit/EditorResultList.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tablegrid/FixedTableEditor.h"
@@ -36,10 +38,11 @@ public:
     // Lays the grid out for table n; n, or 0 (grid unchanged) after "没有横表头", "横表头错" or
     // "没有纵表头".
     int BuildGrid(int table);
-    // Fits the current result to the table and shows it; false (grid unchanged) when it could not.
+    // Fits the current result to the table and shows it, held from this read to the next save;
+    // false (grid unchanged) when it could not, or another program holds it (said in use).
     [[nodiscard]] bool LoadValues();
     // 0 when nothing was to be saved or it was saved; asked, 'N' or 'C' as answered; 'C' after a
-    // failed write (the grid still modified).
+    // failed write or one another program's hold refused (the grid still modified).
     int SaveResult(const std::string& name, bool ask);
 
     // 运算: the compute formulas over the values on screen; shown, not saved.
@@ -71,6 +74,9 @@ private:
     std::string resultName_;
     qv::FixedResult loaded_;  // the result as last loaded or saved
     bool unread_ = false;     // the shown result did not read: nothing is saved over it
+    // The shown result's file, held from its load to each save (and again after it), so that
+    // another program's save meanwhile is refused rather than lost under this one.
+    std::unique_ptr<qv::WorkCopies> hold_;
     int shownTable_ = 0;
     qv::TableParamRecord table_;
     std::vector<qv::HeaderColumnItem> columnItems_;  // as kept for the grid

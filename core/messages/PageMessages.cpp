@@ -5,6 +5,7 @@
 
 #include "core/messages/CodedMessage.h"
 #include "platform/files/FileCommit.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -50,6 +51,14 @@ bool ShowIfInUse(std::string_view winPath) {
 
 void ShowFileWriteFault(std::string_view winPath) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", FileWriteFaultText(winPath).c_str());
+}
+
+void ShowNotWritten(std::string_view winPath, const std::string& said) {
+    if (!ShowIfInUse(winPath)) ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());
+}
+
+void ShowDatabaseNotWritten(std::string_view folder, std::string_view name) {
+    ShowNotWritten(files::JoinWindowsPath(folder, name), "(" + std::string(name) + Gb(")数据库写盘失败,数据库未改变"));
 }
 
 void ShowFileOpenFault(std::string_view winPath, int opened) {

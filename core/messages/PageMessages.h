@@ -43,6 +43,11 @@ std::string FileInUseText(std::string_view winPath);
 // another program holding `winPath`; false, nothing shown, otherwise (the caller says its own).
 bool ShowIfInUse(std::string_view winPath);
 void ShowFileWriteFault(std::string_view winPath);
+// After a commit of `winPath` (Windows) that failed: FileInUseText when another program's hold
+// refused it (ShowIfInUse), else `said` (GB2312), the caller's own words, in an error box.
+void ShowNotWritten(std::string_view winPath, const std::string& said);
+// ShowNotWritten of database `name` in `folder`: "(<name>)数据库写盘失败,数据库未改变".
+void ShowDatabaseNotWritten(std::string_view folder, std::string_view name);
 
 // FileOpenFaultText in an error box.
 void ShowFileOpenFault(std::string_view winPath, int opened);

@@ -9,6 +9,7 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
+#include "platform/files/HostPath.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TApplication.h"
@@ -158,7 +159,7 @@ void TDB_SJ::DBFClick() {
         qv::ShowFileReadFault(databaseName_);
         break;
     case qv::UploadStored::NotWritten:
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库写盘失败").c_str(), databaseName_.c_str());
+        qv::ShowNotWritten(qv::files::JoinWindowsPath(qv::Context().DataFolder, databaseName_), "(" + databaseName_ + Gb(")数据库写盘失败"));
         break;
     }
     if (const int opened = database_.Open(databaseName_, qv::Context().DataFolder, qv::kAccessUpdate); opened <= 0) {

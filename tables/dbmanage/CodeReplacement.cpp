@@ -144,7 +144,7 @@ int ReplaceCodesFromLibrary(std::string_view name, Progress& progress) {
     library.Close();
     writer.HoldsTarget(database.Descriptor());
     if (!writer.Commit()) {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), db.c_str());
+        ShowDatabaseNotWritten(Context().DataFolder, db);
         return 0;
     }
     return 1;

@@ -281,8 +281,15 @@ private:
     off_t offset_ = 0;
 };
 
-void SayWriteFailed(std::string_view name) {
-    ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)写盘失败,原文件未改变").c_str(), std::string(name).c_str());
+// `committed`: the file's Windows path after a commit that failed (said in use when another
+// program's hold refused it).
+void SayWriteFailed(std::string_view name, std::string_view committed = {}) {
+    const std::string said = "(" + std::string(name) + Gb(")写盘失败,原文件未改变");
+    if (committed.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());
+    } else {
+        ShowNotWritten(committed, said);
+    }
 }
 
 }  // namespace
@@ -330,7 +337,7 @@ TextRun ExportDatabaseText(std::string_view name, std::string_view folder, std::
     if (stopped) return TextRun::Stopped;
     if (!read) return unread();
     if (!closed || !replace.Commit()) {
-        SayWriteFailed(target);
+        SayWriteFailed(target, replace.Target());
         return TextRun::Failed;
     }
     return TextRun::Done;
@@ -466,7 +473,7 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
         }
     }
     if (!writer.Commit()) {
-        SayWriteFailed(target);
+        SayWriteFailed(target, files::JoinWindowsPath(dataFolder, target));
         return TextRun::Failed;
     }
     return TextRun::Done;

@@ -279,7 +279,7 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
         return IndicatorCopyResult::Failed;
     }
     if (!writer->Commit()) {
-        ShowCodedMessage(kMsgNone, kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), target.c_str());
+        ShowDatabaseNotWritten(Context().DataFolder, target);
         return IndicatorCopyResult::Failed;
     }
     // The first few items by name: enough to find them in the definition.

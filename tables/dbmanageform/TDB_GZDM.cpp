@@ -270,7 +270,7 @@ bool TDB_GZDM::SaveIfModified(const std::string& database) {
         return false;
     }
     if (copied != qv::CopyOutcome::Copied) {
-        qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, Gb("(%s)数据库写盘失败,数据库未改变").c_str(), database.c_str());
+        qv::ShowDatabaseNotWritten(folder, database);
         return false;
     }
     SzTable->SetMyModify(false);

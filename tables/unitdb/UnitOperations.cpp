@@ -77,7 +77,7 @@ public:
         }
         writer_.HoldsTarget(database_.Descriptor());
         if (!writer_.Commit()) {
-            WriteFailed(name);
+            ShowDatabaseNotWritten(Context().DataFolder, name);
             return false;
         }
         database_.Close();

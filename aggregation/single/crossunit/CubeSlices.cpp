@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/helpers/WorkCopies.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 
@@ -123,8 +124,20 @@ SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeVi
                           std::span<const double> values) {
     const SliceSize size = CubeSliceSize(view, shape);
     const std::size_t needed = static_cast<std::size_t>(std::max(size.rows, 0)) * static_cast<std::size_t>(std::max(size.columns, 0));
+    // Held from this read to the commit: another program's save in between would be lost under
+    // it. The open reads through the run's own hold (one denying others the reading is refused
+    // by it).
+    const std::string target = files::JoinWindowsPath(folder, name);
+    WorkCopies hold;
+    switch (hold.Keep(target)) {
+        case WorkCopies::Made::Ready: break;
+        case WorkCopies::Made::Missing: return SliceWrite::Refused;
+        case WorkCopies::Made::Held: return SliceWrite::Held;
+        case WorkCopies::Made::Unread:
+        case WorkCopies::Made::NotWritten: return SliceWrite::Unread;
+    }
     AggValueFile file;
-    const AggValueFile::State opened = file.Open(name, folder, true);
+    const AggValueFile::State opened = file.Open(name, folder, false);
     // The file is there but did not open to be written over: said as a read fault, not a full disk.
     if (opened == AggValueFile::State::Damaged) return SliceWrite::Unread;
     // Positions of another shape would land in other cells of the file.
@@ -136,7 +149,8 @@ SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeVi
     // too: written in place, its record went in before the header, and a header write that
     // failed left the cells changed under a save that said it failed. Units the file does not
     // hold yet read as zeros and come after the ones it does.
-    files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    files::ReplaceFile replace(target);
+    replace.HoldsTarget(hold.HoldOf(target));
     AggValueFile out;
     if (!out.Create(replace.WorkPath(), "", shape.rows, shape.columns)) return SliceWrite::NotWritten;
     bool unread = false;

@@ -43,11 +43,13 @@ enum class SliceWrite {
     Unread,      // the file did not open (damaged, or its header did not read) or a block of
                  // its records did not read whole
     NotWritten,  // a write failed
+    Held,        // another program holds the file: nothing written (files::RefusedAsHeld names it)
 };
 
 // Writes the slice back into the same cells of the value file `name` in `folder`, every other
 // cell of each record kept. Every record is rewritten, through a work file that replaces the
-// file only when whole: unless Written, the file is as it was.
+// file only when whole: unless Written, the file is as it was. The file is held from its read
+// to the commit, so that another program's save meanwhile is refused rather than lost.
 SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeView view, int index, const CubeShape& shape,
                           std::span<const double> values);
 

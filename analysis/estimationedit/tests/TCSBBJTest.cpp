@@ -32,6 +32,8 @@
 #include "testing/ReadFaultSweep.h"
 #include "testing/RefusedFiles.h"
 #include "testing/Keyboard.h"
+#include "testing/AnotherProgramsSave.h"
+#include "testing/OtherProgram.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
 #include "testing/UnitTaskBuilder.h"
@@ -322,6 +324,43 @@ TEST_F(TCSBBJTest, AFailedSaveKeepsTheOldResultAndTheEdits) {
         EXPECT_EQ(Stored("A.001"), expected);
     }
     EXPECT_TRUE(saved);
+}
+
+// The result shown is held from its load to each save, and again after it: another program's
+// save meanwhile is refused rather than lost under the editor's, and a result another program
+// holds for writing is said to be in use, not shown, and kept.
+TEST_F(TCSBBJTest, AResultIsHeldAgainstAnotherProgramFromItsLoadToEachSave) {
+    const std::string kMarker = "<saved by another program>";
+    Result("A.001", 3, 3, kSample);
+    const std::filesystem::path host = machine.Host(anal + "A.001");
+    qv::test::WriterSave before = qv::test::WriterSave::Failed;
+    qv::test::WriterSave after = qv::test::WriterSave::Failed;
+    Edit("A.001", [&](TCSBBJ& f) {
+        before = qv::test::SaveAsAnotherProgram(host, kMarker);
+        Type(f, kColumnYi, kRowThree, "77");
+        Click(f, "OK");
+        EXPECT_FALSE(Grid(f).MyModify());
+        after = qv::test::SaveAsAnotherProgram(host, kMarker);
+        Type(f, kColumnYi, kRowThree, "78");
+        Click(f, "OK");
+    });
+    EXPECT_EQ(before, qv::test::WriterSave::Refused) << "the other program's save would go under the editor's";
+    EXPECT_EQ(after, qv::test::WriterSave::Refused) << "the result saved is held for the next save";
+    std::vector<double> expected = kSample;
+    expected[7] = 78;
+    EXPECT_EQ(Stored("A.001"), expected);
+    EXPECT_TRUE(Said().empty()) << Said().front();
+
+    const std::string stored = machine.ReadFile(anal + "A.001");
+    qv::test::OtherProgram other([&] { (void)qv::test::OpenAsWriter(host); });  // kept open until released
+    ASSERT_TRUE(other.WaitReady());
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    qv::ui::NewForm<TCSBBJ>()->EditTable(30, 1, "A.001");  // not shown: a form shown would be unscripted
+    dialogs.AnswerEveryMessage(qv::ui::mrNone);
+    other.Release();
+    ASSERT_FALSE(Said().empty());
+    EXPECT_EQ(Said().back(), qv::test::InUseUtf8(anal + "A.001"));
+    EXPECT_EQ(machine.ReadFile(anal + "A.001"), stored);
 }
 
 // Compute formulas that are there but do not read compute nothing, and say so naming the file:

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -386,10 +387,8 @@ std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueComma
 class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 
 // The rows that still lose another program's save, not yet mended, with why: their sweep must
-// still find it, and the line goes once it no longer does.
-const test::StillLosesASave kStillLoseASave[] = {
-    {"N34_Start__CMP", "测算表管理/编辑/运算 writes the result ANAL\\A.001 it read unheld"},
-};
+// still find it, and the line goes once it no longer does. None now.
+constexpr std::span<const test::StillLosesASave> kStillLoseASave;
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);

@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "aggregation/single/crossunit/tests/ValueFileFixture.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
+#include "testing/OtherProgram.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -235,6 +237,33 @@ TEST_F(CubeSlicesTest, ASaveCutAtAnyStepLeavesTheTableOldOrNew) {
     const int cuts = test::RunCrashSweep(sweep);
     EXPECT_GT(cuts, 2);
     std::printf("cube slice save: %d cut points\n", cuts);
+}
+
+// The file is held from the read of its records to the commit: another program saving into it
+// as the commit starts is refused rather than lost under the slice; one that holds it for
+// writing refuses the save, said to be in use, and nothing is written.
+TEST_F(CubeSlicesTest, AnotherProgramsSaveMeetsTheFileHeldFromItsReadToTheCommit) {
+    const std::string kMarker = "<saved by another program>";
+    WriteValues(3, 4, 5);
+    file.Close();
+    const std::string path = std::string(test::kCrossUnitData) + "HZBDATA.03A";
+    const std::filesystem::path host = machine.Host(path);
+    const std::vector<double> column(std::size_t(3 * 5), -2.5);
+    test::WriterSave save = test::WriterSave::Failed;
+    files::SetBeforeCommitHook([&](const std::vector<std::filesystem::path>&) { save = test::SaveAsAnotherProgram(host, kMarker); });
+    const SliceWrite written = WriteCubeSlice("HZBDATA.03A", test::kCrossUnitData, CubeView::Column, 2, shape, column);
+    files::SetBeforeCommitHook({});
+    EXPECT_EQ(written, SliceWrite::Written);
+    EXPECT_EQ(save, test::WriterSave::Refused) << "the other program's save would be lost under the slice";
+    EXPECT_EQ(Bytes().find(kMarker), std::string::npos);
+
+    const std::string before = Bytes();
+    test::OtherProgram other([&] { (void)test::OpenAsWriter(host); });  // kept open until released
+    ASSERT_TRUE(other.WaitReady());
+    EXPECT_EQ(WriteCubeSlice("HZBDATA.03A", test::kCrossUnitData, CubeView::Column, 1, shape, column), SliceWrite::Held);
+    EXPECT_TRUE(files::RefusedAsHeld(path));
+    other.Release();
+    EXPECT_EQ(Bytes(), before);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// A database rewritten whole (a text import over it) while another program
+// has it open for update, letting others read: the run reaches its commit, which that program's
+// marks refuse; the database is named as in use, never as a write that failed, and is kept.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "core/context/TaskContext.h"
+#include "core/progress/Progress.h"
+#include "platform/files/ShareMode.h"
+#include "platform/text/Gb2312.h"
+#include "tables/dbmanage/DatabaseText.h"
+#include "tables/dbmanage/tests/TextFixture.h"
+#include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
+
+namespace qv {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+
+class HeldDatabaseTest : public test::MachineRootTest {
+protected:
+    void SetUp() override { test::MakeUnitTaskCurrent(3); }
+};
+
+TEST_F(HeldDatabaseTest, ARewriteRefusedAtItsCommitNamesTheDatabaseInUse) {
+    const std::vector<FieldDescriptor> fields = test::MakeFields({{kFieldText, 10}, {kFieldText, 20}, {kFieldDouble, 0, 2}});
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::function<void()> run;
+        const char* failed;  // what a failed write says
+        int questions;       // answered Yes
+    } cases[] = {
+        {"文本转入",
+         [&] {
+             std::string text;
+             AppendTextLine(text, fields, test::MakeRecord(fields, {"U9", "typed"}, {9}));
+             machine.WriteFile(Context().TempFolder + "Q.ASI", text);
+         },
+         [&] {
+             NoProgress none;
+             (void)ImportDatabaseText("Q.ASI", Context().TempFolder, "Q.043", Context().DataFolder, fields, 2, none);
+         },
+         "(Q.043)写盘失败,原文件未改变", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteDatabase("Q.043", fields, 2, {test::MakeRecord(fields, {"U1", "old"}, {1})});
+        c.prepare();
+        const std::string before = machine.ReadFile(Context().DataFolder + "Q.043");
+        test::OtherProgram other(test::HoldingOpen(machine.Host(Context().DataFolder + "Q.043"), files::Share::DenyNone));
+        ASSERT_TRUE(other.WaitReady());
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        for (int n = 0; n < c.questions; ++n) messages.Answer(ui::mrYes);
+        c.run();
+        other.Release();
+        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+        EXPECT_THAT(said, Contains(text::ToUtf8(Context().DataFolder) + "Q.043正被其它程序使用,没有写入!"));
+        EXPECT_THAT(said, Not(Contains(std::string(c.failed))));
+        EXPECT_EQ(machine.ReadFile(Context().DataFolder + "Q.043"), before);
+    }
+}
+
+}  // namespace
+}  // namespace qv
