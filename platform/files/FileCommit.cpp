@@ -398,6 +398,11 @@ bool FileCommit::HoldTargets() {
             if (::fstat(e.heldFd, &held) != 0 || held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
                 return Fail(Failure::Held, e.target);
             }
+            // A descriptor handed over is the run's hold only when it keeps other writers out:
+            // a plain read open does not.
+            const int kept = KeepsWritersOut(e.heldFd);
+            if (kept == -EACCES) return Fail(Failure::Held, e.target);
+            if (kept < 0) return Fail(Failure::LookUp, e.target);
             continue;
         }
         const int fd = HoldForCommit(e.target);

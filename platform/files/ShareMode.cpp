@@ -226,6 +226,18 @@ int HoldForCommit(const std::filesystem::path& host) {
 
 bool WrittenElsewhere(int fd) { return MarkerHeld(fd, HasWrite) != 0; }
 
+int KeepsWritersOut(int fd) {
+    // Probed through the run's own descriptor: its own marks never count against it.
+    for (const Marker conflicting : {HasWrite, DeniesWrite}) {
+        const int held = MarkerHeld(fd, conflicting);
+        if (held < 0) return held;
+        if (held > 0) return -EACCES;
+    }
+    const int held = OtherRunHolds(fd);
+    if (held < 0) return held;
+    return held > 0 ? -EACCES : 0;
+}
+
 int CloseShared(int fd) {
     // No retry on EINTR: on Linux the descriptor is gone either way.
     return ::close(fd) == 0 ? 0 : -errno;

@@ -30,6 +30,11 @@ enum class Disposition {
 // it may not be read, or another -errno.
 [[nodiscard]] int HoldForCommit(const std::filesystem::path& host);
 
+// Whether the run's descriptor `fd`, handed to a commit as its hold, keeps the file to itself:
+// 0 when no other open (of any process) writes it or denies writing it and no other program's
+// run holds it; -EACCES when one does (the commit would replace the file under it), or -errno.
+[[nodiscard]] int KeepsWritersOut(int fd);
+
 // True when another open of the file (in this process or another) holds it for writing: records
 // it appends are then on disk before its header counts them.
 [[nodiscard]] bool WrittenElsewhere(int fd);

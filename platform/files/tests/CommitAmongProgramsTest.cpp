@@ -164,6 +164,32 @@ TEST_F(CommitAmongProgramsTest, AReadOpenOfThisProgramDoesNotLetACommitPastAnoth
     EXPECT_EQ(CloseShared(reading), 0);
 }
 
+// A descriptor handed to the commit is the run's hold only when it keeps other writers out: a
+// plain read open handed over does not let the commit past another program's writer.
+TEST_F(CommitAmongProgramsTest, ADescriptorHandedOverThatKeepsNoWriterOutIsNoHold) {
+    const fs::path a = machine.Host(kA);
+    OtherProgram writer(test::HoldingOpen(a, Share::DenyNone));
+    ASSERT_TRUE(writer.WaitReady());
+    const int reading = OpenShared(a, Access::Read, Disposition::OpenExisting, Share::DenyNone);
+    ASSERT_GE(reading, 0);
+    {
+        ReplaceFile replace(kA, ".043");
+        ASSERT_TRUE(replace.WriteWork("new A"));
+        replace.HoldsTarget(reading);
+        EXPECT_FALSE(replace.Commit());
+    }
+    EXPECT_TRUE(RefusedAsHeld(kA));
+    EXPECT_EQ(Files(), Old());
+    writer.Release();
+    // Once no other program writes it, the run's own open carries the commit.
+    ReplaceFile replace(kA, ".043");
+    ASSERT_TRUE(replace.WriteWork("new A"));
+    replace.HoldsTarget(reading);
+    EXPECT_TRUE(replace.Commit());
+    EXPECT_EQ(machine.ReadFile(kA), "new A");
+    EXPECT_EQ(CloseShared(reading), 0);
+}
+
 // The save of a program holding the file goes into the file the others read: written through its
 // descriptor while a commit was tried, it is there after.
 TEST_F(CommitAmongProgramsTest, ASaveThroughAHeldDescriptorIsNeverLostToACommit) {
