@@ -274,8 +274,8 @@ int TCSBBJ::SaveResult(const std::string& name, bool ask) {
         const int c = static_cast<int>(k % columns);
         if (r < result.Rows && c < result.Columns) result.At(r, c) = shown[k];
     }
-    // Written through a work file that the commit puts over the held result: the hold goes with
-    // the old file, so the one saved is held again for the next save.
+    // Written through a work file that the commit puts over the held result: the commit carries
+    // the hold over to the file saved, held on for the next save.
     const std::string path = qv::files::JoinWindowsPath(anal, name);
     if (hold_ == nullptr || hold_->HoldOf(path) < 0) {
         hold_ = std::make_unique<qv::WorkCopies>();
@@ -285,7 +285,7 @@ int TCSBBJ::SaveResult(const std::string& name, bool ask) {
         }
     }
     const bool saved = qv::WriteFixedResult(hold_->Fresh(path), result) && hold_->Commit();
-    (void)hold_->Keep(path);
+    (void)hold_->KeepAgain(path);
     if (!saved) {
         if (!qv::ShowIfInUse(path)) {
             qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", name.c_str(), Gb("写文件错,结果没有存盘").c_str());

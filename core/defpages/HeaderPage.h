@@ -159,10 +159,7 @@ protected:
         }
         save.HeldFd = holds_.HoldOf(path);
         const int saved = SaveHeaderPage(save, record_);
-        if (saved == 0) {
-            holds_.Discard();
-            (void)holds_.Keep(path);
-        }
+        if (saved == 0) (void)holds_.KeepAgain(path);
         return saved;
     }
 

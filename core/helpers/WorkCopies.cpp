@@ -102,7 +102,7 @@ bool WorkCopies::Commit() {
     for (auto& [target, work] : work_) {
         if (!work->Flush()) {
             failed_ = target;
-            Discard();
+            EndRun();
             return false;
         }
     }
@@ -118,8 +118,33 @@ bool WorkCopies::Commit() {
     }
     const std::vector<std::string> removes(removes_.begin(), removes_.end());
     const bool placed = files::CommitWorkFiles(replaces, removes, failed_);
-    Discard();
+    EndRun();
     return placed;
+}
+
+void WorkCopies::EndRun() {
+    work_.clear();
+    removes_.clear();
+    for (auto at = held_.begin(); at != held_.end();) {
+        const bool own = owned_.contains(at->second);
+        if (own && files::HoldsFileAt(at->second, at->first)) {
+            ++at;
+            continue;
+        }
+        if (own) {
+            (void)files::CloseShared(at->second);
+            owned_.erase(at->second);
+        }
+        at = held_.erase(at);
+    }
+}
+
+WorkCopies::Made WorkCopies::KeepAgain(const std::string& target) {
+    if (const auto at = held_.find(target); at != held_.end() && !files::HoldsFileAt(at->second, target)) {
+        if (owned_.erase(at->second) > 0) (void)files::CloseShared(at->second);
+        held_.erase(at);
+    }
+    return Keep(target);
 }
 
 }  // namespace qv

@@ -45,6 +45,9 @@ public:
     // there is no target (nothing held), Unread when its look-up or hold failed, Held when
     // another program holds it for writing.
     [[nodiscard]] Made Keep(const std::string& target);
+    // Keep for a form that saves again: a hold a commit carried over to the new file goes on; one
+    // whose file went (removed, or replaced another way) is taken anew.
+    [[nodiscard]] Made KeepAgain(const std::string& target);
     // The descriptor of the run's hold of `target` (CopyOf, Keep or Hold), -1 when none: the run
     // reads the target through it (the marks of its hold refuse other opens that deny writing).
     int HoldOf(const std::string& target) const {
@@ -75,7 +78,9 @@ public:
 
     // Flushes every work file, then puts each in place of its target and removes the targets
     // to remove, as one commit. False when a flush, a rename or a removal failed: every old
-    // file is as it was, the work files dropped.
+    // file is as it was, the work files dropped. The holds taken here go on (a commit makes each
+    // the hold of its new file), but for those of files removed; those handed over are the
+    // caller's again.
     [[nodiscard]] bool Commit();
     // The target whose work file did not flush or go in place at the last Commit that failed
     // (the file a message names); empty after one that went through.
@@ -101,6 +106,7 @@ public:
     bool Empty() const { return work_.empty() && removes_.empty(); }
 
 private:
+    void EndRun();
     std::map<std::string, std::unique_ptr<files::ReplaceFile>> work_;  // by target
     std::set<std::string> removes_;
     std::map<std::string, int> held_;  // targets the run holds open itself

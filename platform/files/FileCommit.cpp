@@ -337,6 +337,16 @@ bool FileCommit::Fail(Failure why, const fs::path& where) {
     return false;
 }
 
+// A run that held a target itself keeps holding it: its descriptor is made the hold of the new
+// file, so that no other program saves into the file between this commit and the run's next.
+void FileCommit::HandOverNewHolds() {
+    for (Entry& e : entries_) {
+        // Only a hold is carried over: an open its owner reads or writes through stays its own.
+        if (e.kind != Kind::File || e.heldFd < 0 || e.workFd < 0 || !IsHold(e.heldFd)) continue;
+        if (::dup3(e.workFd, e.heldFd, O_CLOEXEC) < 0) continue;  // the old hold stays: a gap, no harm
+    }
+}
+
 void FileCommit::LetGo() {
     for (Entry& e : entries_) {
         if (e.ownFd >= 0) (void)CloseShared(e.ownFd);
@@ -450,6 +460,7 @@ bool FileCommit::Run() {
         Entry& e = entries_[0];
         if (RenameFile(e.work, e.target) != 0) return Fail(Failure::Step, e.target);
         if (flushSingle_) SyncFolderQuietly(e.target.parent_path());
+        HandOverNewHolds();
         LetGo();
         entries_.clear();
         return true;
@@ -557,6 +568,7 @@ bool FileCommit::Run() {
         ::rmdir(folder.c_str());  // gone when no other commit runs: nothing of it stays in the machine root
     }
     ::close(fd);
+    if (done) HandOverNewHolds();
     LetGo();
     entries_.clear();
     return done;
@@ -666,6 +678,13 @@ int HoldForRun(std::string_view winPath) {
     const int fd = HoldForCommit(host.path);
     if (fd == -EACCES) lastHeld = host.path;
     return fd;
+}
+
+bool HoldsFileAt(int fd, std::string_view winPath) {
+    const HostPath host = ToHostPath(winPath);
+    if (!host) return false;
+    const FileId held = IdOfOpen(fd);
+    return held.Known() && IdOf(host.path) == held;
 }
 
 bool RefusedAsHeld(std::string_view winPath) {

@@ -45,7 +45,9 @@ class FileCommit {
 public:
     // The flushed work file `work` becomes `target` (host paths). `heldFd`: the caller holds the
     // target open through it with share marks of its own (no other writer), so the commit takes
-    // none for it; the caller closes it once the commit is done.
+    // none for it (it checks that they keep other writers out); once the commit went through, a
+    // `heldFd` that is a hold (HoldForCommit, as WorkCopies takes) holds the new file, so the
+    // caller's hold goes on without a gap; the caller closes it when its run or form ends.
     void Replace(const std::filesystem::path& target, const std::filesystem::path& work, int heldFd = -1);
     // `target` is removed with the others (nothing when it is not there).
     void Remove(const std::filesystem::path& target, int heldFd = -1);
@@ -96,6 +98,7 @@ private:
     };
     bool Fail(Failure why, const std::filesystem::path& at);
     bool HoldTargets();
+    void HandOverNewHolds();
     void LetGo();
     std::vector<Entry> entries_;
     std::filesystem::path failed_;
@@ -139,6 +142,9 @@ struct FolderChanges {
 // there, -EACCES when another program holds it for writing or denies it (RefusedAsHeld then
 // names it), or another -errno (a read that failed).
 [[nodiscard]] int HoldForRun(std::string_view winPath);
+// Whether the hold `fd` is of the file that stands at `winPath` now (false when it went, or
+// another file took its place).
+[[nodiscard]] bool HoldsFileAt(int fd, std::string_view winPath);
 
 // Holds every file below the host folder `folder` as a commit holds a target's old file
 // (HoldForCommit), each descriptor added to `fds` (the caller closes them with CloseShared once

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "platform/files/CommitRecovery.h"
@@ -151,6 +153,18 @@ int ClaimRunHold(int fd) {
     return TakeByte(fd, kRunHeldBase + ::getpid());
 }
 
+// The descriptors of this process that are holds (HoldForCommit), not opens a caller reads or
+// writes through: a commit may carry one over to the new file.
+struct Holds {
+    std::mutex mutex;
+    std::set<int> fds;
+};
+
+Holds& TheHolds() {
+    static Holds holds;
+    return holds;
+}
+
 int OpenRaw(const std::filesystem::path& host, int flags) {
     int fd;
     do {
@@ -221,6 +235,9 @@ int HoldForCommit(const std::filesystem::path& host) {
         ::close(fd);
         return rc;
     }
+    Holds& holds = TheHolds();
+    std::lock_guard lock(holds.mutex);
+    holds.fds.insert(fd);
     return fd;
 }
 
@@ -238,7 +255,18 @@ int KeepsWritersOut(int fd) {
     return held > 0 ? -EACCES : 0;
 }
 
+bool IsHold(int fd) {
+    Holds& holds = TheHolds();
+    std::lock_guard lock(holds.mutex);
+    return holds.fds.contains(fd);
+}
+
 int CloseShared(int fd) {
+    {
+        Holds& holds = TheHolds();
+        std::lock_guard lock(holds.mutex);
+        holds.fds.erase(fd);
+    }
     // No retry on EINTR: on Linux the descriptor is gone either way.
     return ::close(fd) == 0 ? 0 : -errno;
 }

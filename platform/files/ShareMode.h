@@ -39,7 +39,12 @@ enum class Disposition {
 // it appends are then on disk before its header counts them.
 [[nodiscard]] bool WrittenElsewhere(int fd);
 
-// Closes a descriptor from OpenShared (its markers go with it). Returns 0 or -errno.
+// Whether `fd` is a hold from HoldForCommit (not yet closed through CloseShared), rather than an
+// open its owner reads or writes through.
+[[nodiscard]] bool IsHold(int fd);
+
+// Closes a descriptor from OpenShared or HoldForCommit (its markers go with it). Returns 0 or
+// -errno.
 [[nodiscard]] int CloseShared(int fd);
 
 }  // namespace qv::files

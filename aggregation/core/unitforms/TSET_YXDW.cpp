@@ -134,9 +134,8 @@ int TSET_YXDW::SaveRunningUnits() {
     if (save.DroppedLastRow) DropLastGridRow();
     if (save.Answer == kAnswerYes) {
         SzTable->SetMyModify(false);
-        // The hold went with the old file: the file saved is held for the next save.
-        holds_.Discard();
-        if (holds_.Keep(file) == WorkCopies::Made::Held) unread_ = FileWriteFaultText(file);
+        // The commit carried the hold over to the file saved: held on for the next save.
+        if (holds_.KeepAgain(file) == WorkCopies::Made::Held) unread_ = FileWriteFaultText(file);
     }
     return save.Answer;
 }

@@ -9,6 +9,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/ReplaceFile.h"
 #include "testing/MachineRoot.h"
+#include "testing/OtherProgram.h"
 
 namespace qv {
 namespace {
@@ -88,6 +89,25 @@ TEST_F(WorkCopiesTest, ATargetWhoseLookUpFailedIsPutBackNotRemoved) {
     EXPECT_EQ(work.FailedTarget(), names[2]);
     EXPECT_EQ(machine.ReadFile(names[0]), "old C:\\D\\A.03A");
     EXPECT_EQ(machine.ReadFile(names[1]), "old C:\\D\\B.03B");
+}
+
+// A form holds its file from its load through each save: the commit carries the hold over to
+// the file saved, so no other program saves into it between two saves of the form (its next
+// save would put the form's figures over that one).
+TEST_F(WorkCopiesTest, AHoldGoesOnFromTheFileReadToTheFileSaved) {
+    const fs::path a = machine.Host(names[0]);
+    WorkCopies form;
+    ASSERT_EQ(form.Keep(names[0]), WorkCopies::Made::Ready);
+    ASSERT_TRUE(form.Fresh(names[0]).WriteWork("saved once"));
+    ASSERT_TRUE(form.Commit());
+    EXPECT_EQ(test::SaveAsAnotherProgram(a, "another program's save"), test::WriterSave::Refused);
+    ASSERT_EQ(form.KeepAgain(names[0]), WorkCopies::Made::Ready);
+    ASSERT_TRUE(form.Fresh(names[0]).WriteWork("saved twice"));
+    ASSERT_TRUE(form.Commit());
+    EXPECT_EQ(machine.ReadFile(names[0]), "saved twice");
+    form.Discard();
+    EXPECT_EQ(test::SaveAsAnotherProgram(a, " and after"), test::WriterSave::Saved);
+    EXPECT_EQ(machine.ReadFile(names[0]), "saved twice and after");
 }
 
 TEST_F(WorkCopiesTest, ACopyTellsAMissingFileFromOneThatDidNotRead) {
