@@ -588,12 +588,13 @@ bool Below(const fs::path& path, const fs::path& tree) {
     return p.size() >= t.size() && p.compare(0, t.size(), t) == 0 && (p.size() == t.size() || p[t.size()] == '/');
 }
 
+// `path` lies in a folder the commit moves or removes.
+bool InATree(const State::Changing& changing, const fs::path& path) {
+    return std::any_of(changing.trees.begin(), changing.trees.end(), [&](const fs::path& tree) { return Below(path, tree); });
+}
+
 bool Changes(const State::Changing& changing, const fs::path& folder) {
-    if (changing.folders.contains(folder)) return true;
-    for (const fs::path& tree : changing.trees) {
-        if (Below(folder, tree)) return true;
-    }
-    return false;
+    return changing.folders.contains(folder) || InATree(changing, folder);
 }
 
 // The commit folder looked at again when it changed since the last look, or when a commit of
@@ -720,9 +721,7 @@ bool ChangedByLiveCommit(const fs::path& path) {
     const fs::path folder = path.parent_path();
     (void)CheckCommits(s, &folder);
     for (const auto& [record, changing] : s.running) {
-        bool names = changing.targets.contains(path);
-        for (const fs::path& tree : changing.trees) names = names || Below(path, tree);
-        if (names && StillRunning(record)) return true;
+        if ((changing.targets.contains(path) || InATree(changing, path)) && StillRunning(record)) return true;
     }
     return false;
 }

@@ -67,10 +67,6 @@ bool NoSecondNames(int error) {
     return error == -EPERM || error == -ENOTSUP || error == -EXDEV || error == -EMLINK || error == -ENOSYS;
 }
 
-std::string IdText(const FileId& id) {
-    return id.Known() ? std::to_string(id.dev) + ":" + std::to_string(id.ino) + ":" + std::to_string(id.birth) : "-";
-}
-
 // "dev:ino:birth", or "dev:ino" of a version 2 record.
 bool ParseId(std::string_view text, FileId& id, bool withBirth) {
     id = {};
@@ -149,6 +145,10 @@ bool DropKept(const std::vector<CommitEntry>& entries, std::vector<fs::path>* no
 }  // namespace
 
 FileId IdOf(const fs::path& path) { return IdOfStatx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW); }
+
+std::string IdText(const FileId& id) {
+    return id.Known() ? std::to_string(id.dev) + ":" + std::to_string(id.ino) + ":" + std::to_string(id.birth) : "-";
+}
 
 FileId IdOfOpen(int fd) { return IdOfStatx(fd, "", AT_EMPTY_PATH); }
 

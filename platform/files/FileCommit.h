@@ -40,6 +40,8 @@ struct FileId {
 [[nodiscard]] FileId IdOf(const std::filesystem::path& path);
 // The identity of the file open as `fd`.
 [[nodiscard]] FileId IdOfOpen(int fd);
+// An identity as a record writes it: "dev:ino:birth", or "-" when unknown.
+[[nodiscard]] std::string IdText(const FileId& id);
 
 class FileCommit {
 public:

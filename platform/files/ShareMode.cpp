@@ -138,17 +138,24 @@ int ClaimShare(int fd, bool wantRead, bool wantWrite, bool denyRead, bool denyWr
 
 // A run's hold: refused by a writer or an open that denies reading or writing (of any process),
 // or another program's run; takes a reader's mark and this process's run byte.
-int ClaimRunHold(int fd) {
-    ExclusiveGuard guard(fd);
-    if (guard.Error() != 0) return guard.Error();
+// 0 when no other open holds the file for writing or denies writing it (nor, with `denyRead`,
+// denies reading it) and no other program's run holds it; -EACCES when one does, or -errno.
+int NoOtherWriter(int fd, bool denyRead) {
     for (const Marker conflicting : {DeniesRead, DeniesWrite, HasWrite}) {
+        if (conflicting == DeniesRead && !denyRead) continue;
         const int held = MarkerHeld(fd, conflicting);
         if (held < 0) return held;
         if (held > 0) return -EACCES;
     }
     const int held = OtherRunHolds(fd);
     if (held < 0) return held;
-    if (held > 0) return -EACCES;
+    return held > 0 ? -EACCES : 0;
+}
+
+int ClaimRunHold(int fd) {
+    ExclusiveGuard guard(fd);
+    if (guard.Error() != 0) return guard.Error();
+    if (int rc = NoOtherWriter(fd, true); rc != 0) return rc;
     if (int rc = TakeMarker(fd, HasRead); rc != 0) return rc;
     return TakeByte(fd, kRunHeldBase + ::getpid());
 }
@@ -243,17 +250,8 @@ int HoldForCommit(const std::filesystem::path& host) {
 
 bool WrittenElsewhere(int fd) { return MarkerHeld(fd, HasWrite) != 0; }
 
-int KeepsWritersOut(int fd) {
-    // Probed through the run's own descriptor: its own marks never count against it.
-    for (const Marker conflicting : {HasWrite, DeniesWrite}) {
-        const int held = MarkerHeld(fd, conflicting);
-        if (held < 0) return held;
-        if (held > 0) return -EACCES;
-    }
-    const int held = OtherRunHolds(fd);
-    if (held < 0) return held;
-    return held > 0 ? -EACCES : 0;
-}
+// Probed through the run's own descriptor: its own marks never count against it.
+int KeepsWritersOut(int fd) { return NoOtherWriter(fd, false); }
 
 bool IsHold(int fd) {
     Holds& holds = TheHolds();

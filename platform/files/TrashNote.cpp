@@ -1,13 +1,13 @@
 #include "platform/files/TrashNote.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "platform/files/CommitNotes.h"
 #include "platform/files/CommitRecovery.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/WorkNames.h"
 
 namespace qv::files {
@@ -18,12 +18,9 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTrashHeader = "QV TRASH 1\n";
 
-// "dev:ino" of what stands at `path`, "-" when nothing does.
-std::string IdentityOf(const fs::path& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return "-";
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-}
+// The identity of what stands at `path`, as a commit record gives it (its birth time tells a
+// file made later under a freed inode number); "-" when nothing does.
+std::string IdentityOf(const fs::path& path) { return IdText(IdOf(path)); }
 
 }  // namespace
 
