@@ -330,7 +330,14 @@ TEST_F(CommitAmongProgramsTest, ARecoveryNeverWritesOverAFileItsRecordDoesNotKno
     const fs::path a = machine.Host(kA);
     const fs::path work = machine.Host("C:\\T\\DATA\\~QVWWWWW.$$$.043");
     const fs::path kept = fs::path(work.string() + "K");
-    enum class Setup { PersonsFileAtTarget, PersonsFileAtTargetOldKept, OldAtNeitherName, RestoredFileTookTheWorkFilesInode };
+    enum class Setup {
+        PersonsFileAtTarget,
+        PersonsFileAtTargetOldKept,
+        OldAtNeitherName,
+        RestoredFileTookTheWorkFilesInode,
+        RestoredFileTookTheWorkFilesInodeNoBirth,
+        NewFileInPlaceKnownByInodeAlone,
+    };
     const struct {
         const char* what;
         const char* ext;
@@ -340,6 +347,8 @@ TEST_F(CommitAmongProgramsTest, ARecoveryNeverWritesOverAFileItsRecordDoesNotKno
         {"undoing over a file put at the target since", ".QVU", Setup::PersonsFileAtTargetOldKept},
         {"undoing with the old file at neither name", ".QVU", Setup::OldAtNeitherName},
         {"finishing with a restored file under the lost work file's inode", ".QVC", Setup::RestoredFileTookTheWorkFilesInode},
+        {"the same where the file system keeps no birth time", ".QVC", Setup::RestoredFileTookTheWorkFilesInodeNoBirth},
+        {"finishing by a record that knows its files by device and inode alone", ".QVC", Setup::NewFileInPlaceKnownByInodeAlone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,6 +378,20 @@ TEST_F(CommitAmongProgramsTest, ARecoveryNeverWritesOverAFileItsRecordDoesNotKno
             made = IdOf(a);
             made.birth += 1;
             expected = "restored A";
+            break;
+        case Setup::RestoredFileTookTheWorkFilesInodeNoBirth:
+            made.birth = 0;  // the work file's size and write time tell it
+            fs::remove(a);
+            fs::rename(work, a);
+            machine.WriteFile(kA, "restored A");
+            ASSERT_EQ(IdOf(a).ino, made.ino);
+            expected = "restored A";
+            break;
+        case Setup::NewFileInPlaceKnownByInodeAlone:
+            made = FileId{made.dev, made.ino};  // as a version 2 record gives it
+            fs::remove(a);
+            fs::rename(work, a);  // the work file in place: nothing tells whether it is that file
+            expected = "new A";
             break;
         }
         fs::create_directories(machine.Root() / ".commits");
