@@ -86,7 +86,7 @@ fs::path NoteOf(const fs::path& record, const char* ext) { return record.parent_
 
 bool IsSelf(const ProcessOwner& owner) {
     const ProcessOwner self = ProcessOwner::Self();
-    return owner.pid == self.pid && owner.start == self.start && owner.host == self.host && owner.boot == self.boot;
+    return owner.pid == self.pid && owner.start == self.start && owner.boot == self.boot && owner.space == self.space;
 }
 
 // Whether the process that wrote a note still runs, where locks are refused: this process's

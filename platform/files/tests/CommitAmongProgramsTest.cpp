@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/CommitNotes.h"
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
@@ -664,6 +665,66 @@ TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksACutCommitIsFinishedOnceItsPr
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].finished);
     EXPECT_FALSE(told[0].failed);
+}
+
+// On a root without byte locks, a commit is put right only when its owner is known to be this
+// machine's and ended: a machine cloned from this one (or left with a default name) shares its
+// name but runs its own boot, and a container on this system numbers its own processes; their
+// commits are left as they stand and said. A boot this machine ran before a restart is its own.
+TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksOnlyThisMachinesEndedCommitIsPutRight) {
+    RefuseByteLocks(true);
+    const ProcessOwner self = ProcessOwner::Self();
+    const std::string otherBoot = "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
+    const struct {
+        const char* what;
+        std::string boot;
+        std::string space;
+        bool ranHere;  // the boot is one this machine ran
+        bool putRight;
+        bool listOpen = false;  // another user may write the list of this machine's boots
+    } cases[] = {
+        {"a machine of the same name running now", otherBoot, self.space, false, false},
+        {"another container of this system", self.boot, "pid:[1]", false, false},
+        {"this machine before a restart", otherBoot, self.space, true, true},
+        {"a boot a list others may write calls this machine's", otherBoot, self.space, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(machine.Root() / ".commits");
+        for (const auto& [name, bytes] : RawFiles()) fs::remove(data_ / name);
+        machine.WriteFile(kA, "old A");
+        machine.WriteFile(kB, "old B");
+        CutRunAt(2);  // A in place, B on its way; its owner noted beside the record
+        if (c.ranHere) {
+            std::ofstream(machine.Root().string() + ".boots", std::ios::app) << c.boot << '\n';
+        }
+        fs::permissions(machine.Root().string() + ".boots", fs::perms::others_write,
+                        c.listOpen ? fs::perm_options::add : fs::perm_options::remove);
+        ProcessOwner owner = self;
+        owner.boot = c.boot;
+        owner.space = c.space;
+        owner.pid = 1;  // a process number whatever it is here
+        for (const std::string& name : Records()) {
+            if (fs::path(name).extension() == ".QVO") {
+                ASSERT_TRUE(WriteNote(machine.Root() / ".commits" / name, "QV OWNER 1\n" + owner.Format() + "\n", false));
+            }
+        }
+        ForgetTouchedFolders();
+        (void)RecoverCommits();
+        const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+        ASSERT_EQ(told.size(), 1u);
+        if (c.putRight) {
+            EXPECT_TRUE(told[0].finished);
+            EXPECT_FALSE(told[0].failed);
+            EXPECT_EQ(Files(), New());
+            continue;
+        }
+        EXPECT_TRUE(told[0].ownerUnknown);
+        EXPECT_EQ(told[0].owner, self.host);
+        EXPECT_EQ(Raw("A.043"), "new A");
+        EXPECT_EQ(Raw("B.043"), "old B");
+        EXPECT_EQ(RawWorkFiles(), 3u) << "the other machine's work file and second names stay";
+    }
 }
 
 // A program whose live lock its file system refused is still seen running: another program's
