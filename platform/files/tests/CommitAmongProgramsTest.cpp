@@ -600,27 +600,58 @@ TEST_F(CommitAmongProgramsTest, ACommitARunningProgramFinishedIsSaidAtTheNextSta
     EXPECT_TRUE(TakeRecoveredCommits().empty()) << "said once";
 }
 
-// A commit that could not be put right (its work file gone) is said at every start until its
-// files are written again, by the run again or restored from a backup: then it ends, said no
-// more, and what it kept is swept as left behind.
-TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceItsFilesAreWrittenAgain) {
-    const struct {
-        const char* what;
-        std::function<void()> remedy;
-        std::map<std::string, std::string> after;
-    } cases[] = {
-        {"the run again", [] { EXPECT_TRUE(Run()); }, New()},
-        {"restored from a backup", [&] { machine.WriteFile(kB, "old B restored"); },
-         {{"A.043", "new A"}, {"B.043", "old B restored"}}},
+// A commit that could not be put right (its work file gone) is said at every start until every
+// file it names is whole again, by the run again or every file restored from a backup: then it
+// ends, said no more, and what it kept is swept as left behind. One file restored while another
+// stays the run's new one is still a mix, and still said; a file the run removed that is still
+// gone is whole as the run again leaves it.
+TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceEveryFileIsWholeAgain) {
+    const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
+    // A's work file lost with B's old file kept aside and C removed: A is not put right.
+    const auto lostWithARemoval = [&] {
+        machine.WriteFile("C:\\T\\DATA\\C.043", "old C");
+        const fs::path a = machine.Host(kA);
+        const fs::path work = data_ / "~QVLOSTA.$$$.043";
+        const fs::path keptC = data_ / "~QVGONEC.$$$K";
+        const FileId oldA = IdOf(a);
+        const FileId oldC = IdOf(c043);
+        std::ofstream(work, std::ios::binary) << "new A";
+        const FileId made = IdOf(work);
+        fs::rename(c043, keptC);
+        fs::remove(work);
+        fs::create_directories(machine.Root() / ".commits");
+        std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary) << FormatCommitRecord(
+            {{a, work, fs::path(work.string() + "K"), true, false, oldA, made}, {c043, {}, keptC, true, false, oldC, {}}});
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        machine.WriteFile(kA, "old A");
-        machine.WriteFile(kB, "old B");
+    const auto workFileLost = [&] {
         CutRunAt(2);
         for (const auto& [name, bytes] : RawFiles()) {
             if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
         }
+    };
+    const auto write = [&](const std::string& file, const std::string& bytes) {
+        return [this, file, bytes] { machine.WriteFile(file, bytes); };
+    };
+    const struct {
+        const char* what;
+        std::function<void()> cut;
+        std::vector<std::function<void()>> remedies;  // each but the last leaves it said
+        std::map<std::string, std::string> after;
+    } cases[] = {
+        {"the run again", workFileLost, {[] { EXPECT_TRUE(Run()); }}, New()},
+        {"one file restored from a backup, then the other", workFileLost,
+         {write(kB, "old B restored"), write(kA, "old A restored")},
+         {{"A.043", "old A restored"}, {"B.043", "old B restored"}}},
+        {"the run again, its removed file still gone", lostWithARemoval, {write(kA, "new A again")},
+         {{"A.043", "new A again"}, {"B.043", "old B"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(machine.Root() / ".commits");
+        for (const auto& [name, bytes] : RawFiles()) fs::remove(data_ / name);
+        machine.WriteFile(kA, "old A");
+        machine.WriteFile(kB, "old B");
+        c.cut();
         for (int start = 1; start <= 2; ++start) {
             ForgetTouchedFolders();
             EXPECT_FALSE(RecoverCommits());
@@ -628,14 +659,60 @@ TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceItsFilesAre
             ASSERT_EQ(told.size(), 1u);
             EXPECT_TRUE(told[0].failed);
         }
-        c.remedy();
-        ForgetTouchedFolders();
-        EXPECT_TRUE(RecoverCommits());
-        EXPECT_TRUE(TakeRecoveredCommits().empty());
-        EXPECT_TRUE(Records().empty());
+        for (std::size_t i = 0; i < c.remedies.size(); ++i) {
+            c.remedies[i]();
+            ForgetTouchedFolders();
+            const bool last = i + 1 == c.remedies.size();
+            EXPECT_EQ(RecoverCommits(), last);
+            const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+            EXPECT_EQ(told.size(), last ? 0u : 1u) << "after remedy " << i + 1;
+            EXPECT_EQ(Records().empty(), last);
+        }
         Look();
         EXPECT_EQ(Files(), c.after);
         EXPECT_EQ(RawWorkFiles(), 0u);
+    }
+}
+
+// A note of files written since, beside a record, ends it only when it names every file of the
+// record and each was written since: the roll is tried first, and a note that names other files
+// (of an earlier shape, or not) ends nothing, nor lets the record's second names be swept.
+TEST_F(CommitAmongProgramsTest, ANoteNamingOtherFilesEndsNoRecord) {
+    const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
+    for (const char* header : {"QV MIX 1\n", "QV MIX 2\n"}) {
+        for (const bool workLost : {false, true}) {
+            SCOPED_TRACE(testing::Message() << header << (workLost ? "B's work file lost" : "B on its way"));
+            fs::remove_all(machine.Root() / ".commits");
+            for (const auto& [name, bytes] : RawFiles()) fs::remove(data_ / name);
+            machine.WriteFile(kA, "old A");
+            machine.WriteFile(kB, "old B");
+            machine.WriteFile("C:\\T\\DATA\\C.043", "written since");
+            CutRunAt(2);
+            if (workLost) {
+                for (const auto& [name, bytes] : RawFiles()) {
+                    if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
+                }
+            }
+            for (const std::string& name : Records()) {
+                const fs::path note = machine.Root() / ".commits" / (fs::path(name).stem().string() + ".QVM");
+                ASSERT_TRUE(WriteNote(note, std::string(header) + c043.string() + "\t1:2:3:4.5\n", false));
+            }
+            ForgetTouchedFolders();
+            EXPECT_EQ(RecoverCommits(), !workLost);
+            const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+            ASSERT_EQ(told.size(), 1u);
+            if (!workLost) {
+                EXPECT_TRUE(told[0].finished);
+                EXPECT_FALSE(told[0].failed);
+                EXPECT_EQ(Raw("A.043"), "new A");
+                EXPECT_EQ(Raw("B.043"), "new B");
+                continue;
+            }
+            EXPECT_TRUE(told[0].failed);
+            EXPECT_FALSE(Records().empty());
+            Look();
+            EXPECT_EQ(RawWorkFiles(), 2u) << "the old files' second names, their only copies, stay";
+        }
     }
 }
 
