@@ -40,9 +40,10 @@ constexpr const char* kToldFolder = ".told-commits";
 
 // Notes in the commit folder, beside a record under its stem: ".QVO" the owner of a commit whose
 // record lock the file system refused, ".QVR" the owner of a recovery of it under way there,
-// ".QVM" the files a recovery could not put right as it found them. Of their own: ".QVL" a live
-// process whose live lock was refused; ".QVT" a delete's trash entries (TrashNote.h). And in the
-// told folder, ".QVS": what a running program put right, said at the next start.
+// ".QVM" what stood at each file of a record a recovery could not put right, as it left them. Of
+// their own: ".QVL" a live process whose live lock was refused; ".QVT" a delete's trash entries
+// (TrashNote.h). And in the told folder, ".QVS": what a running program put right, said at the
+// next start.
 constexpr const char* kOwnerNote = ".QVO";
 constexpr const char* kClaimNote = ".QVR";
 constexpr const char* kMixNote = ".QVM";

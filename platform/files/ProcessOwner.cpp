@@ -22,10 +22,10 @@ std::atomic<bool> refuseLocks{false};
 
 }  // namespace
 
-std::string SmallFileText(const char* path) {
+namespace {
+
+std::string TextOf(int fd) {
     std::string text;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return text;
     char buffer[1024];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -33,6 +33,15 @@ std::string SmallFileText(const char* path) {
         if (n <= 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
+    return text;
+}
+
+}  // namespace
+
+std::string SmallFileText(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text = TextOf(fd);
     ::close(fd);
     return text;
 }
@@ -161,16 +170,8 @@ bool OwnFile(int fd) {
 }
 
 std::vector<std::string> BootsIn(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
     std::vector<std::string> boots;
-    std::istringstream lines(text);
+    std::istringstream lines(TextOf(fd));
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty()) boots.push_back(line);
     }

@@ -113,6 +113,20 @@ protected:
         ASSERT_FALSE(Records().empty());
     }
 
+    // No record, no work file: the old A and B alone.
+    void Afresh() const {
+        fs::remove_all(machine.Root() / ".commits");
+        for (const auto& [name, bytes] : RawFiles()) fs::remove(data_ / name);
+        machine.WriteFile(kA, "old A");
+        machine.WriteFile(kB, "old B");
+    }
+    // The new files on their way lost; the old files' second names stay.
+    void LoseWorkFiles() const {
+        for (const auto& [name, bytes] : RawFiles()) {
+            if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
+        }
+    }
+
     // The folder looked at by this program, as any command of it does.
     static void Look() { EXPECT_FALSE(ListDirectory(kData + "*.*").Failed()); }
 
@@ -625,9 +639,7 @@ TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceEveryFileIs
     };
     const auto workFileLost = [&] {
         CutRunAt(2);
-        for (const auto& [name, bytes] : RawFiles()) {
-            if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
-        }
+        LoseWorkFiles();
     };
     const auto write = [&](const std::string& file, const std::string& bytes) {
         return [this, file, bytes] { machine.WriteFile(file, bytes); };
@@ -647,10 +659,7 @@ TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceEveryFileIs
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(machine.Root() / ".commits");
-        for (const auto& [name, bytes] : RawFiles()) fs::remove(data_ / name);
-        machine.WriteFile(kA, "old A");
-        machine.WriteFile(kB, "old B");
+        Afresh();
         c.cut();
         for (int start = 1; start <= 2; ++start) {
             ForgetTouchedFolders();
@@ -682,17 +691,10 @@ TEST_F(CommitAmongProgramsTest, ANoteNamingOtherFilesEndsNoRecord) {
     for (const char* header : {"QV MIX 1\n", "QV MIX 2\n"}) {
         for (const bool workLost : {false, true}) {
             SCOPED_TRACE(testing::Message() << header << (workLost ? "B's work file lost" : "B on its way"));
-            fs::remove_all(machine.Root() / ".commits");
-            for (const auto& [name, bytes] : RawFiles()) fs::remove(data_ / name);
-            machine.WriteFile(kA, "old A");
-            machine.WriteFile(kB, "old B");
+            Afresh();
             machine.WriteFile("C:\\T\\DATA\\C.043", "written since");
             CutRunAt(2);
-            if (workLost) {
-                for (const auto& [name, bytes] : RawFiles()) {
-                    if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
-                }
-            }
+            if (workLost) LoseWorkFiles();
             for (const std::string& name : Records()) {
                 const fs::path note = machine.Root() / ".commits" / (fs::path(name).stem().string() + ".QVM");
                 ASSERT_TRUE(WriteNote(note, std::string(header) + c043.string() + "\t1:2:3:4.5\n", false));
@@ -767,10 +769,7 @@ TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksOnlyThisMachinesEndedCommitIs
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(machine.Root() / ".commits");
-        for (const auto& [name, bytes] : RawFiles()) fs::remove(data_ / name);
-        machine.WriteFile(kA, "old A");
-        machine.WriteFile(kB, "old B");
+        Afresh();
         CutRunAt(2);  // A in place, B on its way; its owner noted beside the record
         if (c.ranHere) {
             std::ofstream(machine.Root().string() + ".boots", std::ios::app) << c.boot << '\n';
