@@ -494,7 +494,7 @@ bool RecoverRecord(State& s, const fs::path& record) {
         }
         // The roll is tried first, whatever a note says: it acts only on the record's own files.
         const std::optional<Mix> mix = ReadMix(record);
-        const std::vector<std::string> before = Standing(entries);
+        const std::vector<std::string> before = mix ? Standing(entries) : std::vector<std::string>{};
         std::vector<fs::path> notRight;
         done = ext == ".QVC" ? RollForward(entries, &notRight) : RollBack(entries, &notRight);
         if (!done && mix && WholeAgain(*mix, entries, before, notRight)) {
