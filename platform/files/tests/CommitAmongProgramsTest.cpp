@@ -774,7 +774,7 @@ TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksOnlyThisMachinesEndedCommitIs
         if (c.ranHere) {
             std::ofstream(machine.Root().string() + ".boots", std::ios::app) << c.boot << '\n';
         }
-        fs::permissions(machine.Root().string() + ".boots", fs::perms::others_write,
+        fs::permissions(machine.Root().string() + ".boots", fs::perms::group_write | fs::perms::others_write,
                         c.listOpen ? fs::perm_options::add : fs::perm_options::remove);
         ProcessOwner owner = self;
         owner.boot = c.boot;
