@@ -22,6 +22,7 @@
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/TrashNote.h"
 #include "platform/files/WorkFolder.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -340,32 +341,35 @@ bool DeleteTask(const TaskRecord& task, int which) {
     std::optional<files::WorkFolder> kept;
     std::filesystem::path second;
     std::filesystem::path place;  // the task folder's host path
+    // Should the run end before the trash entry is made, the recovery makes it from the second
+    // names once the delete went through: they are then the only copy. Ended before, the
+    // recovery takes them (and the work folder, in a folder no start looks in) as work left
+    // behind: so they are written down before they are made.
+    files::TrashNote trashNote;
     if (there) {
-        kept.emplace(folder.substr(0, folder.find_last_of('\\') + 1));
+        const std::string parentWin = folder.substr(0, folder.find_last_of('\\') + 1);
+        const files::HostPath parent = files::ToHostPath(parentWin);
         const files::HostPath from = files::ToHostPath(folder);
-        const files::HostPath into = files::ToHostPath(kept->Path());
-        if (into) second = into.path / from.path.filename();
+        const std::string workName = files::RandomWorkName(parent ? parent.path : std::filesystem::path());
+        if (parent) second = parent.path / workName / from.path.filename();
         place = from.path;
+        const bool noted = parent && from && trashNote.Write({{second, place}});
+        kept.emplace(parentWin, workName);
+        const files::HostPath into = files::ToHostPath(kept->Path());
         std::filesystem::path unlisted;
-        if (!kept->Made() || !from || !into || !CopyFolderTree(from.path, second, true, &unlisted)) {
+        if (!noted || !kept->Made() || !into || !CopyFolderTree(from.path, second, true, &unlisted)) {
             // What did not look up or list is said by its name: one in the work folder by the
             // task folder's.
             const std::optional<std::string> unread = unlisted.empty() ? std::nullopt : files::ToWindowsPath(unlisted);
             const std::string secondName = kept->Path() + folder.substr(folder.find_last_of('\\') + 1);
-            const bool lookUp = kept->LookUpFailed() || from.error == files::PathError::LookUpFailed ||
+            const bool lookUp = kept->LookUpFailed() || parent.error == files::PathError::LookUpFailed ||
+                                from.error == files::PathError::LookUpFailed ||
                                 into.error == files::PathError::LookUpFailed || !unlisted.empty();
             ReportTaskError(lookUp ? FileReadFaultText(unread ? AsNamed(*unread, secondName, folder) : folder) + "\n" +
                                          Gb("任务没有删除")
                                    : Gb("任务目录") + folder + Gb("不能删除,任务保留"));
             return false;
         }
-    }
-    // Should the run end before the trash entry is made, the recovery makes it from the second
-    // names once the delete went through: they are then the only copy.
-    files::TrashNote trashNote;
-    if (there && !trashNote.Write({{second, place}})) {
-        ReportTaskError(Gb("任务目录") + folder + Gb("不能删除,任务保留"));
-        return false;
     }
     const std::string listPath = TaskListPath(which);
     files::ReplaceFile listWork(listPath, files::TargetWorkSuffix(listPath));

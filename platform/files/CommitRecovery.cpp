@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -76,6 +77,8 @@ struct State {
     int liveFd = -1;                           // holds the live lock while the process runs
     pid_t liveFor = 0;
     LeftTrashPlacer placer = nullptr;
+    std::vector<fs::path> unwritten;           // told notes that could not be written, to be said at once
+    UnwrittenNoteTeller teller = nullptr;
 };
 
 State& TheState() {
@@ -228,9 +231,10 @@ void Told(State& s, const fs::path& record, RecoveredCommit said) {
         for (const fs::path& target : said.targets) body += "T\t" + target.string() + '\n';
         for (const fs::path& place : said.notTrashed) body += "N\t" + place.string() + '\n';
         const fs::path folder = s.root / kToldFolder;
-        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
-            (void)WriteNote(folder / (record.stem().string() + kToldNote), body, false);
-        }
+        const fs::path note = folder / (record.stem().string() + kToldNote);
+        // No start will tell it: the program that found it says at once that it was not written.
+        const bool made = ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+        if (!made || InjectedFault(FileOp::Open, note) != 0 || !WriteNote(note, body, false)) s.unwritten.push_back(note);
     }
     Tell(s, record, std::move(said));
 }
@@ -475,20 +479,25 @@ bool RecoverRecord(State& s, const fs::path& record) {
     bool done = true;
     if (isRecord) {
         const bool read = ReadAll(fd, text);
-        if (!read || !ParseCommitRecord(text, entries) || !CommitRecordSound(entries)) {
+        const bool parsed = read && ParseCommitRecord(text, entries);
+        if (!parsed || !CommitRecordSound(entries)) {
             // Nothing is done on a record that does not read or names what it may not. One that
-            // read is moved out of the way, said once where it went; while one stands, no work
-            // file is taken for one left behind.
+            // read is moved out of the way, said once where it went; no work file it names (any,
+            // when it does not parse) is taken for one left behind while it lies there.
             RecoveredCommit said = Unreadable();
             if (read) said.setAside = SetAside(s, record);
             ::close(fd);
+            if (parsed) {
+                Need(s, entries);
+            } else {
+                s.unsure = true;
+            }
             if (said.setAside.empty()) {
                 s.unsure = true;
                 Tell(s, record, said);
                 return false;
             }
             RemoveNotesOf(record);
-            s.unsure = true;
             Told(s, record, said);
             return true;
         }
@@ -533,9 +542,13 @@ bool RecoverRecord(State& s, const fs::path& record) {
     return true;
 }
 
+void RemoveLeftWork(State& s, std::vector<fs::path> paths);
+
 // The notes of the commit folder once its records were looked at: notes whose record is gone go,
 // and the trash entries of deletes whose process ended are made, once every record was put right
-// (a delete not put right keeps its second names, which may be the only copies).
+// (a delete not put right keeps its second names, which may be the only copies). The work folders
+// the entries were kept in then go as work left behind: nothing else looks in their folder (a
+// task's folder of folders) at a start.
 void RecoverNotes(State& s, const fs::path& folder, bool allRight) {
     for (const char* ext : {kOwnerNote, kClaimNote, kMixNote}) {
         for (const fs::path& note : NotesIn(folder, ext)) {
@@ -564,14 +577,24 @@ void RecoverNotes(State& s, const fs::path& folder, bool allRight) {
             continue;
         }
         RecoveredCommit said;
+        std::set<fs::path> works;
+        std::set<fs::path> kept;  // holding a second name that did not go into the trash
         for (const TrashNote::Entry& e : left->entries) {
+            const fs::path work = IsWorkFileName(e.second.parent_path().filename().string()) ? e.second.parent_path() : e.second;
+            if (IsWorkFileName(work.filename().string())) works.insert(work);
             // The file still in place was not deleted (the delete undone, or never begun): its
             // second name is a work file. Gone, or another file in its place, it was.
             if (!IdOf(e.second).Known() || TrashNote::StillThere(e)) continue;
-            if (!s.placer(e.second, e.place)) said.notTrashed.push_back(e.place);
+            if (!s.placer(e.second, e.place)) {
+                said.notTrashed.push_back(e.place);
+                kept.insert(work);
+            }
         }
         (void)::unlink(note.c_str());
         ::close(fd);
+        std::vector<fs::path> gone;
+        std::set_difference(works.begin(), works.end(), kept.begin(), kept.end(), std::back_inserter(gone));
+        RemoveLeftWork(s, std::move(gone));
         if (!said.notTrashed.empty()) {
             said.failed = true;
             Told(s, note, std::move(said));
@@ -603,7 +626,7 @@ bool RecoverIn(State& s, const fs::path& folder) {
     bool all = true;
     for (const fs::path& record : records) all = RecoverRecord(s, record) && all;
     RecoverNotes(s, folder, all);
-    if (!records.empty()) ::rmdir(folder.c_str());  // gone when empty: nothing of it stays in the machine root
+    ::rmdir(folder.c_str());  // gone when empty: nothing of it stays in the machine root (a commit makes it again)
     return all;
 }
 
@@ -677,11 +700,33 @@ bool CheckCommits(State& s, const fs::path* folder) {
     return all;
 }
 
-// What a record set aside names is unknown: no work file is taken for one left behind while it
-// lies there.
-bool SetAsideStands(const State& s) {
+// What the records set aside name, added to `needed`: a work file one names is not taken for one
+// left behind while it lies there. False when one did not read or parse (what it names is
+// unknown), or the folder did not list.
+bool SetAsideNeeds(const State& s, std::set<fs::path>& needed) {
+    const fs::path folder = s.root / kSetAsideFolder;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT) return true;  // none was ever set aside
+    if (InjectedFault(FileOp::List, folder) != 0) return false;
     std::error_code ec;
-    return !fs::is_empty(s.root / kSetAsideFolder, ec) && !ec;
+    std::vector<fs::path> records;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) records.push_back(it->path());
+    if (ec) return ec == std::errc::no_such_file_or_directory;
+    for (const fs::path& record : records) {
+        if (InjectedFault(FileOp::Open, record) != 0) return false;
+        const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        std::string text;
+        std::vector<CommitEntry> entries;
+        const bool parsed = ReadAll(fd, text) && ParseCommitRecord(text, entries);
+        ::close(fd);
+        if (!parsed) return false;
+        for (const CommitEntry& e : entries) {
+            if (!e.work.empty()) needed.insert(e.work);
+            needed.insert(e.kept);
+        }
+    }
+    return true;
 }
 
 bool IsLive(const State& s, const fs::path& path) {
@@ -691,15 +736,14 @@ bool IsLive(const State& s, const fs::path& path) {
     return s.live.count(fs::path(name)) > 0;
 }
 
-void SweepLeftWork(State& s, const fs::path& folder) {
-    if (s.unsure) return;
-    std::error_code ec;
-    std::vector<fs::path> left;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (IsWorkFileName(it->path().filename().string()) && !IsLive(s, it->path())) left.push_back(it->path());
-    }
-    if (left.empty() || SetAsideStands(s) || !Alone(s)) return;
-    for (const fs::path& path : left) {
+// Removes the work files and work folders in `paths` left by processes that ended: only when
+// no other program of the machine may be writing one, and never one a record names.
+void RemoveLeftWork(State& s, std::vector<fs::path> paths) {
+    std::erase_if(paths, [&](const fs::path& path) { return IsLive(s, path); });
+    std::set<fs::path> setAside;
+    if (paths.empty() || s.unsure || !SetAsideNeeds(s, setAside) || !Alone(s)) return;
+    for (const fs::path& path : paths) {
+        if (setAside.contains(path)) continue;
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
         if (S_ISREG(st.st_mode)) {
@@ -708,6 +752,16 @@ void SweepLeftWork(State& s, const fs::path& folder) {
             (void)RemoveTree(path);  // a work folder (members of a load on their way)
         }
     }
+}
+
+void SweepLeftWork(State& s, const fs::path& folder) {
+    if (s.unsure) return;
+    std::error_code ec;
+    std::vector<fs::path> left;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (IsWorkFileName(it->path().filename().string())) left.push_back(it->path());
+    }
+    RemoveLeftWork(s, std::move(left));
 }
 
 }  // namespace
@@ -728,8 +782,28 @@ fs::path CommitFolder() {
 
 fs::path CommitFolderPath() { return DriveTable::Instance().MachineRoot() / kCommitFolder; }
 
+namespace {
+
+// The told notes a recovery of this running program could not write, said once its state is let
+// go of (the teller shows a message).
+struct UnwrittenNotes {
+    std::vector<fs::path> notes;
+    UnwrittenNoteTeller teller = nullptr;
+    void Take(State& s) {
+        notes = std::exchange(s.unwritten, {});
+        teller = s.teller;
+    }
+    ~UnwrittenNotes() {
+        if (teller == nullptr) return;
+        for (const fs::path& note : notes) teller(note);
+    }
+};
+
+}  // namespace
+
 void TouchFolder(const fs::path& folder) {
     State& s = TheState();
+    UnwrittenNotes unwritten;
     std::lock_guard lock(s.mutex);
     ResetFor(s, DriveTable::Instance().MachineRoot());
     if (s.root.empty()) return;
@@ -737,12 +811,14 @@ void TouchFolder(const fs::path& folder) {
     // the next start; its files stay as they are meanwhile.
     (void)CheckCommits(s, &folder);
     if (s.touched.insert(folder.string()).second) SweepLeftWork(s, folder);
+    unwritten.Take(s);
 }
 
 bool RecoverCommits() {
     State& s = TheState();
     std::lock_guard lock(s.mutex);
     ResetFor(s, DriveTable::Instance().MachineRoot());
+    if (!s.root.empty()) HoldLiveLock(s);  // a program runs from its start (OtherProgramsRun)
     s.commitsChecked = false;
     s.atStart = true;
     const bool all = CheckCommits(s, nullptr);
@@ -759,11 +835,13 @@ std::vector<RecoveredCommit> TakeRecoveredCommits() {
 
 bool ChangedByLiveCommit(const fs::path& path) {
     State& s = TheState();
+    UnwrittenNotes unwritten;
     std::lock_guard lock(s.mutex);
     ResetFor(s, DriveTable::Instance().MachineRoot());
     if (s.root.empty()) return false;
     const fs::path folder = path.parent_path();
     (void)CheckCommits(s, &folder);
+    unwritten.Take(s);
     for (const auto& [record, changing] : s.running) {
         if ((changing.targets.contains(path) || InATree(changing, path)) && StillRunning(record)) return true;
     }
@@ -800,6 +878,19 @@ void LetGoRecord(const fs::path& record) {
     const fs::path note = NoteOf(record, kOwnerNote);
     if (s.live.erase(note) == 0) return;  // its lock went with its descriptor
     if (!RecordStands(record)) (void)::unlink(note.c_str());
+}
+
+bool OtherProgramsRun() {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    ResetFor(s, DriveTable::Instance().MachineRoot());
+    return !s.root.empty() && !Alone(s);
+}
+
+void TellUnwrittenNotesWith(UnwrittenNoteTeller teller) {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    s.teller = teller;
 }
 
 void PlaceLeftTrashWith(LeftTrashPlacer placer) {

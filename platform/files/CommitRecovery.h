@@ -5,8 +5,9 @@
 // ended, finishes each commit whose process has ended, or finishes its undoing (FileCommit.h).
 // The first touch of each folder removes the work files left there by a process that ended, when
 // no other program runs on this machine (a work file names no owner, and another program may be
-// writing it), and never one a commit record still names. Where the file system takes no byte
-// locks, a process's owner written beside what it leaves (ProcessOwner.h) tells whether it ended.
+// writing it), and never one a commit record still names, live or set aside as damaged. Where the
+// file system takes no byte locks, a process's owner written beside what it leaves
+// (ProcessOwner.h) tells whether it ended.
 
 #include <filesystem>
 #include <string>
@@ -42,9 +43,21 @@ void NotePendingCommit();
 void LetGoRecord(const std::filesystem::path& record);
 
 // What a delete leaves in the commit folder for the trash (TrashNote.h), put in the trash by the
-// recovery once its process ended: the desktop's trash lies above this layer.
+// recovery once its process ended: the desktop's trash lies above this layer. The placer makes
+// each entry once: a recovery cut part way is taken again. The work folders the second names
+// were kept in then go as work left behind.
 using LeftTrashPlacer = bool (*)(const std::filesystem::path& second, const std::filesystem::path& place);
 void PlaceLeftTrashWith(LeftTrashPlacer placer);
+
+// Another program of the machine runs (each holds its live lock from its start, RecoverCommits,
+// or from its first work file).
+[[nodiscard]] bool OtherProgramsRun();
+
+// What a running program put right is kept in a note for the next start to say; a note that
+// could not be written (its host path) is said at once by the teller, as a write that failed,
+// once the touch that found it let go of the layer's state.
+using UnwrittenNoteTeller = void (*)(const std::filesystem::path& note);
+void TellUnwrittenNotesWith(UnwrittenNoteTeller teller);
 
 // Every folder is looked at again at its next touch, as at a new start (a test does this once a
 // child process it ended is gone).

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/files/CommitNotes.h"
@@ -38,7 +39,12 @@ bool TrashNote::Write(const Entries& entries) {
     }
     const fs::path note = folder / ("T" + std::to_string(::getpid()) + RandomWorkName(folder).substr(3, 5) + std::string(kTrashNoteExt));
     NoteLiveWork(note);  // this process's own while it stands, where locks are refused
-    const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
+        fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != ENOENT) break;
+        if (fd < 0 && CommitFolder().empty()) break;  // a recovery removed the folder as it found it empty
+    }
     // Its lock, taken before it is written, tells a live delete from one whose process ended
     // (where locks are refused, the owner in it does).
     if (fd >= 0) (void)LockWhole(fd, true);

@@ -64,6 +64,10 @@ protected:
             }
         };
         add(machine.Drive('C'), "C/");
+        // The install root's folder of tasks (a work folder left there shows), and what the commit
+        // layer leaves in the machine root.
+        add(machine.Drive('C') / "QV3" / "分户任务", "TASKS/");
+        if (fs::exists(machine.Root() / ".commits")) files["<.commits in the machine root>"] = "";
         // The trash's entries: a delete that went through has its entry, also when a cut ended it
         // part way.
         for (const auto& [name, bytes] : test::TrashInMachineRoot::EntryBytes(HomeTrash())) files["TRASH/" + name] = bytes;
@@ -603,6 +607,18 @@ TEST_F(TaskOperationsTest, ACutAnywhereAddsOrDeletesTheTaskWithItsFolderOrNeithe
     std::printf("task delete: %d cut points\n", deletes);
     EXPECT_GT(deletes, 2);
     EXPECT_EQ(StoredIds(), std::vector<std::string>{"XYZ"});
+    EXPECT_TRUE(fs::is_regular_file(HomeTrash() / "files" / "ABC.QF3" / "DATA" / "A.03D"));
+}
+
+// A delete of a task in the install root's folder of tasks, which a start does not look in, ended
+// by a power cut anywhere: the next start leaves no work folder there and nothing in the machine
+// root (the recovery takes what the delete kept beside the task).
+TEST_F(TaskOperationsTest, ACutDeleteLeavesNothingInTheFolderOfTasks) {
+    const TaskRecord kept = MakeTask("乙", 'C', "XYZ", 'N', "2003");
+    const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2003", "", kLocationInstallRoot);
+    const int deletes = CutAnywhere({kept, task}, [&] { (void)DeleteTask(task); });
+    std::printf("install root task delete: %d cut points\n", deletes);
+    EXPECT_GT(deletes, 2);
     EXPECT_TRUE(fs::is_regular_file(HomeTrash() / "files" / "ABC.QF3" / "DATA" / "A.03D"));
 }
 

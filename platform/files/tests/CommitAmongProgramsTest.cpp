@@ -517,8 +517,9 @@ TEST_F(CommitAmongProgramsTest, AnUndoNeverRemovesAFileItDidNotPutThere) {
 }
 
 // Records that name what a commit never names are refused and nothing of them is done: each is
-// moved out of the way where a person finds it, said once, and no work file is swept while it lies
-// there. Two records of one target are put right in the order they were made.
+// moved out of the way where a person finds it, said once, and no work file it names is swept
+// while it lies there (any other left behind is). Two records of one target are put right in the
+// order they were made.
 TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
     const fs::path a = machine.Host(kA);
     const fs::path work = machine.Host("C:\\T\\DATA\\~QVWWWWW.$$$.043");
@@ -567,8 +568,17 @@ TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
         EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\B.043"), "old B");
         EXPECT_TRUE(fs::exists(outside));
         EXPECT_TRUE(fs::is_directory(machine.Host("C:\\T")));
+        machine.WriteFile("C:\\T\\DATA\\~QVLEFT1.$$$.043", "left by a program that ended");
+        ForgetTouchedFolders();
         Look();
-        EXPECT_TRUE(fs::exists(work)) << "a work file swept while a record that may need it lies set aside";
+        // One that does not parse may name any: nothing is swept while it lies there.
+        std::vector<CommitEntry> named;
+        const bool parses = ParseCommitRecord(FormatCommitRecord({entry}), named);
+        EXPECT_EQ(fs::exists(work), !parses || entry.work == work || entry.kept == work)
+            << "a work file swept while a record naming it lies set aside, or one it does not name kept";
+        EXPECT_EQ(fs::exists(machine.Host("C:\\T\\DATA\\~QVLEFT1.$$$.043")), !parses)
+            << "a work file no record names kept while a record lies set aside";
+        fs::remove(machine.Host("C:\\T\\DATA\\~QVLEFT1.$$$.043"));
         ForgetTouchedFolders();
         EXPECT_TRUE(RecoverCommits());
         EXPECT_TRUE(TakeRecoveredCommits().empty()) << "said once";
@@ -612,6 +622,56 @@ TEST_F(CommitAmongProgramsTest, ACommitARunningProgramFinishedIsSaidAtTheNextSta
     ForgetTouchedFolders();
     EXPECT_TRUE(RecoverCommits());
     EXPECT_TRUE(TakeRecoveredCommits().empty()) << "said once";
+}
+
+// The commit folder's state is noted before it is listed: a record another program makes while a
+// look at the folder runs, after its listing, is seen at the next touch and its commit put right
+// before anything of its folder is read.
+TEST_F(CommitAmongProgramsTest, ARecordMadeWhileTheCommitFolderIsLookedAtIsSeenAtTheNextTouch) {
+    const fs::path commits = machine.Root() / ".commits";
+    // A commit of A whose program ended, for the look to find: A's work file not yet in place.
+    const auto deadCommit = [&](const std::string& target, const std::string& record) {
+        const fs::path host = machine.Host(target);
+        const fs::path work = host.parent_path() / ("~QV" + record.substr(16, 5) + ".$$$.043");
+        std::ofstream(work, std::ios::binary) << "new " << host.stem().string();
+        fs::create_directories(commits);
+        std::ofstream(commits / (record + ".TMP"), std::ios::binary)
+            << FormatCommitRecord({{host, work, fs::path(work.string() + "K"), true, false, IdOf(host), IdOf(work)}});
+        fs::rename(commits / (record + ".TMP"), commits / (record + ".QVC"));  // as a commit makes it whole
+    };
+    deadCommit(kA, "0000000000000001AAAAA");
+    OtherProgram running([&] {
+        ForgetTouchedFolders();
+        FaultInjector::StopNth(FileOp::Open, 1);  // the listing made, before the record found is opened
+        Look();
+        Look();  // its next touch of the folder
+    });
+    ASSERT_TRUE(running.WaitStopped());
+    ASSERT_EQ(Raw("A.043"), "old A") << "stopped before the record it listed was put right";
+    deadCommit(kB, "0000000000000002BBBBB");
+    running.Continue();
+    ASSERT_TRUE(running.WaitReady());
+    EXPECT_EQ(Raw("A.043"), "new A");
+    EXPECT_EQ(Raw("B.043"), "new B") << "a record made after the listing was not seen at the next touch";
+    EXPECT_TRUE(Records().empty());
+    running.Release();
+}
+
+// What a running program put right is kept for the next start to say; where that note cannot be
+// written, it is said at once (naming the note), never dropped in silence.
+TEST_F(CommitAmongProgramsTest, ACommitPutRightWhoseNoteDidNotWriteIsSaidAtOnce) {
+    static std::vector<fs::path> said;
+    said.clear();
+    TellUnwrittenNotesWith([](const fs::path& note) { said.push_back(note); });
+    CutRunAt(2);
+    const fs::path note = machine.Root() / ".told-commits" / (fs::path(Records().at(0)).stem().string() + ".QVS");
+    FaultInjector::FailAt(FileOp::Open, FilePlace{note});
+    Look();
+    FaultInjector::Clear();
+    TellUnwrittenNotesWith(nullptr);
+    EXPECT_EQ(Files(), New());
+    EXPECT_EQ(said, std::vector<fs::path>{note});
+    EXPECT_FALSE(fs::exists(note));
 }
 
 // A commit that could not be put right (its work file gone) is said at every start until every
