@@ -18,6 +18,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,7 @@ private:
         FileId made;                 // the work file (or folder)
     };
     bool Fail(Failure why, const std::filesystem::path& at);
+    static int Place(const Entry& e);
     bool HoldTargets();
     void HandOverNewHolds();
     void LetGo();
@@ -109,7 +111,8 @@ private:
 };
 
 // For a test of two programs: `hook` is called as each commit starts, with its targets (host
-// paths), before any is held or changed; an empty one calls nothing. Production sets none.
+// paths), once they are claimed (CommitClaim.h) and before any is looked at, held or changed; an
+// empty one calls nothing. Production sets none.
 void SetBeforeCommitHook(std::function<void(const std::vector<std::filesystem::path>& targets)> hook);
 
 class ReplaceFile;
@@ -152,8 +155,14 @@ struct FolderChanges {
 // (HoldForCommit), each descriptor added to `fds` (the caller closes them with CloseShared once
 // the folder is moved or removed), so that no other program saves into a file that goes with the
 // folder. 0 when every file is held; -EACCES when another program holds one (`at` names it, and
-// RefusedAsHeld), another -errno when one did not look up or the folder did not list (`at`).
+// RefusedAsHeld), -EMFILE or -ENFILE when the files are more than the process may open (`at` names
+// `folder`, and StoppedByOpenFileLimit), another -errno when one did not look up or a folder did
+// not list (`at`). Listed through the layer's fault seam.
 [[nodiscard]] int HoldFilesBelow(const std::filesystem::path& folder, std::vector<int>& fds, std::filesystem::path& at);
+// Whether the last HoldFilesBelow of this thread that failed (a commit removing a folder among
+// them) stopped at the folder `winPath` because its files are more than the process may open:
+// a message then says so rather than that something did not read.
+[[nodiscard]] bool StoppedByOpenFileLimit(std::string_view winPath);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //
