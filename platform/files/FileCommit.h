@@ -1,16 +1,23 @@
 #pragma once
 // Several files put in place as one, so that a process ended part way (a power cut, a kill)
-// leaves every file old or new, never a mix. The work files are written and flushed first; then
-// each existing target and each work file is held (ShareMode.h: HoldForCommit), so that no other
-// program writes a file the commit names, old or new, until the commit ends (one another program
-// holds refuses the commit, and a target another program's live commit is changing is never
-// made meanwhile); then a commit record naming every target, work file and second name (and the
-// identity of each file it moves) is written and flushed in the machine root's commit folder;
-// then each old file keeps a second name and its work file is renamed over it. A rename that
-// fails puts the old files back (the record first renamed to say so). A record left by a process
-// that ended is finished (or its undoing finished) before anything of its folders is read, each
-// step only on the files whose identity the record gives: CommitRecovery.h. A commit of one
-// replacement is its rename alone, flushed with its folder: that is all or none already.
+// leaves every file old or new, never a mix. The work files are written and flushed first. Then
+// every target, there or not, is claimed where every program looks before it makes a file
+// (CommitClaim.h): from then on no other program's open or commit makes one. Only then is each
+// target looked up, and each existing target and each work file held (ShareMode.h:
+// HoldForCommit), so that no other program writes a file the commit names, old or new, until the
+// commit ends (one another program holds, claims or its live commit is changing refuses the
+// commit, said in use); a file another program made before the claim is found by the look and
+// held as any old file. Then a commit record naming every target, work file and second name (and
+// the identity of each file it moves) is written and flushed in the machine root's commit folder;
+// then each old file keeps a second name and its work file is renamed over it, and a target that
+// had no file gets its new one only where still nothing stands: a program that looked before the
+// claim stood and made the file after the look keeps it, and the commit is undone and said in
+// use. A rename that fails puts the old files back (the record first renamed to say so). The
+// claim goes when the commit ends; it is never flushed (it counts only while its process runs). A
+// record left by a process that ended is finished (or its undoing finished) before anything of
+// its folders is read, each step only on the files whose identity the record gives:
+// CommitRecovery.h. A commit of one replacement is its rename alone, flushed with its folder:
+// that is all or none already (it is claimed and looked at as any other).
 
 #include <sys/types.h>
 
