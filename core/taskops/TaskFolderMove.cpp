@@ -17,7 +17,6 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
-#include "platform/files/OpenFileLimit.h"
 #include "platform/files/ShareMode.h"
 #include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
@@ -149,9 +148,10 @@ bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, in
     if (const int held = files::HoldFilesBelow(from_, holds_, at); held != 0) {
         LetGo();
         const std::optional<std::string> file = files::ToWindowsPath(at);
-        ReportTaskError(held == -EACCES && file           ? FileWriteFaultText(*file) + "\n" + Gb("任务不能移动")
-                        : files::OpenFileLimitReached(held) ? FileReadFaultText(fromText_) + "\n" + Gb("任务不能移动")
-                                                            : Gb("任务目录") + fromText_ + Gb("不能读,任务不能移动"));
+        // What did not list or look up is named (its folder too many files to hold open says so).
+        ReportTaskError(held == -EACCES && file ? FileWriteFaultText(*file) + "\n" + Gb("任务不能移动")
+                        : file                  ? FileReadFaultText(*file) + "\n" + Gb("任务不能移动")
+                                                : Gb("任务目录") + fromText_ + Gb("不能读,任务不能移动"));
         return false;
     }
     created_.clear();

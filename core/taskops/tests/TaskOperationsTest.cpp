@@ -368,6 +368,23 @@ TEST_F(ModifyTaskTest, AMoveWhileAnotherProgramHasAFileOfTheTaskOpenIsRefused) {
     EXPECT_EQ(FileBytes(FolderOf(after, kDataPath) + "A.03D"), "data");
 }
 
+// The files of a task moved are held through the layer's listing: a folder of it that does not
+// list is said as a read that failed, naming that folder, and nothing moves.
+TEST_F(ModifyTaskTest, AFolderOfTheTaskThatDoesNotListIsNamedAndNothingMoves) {
+    for (const char drive : {'C', 'D'}) {
+        SCOPED_TRACE(drive);
+        TaskRecord after = task;
+        after.Drive = drive;
+        after.FolderId = "XYZ";
+        FaultInjector::FailAt(FileOp::List, files::FilePlace{Host(FolderOf(task, kParaPath))});
+        messages.Clear();
+        EXPECT_FALSE(ModifyTask(task, after));
+        FaultInjector::Clear();
+        EXPECT_TRUE(SaidOnly("\\PARA读文件错")) << testing::PrintToString(Said());
+        ExpectUnchanged();
+    }
+}
+
 TEST_F(ModifyTaskTest, ARenameThatFailsChangesNothing) {
     TaskRecord after = task;
     after.Location = kLocationInstallRoot;
