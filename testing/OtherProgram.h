@@ -63,7 +63,9 @@ public:
         int status = 0;
         while (::waitpid(pid_, &status, WUNTRACED) < 0) {
         }
-        return WIFSTOPPED(status);
+        if (WIFSTOPPED(status)) return true;
+        pid_ = -1;  // ended, and reaped: its number may be another's by now
+        return false;
     }
     // Lets it go on after it stopped itself.
     void Continue() { ::kill(pid_, SIGCONT); }
@@ -71,9 +73,10 @@ public:
     void Release() {
         ::close(release_);
         release_ = -1;
-        Reap();
+        if (pid_ > 0) Reap();
     }
     void Kill() {
+        if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
         Reap();
     }

@@ -148,7 +148,9 @@ bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, in
     if (const int held = files::HoldFilesBelow(from_, holds_, at); held != 0) {
         LetGo();
         const std::optional<std::string> file = files::ToWindowsPath(at);
+        // What did not list or look up is named (its folder too many files to hold open says so).
         ReportTaskError(held == -EACCES && file ? FileWriteFaultText(*file) + "\n" + Gb("任务不能移动")
+                        : file                  ? FileReadFaultText(*file) + "\n" + Gb("任务不能移动")
                                                 : Gb("任务目录") + fromText_ + Gb("不能读,任务不能移动"));
         return false;
     }

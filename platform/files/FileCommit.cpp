@@ -16,9 +16,12 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/files/CommitClaim.h"
 #include "platform/files/CommitRecovery.h"
+#include "platform/files/DirectorySearch.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/OpenFileLimit.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 #include "platform/files/WorkNames.h"
@@ -37,6 +40,7 @@ constexpr std::string_view kHeader = "QV COMMIT 4\n";
 constexpr std::string_view kEnd = "END\n";
 
 thread_local fs::path lastHeld;  // the target the last refused commit of this thread met held
+thread_local fs::path overLimit;  // the folder whose files the last hold of this thread could not all open
 
 bool Present(const fs::path& path) { return IdOf(path).Known(); }
 
@@ -256,8 +260,12 @@ bool RollForward(const std::vector<CommitEntry>& entries, std::vector<fs::path>*
         } else if (Present(e.work)) {
             if (IdOf(e.work) != e.made) {
                 wrong(e);
-            } else {
+            } else if (now.Known()) {
                 all = Renamed(e.work, e.target) && all;
+            } else if (const int rc = RenameToNew(e.work, e.target); rc == -EEXIST) {
+                wrong(e);  // made by another program since the look: never written over
+            } else {
+                all = rc == 0 && all;
             }
         } else if (!(now.Known() && now == e.made)) {
             wrong(e);  // the new file is neither on its way nor in place: gone
@@ -277,6 +285,12 @@ bool RollBack(const std::vector<CommitEntry>& entries, std::vector<fs::path>* no
     for (const CommitEntry& e : entries) {
         const FileId kept = IdOf(e.kept);
         const FileId now = IdOf(e.target);
+        if (!e.had && !e.work.empty() && IdOf(e.work).Known() && IdOf(e.work) == e.made) {
+            // The new file never left its work name: whatever stands at a target that had none
+            // is another program's, and stays.
+            all = (e.folder ? RemovedTree(e.work) : Removed(e.work)) && all;
+            continue;
+        }
         if (now.Known() && !(e.had && now == e.old) && !(e.made.Known() && now == e.made)) {
             wrong(e);  // put there since: neither removed nor written over
             continue;
@@ -356,6 +370,7 @@ bool FileCommit::Fail(Failure why, const fs::path& where) {
     failure_ = why;
     failed_ = at;
     lastHeld = why == Failure::Held ? at : fs::path();
+    if (why != Failure::LookUp || overLimit != at) overLimit.clear();
     return false;
 }
 
@@ -380,6 +395,13 @@ void FileCommit::LetGo() {
     }
 }
 
+// The new file (or folder) renamed to its target: over the old file the look found, or only
+// where still nothing stands, so that a file another program made there since is never written
+// over (-EEXIST).
+int FileCommit::Place(const Entry& e) {
+    return e.had ? RenameFile(e.work, e.target) : RenameToNew(e.work, e.target);
+}
+
 // Looks up each target and holds each existing file as an open for writing would, before
 // anything changes: a target that could not be looked up may be there, and one another program
 // holds is not replaced under it.
@@ -396,9 +418,11 @@ bool FileCommit::HoldTargets() {
             if (!e.old.Known()) return Fail(Failure::LookUp, e.target);
             e.folder = S_ISDIR(st.st_mode);
         }
-        // A target another program's live commit is changing (moved aside, or yet to come) is
-        // never made or replaced meanwhile.
-        if (ChangedByLiveCommit(e.target)) return Fail(Failure::Held, e.target);
+        // A target another program's live commit is changing (moved aside, or yet to come) or
+        // claims is never made or replaced meanwhile (nor, for a folder, anything below it).
+        if (ChangedByLiveCommit(e.target) || ClaimedByAnother(e.target, e.kind == Kind::Folder)) {
+            return Fail(Failure::Held, e.target);
+        }
         if (e.kind == Kind::Folder) {
             // A folder placed goes where nothing is; one removed is a folder.
             if (e.work.empty() ? !(e.had && e.folder) : e.had) return Fail(Failure::Step, e.target);
@@ -469,10 +493,17 @@ bool FileCommit::Run() {
     failed_.clear();
     failure_ = Failure::None;
     if (entries_.empty()) return true;
+    // Every target is claimed before any is looked at: from here on no other program makes one
+    // that is not there yet (ClaimedByAnother), and one that made it before is found by the look.
+    std::vector<fs::path> targets;
+    std::vector<fs::path> folders;
+    for (const Entry& e : entries_) (e.kind == Kind::Folder ? folders : targets).push_back(e.target);
+    CommitClaim claim;
+    if (!claim.Take(targets, folders)) return Fail(Failure::Record, ClaimFolder());
     if (const auto& hook = BeforeCommit()) {
-        std::vector<fs::path> targets;
-        for (const Entry& e : entries_) targets.push_back(e.target);
-        hook(targets);
+        std::vector<fs::path> all;
+        for (const Entry& e : entries_) all.push_back(e.target);
+        hook(all);
     }
     if (!HoldTargets()) return false;
     if (entries_.size() == 1 && !entries_[0].work.empty() && entries_[0].kind == Kind::File) {
@@ -480,7 +511,7 @@ bool FileCommit::Run() {
         // three flushes that writing and dropping one cost). A folder flush that fails leaves the
         // new file in place, or after a power cut the old one whole: not reported.
         Entry& e = entries_[0];
-        if (RenameFile(e.work, e.target) != 0) return Fail(Failure::Step, e.target);
+        if (const int rc = Place(e); rc != 0) return Fail(rc == -EEXIST ? Failure::Held : Failure::Step, e.target);
         if (flushSingle_) SyncFolderQuietly(e.target.parent_path());
         HandOverNewHolds();
         LetGo();
@@ -534,21 +565,23 @@ bool FileCommit::Run() {
     }
 
     std::size_t placed = 0;
+    bool madeMeanwhile = false;  // a target that had no file was made by another program since the look
     for (; placed < entries_.size(); ++placed) {
         Entry& e = entries_[placed];
         int rc = 0;
-        if (e.kind == Kind::Folder) {
-            rc = e.work.empty() ? RenameFile(e.target, e.kept) : RenameFile(e.work, e.target);
-        } else if (e.work.empty()) {
+        if (e.work.empty()) {
             rc = e.had ? RenameFile(e.target, e.kept) : 0;
         } else {
             if (e.had) {
                 rc = LinkFile(e.target, e.kept);
                 if (NoSecondNames(rc)) rc = RenameFile(e.target, e.kept);
             }
-            if (rc == 0) rc = RenameFile(e.work, e.target);
+            if (rc == 0) rc = Place(e);
         }
-        if (rc != 0) break;
+        if (rc != 0) {
+            madeMeanwhile = rc == -EEXIST;
+            break;
+        }
     }
 
     bool done = placed == entries_.size() && FlushFolders(said);
@@ -556,8 +589,9 @@ bool FileCommit::Run() {
     if (done) {
         kept = !DropKept(said, nullptr);
     } else {
-        failure_ = Failure::Step;
+        failure_ = madeMeanwhile ? Failure::Held : Failure::Step;
         failed_ = placed < entries_.size() ? entries_[placed].target : entries_.front().target;
+        lastHeld = madeMeanwhile ? failed_ : fs::path();
         // The undoing is said in the record first: a cut while it runs then finishes it.
         const fs::path undo = folder / (base + ".QVU");
         if (::rename(record.c_str(), undo.c_str()) == 0) {
@@ -573,6 +607,7 @@ bool FileCommit::Run() {
             done = true;  // could not say it undoes: finished instead
             failure_ = Failure::None;
             failed_.clear();
+            lastHeld.clear();
         } else {
             NotePendingCommit();
             ::close(fd);
@@ -670,24 +705,41 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
 }
 
 int HoldFilesBelow(const fs::path& folder, std::vector<int>& fds, fs::path& at) {
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
-    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec) break;
-        if (!fs::is_regular_file(status)) continue;
-        const int fd = HoldForCommit(it->path());
-        if (fd == -ENOENT) continue;  // went meanwhile
-        if (fd < 0) {
-            at = it->path();
+    overLimit.clear();
+    // Listed through the layer (its fault seam), each folder below in turn.
+    std::vector<fs::path> folders{folder};
+    while (!folders.empty()) {
+        const fs::path listed = std::move(folders.back());
+        folders.pop_back();
+        int error = 0;
+        const std::optional<std::vector<HostEntry>> entries = ListHostFolder(listed, &at, &error);
+        int rc = entries ? 0 : error;
+        for (std::size_t i = 0; rc == 0 && i < entries->size(); ++i) {
+            const HostEntry& entry = (*entries)[i];
+            if (entry.lookup.IsFolder()) {
+                folders.push_back(entry.path);
+                continue;
+            }
+            if (!entry.lookup.IsFile()) continue;
+            const int fd = HoldForCommit(entry.path);
+            if (fd == -ENOENT) continue;  // went meanwhile
+            if (fd >= 0) {
+                fds.push_back(fd);
+                continue;
+            }
+            at = entry.path;
             if (fd == -EACCES) lastHeld = at;
-            return fd;
+            rc = fd;
         }
-        fds.push_back(fd);
+        if (rc == 0) continue;
+        if (OpenFileLimitReached(rc)) {
+            // Not a read that failed: the folder holds more files than this process may open.
+            at = folder;
+            overLimit = folder;
+        }
+        return rc;
     }
-    if (!ec) return 0;
-    at = folder;
-    return -ec.value();
+    return 0;
 }
 
 int HoldForRun(std::string_view winPath) {
@@ -711,10 +763,22 @@ bool HoldsFileAt(int fd, std::string_view winPath) {
     return held.Known() && there.dev == held.dev && there.ino == held.ino;
 }
 
-bool RefusedAsHeld(std::string_view winPath) {
-    if (lastHeld.empty()) return false;
-    const std::optional<std::string> held = ToWindowsPath(lastHeld);
-    return held && text::UpperCase(*held) == text::UpperCase(winPath);
+namespace {
+// A folder named with its last backslash or without.
+std::string Bare(std::string_view winPath) {
+    while (winPath.size() > 3 && winPath.back() == '\\') winPath.remove_suffix(1);
+    return text::UpperCase(winPath);
 }
+
+bool Names(const fs::path& host, std::string_view winPath) {
+    if (host.empty()) return false;
+    const std::optional<std::string> named = ToWindowsPath(host);
+    return named && Bare(*named) == Bare(winPath);
+}
+}  // namespace
+
+bool RefusedAsHeld(std::string_view winPath) { return Names(lastHeld, winPath); }
+
+bool StoppedByOpenFileLimit(std::string_view winPath) { return Names(overLimit, winPath); }
 
 }  // namespace qv::files

@@ -1,16 +1,23 @@
 #pragma once
 // Several files put in place as one, so that a process ended part way (a power cut, a kill)
-// leaves every file old or new, never a mix. The work files are written and flushed first; then
-// each existing target and each work file is held (ShareMode.h: HoldForCommit), so that no other
-// program writes a file the commit names, old or new, until the commit ends (one another program
-// holds refuses the commit, and a target another program's live commit is changing is never
-// made meanwhile); then a commit record naming every target, work file and second name (and the
-// identity of each file it moves) is written and flushed in the machine root's commit folder;
-// then each old file keeps a second name and its work file is renamed over it. A rename that
-// fails puts the old files back (the record first renamed to say so). A record left by a process
-// that ended is finished (or its undoing finished) before anything of its folders is read, each
-// step only on the files whose identity the record gives: CommitRecovery.h. A commit of one
-// replacement is its rename alone, flushed with its folder: that is all or none already.
+// leaves every file old or new, never a mix. The work files are written and flushed first. Then
+// every target, there or not, is claimed where every program looks before it makes a file
+// (CommitClaim.h): from then on no other program's open or commit makes one. Only then is each
+// target looked up, and each existing target and each work file held (ShareMode.h:
+// HoldForCommit), so that no other program writes a file the commit names, old or new, until the
+// commit ends (one another program holds, claims or its live commit is changing refuses the
+// commit, said in use); a file another program made before the claim is found by the look and
+// held as any old file. Then a commit record naming every target, work file and second name (and
+// the identity of each file it moves) is written and flushed in the machine root's commit folder;
+// then each old file keeps a second name and its work file is renamed over it, and a target that
+// had no file gets its new one only where still nothing stands: a program that looked before the
+// claim stood and made the file after the look keeps it, and the commit is undone and said in
+// use. A rename that fails puts the old files back (the record first renamed to say so). The
+// claim goes when the commit ends; it is never flushed (it counts only while its process runs). A
+// record left by a process that ended is finished (or its undoing finished) before anything of
+// its folders is read, each step only on the files whose identity the record gives:
+// CommitRecovery.h. A commit of one replacement is its rename alone, flushed with its folder:
+// that is all or none already (it is claimed and looked at as any other).
 
 #include <sys/types.h>
 
@@ -111,6 +118,7 @@ private:
         FileId made;                 // the work file (or folder)
     };
     bool Fail(Failure why, const std::filesystem::path& at);
+    static int Place(const Entry& e);
     bool HoldTargets();
     void HandOverNewHolds();
     void LetGo();
@@ -121,7 +129,8 @@ private:
 };
 
 // For a test of two programs: `hook` is called as each commit starts, with its targets (host
-// paths), before any is held or changed; an empty one calls nothing. Production sets none.
+// paths), once they are claimed (CommitClaim.h) and before any is looked at, held or changed; an
+// empty one calls nothing. Production sets none.
 void SetBeforeCommitHook(std::function<void(const std::vector<std::filesystem::path>& targets)> hook);
 
 class ReplaceFile;
@@ -164,8 +173,14 @@ struct FolderChanges {
 // (HoldForCommit), each descriptor added to `fds` (the caller closes them with CloseShared once
 // the folder is moved or removed), so that no other program saves into a file that goes with the
 // folder. 0 when every file is held; -EACCES when another program holds one (`at` names it, and
-// RefusedAsHeld), another -errno when one did not look up or the folder did not list (`at`).
+// RefusedAsHeld), -EMFILE or -ENFILE when the files are more than the process may open (`at` names
+// `folder`, and StoppedByOpenFileLimit), another -errno when one did not look up or a folder did
+// not list (`at`). Listed through the layer's fault seam.
 [[nodiscard]] int HoldFilesBelow(const std::filesystem::path& folder, std::vector<int>& fds, std::filesystem::path& at);
+// Whether the last HoldFilesBelow of this thread that failed (a commit removing a folder among
+// them) stopped at the folder `winPath` because its files are more than the process may open:
+// a message then says so rather than that something did not read.
+[[nodiscard]] bool StoppedByOpenFileLimit(std::string_view winPath);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //

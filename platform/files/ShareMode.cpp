@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/files/CommitClaim.h"
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/RecentlyWritten.h"
@@ -207,9 +208,9 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
     int fd = -ENOENT;
     if (create != 0) {
         // A file not there that another program's live commit is changing (moved aside, or yet
-        // to come) is not made meanwhile: it would stand in that commit's way.
+        // to come) or claims is not made meanwhile: it would stand in that commit's way.
         fd = openWith(0);
-        if (fd == -ENOENT && ChangedByLiveCommit(host)) return -EACCES;
+        if (fd == -ENOENT && (ChangedByLiveCommit(host) || ClaimedByAnother(host))) return -EACCES;
     }
     if (fd == -ENOENT) fd = open();
     if (fd == -ENOENT && create != 0 && MakeMissingTaskSubfolder(host.parent_path())) fd = open();

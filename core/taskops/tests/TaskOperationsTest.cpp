@@ -4,9 +4,11 @@
 
 #include "core/taskops/TaskOperations.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "core/context/TaskContext.h"
 #include "core/taskops/TaskFolderMove.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
+#include "platform/files/CommitRecovery.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
@@ -372,6 +375,23 @@ TEST_F(ModifyTaskTest, AMoveWhileAnotherProgramHasAFileOfTheTaskOpenIsRefused) {
     EXPECT_EQ(FileBytes(FolderOf(after, kDataPath) + "A.03D"), "data");
 }
 
+// The files of a task moved are held through the layer's listing: a folder of it that does not
+// list is said as a read that failed, naming that folder, and nothing moves.
+TEST_F(ModifyTaskTest, AFolderOfTheTaskThatDoesNotListIsNamedAndNothingMoves) {
+    for (const char drive : {'C', 'D'}) {
+        SCOPED_TRACE(drive);
+        TaskRecord after = task;
+        after.Drive = drive;
+        after.FolderId = "XYZ";
+        FaultInjector::FailAt(FileOp::List, files::FilePlace{Host(FolderOf(task, kParaPath))});
+        messages.Clear();
+        EXPECT_FALSE(ModifyTask(task, after));
+        FaultInjector::Clear();
+        EXPECT_TRUE(SaidOnly("\\PARA读文件错")) << testing::PrintToString(Said());
+        ExpectUnchanged();
+    }
+}
+
 TEST_F(ModifyTaskTest, ARenameThatFailsChangesNothing) {
     TaskRecord after = task;
     after.Location = kLocationInstallRoot;
@@ -537,6 +557,41 @@ TEST_F(TaskOperationsTest, ATaskWithAFileAnotherProgramHasOpenIsNotDeleted) {
     EXPECT_TRUE(DeleteTask(task));
     EXPECT_EQ(StoredIds(), std::vector<std::string>{"XYZ"});
     EXPECT_EQ(FileBytes(FolderOf(other, kDataPath) + "A.03D"), "data");
+}
+
+// A task of more files than the program may hold open: the delete says so, naming the task's
+// folder, never that something did not read; nothing is deleted. In a child, its limit lowered.
+TEST_F(TaskOperationsTest, ATaskOfMoreFilesThanMayBeOpenIsSaidSoAndKept) {
+    const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2003");
+    MakeTasks({task});
+    for (int i = 0; i < 48; ++i) machine.WriteFile(FolderOf(task, kDataPath) + "F" + std::to_string(i) + ".03D", "data");
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    test::OtherProgram deleting([&] {
+        int highest = 2;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) {  // every free number up to the highest taken
+            if (fd > highest) {
+                ::close(fd);
+                break;
+            }
+        }
+        rlimit limit {};
+        (void)::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(highest) + 25;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+        const char result = DeleteTask(task) ? 'D' : SaidOnly("打开的文件太多") && SaidOnly("ABC.QF3") ? 'S' : 'F';
+        (void)!::write(said[1], &result, 1);
+    });
+    char result = 0;
+    ASSERT_EQ(::read(said[0], &result, 1), 1);
+    deleting.Release();
+    ::close(said[0]);
+    ::close(said[1]);
+    EXPECT_EQ(result, 'S');
+    files::ForgetTouchedFolders();
+    EXPECT_EQ(StoredIds(), std::vector<std::string>{"ABC"});
+    EXPECT_TRUE(FolderThere(task));
 }
 
 // A folder whose look-up failed may be there: it is said, and the task stays.

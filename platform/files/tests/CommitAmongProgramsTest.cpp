@@ -309,6 +309,123 @@ TEST_F(CommitAmongProgramsTest, AFileACommitUnderWayMovedAsideIsNotMadeMeanwhile
     EXPECT_TRUE(Records().empty());
 }
 
+// A target not yet there is claimed before the commit looks at it: stopped at any point of a
+// commit (as it starts, and before each of its calls), another program that makes the file, by an
+// open or by a commit of its own, is refused and said in use, or its file stays; it is never told
+// written and then replaced.
+TEST_F(CommitAmongProgramsTest, ATargetYetToComeIsNeverMadeByAnotherProgramAndThenReplaced) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    const fs::path hostNew = machine.Host(kNew);
+    enum class Way { Open, Commit };
+    const struct {
+        const char* what;
+        bool withA;  // the run replaces A.043 too (a commit with a record), or makes NEW.043 alone
+        Way way;
+    } cases[] = {
+        {"an open making it, beside a commit of two", true, Way::Open},
+        {"a commit of its own, beside a commit of two", true, Way::Commit},
+        {"an open making it, beside a commit of it alone", false, Way::Open},
+        {"a commit of its own, beside a commit of it alone", false, Way::Commit},
+    };
+    for (const auto& c : cases) {
+        int stops = 0;
+        for (int at = 0;; ++at) {
+            SCOPED_TRACE(std::string(c.what) + ", stopped at " + std::to_string(at));
+            machine.WriteFile(kA, "old A");
+            fs::remove(hostNew);
+            ForgetTouchedFolders();
+            OtherProgram run([&] {
+                // Stopped as its commit starts (0), or just before its nth call from then.
+                SetBeforeCommitHook([at](const std::vector<fs::path>&) {
+                    if (at == 0) {
+                        ::raise(SIGSTOP);
+                    } else {
+                        FaultInjector::StopNth(FileOp::Any, at);
+                    }
+                });
+                ReplaceFile a(kA, ".043");
+                ReplaceFile made(kNew, ".043");
+                if (!made.WriteWork("the run's NEW") || !made.Flush() || (c.withA && (!a.WriteWork("new A") || !a.Flush()))) {
+                    ::_exit(2);
+                }
+                std::vector<ReplaceFile*> replaces{&made};
+                if (c.withA) replaces.push_back(&a);
+                std::string failed;
+                ::_exit(CommitWorkFiles(replaces, {}, failed) ? 0 : 3);
+            });
+            if (!run.WaitStopped()) break;  // the commit ended before the nth call: every point tried
+            ++stops;
+            bool told = false;
+            bool refused = false;
+            if (c.way == Way::Open) {
+                const int fd = OpenShared(hostNew, Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone);
+                refused = fd == -EACCES;
+                told = fd >= 0 && WriteAt(fd, "its NEW", 7, 0) == 7;
+                if (fd >= 0) EXPECT_EQ(CloseShared(fd), 0);
+            } else {
+                told = WriteFileReplacing(kNew, "its NEW");
+                refused = !told && RefusedAsHeld(kNew);
+            }
+            EXPECT_TRUE(told || refused) << "neither written nor said in use";
+            run.Continue();
+            run.Release();
+            ForgetTouchedFolders();
+            Look();
+            if (told) {
+                EXPECT_EQ(machine.ReadFile(kNew), "its NEW") << "told written, then replaced";
+            } else {
+                EXPECT_EQ(machine.ReadFile(kNew), "the run's NEW");
+                if (c.withA) EXPECT_EQ(machine.ReadFile(kA), "new A");
+            }
+            EXPECT_TRUE(Records().empty());
+            EXPECT_EQ(RawWorkFiles(), 0u);
+        }
+        EXPECT_GE(stops, 3) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(machine.Root() / ".claims")) << "nothing of the claims stays in the machine root";
+}
+
+// A file made at a target that had none by a program that looked before the claim stood, once the
+// commit had looked: the commit never renames over it; it is undone and says the target in use.
+TEST_F(CommitAmongProgramsTest, AFileMadeAtATargetAfterTheLookIsNeverWrittenOver) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    for (const bool withA : {true, false}) {
+        SCOPED_TRACE(withA ? "a commit of two" : "a commit of it alone");
+        machine.WriteFile(kA, "old A");
+        fs::remove(machine.Host(kNew));
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
+        OtherProgram run([&] {
+            FaultInjector::StopNth(FileOp::Rename, 1);  // NEW.043's, the first
+            ReplaceFile made(kNew, ".043");
+            ReplaceFile a(kA, ".043");
+            if (!made.WriteWork("the run's NEW") || !made.Flush() || (withA && (!a.WriteWork("new A") || !a.Flush()))) {
+                ::_exit(2);
+            }
+            std::vector<ReplaceFile*> replaces{&made};
+            if (withA) replaces.push_back(&a);
+            std::string failed;
+            const char result = CommitWorkFiles(replaces, {}, failed) ? 'W' : failed == kNew && RefusedAsHeld(kNew) ? 'U' : 'F';
+            (void)!::write(said[1], &result, 1);
+        });
+        ASSERT_TRUE(run.WaitStopped());
+        std::ofstream(machine.Host(kNew), std::ios::binary) << "its NEW";
+        run.Continue();
+        char result = 0;
+        ASSERT_EQ(::read(said[0], &result, 1), 1);
+        run.Release();
+        ::close(said[0]);
+        ::close(said[1]);
+        EXPECT_EQ(result, 'U') << "the run's commit is said in use";
+        ForgetTouchedFolders();
+        Look();
+        EXPECT_EQ(machine.ReadFile(kNew), "its NEW");
+        EXPECT_EQ(machine.ReadFile(kA), "old A");
+        EXPECT_TRUE(Records().empty());
+        EXPECT_EQ(RawWorkFiles(), 0u);
+    }
+}
+
 // A commit that removes a folder covers every path below it: once its program is killed, the
 // running program's next touch of a folder inside finishes it before a save there is told
 // written, so no save is later removed with the folder.

@@ -1,7 +1,14 @@
 #include "platform/files/FileCommit.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <fstream>
 #include <map>
 #include <string>
@@ -11,6 +18,8 @@
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/OpenFileLimit.h"
+#include "platform/files/ShareMode.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/WorkNames.h"
 #include "testing/CrashSweep.h"
@@ -168,6 +177,76 @@ TEST_F(FileCommitTest, AnUndoingLeftHalfDoneIsFinishedAtTheNextTouch) {
     EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\B.043"), "old B");
     EXPECT_EQ(test::FolderBytes(machine, "C:\\T\\DATA\\").size(), 2u);
     EXPECT_TRUE(Records().empty());
+}
+
+// The files below a folder removed are held through the layer's listing: a folder below that does
+// not list fails the hold as a read that failed, naming that folder, and the commit with it.
+TEST_F(FileCommitTest, AFolderBelowThatDoesNotListFailsTheHoldNamingIt) {
+    machine.WriteFile("C:\\T\\PARA\\SUB\\X.FHB", "below");
+    const fs::path sub = machine.Host("C:\\T\\PARA\\SUB");
+    FaultInjector::FailAt(FileOp::List, FilePlace{sub});
+    std::vector<int> fds;
+    fs::path at;
+    EXPECT_EQ(HoldFilesBelow(machine.Host("C:\\T"), fds, at), -EIO);
+    EXPECT_EQ(at, sub);
+    for (const int fd : fds) EXPECT_EQ(CloseShared(fd), 0);
+    EXPECT_FALSE(StoppedByOpenFileLimit("C:\\T\\PARA\\SUB"));
+
+    FolderChanges folders;
+    folders.removes.push_back("C:\\T\\PARA");
+    std::string failed;
+    bool lookUpFailed = false;
+    EXPECT_FALSE(CommitWorkFiles({}, {}, folders, failed, &lookUpFailed));
+    EXPECT_TRUE(lookUpFailed);
+    EXPECT_EQ(failed, "C:\\T\\PARA\\SUB");
+    FaultInjector::Clear();
+    EXPECT_EQ(machine.ReadFile("C:\\T\\PARA\\SUB\\X.FHB"), "below");
+}
+
+// A folder of more files than the process may open: its hold stops at the limit and says so,
+// naming the folder, never as a read that failed; a program's start raises the limit as far as the
+// system lets it. In a child, whose limit is lowered.
+TEST_F(FileCommitTest, AFolderOfMoreFilesThanMayBeOpenSaysSoAndTheLimitIsRaised) {
+    for (int i = 0; i < 48; ++i) machine.WriteFile("C:\\T\\MANY\\F" + std::to_string(i) + ".FHB", "x");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int highest = 2;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        // Every free number up to the highest taken, so that the limit leaves exactly 16 more.
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) {
+            if (fd > highest) {
+                ::close(fd);
+                break;
+            }
+        }
+        rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(10);
+        const rlim_t hard = limit.rlim_max;
+        limit.rlim_cur = static_cast<rlim_t>(highest) + 17;  // a listing and some holds, not 48
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(11);
+        std::vector<int> fds;
+        fs::path at;
+        const int rc = HoldFilesBelow(machine.Host("C:\\T\\MANY"), fds, at);
+        for (const int fd : fds) (void)CloseShared(fd);
+        if (rc != -EMFILE) ::_exit(12);
+        if (at != machine.Host("C:\\T\\MANY") || !StoppedByOpenFileLimit("C:\\T\\MANY\\")) ::_exit(13);
+        FolderChanges folders;
+        folders.removes.push_back("C:\\T\\MANY");
+        std::string failed;
+        bool lookUpFailed = false;
+        if (CommitWorkFiles({}, {}, folders, failed, &lookUpFailed) || failed != "C:\\T\\MANY" || !StoppedByOpenFileLimit(failed)) {
+            ::_exit(14);
+        }
+        if (RaiseOpenFileLimit() != static_cast<long>(std::min<rlim_t>(hard, LONG_MAX))) ::_exit(15);
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur != hard) ::_exit(16);
+        if (hard > static_cast<rlim_t>(highest) + 64 && !CommitWorkFiles({}, {}, folders, failed)) ::_exit(17);
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(CommitRecordTest, ARecordCutShortOrWithAFieldMissingIsNoRecord) {
