@@ -182,7 +182,7 @@ bool ClaimedByAnother(const fs::path& path, bool orBelow) {
         std::optional<ProcessOwner> owner;
         bool covers = false;
         for (const std::vector<std::string>& fields : NoteLines(*body)) {
-            if (fields.size() == 5 && fields[0] == "O") owner = OwnerOfLine(fields);
+            if (!fields.empty() && fields[0] == "O") owner = OwnerOfLine(fields);
             if (fields.size() != 2) continue;
             const fs::path named = fields[1];
             if ((fields[0] == "T" && (named == path || (orBelow && AtOrBelow(named, path)))) ||
