@@ -202,7 +202,7 @@ TEST_F(CubeEditorTest, ASaveWhoseReadFailsStopsAndLeavesTheFileAsItWas) {
 TEST_F(CubeEditorTest, AUnitSaveWhoseWriteFailsLeavesTheFileAsItWas) {
     dialogs.AnswerEveryMessage(ui::mrOk);
     const std::string path = Context().DataFolder + "HZBDATA.03A";
-    const std::string before = machine.ReadFile(path);
+    std::string before = machine.ReadFile(path);
     Open([&](TSWBBJ& f) {
         for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
             for (int nth = 1;; ++nth) {
@@ -222,7 +222,9 @@ TEST_F(CubeEditorTest, AUnitSaveWhoseWriteFailsLeavesTheFileAsItWas) {
             }
             EXPECT_FALSE(Grid(f).MyModify());
             EXPECT_DOUBLE_EQ(Stored(1, 0, 1), 9);
-            machine.WriteFile(path, before);  // as it was, for the next kind
+            // The file as saved is the next kind's before: put back by hand it would be another
+            // program's change since the show, which the save refuses.
+            before = machine.ReadFile(path);
         }
     });
 }
