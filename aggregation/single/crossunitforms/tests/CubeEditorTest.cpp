@@ -29,6 +29,7 @@
 #include "testing/EditorSweep.h"
 #include "testing/GridText.h"
 #include "testing/Keyboard.h"
+#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TypedCellCases.h"
@@ -469,6 +470,42 @@ TEST_F(CubeEditorTest, EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults) {
         sweep.written = {data / "HZBDATA.03A"};
         EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
         sweep.reset();  // the next tab's sweep starts from the whole files, not the last damage
+    }
+}
+
+// Another program that saves into the value file a slice shows (in place or whole) or removes it
+// after the show keeps its change: the slice's save refuses, saying so, the typed figures still
+// on screen; its own saves before went in.
+TEST_F(CubeEditorTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefusedSayingSo) {
+    const std::string path = Context().DataFolder + "HZBDATA.03A";
+    const std::filesystem::path host = machine.Host(path);
+    const std::string before = machine.ReadFile(path);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole, test::OtherChange::Removed}) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        machine.WriteFile(path, before);
+        std::string theirs;
+        std::size_t said = 0;
+        Open([&](TSWBBJ& f) {
+            Type(f, 2, 1, "77");
+            test::Click(f, "OK");
+            ASSERT_FALSE(Grid(f).MyModify()) << "its own save went in";
+            Type(f, 2, 2, "99");
+            ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "<saved by another program>"));
+            theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
+            said = dialogs.Messages().size();
+            test::Click(f, "OK");
+            EXPECT_TRUE(Grid(f).MyModify()) << "the typed figures stay, still to be saved";
+            Grid(f).SetMyModify(false);
+        });
+        if (way == test::OtherChange::Removed) {
+            EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
+        } else {
+            EXPECT_EQ(machine.ReadFile(path), theirs) << "the other program's save is kept";
+        }
+        ASSERT_EQ(dialogs.Messages().size(), said + 1);
+        const char* words = way == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
+        EXPECT_EQ(text::TrimRight(Utf8(dialogs.Messages().back().text)), "(" + Utf8(path) + words);
     }
 }
 
