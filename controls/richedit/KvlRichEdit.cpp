@@ -479,7 +479,7 @@ bool KvlRichEdit::LoadFromFile(std::string_view winPath) {
     return true;
 }
 
-bool KvlRichEdit::SaveToFile(std::string_view winPath) const {
+bool KvlRichEdit::SaveToFile(std::string_view winPath, int heldFd) const {
     std::string bytes;
     if (plainText_) {
         std::vector<std::string> lines;
@@ -491,7 +491,9 @@ bool KvlRichEdit::SaveToFile(std::string_view winPath) const {
     } else {
         bytes = richtext::WriteRtf(RichDocument());
     }
-    return files::WriteFileReplacing(winPath, bytes);
+    files::ReplaceFile replace{std::string(winPath)};
+    if (heldFd >= 0) replace.HoldsTarget(heldFd);
+    return replace.WriteWork(bytes) && replace.Commit();
 }
 
 bool KvlRichEdit::Print(const std::string& gbTitle) {

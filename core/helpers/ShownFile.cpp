@@ -148,6 +148,13 @@ void ShownFile::Saved() {
     state_ = State::Present;
 }
 
+void ShownFile::SavedAs(const std::string& target) {
+    Release();
+    target_ = target;
+    state_ = State::Missing;
+    Saved();
+}
+
 void ShownFile::Release() {
     if (fd_ >= 0) (void)files::CloseShared(fd_);
     fd_ = -1;

@@ -46,6 +46,9 @@ public:
     void Saved();
     // After a save that did not go in: lets the hold go; what was noted stays.
     void Release();
+    // After a save as `target`, a file the person chose: noted as Saved notes it, under a hold
+    // taken now.
+    void SavedAs(const std::string& target);
 
     // The words of a save refused: "(<path>)显示后已被其它程序改变,没有存盘", or "...删除..." for a
     // file removed (GB2312).
