@@ -10,6 +10,7 @@
 #include "core/headerlayout/PageKinds.h"
 #include "core/messages/PageMessages.h"
 #include "core/helpers/PathHelpers.h"
+#include "platform/files/HostPath.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -45,7 +46,15 @@ void FormulaPage::LoadSource(int table, const TableParamRecord& record, std::str
     table_ = table;
     record_ = record;
     ResetSource();
-    if (name.empty() || folder.empty() || !FileExistsIn(name, folder)) {
+    shown_ = ShownFile();
+    if (name.empty() || folder.empty()) return;
+    // Noted before it is read: a change another program makes after the read is found at the save.
+    const std::string path = files::JoinWindowsPath(folder, name);
+    if (!shown_.Note(path, false)) {
+        SourceNotRead(path);
+        return;
+    }
+    if (!FileExistsIn(name, folder)) {
         return;
     }
     std::optional<std::vector<std::string>> lines = ReadPageText(name, folder, unreadSource_);
@@ -166,6 +175,19 @@ bool FormulaPage::AddPageFiles(PageFiles& files, bool audit, bool toTemp, std::s
     files.Text(files::JoinWindowsPath(folder, sourceName), SourceFileLines(audit, false));
     files.Text(files::JoinWindowsPath(folder, compiledName), compiled_);
     return true;
+}
+
+bool FormulaPage::CommitPageFiles(PageFiles& files, bool toTemp) {
+    if (toTemp) return files.Commit();
+    if (!shown_.HoldUnchanged()) return false;
+    files.HoldTarget(shown_.Target(), shown_.Hold());
+    const bool committed = files.Commit();
+    if (committed) {
+        shown_.Saved();
+    } else {
+        shown_.Release();
+    }
+    return committed;
 }
 
 std::vector<AuditFormula> PrepareAuditFormulas(const std::vector<std::string>& lines, int rows, int columns,

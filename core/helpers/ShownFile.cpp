@@ -54,7 +54,7 @@ std::string ShownFile::ChangedText(std::string_view target, bool removed) {
     return "(" + std::string(target) + ")" + Gb(removed ? "显示后已被其它程序删除,没有存盘" : "显示后已被其它程序改变,没有存盘");
 }
 
-bool ShownFile::Note(const std::string& target) {
+bool ShownFile::Note(const std::string& target, bool say) {
     Release();
     target_ = target;
     state_ = State::None;
@@ -73,7 +73,7 @@ bool ShownFile::Note(const std::string& target) {
     const std::optional<Content> content = fd >= 0 ? ContentOf<Content>(fd) : std::nullopt;
     if (fd >= 0) (void)files::CloseShared(fd);
     if (!content) {
-        ShowFileReadFault(target);
+        if (say) ShowFileReadFault(target);
         return false;
     }
     content_ = *content;

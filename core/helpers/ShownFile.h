@@ -28,9 +28,9 @@ public:
     ShownFile& operator=(ShownFile&& other) noexcept;
 
     // Notes what stands at `target` (a Windows path) now, before the form reads it to show: its
-    // bytes, or that there is none. False when it did not read: said, naming the file, and
-    // nothing noted.
-    [[nodiscard]] bool Note(const std::string& target);
+    // bytes, or that there is none. False when it did not read: said, naming the file (unless
+    // `say` is false: the caller says it its own way), and nothing noted.
+    [[nodiscard]] bool Note(const std::string& target, bool say = true);
     const std::string& Target() const { return target_; }
 
     // Before a save: holds the file (no other program writes it until the save's commit ends)

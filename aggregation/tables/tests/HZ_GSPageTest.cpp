@@ -20,6 +20,7 @@
 #include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv::sumbrant {
@@ -225,6 +226,33 @@ TEST_F(HZ_GSPageTest, TheWorkBlockTakesAuditFormulasAfterTheMarkerAndNoCompiledF
     HZ_GS& compute = Page(420, 1, tableA, {" a(1,1) = 1", "", "A(2,1)=2"});
     EXPECT_EQ(compute.Save(true), 1);
     EXPECT_EQ(FileLines("C:\\QV3\\TEMP\\LSWJ"), (Lines{"A(1,1)=1", "A(2,1)=2"}));
+}
+
+// Another program that saves into the page's formula file (in place or whole) or removes it
+// after the page loaded it keeps its change: the page's save writes nothing and says so; its own
+// saves before went in.
+TEST_F(HZ_GSPageTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefusedSayingSo) {
+    const std::string path = Context().ParaFolder + "HZBCMP.05A";
+    const std::filesystem::path host = machine.Host(path);
+    messages.AcceptNotices();
+    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole, test::OtherChange::Removed}) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        ASSERT_EQ(Page(420, 1, tableA, {"A(1,1)=1"}).Save(false), 0);
+        HZ_GS& compute = Page(420, 1, tableA, {"A(2,1)=2"});
+        ASSERT_EQ(compute.Save(false), 0) << "its own save went in";
+        editor.SetLines({"A(3,1)=3"});
+        ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "<saved by another program>\r\n"));
+        const std::string theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
+        messages.Clear();
+        EXPECT_EQ(compute.Save(false), 1);
+        if (way == test::OtherChange::Removed) {
+            EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
+        } else {
+            EXPECT_EQ(machine.ReadFile(path), theirs) << "the other program's save is kept";
+        }
+        const char* words = way == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
+        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr("(" + path + words)));
+    }
 }
 
 TEST_F(HZ_GSPageTest, AFailedWriteKeepsBothOldFiles) {
