@@ -491,9 +491,7 @@ bool KvlRichEdit::SaveToFile(std::string_view winPath, int heldFd) const {
     } else {
         bytes = richtext::WriteRtf(RichDocument());
     }
-    files::ReplaceFile replace{std::string(winPath)};
-    if (heldFd >= 0) replace.HoldsTarget(heldFd);
-    return replace.WriteWork(bytes) && replace.Commit();
+    return files::WriteFileReplacing(winPath, bytes, heldFd);
 }
 
 bool KvlRichEdit::Print(const std::string& gbTitle) {

@@ -46,14 +46,7 @@ void FormulaPage::LoadSource(int table, const TableParamRecord& record, std::str
     table_ = table;
     record_ = record;
     ResetSource();
-    shown_ = ShownFile();
-    if (name.empty() || folder.empty()) return;
-    // Noted before it is read: a change another program makes after the read is found at the save.
-    const std::string path = files::JoinWindowsPath(folder, name);
-    if (!shown_.Note(path, false)) {
-        SourceNotRead(path);
-        return;
-    }
+    if (name.empty() || folder.empty() || !NoteSource(files::JoinWindowsPath(folder, name))) return;
     if (!FileExistsIn(name, folder)) {
         return;
     }
@@ -91,6 +84,7 @@ bool FormulaPage::ReadEditor() {
 }
 
 void FormulaPage::ResetSource() {
+    shown_ = ShownFile();
     source_.clear();
     unreadSource_.Clear();
 }
@@ -175,6 +169,13 @@ bool FormulaPage::AddPageFiles(PageFiles& files, bool audit, bool toTemp, std::s
     files.Text(files::JoinWindowsPath(folder, sourceName), SourceFileLines(audit, false));
     files.Text(files::JoinWindowsPath(folder, compiledName), compiled_);
     return true;
+}
+
+bool FormulaPage::NoteSource(const std::string& winPath) {
+    // Noted before it is read: a change another program makes after the read is found at the save.
+    if (shown_.Note(winPath, false)) return true;
+    SourceNotRead(winPath);
+    return false;
 }
 
 bool FormulaPage::CommitPageFiles(PageFiles& files, bool toTemp) {

@@ -78,9 +78,14 @@ protected:
     bool AddPageFiles(PageFiles& files, bool audit, bool toTemp, std::string_view folder, std::string_view sourceName,
                       std::string_view compiledName) const;
     // Commits `files` (AddPageFiles' and the page's own): unless `toTemp`, only when the page's
-    // file is as it was loaded (ShownFile: another program's change since is said and nothing is
+    // file is as it was loaded (Shown(): another program's change since is said and nothing is
     // written), held from that check to the commit.
     bool CommitPageFiles(PageFiles& files, bool toTemp);
+    // Notes the page's file `winPath` before a load reads it (ShownFile); false, named as a file
+    // that did not read (SourceNotRead), when it did not read.
+    bool NoteSource(const std::string& winPath);
+    // The page's file as it was loaded (NoteSource), for a page that writes it itself.
+    ShownFile& Shown() { return shown_; }
 
     int table_ = 0;
     TableParamRecord record_;
