@@ -132,9 +132,9 @@ void ShownFile::Saved() {
     if (fd_ >= 0 && !files::HoldsFileAt(fd_, target_)) Release();
     if (fd_ < 0) fd_ = files::HoldForRun(target_);
     if (fd_ < 0) {
-        // Gone already, or another program has it open: what it holds is not what this save
-        // wrote. One that did not look up is said at the next save.
-        state_ = fd_ == -ENOENT || fd_ == -EACCES ? State::Stale : State::Unread;
+        // None (the save removed it), or another program has it open already: what it holds is
+        // not what this save wrote. One that did not look up is said at the next save.
+        state_ = fd_ == -ENOENT ? State::Missing : fd_ == -EACCES ? State::Stale : State::Unread;
         fd_ = -1;
         return;
     }

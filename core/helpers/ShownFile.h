@@ -56,8 +56,8 @@ public:
 
 private:
     // None: nothing noted (nothing to check); Kept: held since this one's save, its bytes not
-    // noted; Stale: taken or removed by another program right after this one's save, before it
-    // was noted; Unread: it did not look up after this one's save.
+    // noted; Stale: taken by another program right after this one's save, before it was noted;
+    // Unread: it did not look up after this one's save.
     enum class State { None, Missing, Present, Kept, Stale, Unread };
     struct Content {
         std::uint64_t size = 0;
