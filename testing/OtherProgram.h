@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,24 @@ inline WriterSave SaveAsAnotherProgram(const std::filesystem::path& file, const 
 // The ways another program changes a file a form shows: it saves into it in place, saves it whole
 // (a new file renamed over it), or removes it (汇总数据删除).
 enum class OtherChange { InPlace, Whole, Removed };
+inline constexpr OtherChange kOtherChanges[] = {OtherChange::InPlace, OtherChange::Whole, OtherChange::Removed};
 inline const char* OtherChangeName(OtherChange way) {
     return way == OtherChange::InPlace ? "in place" : way == OtherChange::Whole ? "whole" : "removed";
+}
+// What a form's save refused over such a change says of the shown file (UTF-8).
+inline std::string RefusedOverChangeText(OtherChange way, std::string_view winPathUtf8) {
+    return "(" + std::string(winPathUtf8) +
+           (way == OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘");
+}
+// After such a save: the other program's change is still there, `theirs` the file's bytes after
+// it (`read` reads the file now), or no file after a removal.
+inline void ExpectOtherChangeKept(OtherChange way, const std::filesystem::path& host, const std::string& theirs,
+                                  const std::function<std::string()>& read) {
+    if (way == OtherChange::Removed) {
+        EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
+    } else {
+        EXPECT_EQ(read(), theirs) << "the other program's save is kept";
+    }
 }
 
 // Another program (a forked child) changes `file` so: `marker` appended in place, or the file

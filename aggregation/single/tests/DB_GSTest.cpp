@@ -155,7 +155,7 @@ TEST_F(DbGsPageTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefusedS
     const std::filesystem::path host = machine.Host(path);
     test::MessageScript messages;
     messages.AcceptNotices();
-    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole, test::OtherChange::Removed}) {
+    for (const test::OtherChange way : test::kOtherChanges) {
         SCOPED_TRACE(test::OtherChangeName(way));
         machine.WriteFile(path, "H1=1\n");
         DB_GS page(DB_GS::kComputeKind);
@@ -168,13 +168,8 @@ TEST_F(DbGsPageTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefusedS
         const std::string theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
         messages.Clear();
         EXPECT_EQ(page.Save(false), -1);
-        if (way == test::OtherChange::Removed) {
-            EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
-        } else {
-            EXPECT_EQ(machine.ReadFile(path), theirs) << "the other program's save is kept";
-        }
-        const char* words = way == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
-        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(" + path + words});
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::RefusedOverChangeText(way, path)});
     }
 }
 

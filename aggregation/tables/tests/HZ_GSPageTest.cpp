@@ -235,7 +235,7 @@ TEST_F(HZ_GSPageTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefused
     const std::string path = Context().ParaFolder + "HZBCMP.05A";
     const std::filesystem::path host = machine.Host(path);
     messages.AcceptNotices();
-    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole, test::OtherChange::Removed}) {
+    for (const test::OtherChange way : test::kOtherChanges) {
         SCOPED_TRACE(test::OtherChangeName(way));
         ASSERT_EQ(Page(420, 1, tableA, {"A(1,1)=1"}).Save(false), 0);
         HZ_GS& compute = Page(420, 1, tableA, {"A(2,1)=2"});
@@ -245,13 +245,8 @@ TEST_F(HZ_GSPageTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefused
         const std::string theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
         messages.Clear();
         EXPECT_EQ(compute.Save(false), 1);
-        if (way == test::OtherChange::Removed) {
-            EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
-        } else {
-            EXPECT_EQ(machine.ReadFile(path), theirs) << "the other program's save is kept";
-        }
-        const char* words = way == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
-        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr("(" + path + words)));
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr(test::RefusedOverChangeText(way, path))));
     }
 }
 

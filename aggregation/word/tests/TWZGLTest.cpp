@@ -136,7 +136,7 @@ TEST_F(TWZGLTest, ATextFileOpensAsTextAndIsSavedAsRtf) {
 TEST_F(TWZGLTest, AChangeOfAnotherProgramSinceTheOpenIsKeptAndTheSaveRefusedSayingSo) {
     const std::string path = "C:\\QV3\\WORD\\A.TXT";
     const std::filesystem::path host = machine.Host(path);
-    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole, test::OtherChange::Removed}) {
+    for (const test::OtherChange way : test::kOtherChanges) {
         for (const bool savedAs : {false, true}) {
             SCOPED_TRACE(std::string(test::OtherChangeName(way)) + (savedAs ? ", saved as" : ", opened"));
             machine.WriteFile(path, "first");
@@ -163,14 +163,9 @@ TEST_F(TWZGLTest, AChangeOfAnotherProgramSinceTheOpenIsKeptAndTheSaveRefusedSayi
                 EXPECT_TRUE(Editor(f).Modified()) << "the typed text stays, still to be saved";
                 Editor(f).SetModified(false);
             });
-            if (way == test::OtherChange::Removed) {
-                EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
-            } else {
-                EXPECT_EQ(machine.ReadFile(path), theirs) << "the other program's save is kept";
-            }
+            test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
             ASSERT_EQ(dialogs.Messages().size(), said + 1);
-            const char* words = way == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
-            EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), "(" + path + words);
+            EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedOverChangeText(way, path));
         }
     }
 }

@@ -63,7 +63,7 @@ TEST_F(HZ_BDSMTest, TheBlockFileIsNeverWritten) {
 TEST_F(HZ_BDSMTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefusedSayingSo) {
     const std::string path = std::string(kPara) + "HZBBDS.04B";
     const std::filesystem::path host = machine.Host(path);
-    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole, test::OtherChange::Removed}) {
+    for (const test::OtherChange way : test::kOtherChanges) {
         SCOPED_TRACE(test::OtherChangeName(way));
         machine.WriteFile(path, "FIRST\r\n");
         HZ_BDSM page(40);
@@ -77,13 +77,8 @@ TEST_F(HZ_BDSMTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefusedSa
         const std::string theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
         (void)Said();
         EXPECT_EQ(page.Save(false), 1);
-        if (way == test::OtherChange::Removed) {
-            EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
-        } else {
-            EXPECT_EQ(machine.ReadFile(path), theirs) << "the other program's save is kept";
-        }
-        const char* words = way == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
-        EXPECT_THAT(Said(), ElementsAre("(" + path + words));
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+        EXPECT_THAT(Said(), ElementsAre(test::RefusedOverChangeText(way, path)));
     }
 }
 

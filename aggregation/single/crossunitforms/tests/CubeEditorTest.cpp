@@ -481,7 +481,7 @@ TEST_F(CubeEditorTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefuse
     const std::filesystem::path host = machine.Host(path);
     const std::string before = machine.ReadFile(path);
     dialogs.AnswerEveryMessage(ui::mrOk);
-    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole, test::OtherChange::Removed}) {
+    for (const test::OtherChange way : test::kOtherChanges) {
         SCOPED_TRACE(test::OtherChangeName(way));
         machine.WriteFile(path, before);
         std::string theirs;
@@ -498,14 +498,9 @@ TEST_F(CubeEditorTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefuse
             EXPECT_TRUE(Grid(f).MyModify()) << "the typed figures stay, still to be saved";
             Grid(f).SetMyModify(false);
         });
-        if (way == test::OtherChange::Removed) {
-            EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
-        } else {
-            EXPECT_EQ(machine.ReadFile(path), theirs) << "the other program's save is kept";
-        }
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
         ASSERT_EQ(dialogs.Messages().size(), said + 1);
-        const char* words = way == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
-        EXPECT_EQ(text::TrimRight(Utf8(dialogs.Messages().back().text)), "(" + Utf8(path) + words);
+        EXPECT_EQ(text::TrimRight(Utf8(dialogs.Messages().back().text)), test::RefusedOverChangeText(way, Utf8(path)));
     }
 }
 

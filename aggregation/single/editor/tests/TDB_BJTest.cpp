@@ -489,7 +489,7 @@ TEST_F(TDB_BJTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefusedSay
     const std::string path = std::string(kSingFolder) + "NEW.001";
     const std::filesystem::path host = machine.Host(path);
     dialogs.AnswerEveryMessage(ui::mrOk);
-    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole, test::OtherChange::Removed}) {
+    for (const test::OtherChange way : test::kOtherChanges) {
         SCOPED_TRACE(test::OtherChangeName(way));
         (void)files::RemoveFile(path);  // made anew by the show
         std::string theirs;
@@ -507,14 +507,9 @@ TEST_F(TDB_BJTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefusedSay
             EXPECT_TRUE(g.MyModify()) << "the typed figures stay, still to be saved";
             g.SetMyModify(false);
         });
-        if (way == test::OtherChange::Removed) {
-            EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
-        } else {
-            EXPECT_EQ(machine.ReadFile(path), theirs) << "the other program's save is kept";
-        }
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
         ASSERT_EQ(dialogs.Messages().size(), said + 1);
-        const char* words = way == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
-        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), "(" + path + words);
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedOverChangeText(way, path));
     }
 }
 

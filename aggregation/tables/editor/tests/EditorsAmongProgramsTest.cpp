@@ -63,7 +63,7 @@ TEST_F(EditorsAmongProgramsTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndThe
     };
     dialogs.AnswerEveryMessage(ui::mrOk);
     for (const Form& form : forms) {
-        for (const OtherChange way : {OtherChange::InPlace, OtherChange::Whole, OtherChange::Removed}) {
+        for (const OtherChange way : test::kOtherChanges) {
             SCOPED_TRACE(std::string(form.what) + ", " + test::OtherChangeName(way));
             const std::string path = form.made();
             const std::filesystem::path host = machine.Host(path);
@@ -83,14 +83,9 @@ TEST_F(EditorsAmongProgramsTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndThe
                 EXPECT_EQ(Grid(f).GetCells(3, form.row + 1), "99");
                 Grid(f).SetMyModify(false);
             });
-            if (way == OtherChange::Removed) {
-                EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
-            } else {
-                EXPECT_EQ(machine.ReadFile(path), theirs) << "the other program's save is kept";
-            }
+            test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
             ASSERT_EQ(dialogs.Messages().size(), said + 1);
-            const char* words = way == OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
-            EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), "(" + text::ToUtf8(path) + words);
+            EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedOverChangeText(way, text::ToUtf8(path)));
         }
     }
 }

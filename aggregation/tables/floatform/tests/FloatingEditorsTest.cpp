@@ -175,7 +175,7 @@ TEST_F(FloatingEditorsTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveR
     const std::string path = std::string(kEditorData) + "HZBC001.03A";
     const std::filesystem::path host = machine.Host(path);
     dialogs.AnswerEveryMessage(ui::mrOk);
-    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole, test::OtherChange::Removed}) {
+    for (const test::OtherChange way : test::kOtherChanges) {
         SCOPED_TRACE(test::OtherChangeName(way));
         (void)files::RemoveFile(path);  // none yet: the first save makes it
         std::string theirs;
@@ -195,14 +195,9 @@ TEST_F(FloatingEditorsTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveR
             EXPECT_TRUE(grid.MyModify()) << "the typed figures stay, still to be saved";
             grid.SetMyModify(false);
         });
-        if (way == test::OtherChange::Removed) {
-            EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
-        } else {
-            EXPECT_EQ(machine.ReadFile(path), theirs) << "the other program's save is kept";
-        }
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
         ASSERT_EQ(dialogs.Messages().size(), said + 1);
-        const char* words = way == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
-        EXPECT_EQ(Said().back(), "(" + path + words);
+        EXPECT_EQ(Said().back(), test::RefusedOverChangeText(way, path));
     }
 }
 
