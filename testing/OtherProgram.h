@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,71 @@ inline WriterSave SaveAsAnotherProgram(const std::filesystem::path& file, const 
     ::close(said[0]);
     ::close(said[1]);
     return how == 'S' ? WriterSave::Saved : how == 'R' ? WriterSave::Refused : WriterSave::Failed;
+}
+
+// The ways another program changes a file a form shows: it saves into it in place, saves it whole
+// (a new file renamed over it), or removes it (汇总数据删除).
+enum class OtherChange { InPlace, Whole, Removed };
+inline constexpr OtherChange kOtherChanges[] = {OtherChange::InPlace, OtherChange::Whole, OtherChange::Removed};
+inline const char* OtherChangeName(OtherChange way) {
+    return way == OtherChange::InPlace ? "in place" : way == OtherChange::Whole ? "whole" : "removed";
+}
+// What a form's save refused over such a change says of the shown file (UTF-8).
+inline std::string RefusedOverChangeText(OtherChange way, std::string_view winPathUtf8) {
+    return "(" + std::string(winPathUtf8) +
+           (way == OtherChange::Removed ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘");
+}
+// After such a save: the other program's change is still there, `theirs` the file's bytes after
+// it (`read` reads the file now), or no file after a removal.
+inline void ExpectOtherChangeKept(OtherChange way, const std::filesystem::path& host, const std::string& theirs,
+                                  const std::function<std::string()>& read) {
+    if (way == OtherChange::Removed) {
+        EXPECT_FALSE(std::filesystem::exists(host)) << "nothing made again over the removal";
+    } else {
+        EXPECT_EQ(read(), theirs) << "the other program's save is kept";
+    }
+}
+
+// Another program (a forked child) changes `file` so: `marker` appended in place, or the file
+// with `marker` appended put over it, or the file removed. True when the change went through.
+inline bool ChangeAsAnotherProgram(OtherChange way, const std::filesystem::path& file, const std::string& marker) {
+    if (way == OtherChange::InPlace) return SaveAsAnotherProgram(file, marker) == WriterSave::Saved;
+    int said[2];
+    if (::pipe(said) != 0) return false;
+    char how = 'F';
+    {
+        OtherProgram other([&] {
+            char result = 'F';
+            if (way == OtherChange::Removed) {
+                if (files::RemovePath(file) == 0) result = 'S';
+            } else {
+                const std::filesystem::path work = file.parent_path() / "OTHER.NEW";
+                const int from = files::OpenShared(file, files::Access::Read, files::Disposition::OpenExisting,
+                                                   files::Share::DenyNone);
+                const int to = files::OpenShared(work, files::Access::Write, files::Disposition::CreateAlways,
+                                                 files::Share::DenyNone);
+                struct stat st {};
+                std::string bytes;
+                if (from >= 0 && ::fstat(from, &st) == 0) {
+                    bytes.resize(static_cast<std::size_t>(st.st_size));
+                    if (files::ReadAt(from, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) bytes.clear();
+                }
+                bytes += marker;
+                const bool written =
+                    to >= 0 && files::WriteAt(to, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+                if (from >= 0) (void)files::CloseShared(from);
+                if (to >= 0) (void)files::CloseShared(to);
+                if (written && files::RenameFile(work, file) == 0) result = 'S';
+            }
+            (void)!::write(said[1], &result, 1);
+        });
+        EXPECT_TRUE(other.WaitReady());
+        (void)!::read(said[0], &how, 1);
+        other.Release();
+    }
+    ::close(said[0]);
+    ::close(said[1]);
+    return how == 'S';
 }
 
 }  // namespace qv::test

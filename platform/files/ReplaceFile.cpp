@@ -143,8 +143,9 @@ bool FlushPath(std::string_view winPath) {
     return host && FlushFile(host.path);
 }
 
-bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes) {
+bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes, int heldFd) {
     ReplaceFile replace{std::string(winTarget)};
+    if (heldFd >= 0) replace.HoldsTarget(heldFd);
     return replace.WriteWork(bytes) && replace.Commit();
 }
 

@@ -72,7 +72,8 @@ void FlushFolderOf(std::string_view winPath);
 // renames must be durable before the caller says it is done); false when it cannot.
 bool FlushPath(std::string_view winPath);
 
-// Writes `bytes` as the new content of `winTarget` through a ReplaceFile.
-[[nodiscard]] bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes);
+// Writes `bytes` as the new content of `winTarget` through a ReplaceFile; `heldFd`, when given,
+// is the caller's hold of the target (HoldsTarget).
+[[nodiscard]] bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes, int heldFd = -1);
 
 }  // namespace qv::files

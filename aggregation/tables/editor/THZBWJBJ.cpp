@@ -87,6 +87,8 @@ bool THZBWJBJ::PrepareGrid(int table) { return LayOutGrid(table, true, Gb("Ë£ÅË°
 bool THZBWJBJ::LoadUnitRecord() {
     std::vector<double> values;
     bool perRow = false;
+    ShownFile shown;
+    if (!shown.Note(blockPath_)) return false;
     try {
         if (OutsideDataBlockFile::Read(blockPath_, table_.Rows, table_.Columns, values, perRow) ==
             OutsideDataBlockFile::State::Refused) {
@@ -98,6 +100,7 @@ bool THZBWJBJ::LoadUnitRecord() {
         return false;
     }
     recordPerRow_ = perRow;
+    shown_ = std::move(shown);
     ShowLoadedValues(values);
     return true;
 }
@@ -130,8 +133,18 @@ int THZBWJBJ::SaveUnitRecord(bool ask) {
         for (int r : rows) {
             for (int c : columns) cells.push_back(CellLeadingNumber(grid.GetCells(c, r)));
         }
-        return OutsideDataBlockFile::Write(blockPath_, static_cast<int>(rows.size()), static_cast<int>(columns.size()),
-                                           cells, recordPerRow_);
+        if (!shown_.HoldUnchanged()) {
+            faultSaid_ = true;
+            return false;
+        }
+        const bool written = OutsideDataBlockFile::Write(blockPath_, static_cast<int>(rows.size()),
+                                                         static_cast<int>(columns.size()), cells, recordPerRow_, shown_.Hold());
+        if (written) {
+            shown_.Saved();
+        } else {
+            shown_.Release();
+        }
+        return written;
     });
 }
 
