@@ -36,9 +36,10 @@ std::string NameOf(const std::string& winPath) { return winPath.substr(winPath.f
 }  // namespace single_data_detail
 
 bool WriteSingleResultWith(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
-                           const std::function<bool(r_open&)>& fill) {
+                           const std::function<bool(r_open&)>& fill, int heldFd) {
     if (!layout.Usable()) return false;
     files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    replace.HoldsTarget(heldFd);
     {
         r_open work(single_data_detail::NameOf(replace.WorkPath()), kModeCreate, kRecordVersion, kTypePlain, layout.RecordLength(), folder);
         std::vector<FieldDescriptor> fields = layout.Fields;
