@@ -11,6 +11,7 @@
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TypedFileName.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -403,16 +404,9 @@ MayReplace MayReplaceCodeLibrary(const std::string& target, WorkCopies* holds) {
     if (found.Missing()) return MayReplace::Yes;
     // Held from before the question to the run's commit: another program's save meanwhile
     // would be lost under the new library.
-    switch (holds == nullptr ? WorkCopies::Made::Ready : holds->Keep(path)) {
-        case WorkCopies::Made::Ready:
-        case WorkCopies::Made::Missing:
-            break;
-        case WorkCopies::Made::Held:
-            Say(FileInUseText(path));
-            return MayReplace::Unread;
-        default:
-            SayUnread(target);
-            return MayReplace::Unread;
+    if (const std::string fault = holds == nullptr ? std::string() : HoldToReplace(path, *holds); !fault.empty()) {
+        Say(fault);
+        return MayReplace::Unread;
     }
     return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)代码库已存在,覆盖吗?").c_str(), target.c_str()) ==
                    kAnswerYes

@@ -12,6 +12,7 @@
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -144,16 +145,9 @@ bool TCSB_CS::MayProduce(const std::vector<int>& tables, qv::WorkCopies& holds) 
         const qv::files::PathLookup found = qv::LookUpOrSay(path);
         if (found.Failed()) return false;
         if (!found.Found()) continue;
-        switch (holds.Keep(path)) {
-            case qv::WorkCopies::Made::Held:
-                qv::ShowCodedMessage(0, qv::kMessageError, "%s", qv::FileInUseText(path).c_str());
-                return false;
-            case qv::WorkCopies::Made::Unread:
-            case qv::WorkCopies::Made::NotWritten:
-                qv::ShowFileReadFault(path);
-                return false;
-            default:
-                break;
+        if (const std::string fault = qv::HoldToReplace(path, holds); !fault.empty()) {
+            qv::ShowCodedMessage(0, qv::kMessageError, "%s", fault.c_str());
+            return false;
         }
         if (asked.empty()) asked = result;
     }

@@ -5,7 +5,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
-#include "core/helpers/WorkCopies.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -104,18 +104,9 @@ bool DatabaseWriter::HandTo(files::ReplaceFile& work) {
 }
 
 bool HoldDatabaseToReplace(std::string_view name, std::string_view folder, WorkCopies& holds, bool* unread) {
-    const std::string path = files::JoinWindowsPath(folder, name);
-    switch (holds.Keep(path)) {
-        case WorkCopies::Made::Held:
-            ShowCodedMessage(kMsgNone, kMessageError, "%s", FileInUseText(path).c_str());
-            break;
-        case WorkCopies::Made::Unread:
-        case WorkCopies::Made::NotWritten:
-            ShowFileReadFault(path);
-            break;
-        default:
-            return true;
-    }
+    const std::string fault = HoldToReplace(files::JoinWindowsPath(folder, name), holds);
+    if (fault.empty()) return true;
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
     if (unread != nullptr) *unread = true;
     return false;
 }

@@ -8,6 +8,7 @@
 #include "core/helpers/FileList.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/CodeExtraction.h"
 #include "core/layout/CodeLibrary.h"
@@ -163,18 +164,9 @@ void TQVF::N25Click() {
     // The library asked about is held from the question to the extraction's commit: another
     // program's save meanwhile would be lost under the new library.
     WorkCopies holds;
-    if (there.Found()) {
-        switch (holds.Keep(path)) {
-            case WorkCopies::Made::Held:
-                ShowCodedMessage(kMsgNone, kMessageError, "%s", FileInUseText(path).c_str());
-                return;
-            case WorkCopies::Made::Unread:
-            case WorkCopies::Made::NotWritten:
-                ShowFileReadFault(path);
-                return;
-            default:
-                break;
-        }
+    if (const std::string fault = HoldToReplace(path, holds); !fault.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
+        return;
     }
     if (there.Found() &&
         ShowCodedMessage(kMsgNone, kMessageYesNo, "(%s)%s", library.c_str(), Gb("代码库已存在,覆盖吗?").c_str()) !=

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -203,13 +204,11 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
                 // Held from this check until the commit: a save of another program between the
                 // two (the disks to come, a question) would be lost under the load, and a
                 // protection set meanwhile overridden.
-                const WorkCopies::Made held = holds.Keep(path);
-                if (held == WorkCopies::Made::Held || held == WorkCopies::Made::Unread) {
-                    fault = held == WorkCopies::Made::Held ? FileInUseText(path) : FileReadFaultText(path);
+                if (fault = HoldToReplace(path, holds); !fault.empty()) {
                     inUse = true;
                     break;
                 }
-                if (held == WorkCopies::Made::Ready && request.MayReplace && !request.MayReplace(destination)) {
+                if (holds.HoldOf(path) >= 0 && request.MayReplace && !request.MayReplace(destination)) {
                     skip = true;
                     result.Refused.push_back(destination);
                 }

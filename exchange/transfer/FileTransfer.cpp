@@ -8,6 +8,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TableParamRecord.h"
@@ -212,10 +213,8 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
             // Held before its protection is read, until the commit: another program's save or
             // protection set meanwhile is refused, never lost under the load.
             const std::string path = JoinPath(destination, mode.TaskFolder);
-            const WorkCopies::Made held = holds.Keep(path);
-            if (held == WorkCopies::Made::Held || held == WorkCopies::Made::Unread) {
-                Say((held == WorkCopies::Made::Held ? FileInUseText(path) : FileReadFaultText(path)) + "\n" +
-                    Gb("装入没有完成,原有文件没有改变"));
+            if (const std::string fault = HoldToReplace(path, holds); !fault.empty()) {
+                Say(fault + "\n" + Gb("装入没有完成,原有文件没有改变"));
                 return 0;
             }
             const DatabaseProtection protection =

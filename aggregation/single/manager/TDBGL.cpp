@@ -17,6 +17,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/layout/TitleMacros.h"
@@ -370,18 +371,9 @@ bool TDBGL::MergeResults(int table) {
     // The result asked about is held from the question to the merge's commit: another program's
     // save meanwhile would be lost under the merged result.
     WorkCopies holds;
-    if (there.IsFile()) {
-        switch (holds.Keep(path)) {
-            case WorkCopies::Made::Held:
-                ShowPrompt(kPromptPlain, kMessageError, "%s", FileInUseText(path).c_str());
-                return false;
-            case WorkCopies::Made::Unread:
-            case WorkCopies::Made::NotWritten:
-                ShowFileReadFault(path);
-                return false;
-            default:
-                break;
-        }
+    if (const std::string fault = there.IsFile() ? HoldToReplace(path, holds) : std::string(); !fault.empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", fault.c_str());
+        return false;
     }
     if (there.IsFile() &&
         ShowPrompt(kPromptPlain, kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), target.c_str()) != 'Y') {

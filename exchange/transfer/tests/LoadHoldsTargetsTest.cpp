@@ -101,9 +101,9 @@ TEST_F(LoadHoldsTargetsTest, AChangeOfAnotherProgramBetweenALoadsCheckAndItsComm
          }},
         {"数据库装入 文件夹", data, "Q.043", true,
          [this](const std::function<void()>& between) {
-             PutIn(kOut, "XYQ.043", SentDatabase(3));
+             PutIn(test::kOut, "XYQ.043", SentDatabase(3));
              files::SetBeforeCommitHook([between](const std::vector<fs::path>&) { between(); });
-             return CopyFilesFromFolder(TransferModeOf(kTransferDatabases), {"XYQ.043"}, std::string(kOut), true);
+             return CopyFilesFromFolder(TransferModeOf(kTransferDatabases), {"XYQ.043"}, std::string(test::kOut), true);
          }},
         {"汇总数据装入", data, "R1.HZA", false,
          [this](const std::function<void()>& between) {
