@@ -17,7 +17,9 @@
 #include "exchange/transfer/AggDataTransfer.h"
 #include "exchange/transfer/FileTransfer.h"
 #include "exchange/transfer/ParameterTransfer.h"
+#include "exchange/transfer/TaskInstall.h"
 #include "exchange/transfer/tests/TransferFixture.h"
+#include "core/tasks/TaskList.h"
 #include "platform/files/FileCommit.h"
 #include "testing/SaveWays.h"
 #include "testing/SentRecordFile.h"
@@ -116,6 +118,19 @@ TEST_F(LoadHoldsTargetsTest, AChangeOfAnotherProgramBetweenALoadsCheckAndItsComm
              MakeTwoDiskSet(kParaSetPrefix, {{"FHBHBT.04A", "new header"}}, {{"BT.FHB", "new dir"}});
              ScriptTwoDisks(between);
              return LoadParameters(1, true, progress);
+         }},
+        {"装入新任务 (其目录已在)", [] { return std::string("C:\\OTHER.QF3\\PARA\\"); }, "BT.FHB", false,
+         [this](const std::function<void()>& between) {
+             fs::remove(Host(TaskListPath(kUnitTaskList)));  // the last case's registration
+             MakeTwoDiskSet(kParaSetPrefix, {{"BT.FHB", "new dir"}}, {{"B.FHB", "new b"}});
+             messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+             messages.AnswerAfter(
+                 [this, between] {
+                     between();
+                     Insert(2);
+                 },
+                 ui::mrYes);
+             return InstallFromFloppies(1, 'C', kLocationDriveRoot, progress);
          }},
     };
     for (const Road& road : roads) {
