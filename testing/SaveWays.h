@@ -1,7 +1,8 @@
 #pragma once
 // The ways another program of the machine changes a file while this one stands between a check
 // of it and its commit (a forked child): it saves into it in place, saves it whole (its own
-// commit of a new copy), or sets a database's protection. Each tells whether it went through or
+// commit of a new copy), sets a database's protection, or makes it where none was (its own
+// commit of a new file). Each tells whether it went through or
 // was refused as the file being in use; afterwards StillThere tells whether what went through
 // is still on disk.
 
@@ -24,13 +25,14 @@
 
 namespace qv::test {
 
-enum class SaveWay { InPlace, Whole, Protect };
+enum class SaveWay { InPlace, Whole, Protect, New };
 
 inline const char* SaveWayName(SaveWay way) {
     switch (way) {
     case SaveWay::InPlace: return "in place";
     case SaveWay::Whole: return "whole";
     case SaveWay::Protect: return "protection";
+    case SaveWay::New: return "new";
     }
     return "?";
 }
@@ -57,7 +59,7 @@ inline WayEnd ChangeInAnotherProgram(SaveWay way, const std::string& winPath, co
         OtherProgram other([&] {
             files::SetBeforeCommitHook({});  // the hook is this program's, not the other's
             char result = 'F';
-            if (way == SaveWay::Whole) {
+            if (way == SaveWay::Whole || way == SaveWay::New) {
                 files::ReplaceFile copy(winPath);
                 if (!copy.WriteWork(WholeSaveBytes())) {
                     result = 'F';
@@ -95,7 +97,8 @@ inline bool StillThere(SaveWay way, const std::string& winPath, const std::files
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
     switch (way) {
     case SaveWay::InPlace: return bytes.find(InPlaceMarker()) != std::string::npos;
-    case SaveWay::Whole: return bytes == WholeSaveBytes();
+    case SaveWay::Whole:
+    case SaveWay::New: return bytes == WholeSaveBytes();
     case SaveWay::Protect: {
         const std::size_t slash = winPath.rfind('\\');
         r_open database;

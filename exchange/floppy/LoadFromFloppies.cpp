@@ -96,6 +96,13 @@ PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::
         const files::HostPath target = files::ToHostPath(old);
         const files::HostPath work = files::ToHostPath(JoinPath(name, workFolder));
         if (there.Failed() || !target || !work) return fail(old, there.Failed());
+        // A load that held what it checked finds here a file another program made since its
+        // check (none stood there then): it is not put under.
+        if (holds != nullptr && !there.Missing() && holds->HoldOf(old) < 0) {
+            outcome.Fault = old + Gb("已被其它程序建立,没有写入!");
+            outcome.FailedTarget = old;
+            return outcome;
+        }
         commit.Replace(target.path, work.path, holds == nullptr ? -1 : holds->HoldOf(old));
         targets.emplace_back(target.path, old);
     }

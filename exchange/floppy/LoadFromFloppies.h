@@ -26,7 +26,9 @@ class WorkCopies;
 // `with` (written whole, the caller's) over its target, as one commit: each new file is flushed
 // to disk first; then all go in place or none, a process ended part way too (the next start
 // finishes or undoes it). A target `holds` holds (from the load's check of it) is replaced
-// through that hold, so that no other program wrote it since the check. Placed when every file
+// through that hold, so that no other program wrote it since the check; with `holds`, a target
+// it does not hold was not there at the check, and one another program made since is not
+// replaced (said, naming it). Placed when every file
 // is in place; else `Fault` says which file or folder stopped it (GB2312), `FailedTarget` the
 // file (its Windows path, empty when none), and `Said` that the placing said why itself.
 struct PlaceOutcome {

@@ -237,6 +237,12 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
         placed.push_back(destination);
         taken.push_back(name);
         if (mode.Companions && FileExistsIn(CompanionOf(name), folder)) {
+            // The companion it replaces is held with it, to the commit.
+            if (const std::string fault = HoldToReplace(JoinPath(CompanionOf(destination), mode.TaskFolder), holds);
+                !fault.empty()) {
+                Say(fault + "\n" + Gb("装入没有完成,原有文件没有改变"));
+                return 0;
+            }
             items.push_back({JoinPath(CompanionOf(name), folder), CompanionOf(destination), false});
             placed.push_back(CompanionOf(destination));
         }

@@ -87,6 +87,7 @@ struct Road {
     std::string (*folder)();  // the folder of the target
     const char* target;
     bool database;  // the target is a database (protection is a way to change it)
+    bool asks;      // the check and the commit stand apart (a disk swap): a file made between them too
     std::function<int(const std::function<void()>& between)> run;
 };
 
@@ -94,32 +95,32 @@ TEST_F(LoadHoldsTargetsTest, AChangeOfAnotherProgramBetweenALoadsCheckAndItsComm
     const auto data = [] { return Context().DataFolder; };
     const auto para = [] { return Context().ParaFolder; };
     const std::vector<Road> roads = {
-        {"数据库装入 软盘", data, "Q.043", true,
+        {"数据库装入 软盘", data, "Q.043", true, true,
          [this](const std::function<void()>& between) {
              MakeTwoDiskSet(kDataSetPrefix, {{"Q.043", SentDatabase(3)}},
                               {{"A.043", SentDatabase(4)}});
              ScriptTwoDisks(between);
              return LoadFilesFromFloppies(TransferModeOf(kTransferDatabases), 1, true, progress);
          }},
-        {"数据库装入 文件夹", data, "Q.043", true,
+        {"数据库装入 文件夹", data, "Q.043", true, false,
          [this](const std::function<void()>& between) {
              PutIn(test::kOut, "XYQ.043", SentDatabase(3));
              files::SetBeforeCommitHook([between](const std::vector<fs::path>&) { between(); });
              return CopyFilesFromFolder(TransferModeOf(kTransferDatabases), {"XYQ.043"}, std::string(test::kOut), true);
          }},
-        {"汇总数据装入", data, "R1.HZA", false,
+        {"汇总数据装入", data, "R1.HZA", false, true,
          [this](const std::function<void()>& between) {
              MakeTwoDiskSet(kAggDataSetPrefix, {{"R1.HZA", "new r1"}}, {{"R2.HZA", "new r2"}});
              ScriptTwoDisks(between);
              return LoadAggData(1, true, progress);
          }},
-        {"参数装入", para, "FHBHBT.04A", false,
+        {"参数装入", para, "FHBHBT.04A", false, true,
          [this](const std::function<void()>& between) {
              MakeTwoDiskSet(kParaSetPrefix, {{"FHBHBT.04A", "new header"}}, {{"BT.FHB", "new dir"}});
              ScriptTwoDisks(between);
              return LoadParameters(1, true, progress);
          }},
-        {"装入新任务 (其目录已在)", [] { return std::string("C:\\OTHER.QF3\\PARA\\"); }, "BT.FHB", false,
+        {"装入新任务 (其目录已在)", [] { return std::string("C:\\OTHER.QF3\\PARA\\"); }, "BT.FHB", false, true,
          [this](const std::function<void()>& between) {
              fs::remove(Host(TaskListPath(kUnitTaskList)));  // the last case's registration
              MakeTwoDiskSet(kParaSetPrefix, {{"BT.FHB", "new dir"}}, {{"B.FHB", "new b"}});
@@ -134,14 +135,17 @@ TEST_F(LoadHoldsTargetsTest, AChangeOfAnotherProgramBetweenALoadsCheckAndItsComm
          }},
     };
     for (const Road& road : roads) {
-        for (const SaveWay way : {SaveWay::InPlace, SaveWay::Whole, SaveWay::Protect}) {
+        for (const SaveWay way : {SaveWay::InPlace, SaveWay::Whole, SaveWay::Protect, SaveWay::New}) {
             if (way == SaveWay::Protect && !road.database) continue;
+            if (way == SaveWay::New && !road.asks) continue;
             SCOPED_TRACE(std::string(road.name) + ", " + test::SaveWayName(way));
             fs::remove_all(Host(road.folder()));
             fs::create_directories(Host(road.folder()));
             PutIn(Context().ParaFolder, "BT.FHB", "dir");
             const std::string path = road.folder() + road.target;
-            if (road.database) {
+            if (way == SaveWay::New) {
+                // None there at the check: the other program makes it before the commit.
+            } else if (road.database) {
                 PutDatabase(road.target, false);
             } else {
                 PutIn(road.folder(), road.target, "old");
@@ -157,6 +161,11 @@ TEST_F(LoadHoldsTargetsTest, AChangeOfAnotherProgramBetweenALoadsCheckAndItsComm
             EXPECT_NE(ends[0], WayEnd::Failed);
             if (ends[0] == WayEnd::Done) {
                 EXPECT_TRUE(test::StillThere(way, path, Host(path))) << "told done, then lost under the load";
+                if (way == SaveWay::New) {
+                    EXPECT_EQ(loaded, 0);
+                    EXPECT_NE(messages.TrimmedTextsUtf8().back().find(text::ToUtf8(path) + "已被其它程序建立"),
+                              std::string::npos);
+                }
             } else {
                 // Refused and told in use: the load went on with the file held.
                 EXPECT_EQ(loaded, 1);
