@@ -4,8 +4,8 @@
 #include <cerrno>
 
 #include "core/context/TaskContext.h"
-#include "core/helpers/PathHelpers.h"
 #include "core/helpers/HoldToReplace.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"

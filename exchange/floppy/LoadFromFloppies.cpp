@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <map>
 
-#include "core/helpers/PathHelpers.h"
 #include "core/helpers/HoldToReplace.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"

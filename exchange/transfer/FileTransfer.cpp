@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "core/context/TaskContext.h"
-#include "core/helpers/PathHelpers.h"
 #include "core/helpers/HoldToReplace.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TableParamRecord.h"
