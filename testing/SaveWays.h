@@ -109,4 +109,15 @@ inline bool StillThere(SaveWay way, const std::string& winPath, const std::files
     return false;
 }
 
+// After a run the other program changed `winPath` (host `host`) during, the way `way`, its end
+// `end`: true when it was refused as the file in use (the caller then checks what the run did);
+// false when its change went through, which must still be there after the run (a save told done
+// and then lost fails the test).
+inline bool OtherWasRefused(SaveWay way, WayEnd end, const std::string& winPath, const std::filesystem::path& host) {
+    EXPECT_NE(end, WayEnd::Failed);
+    if (end != WayEnd::Done) return true;
+    EXPECT_TRUE(StillThere(way, winPath, host)) << "told done, then lost under the run";
+    return false;
+}
+
 }  // namespace qv::test

@@ -365,10 +365,7 @@ TEST_F(MainWindowCommandsTest, ExtractingTheCodeLibraryFromTheMenu) {
         test::WayEnd end = test::WayEnd::Failed;
         dialogs.AnswerAfter([&] { end = test::ChangeInAnotherProgram(way, library, machine.Host(library)); }, mrYes);
         Run(2, 5);
-        EXPECT_NE(end, test::WayEnd::Failed);
-        if (end == test::WayEnd::Done) {
-            EXPECT_TRUE(test::StillThere(way, library, machine.Host(library))) << "told done, then lost";
-        } else {
+        if (test::OtherWasRefused(way, end, library, machine.Host(library))) {
             EXPECT_EQ(machine.ReadFile(library), extracted);
         }
     }

@@ -41,23 +41,8 @@ protected:
     // A set of two disks: `first` on disk 1 (the set's header of the current task's kind), then
     // `second` on disk 2, the last.
     void MakeTwoDiskSet(std::string_view prefix, const Folder& first, const Folder& second) {
-        FloppyControlFile control;
-        TaskRecord header;
-        header.Name = Gb("外来任务");
-        header.FolderId = "OTHER";
-        header.PeriodKind = kPeriodMonthly;
-        header.Year = "2004";
-        header.TransferMark = "ZZ";
-        control.Header = header;
-        for (const auto& [name, bytes] : first) control.Files.push_back(name);
-        control.Status = kDiskContinues;
-        disks[1] = first;
-        disks[1][std::string(prefix) + ".001"] = control.Text(prefix.ends_with("PARA"));
-        FloppyControlFile last;
-        for (const auto& [name, bytes] : second) last.Files.push_back(name);
-        last.Status = kDiskLast;
-        disks[2] = second;
-        disks[2][std::string(prefix) + ".002"] = last.Text(false);
+        PutDisk(1, prefix, kPeriodMonthly, "2004", first, kDiskContinues);
+        PutDisk(2, prefix, kPeriodMonthly, "2004", second, kDiskLast);
     }
     // The prompts of a two-disk load: disk 1, the set's task confirmed, then `between` (another
     // program at work while the person swaps the disks) and disk 2.
@@ -158,18 +143,14 @@ TEST_F(LoadHoldsTargetsTest, AChangeOfAnotherProgramBetweenALoadsCheckAndItsComm
             });
             files::SetBeforeCommitHook({});
             ASSERT_EQ(ends.size(), 1u) << "the load never stood between its check and its commit";
-            EXPECT_NE(ends[0], WayEnd::Failed);
-            if (ends[0] == WayEnd::Done) {
-                EXPECT_TRUE(test::StillThere(way, path, Host(path))) << "told done, then lost under the load";
-                if (way == SaveWay::New) {
-                    EXPECT_EQ(loaded, 0);
-                    EXPECT_NE(messages.TrimmedTextsUtf8().back().find(text::ToUtf8(path) + "已被其它程序建立"),
-                              std::string::npos);
-                }
-            } else {
+            if (test::OtherWasRefused(way, ends[0], path, Host(path))) {
                 // Refused and told in use: the load went on with the file held.
                 EXPECT_EQ(loaded, 1);
                 EXPECT_FALSE(test::StillThere(way, path, Host(path)));
+            } else if (way == SaveWay::New) {
+                EXPECT_EQ(loaded, 0);
+                EXPECT_NE(messages.TrimmedTextsUtf8().back().find(text::ToUtf8(path) + "已被其它程序建立"),
+                          std::string::npos);
             }
         }
     }
