@@ -72,7 +72,8 @@ bool WriteSingleResultRecords(std::string_view folder, std::string_view name, co
 
 // Writes result `name` anew through a work file: the layout's descriptors and user integers,
 // then `fill` writes the records into the open work file. The work file replaces the result
-// only when `fill` and every write succeeded. `heldFd` as WriteSingleResultRecords takes it.
+// only when `fill` and every write succeeded. `heldFd`: the caller's hold of the old result
+// (ReplaceFile::HoldsTarget), or -1.
 bool WriteSingleResultWith(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
                            const std::function<bool(r_open&)>& fill, int heldFd = -1);
 
