@@ -239,8 +239,7 @@ TEST_F(ShownFilesAmongProgramsTest, AFileAnotherProgramRemovedMeanwhileIsSaidRem
         EXPECT_TRUE(kept) << "the edits stay, unsaved";
         EXPECT_TRUE(qv::files::LookUpPath(path).Missing()) << "not made again";
         const std::vector<std::string> said = Said(from);
-        ASSERT_FALSE(said.empty());
-        EXPECT_EQ(said[0], Utf8("(" + path + Gb(")显示后已被其它程序删除,没有存盘")));
+        EXPECT_EQ(said.empty() ? "nothing said" : said[0], Utf8("(" + path + Gb(")显示后已被其它程序删除,没有存盘")));
     }
 }
 
@@ -264,8 +263,7 @@ TEST_F(ShownFilesAmongProgramsTest, AFileAnotherProgramHoldsForWritingIsSaidInUs
         EXPECT_FALSE(shown);
         EXPECT_EQ(root.ReadFile(path), before);
         const std::vector<std::string> said = Said(from);
-        ASSERT_FALSE(said.empty());
-        EXPECT_EQ(said[0], qv::test::InUseUtf8(path));
+        EXPECT_EQ(said.empty() ? "nothing said" : said[0], qv::test::InUseUtf8(path));
     }
 }
 
