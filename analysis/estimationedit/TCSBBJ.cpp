@@ -199,11 +199,11 @@ bool TCSBBJ::LoadValues() {
     // cannot be.
     const std::string path = qv::files::JoinWindowsPath(anal, resultName_);
     if (qv::text::UpperCase(shown_.Path()) == qv::text::UpperCase(path)) shown_.LetGo();
-    if (qv::ShownFile probe; !probe.TakeOrSay(path)) return false;
+    if (qv::WriteBackFile probe; !probe.TakeOrSay(path)) return false;
     if (qv::FitValueFile(qv::kValueFileEstimation, table_.Rows, table_.Columns, table_.Rows, resultName_, anal) != 1) {
         return false;
     }
-    qv::ShownFile held;
+    qv::WriteBackFile held;
     if (!held.TakeOrSay(path)) return false;
     bool unread = false;
     const std::optional<qv::FixedResult> result = qv::ReadFixedResult(resultName_, anal, &unread);
@@ -260,9 +260,9 @@ int TCSBBJ::SaveResult(const std::string& name, bool ask) {
     // to the file saved; a result another program removed or replaced meanwhile is said, and
     // the edits stay.
     const std::string path = qv::files::JoinWindowsPath(anal, name);
-    const qv::ShownFile::Saved saved = shown_.Save([&] { return qv::WriteFixedResult(name, anal, result); });
-    if (saved == qv::ShownFile::Saved::Refused) return qv::kAnswerCancel;
-    if (saved != qv::ShownFile::Saved::Yes) {
+    const qv::WriteBackFile::Saved saved = shown_.Save([&] { return qv::WriteFixedResult(name, anal, result); });
+    if (saved == qv::WriteBackFile::Saved::Refused) return qv::kAnswerCancel;
+    if (saved != qv::WriteBackFile::Saved::Yes) {
         if (!qv::ShowIfInUse(path)) {
             qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", name.c_str(), Gb("写文件错,结果没有存盘").c_str());
         }

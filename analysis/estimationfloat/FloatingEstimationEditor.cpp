@@ -262,11 +262,11 @@ int FloatingEstimationEditor::SaveResult(const std::string& name, bool ask) {
     if (!CommitWindow()) return qv::kAnswerCancel;
     // The result goes in under its hold; one another program removed or replaced meanwhile is
     // said, and the edits stay. The print's copy is the editor's own.
-    const qv::ShownFile::Saved saved =
-        print ? (model_.Save(name) ? qv::ShownFile::Saved::Yes : qv::ShownFile::Saved::Failed)
+    const qv::WriteBackFile::Saved saved =
+        print ? (model_.Save(name) ? qv::WriteBackFile::Saved::Yes : qv::WriteBackFile::Saved::Failed)
               : shown_.Save([&] { return model_.Save(name); });
-    if (saved == qv::ShownFile::Saved::Refused) return qv::kAnswerCancel;
-    if (saved != qv::ShownFile::Saved::Yes) {
+    if (saved == qv::WriteBackFile::Saved::Refused) return qv::kAnswerCancel;
+    if (saved != qv::WriteBackFile::Saved::Yes) {
         if (model_.UnreadFile().empty()) {
             const std::string path = qv::JoinPath(name, qv::Context().AnalFolder);
             if (!qv::ShowIfInUse(path)) FloatEditorStop(path + Gb("写文件错!"));

@@ -383,11 +383,11 @@ int TJBBBJ::SaveResult(const std::string& name, bool ask) {
     if (!CommitWindow()) return 'C';
     // The result goes in under its hold; one another program removed or replaced meanwhile is
     // said, and the edits stay. The print's copy is the editor's own.
-    const qv::ShownFile::Saved saved =
-        print ? (work_.Save(name) ? qv::ShownFile::Saved::Yes : qv::ShownFile::Saved::Failed)
+    const qv::WriteBackFile::Saved saved =
+        print ? (work_.Save(name) ? qv::WriteBackFile::Saved::Yes : qv::WriteBackFile::Saved::Failed)
               : shown_.Save([&] { return work_.Save(name); });
-    if (saved == qv::ShownFile::Saved::Refused) return 'C';
-    if (saved != qv::ShownFile::Saved::Yes) {
+    if (saved == qv::WriteBackFile::Saved::Refused) return 'C';
+    if (saved != qv::WriteBackFile::Saved::Yes) {
         if (work_.Unread()) qv::ShowFileReadFault(work_.CopyPath());
         else if (!qv::ShowIfInUse(qv::JoinPath(name, qv::Context().JstjFolder))) Stop(name + Gb("写文件错!"));
         return 'C';

@@ -14,7 +14,7 @@
 
 #include "analysis/simple/SimpleResultWork.h"
 #include "core/helpers/FileList.h"
-#include "core/helpers/ShownFile.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tablegrid/FixedTableEditor.h"
 
@@ -96,7 +96,7 @@ private:
     qv::TableParamRecord record_;
     qv::SimpleResultWork work_;
     // The result shown, held from its copy's making to each save (and on after it).
-    qv::ShownFile shown_;
+    qv::WriteBackFile shown_;
     std::unique_ptr<GridCells> cells_;
     std::vector<std::string> resultNames_;
     int tableIndex_ = 0;

@@ -93,7 +93,7 @@ bool TTJBBJ::ReadResult(const std::string& name) {
     // Held from before its read to each save: another program's save meanwhile is refused
     // rather than lost under the editor's. The result shown before stays held should this one
     // not read.
-    qv::ShownFile shown;
+    qv::WriteBackFile shown;
     if (!shown.TakeOrSay(qv::JoinPath(name, qv::Context().JstjFolder))) return false;
     std::optional<qv::StatisticsTotals> read = ReadStatisticsResultOrSay(name);
     if (!read) return false;
@@ -168,11 +168,11 @@ int TTJBBJ::SaveStatisticsTable(int n, bool ask) {
     // The rest of the result, its other tables and its counts, is written as it was read, under
     // the hold of the result shown; one another program removed or replaced meanwhile is said,
     // and the edits stay.
-    const qv::ShownFile::Saved saved = !qv::PutTableCells(totals, span, values)
-        ? qv::ShownFile::Saved::Failed
+    const qv::WriteBackFile::Saved saved = !qv::PutTableCells(totals, span, values)
+        ? qv::WriteBackFile::Saved::Failed
         : shown_.Save([&] { return qv::WriteStatisticsTotals(resultName_, qv::Context().JstjFolder, totals); });
-    if (saved == qv::ShownFile::Saved::Refused) return qv::kAnswerCancel;
-    if (saved != qv::ShownFile::Saved::Yes) {
+    if (saved == qv::WriteBackFile::Saved::Refused) return qv::kAnswerCancel;
+    if (saved != qv::WriteBackFile::Saved::Yes) {
         if (!qv::ShowIfInUse(shown_.Path())) {
             qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", resultName_.c_str(), Gb("写文件错!").c_str());
         }
@@ -216,7 +216,7 @@ void TTJBBJ::JGListChange() {
     }
     const std::string previousName = resultName_;
     const qv::StatisticsTotals previous = totals_;
-    qv::ShownFile previousShown = std::move(shown_);
+    qv::WriteBackFile previousShown = std::move(shown_);
     if (!ReadResult(resultNames_[static_cast<std::size_t>(chosen)])) {
         shown_ = std::move(previousShown);
         back();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "analysis/statistics/StatisticsTotalsFile.h"
-#include "core/helpers/ShownFile.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/tablegrid/BaseTableLayout.h"
 #include "core/tablegrid/FixedTableEditor.h"
 
@@ -53,7 +53,7 @@ private:
     std::string resultName_;
     qv::StatisticsTotals totals_;
     // The result shown, held from its read to each save (and on after it).
-    qv::ShownFile shown_;
+    qv::WriteBackFile shown_;
     int shownTable_ = 0;
     int tablePosition_ = 0;
     int resultPosition_ = 0;

@@ -396,7 +396,7 @@ int TDMBJ::SaveLibrary(bool ask) {
     // The library is replaced only by a whole copy, under its hold; an emptied library is
     // deleted. One another program removed or replaced meanwhile is said, and the edits stay.
     qv::CopyOutcome copied = qv::CopyOutcome::NotWritten;
-    const qv::ShownFile::Saved saved = libraryHeld_.Save([&] {
+    const qv::WriteBackFile::Saved saved = libraryHeld_.Save([&] {
         copied = count > 0 ? qv::CopyFileWhole(folder + kWorkCopy, folder + library_)
                  : qv::DeleteFiles(library_, folder) == 1 && !qv::FileExistsIn(library_, folder)
                      ? qv::CopyOutcome::Copied
@@ -405,7 +405,7 @@ int TDMBJ::SaveLibrary(bool ask) {
     });
     // Opened again for further edits; a copy that does not open leaves the editor read-only.
     (void)OpenWork();
-    if (saved == qv::ShownFile::Saved::Refused) return qv::kAnswerCancel;
+    if (saved == qv::WriteBackFile::Saved::Refused) return qv::kAnswerCancel;
     if (copied == qv::CopyOutcome::SourceUnread) {
         WorkCopyUnread();
         return qv::kAnswerCancel;

@@ -12,7 +12,7 @@
 
 #include "codelib/CodeLibraryLayout.h"
 #include "controls/lists/ParaEditGrid.h"
-#include "core/helpers/ShownFile.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
 
@@ -87,7 +87,7 @@ private:
 
     std::string library_;
     // The library shown, held from its copy's making to each save (and on after it).
-    qv::ShownFile libraryHeld_;
+    qv::WriteBackFile libraryHeld_;
     qv::CodeLibraryLayout layout_;
     std::vector<int> positions_;  // per column from 1: the field's first byte
     std::vector<int> widths_;

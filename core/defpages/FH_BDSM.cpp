@@ -17,10 +17,7 @@ void FH_BDSM::Load(int table, const TableParamRecord& record) {
     unreadSource_.Clear();
     const std::string name = FootTextFileName(kind_, table_);
     const std::string folder = PageFolder(kind_);
-    if (name.empty() || !FileExistsIn(name, folder)) {
-        return;
-    }
-    if (auto lines = ReadPageText(name, folder, unreadSource_)) lines_ = std::move(*lines);
+    if (auto lines = ReadShownPageText(name, folder, shown_, unreadSource_)) lines_ = std::move(*lines);
 }
 
 void FH_BDSM::Attach(PageLines& editor) {
@@ -69,7 +66,9 @@ int FH_BDSM::Save(bool toTemp) {
         }
         files.Text(path, stored);
     }
-    if (!files.Commit()) {
+    const bool committed =
+        toTemp ? files.Commit() : shown_.Save([&] { return files.Commit(); }) == WriteBackFile::Saved::Yes;
+    if (!committed) {
         return failed;
     }
     return toTemp ? 1 : 0;

@@ -505,7 +505,8 @@ int FH_GS::Save(bool toTemp) {
             files.TaskList(taskList, tasks_, userInts);
         }
     }
-    return files.Commit() ? (toTemp ? 1 : 0) : failed;
+    if (toTemp) return files.Commit() ? 1 : failed;
+    return CommitShown(files) ? 0 : failed;
 }
 
 }  // namespace qv

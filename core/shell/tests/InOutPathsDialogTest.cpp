@@ -16,7 +16,9 @@
 #include "core/inout/InOutPaths.h"
 #include "core/shell/TBRBC.h"
 #include "core/shell/tests/ShellFixture.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "testing/OtherProgram.h"
 
 namespace qv::orvenda {
 namespace {
@@ -185,6 +187,41 @@ TEST_F(InOutPathsDialogTest, AFailingDiskKeepsTheRowsAndTheOldList) {
         EXPECT_FALSE(form.isVisible());
     });
     EXPECT_THAT(ReadInOutPaths(), Optional(ElementsAre("E:\\IN\\")));
+}
+
+// Another program stored the list between the dialog's show and its 确定 (in place, or whole
+// through its own commit), or removed it: 确定 says so, stores nothing over what the other
+// program left, and the dialog stays with the rows typed.
+TEST_F(InOutPathsDialogTest, WhatAnotherProgramDidToTheListSinceTheShowIsSaidAndNotWrittenOver) {
+    const std::string path = "C:\\QV3\\BRBULJ.QV3";
+    const std::string marker = "<saved by another program>";
+    const std::function<test::WriterSave()> others[] = {
+        [&] { return test::SaveAsAnotherProgram(machine.Host(path), marker); },
+        [&] { return test::SaveWholeAsAnotherProgram(path, marker); },
+        [&] {
+            return test::AnotherProgramsSave(
+                [&] { return files::RemoveFile(path) ? test::WriterSave::Saved : test::WriterSave::Failed; });
+        },
+    };
+    for (std::size_t k = 0; k < std::size(others); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(WriteInOutPaths({"D:\\OLD\\"}));
+        std::string left;
+        Run([&](TForm& form, ParaEditGrid& grid) {
+            grid.SetCells(1, 1, "e:\\in");
+            ASSERT_EQ(others[k](), test::WriterSave::Saved);
+            left = std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)";
+            dialogs.Answer(mrYes);
+            dialogs.Answer(mrOk);
+            test::Click(form, "OK");
+            const char* said = k == 2 ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
+            EXPECT_EQ(LastMessage(), "(" + path + said);
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(grid.GetCells(1, 1), "e:\\in");
+            test::Click(form, "Exit");
+        });
+        EXPECT_EQ(std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)", left);
+    }
 }
 
 }  // namespace

@@ -28,8 +28,6 @@
 #include "core/layout/HeaderItems.h"
 #include "core/progress/Progress.h"
 #include "platform/files/FileInfo.h"
-#include "platform/files/FileCommit.h"
-#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
@@ -150,26 +148,6 @@ const ShownForm kForms[] = {
 // through its own commit.
 enum class Way { InPlace, Whole };
 
-WriterSave SaveWholeAsAnotherProgram(const std::string& path) {
-    int said[2];
-    if (::pipe(said) != 0) return WriterSave::Failed;
-    char how = 'F';
-    {
-        qv::test::OtherProgram other([&] {
-            const char result = qv::files::WriteFileReplacing(path, kMarker) ? 'S'
-                                : qv::files::RefusedAsHeld(path)               ? 'R'
-                                                                               : 'F';
-            (void)!::write(said[1], &result, 1);
-        });
-        EXPECT_TRUE(other.WaitReady());
-        (void)!::read(said[0], &how, 1);
-        other.Release();
-    }
-    ::close(said[0]);
-    ::close(said[1]);
-    return how == 'S' ? WriterSave::Saved : how == 'R' ? WriterSave::Refused : WriterSave::Failed;
-}
-
 class ShownFilesAmongProgramsTest : public qv::test::FormTest {
 protected:
     std::vector<std::string> Said(std::size_t from = 0) const {
@@ -197,7 +175,7 @@ TEST_F(ShownFilesAmongProgramsTest, AnotherProgramsSaveBetweenTheShowAndTheSaveI
             bool saved = false;
             dialogs.AnswerEveryMessage(qv::ui::mrOk);
             dialogs.OnForm(form.form, [&](qv::ui::TForm& f) {
-                other = way == Way::InPlace ? qv::test::SaveAsAnotherProgram(host, kMarker) : SaveWholeAsAnotherProgram(path);
+                other = way == Way::InPlace ? qv::test::SaveAsAnotherProgram(host, kMarker) : qv::test::SaveWholeAsAnotherProgram(path, kMarker);
                 form.type(f);
                 Click(f, "OK");
                 saved = !GridOf(f).MyModify();
