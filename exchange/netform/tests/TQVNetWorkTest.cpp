@@ -31,10 +31,12 @@
 #include "platform/comm/PppPeer.h"
 #include "platform/comm/TDialUp.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
+#include "testing/OtherProgram.h"
 #include "testing/PppdStandIn.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ReadFaultWording.h"
@@ -131,6 +133,43 @@ TEST_F(TQVNetWorkTest, DefaultsShownThenStoredFieldByFieldWithTheEntry) {
     peer.user = "bjtj";
     peer.defaultRoute = true;
     EXPECT_EQ(PeerFile(), comm::PppPeerText(peer));
+}
+
+// Settings another program stored between the form's show and its 确定 (in place, or whole
+// through its own commit), or its removal of them: 确定 says so, naming the file, stores nothing
+// over what the other program left, and the form stays with what was typed.
+TEST_F(TQVNetWorkTest, WhatAnotherProgramDidToTheSettingsSinceTheShowIsSaidAndNotWrittenOver) {
+    const std::string path = files::JoinWindowsPath(kRoot, kNetworkSettingsFile);
+    const std::string marker = "<saved by another program>";
+    const std::function<test::WriterSave()> others[] = {
+        [&] { return test::SaveAsAnotherProgram(machine.Host(path), marker); },
+        [&] { return test::SaveWholeAsAnotherProgram(path, marker); },
+        [&] {
+            return test::AnotherProgramsSave(
+                [&] { return files::RemoveFile(path) ? test::WriterSave::Saved : test::WriterSave::Failed; });
+        },
+    };
+    for (std::size_t k = 0; k < std::size(others); ++k) {
+        SCOPED_TRACE(k);
+        Store(NetworkSettingsRecord::Defaults());
+        std::string left;
+        const std::size_t from = dialogs.Messages().size();
+        Drive<TQVNetWork>("TQVNetWork", [&](TQVNetWork& f) {
+            test::SetText(f, "UserId", "bjtj");
+            ASSERT_EQ(others[k](), test::WriterSave::Saved);
+            left = std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)";
+            dialogs.Answer(ui::mrOk);
+            test::Click(f, "OK");
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(test::Text(f, "UserId"), "bjtj");
+            f.Close();
+        });
+        NewForm<TQVNetWork>()->Execute();
+        EXPECT_EQ(std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)", left);
+        const char* said = k == 2 ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
+        ASSERT_EQ(dialogs.Messages().size(), from + 1);
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), "(" + path + said);
+    }
 }
 
 TEST_F(TQVNetWorkTest, MailServerAddressesAreStoredAsTyped) {
