@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/FileCommit.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
@@ -154,6 +155,25 @@ inline WriterSave SaveWholeAsAnotherProgram(const std::string& winPath, const st
         if (files::WriteFileReplacing(winPath, marker)) return WriterSave::Saved;
         return files::RefusedAsHeld(winPath) ? WriterSave::Refused : WriterSave::Failed;
     });
+}
+
+// How another program changes a file a form showed: a save into it, a save of it whole through
+// its own commit, or its removal (by a delete that takes no hold).
+enum class OtherChange { SavesInPlace, SavesWhole, Removes };
+inline constexpr OtherChange kOtherChanges[] = {OtherChange::SavesInPlace, OtherChange::SavesWhole, OtherChange::Removes};
+
+// `how` of another program on `winPath` (its host path `host`), `marker` what a save writes.
+inline WriterSave ChangeAsAnotherProgram(OtherChange how, const std::string& winPath, const std::filesystem::path& host,
+                                         const std::string& marker) {
+    switch (how) {
+    case OtherChange::SavesInPlace:
+        return SaveAsAnotherProgram(host, marker);
+    case OtherChange::SavesWhole:
+        return SaveWholeAsAnotherProgram(winPath, marker);
+    case OtherChange::Removes:
+        break;
+    }
+    return AnotherProgramsSave([&] { return files::RemoveFile(winPath) ? WriterSave::Saved : WriterSave::Failed; });
 }
 
 }  // namespace qv::test

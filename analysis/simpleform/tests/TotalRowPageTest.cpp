@@ -110,29 +110,23 @@ TEST_F(TotalRowPageTest, WhatAnotherProgramDidToTheRowsSinceTheLoadIsSaidAndNotW
     WriteTables(test::kAbcJstj, "BT.JBB", {SimpleTable()});
     const std::string path = std::string(test::kAbcJstj) + "JBBZBT.001";
     const std::string marker = "<saved by another program>";
-    const std::function<test::WriterSave()> others[] = {
-        [&] { return test::SaveAsAnotherProgram(machine.Host(path), marker); },
-        [&] { return test::SaveWholeAsAnotherProgram(path, marker); },
-        [&] {
-            return test::AnotherProgramsSave(
-                [&] { return files::RemoveFile(path) ? test::WriterSave::Saved : test::WriterSave::Failed; });
-        },
-    };
-    for (std::size_t k = 0; k < std::size(others); ++k) {
-        SCOPED_TRACE(k);
+    for (const test::OtherChange how : test::kOtherChanges) {
+        SCOPED_TRACE(static_cast<int>(how));
         ASSERT_TRUE(WriteTotalRowFile("JBBZBT.001", test::kAbcJstj, {TotalRowItem{"QB", 1, "1>0"}}));
         JB_HJH page(JB_HJH::kSimpleTableKind);
         ASSERT_EQ(page.Load(1, SimpleTable()), 1);
         TotalRowGridWindow typed;
         ShowInGrid(page, 96, typed.grid);
         typed.Type(1, 1, "QC");
-        ASSERT_EQ(others[k](), test::WriterSave::Saved);
+        ASSERT_EQ(test::ChangeAsAnotherProgram(how, path, machine.Host(path), marker),
+                  test::WriterSave::Saved);
         const std::string left = Exists(path) ? machine.ReadFile(path) : "(none)";
         const std::size_t from = dialogs.Messages().size();
         dialogs.Answer(ui::mrOk);
         EXPECT_NE(page.Save(false), 0);
         EXPECT_EQ(Exists(path) ? machine.ReadFile(path) : "(none)", left);
-        const char* said = k == 2 ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
+        const char* said =
+            how == test::OtherChange::Removes ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
         ASSERT_EQ(dialogs.Messages().size(), from + 1);
         EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), "(" + path + said);
     }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@
 #include "core/defpages/FH_GS.h"
 #include "core/defpages/MemoryLines.h"
 #include "core/defpages/tests/PageFixture.h"
-#include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/OtherProgram.h"
 
@@ -23,26 +23,6 @@ namespace qv {
 namespace {
 
 const std::string kMarker = "<saved by another program>";
-
-// What the other program does between the load and the save.
-enum class Other { Nothing, SavesInPlace, SavesWhole, Removes };
-
-// `what` of another program on `path`; whether it went through.
-bool AnotherProgram(Other what, const std::string& path, const std::filesystem::path& host) {
-    switch (what) {
-    case Other::Nothing:
-        return true;
-    case Other::SavesInPlace:
-        return test::SaveAsAnotherProgram(host, kMarker) == test::WriterSave::Saved;
-    case Other::SavesWhole:
-        return test::SaveWholeAsAnotherProgram(path, kMarker) == test::WriterSave::Saved;
-    case Other::Removes:
-        break;
-    }
-    return test::AnotherProgramsSave([&] {
-               return files::RemoveFile(path) ? test::WriterSave::Saved : test::WriterSave::Failed;
-           }) == test::WriterSave::Saved;
-}
 
 class PagesAmongProgramsTest : public test::PageFixture {};
 
@@ -77,15 +57,21 @@ TEST_F(PagesAmongProgramsTest, WhatAnotherProgramDidToThePagesFileMeanwhileIsFou
     };
     messages.AcceptNotices();
     for (const Page& page : pages) {
-        for (const Other other : {Other::Nothing, Other::SavesInPlace, Other::SavesWhole, Other::Removes}) {
-            SCOPED_TRACE(std::string(page.what) + " " + std::to_string(static_cast<int>(other)));
+        // None: nothing is done meanwhile.
+        for (const std::optional<test::OtherChange> other :
+             {std::optional<test::OtherChange>{}, {test::OtherChange::SavesInPlace}, {test::OtherChange::SavesWhole},
+              {test::OtherChange::Removes}}) {
+            SCOPED_TRACE(std::string(page.what) + " " + (other ? std::to_string(static_cast<int>(*other)) : "none"));
             machine.WriteFile(page.path, page.stored);
             messages.Clear();
             MemoryLines editor;
             const std::function<int()> save = page.load(editor);
-            ASSERT_TRUE(AnotherProgram(other, page.path, machine.Host(page.path)));
+            if (other) {
+                ASSERT_EQ(test::ChangeAsAnotherProgram(*other, page.path, machine.Host(page.path), kMarker),
+                          test::WriterSave::Saved);
+            }
             const std::string left = Exists(page.path) ? Read(page.path) : "(none)";
-            if (other == Other::Nothing) {
+            if (!other) {
                 EXPECT_EQ(save(), 0);
                 EXPECT_NE(Read(page.path), page.stored);
                 EXPECT_EQ(save(), 0) << "its own file is the one it saved";
@@ -94,7 +80,8 @@ TEST_F(PagesAmongProgramsTest, WhatAnotherProgramDidToThePagesFileMeanwhileIsFou
             }
             EXPECT_NE(save(), 0) << "refused";
             EXPECT_EQ(Exists(page.path) ? Read(page.path) : "(none)", left) << "what the other program left stays";
-            const std::string said = other == Other::Removes ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
+            const std::string said = *other == test::OtherChange::Removes ? ")显示后已被其它程序删除,没有存盘"
+                                                                          : ")显示后已被其它程序改变,没有存盘";
             EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(" + text::ToUtf8(page.path) + said});
         }
     }

@@ -195,26 +195,20 @@ TEST_F(InOutPathsDialogTest, AFailingDiskKeepsTheRowsAndTheOldList) {
 TEST_F(InOutPathsDialogTest, WhatAnotherProgramDidToTheListSinceTheShowIsSaidAndNotWrittenOver) {
     const std::string path = "C:\\QV3\\BRBULJ.QV3";
     const std::string marker = "<saved by another program>";
-    const std::function<test::WriterSave()> others[] = {
-        [&] { return test::SaveAsAnotherProgram(machine.Host(path), marker); },
-        [&] { return test::SaveWholeAsAnotherProgram(path, marker); },
-        [&] {
-            return test::AnotherProgramsSave(
-                [&] { return files::RemoveFile(path) ? test::WriterSave::Saved : test::WriterSave::Failed; });
-        },
-    };
-    for (std::size_t k = 0; k < std::size(others); ++k) {
-        SCOPED_TRACE(k);
+    for (const test::OtherChange how : test::kOtherChanges) {
+        SCOPED_TRACE(static_cast<int>(how));
         ASSERT_TRUE(WriteInOutPaths({"D:\\OLD\\"}));
         std::string left;
         Run([&](TForm& form, ParaEditGrid& grid) {
             grid.SetCells(1, 1, "e:\\in");
-            ASSERT_EQ(others[k](), test::WriterSave::Saved);
+            ASSERT_EQ(test::ChangeAsAnotherProgram(how, path, machine.Host(path), marker),
+                      test::WriterSave::Saved);
             left = std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)";
             dialogs.Answer(mrYes);
             dialogs.Answer(mrOk);
             test::Click(form, "OK");
-            const char* said = k == 2 ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
+            const char* said =
+                how == test::OtherChange::Removes ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
             EXPECT_EQ(LastMessage(), "(" + path + said);
             EXPECT_TRUE(form.isVisible());
             EXPECT_EQ(grid.GetCells(1, 1), "e:\\in");

@@ -141,22 +141,15 @@ TEST_F(TQVNetWorkTest, DefaultsShownThenStoredFieldByFieldWithTheEntry) {
 TEST_F(TQVNetWorkTest, WhatAnotherProgramDidToTheSettingsSinceTheShowIsSaidAndNotWrittenOver) {
     const std::string path = files::JoinWindowsPath(kRoot, kNetworkSettingsFile);
     const std::string marker = "<saved by another program>";
-    const std::function<test::WriterSave()> others[] = {
-        [&] { return test::SaveAsAnotherProgram(machine.Host(path), marker); },
-        [&] { return test::SaveWholeAsAnotherProgram(path, marker); },
-        [&] {
-            return test::AnotherProgramsSave(
-                [&] { return files::RemoveFile(path) ? test::WriterSave::Saved : test::WriterSave::Failed; });
-        },
-    };
-    for (std::size_t k = 0; k < std::size(others); ++k) {
-        SCOPED_TRACE(k);
+    for (const test::OtherChange how : test::kOtherChanges) {
+        SCOPED_TRACE(static_cast<int>(how));
         Store(NetworkSettingsRecord::Defaults());
         std::string left;
         const std::size_t from = dialogs.Messages().size();
         Drive<TQVNetWork>("TQVNetWork", [&](TQVNetWork& f) {
             test::SetText(f, "UserId", "bjtj");
-            ASSERT_EQ(others[k](), test::WriterSave::Saved);
+            ASSERT_EQ(test::ChangeAsAnotherProgram(how, path, machine.Host(path), marker),
+                      test::WriterSave::Saved);
             left = std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)";
             dialogs.Answer(ui::mrOk);
             test::Click(f, "OK");
@@ -166,7 +159,8 @@ TEST_F(TQVNetWorkTest, WhatAnotherProgramDidToTheSettingsSinceTheShowIsSaidAndNo
         });
         NewForm<TQVNetWork>()->Execute();
         EXPECT_EQ(std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)", left);
-        const char* said = k == 2 ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
+        const char* said =
+            how == test::OtherChange::Removes ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
         ASSERT_EQ(dialogs.Messages().size(), from + 1);
         EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), "(" + path + said);
     }

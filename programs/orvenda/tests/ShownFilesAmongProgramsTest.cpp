@@ -42,6 +42,7 @@ namespace {
 
 using namespace qv::test::form_names;
 using qv::test::MachineRoot;
+using qv::test::OtherChange;
 using qv::test::WriterSave;
 
 const std::string kMarker = "<saved by another program>";
@@ -144,10 +145,6 @@ const ShownForm kForms[] = {
      [](qv::ui::TForm& f) { TypeInto(f, 1, 2, "V1"); }},
 };
 
-// How the other program saves: into the file open for writing (its data entry), or whole
-// through its own commit.
-enum class Way { InPlace, Whole };
-
 class ShownFilesAmongProgramsTest : public qv::test::FormTest {
 protected:
     std::vector<std::string> Said(std::size_t from = 0) const {
@@ -165,8 +162,8 @@ protected:
 
 TEST_F(ShownFilesAmongProgramsTest, AnotherProgramsSaveBetweenTheShowAndTheSaveIsNeverLost) {
     for (const ShownForm& form : kForms) {
-        for (const Way way : {Way::InPlace, Way::Whole}) {
-            SCOPED_TRACE(std::string(form.what) + (way == Way::InPlace ? " in place" : " whole"));
+        for (const OtherChange way : {OtherChange::SavesInPlace, OtherChange::SavesWhole}) {
+            SCOPED_TRACE(std::string(form.what) + (way == OtherChange::SavesInPlace ? " in place" : " whole"));
             MachineRoot root;
             const std::string path = form.make(root);
             const std::filesystem::path host = root.Host(path);
@@ -175,7 +172,7 @@ TEST_F(ShownFilesAmongProgramsTest, AnotherProgramsSaveBetweenTheShowAndTheSaveI
             bool saved = false;
             dialogs.AnswerEveryMessage(qv::ui::mrOk);
             dialogs.OnForm(form.form, [&](qv::ui::TForm& f) {
-                other = way == Way::InPlace ? qv::test::SaveAsAnotherProgram(host, kMarker) : qv::test::SaveWholeAsAnotherProgram(path, kMarker);
+                other = qv::test::ChangeAsAnotherProgram(way, path, host, kMarker);
                 form.type(f);
                 Click(f, "OK");
                 saved = !GridOf(f).MyModify();
@@ -202,11 +199,8 @@ TEST_F(ShownFilesAmongProgramsTest, AFileAnotherProgramRemovedMeanwhileIsSaidRem
         std::size_t from = 0;
         dialogs.AnswerEveryMessage(qv::ui::mrOk);
         dialogs.OnForm(form.form, [&](qv::ui::TForm& f) {
-            qv::test::OtherProgram other([&] {
-                if (!qv::files::RemoveFile(path)) ::_exit(2);
-            });
-            EXPECT_TRUE(other.WaitReady());
-            other.Release();
+            EXPECT_EQ(qv::test::ChangeAsAnotherProgram(OtherChange::Removes, path, root.Host(path), kMarker),
+                      WriterSave::Saved);
             form.type(f);
             from = dialogs.Messages().size();
             Click(f, "OK");
