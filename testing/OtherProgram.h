@@ -2,8 +2,7 @@
 // Another program of the machine in a test: a forked child that runs a body (holding a file with
 // its share marks, saving, committing), tells the parent it is ready, and ends when the parent
 // lets it, or is stopped or killed by the parent or by its own fault rule. And a save of such a
-// program into a file, as one with the file open for writing makes it, or whole through its own
-// commit.
+// program into a file, as one with the file open for writing makes it.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,10 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/files/FileCommit.h"
-#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
-#include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 
 namespace qv::test {
@@ -110,15 +106,24 @@ inline int OpenAsWriter(const std::filesystem::path& file) {
 
 enum class WriterSave { Saved, Refused, Failed };
 
-// `save` run as another program (a forked child), and how it ended.
-inline WriterSave AnotherProgramsSave(const std::function<WriterSave()>& save) {
+// Another program saving into `file` (OpenAsWriter, `marker` written at its end, closed): Saved,
+// Refused when the file is held against writers, Failed when the open or write failed otherwise.
+inline WriterSave SaveAsAnotherProgram(const std::filesystem::path& file, const std::string& marker) {
     int said[2];
     if (::pipe(said) != 0) return WriterSave::Failed;
     char how = 'F';
     {
         OtherProgram other([&] {
-            const WriterSave end = save();
-            const char result = end == WriterSave::Saved ? 'S' : end == WriterSave::Refused ? 'R' : 'F';
+            char result = 'F';
+            const int fd = OpenAsWriter(file);
+            struct stat st {};
+            if (fd == -EACCES) {
+                result = 'R';
+            } else if (fd >= 0 && ::fstat(fd, &st) == 0 &&
+                       files::WriteAt(fd, marker.data(), marker.size(), st.st_size) == static_cast<ssize_t>(marker.size())) {
+                result = 'S';
+            }
+            if (fd >= 0) (void)files::CloseShared(fd);
             (void)!::write(said[1], &result, 1);
         });
         EXPECT_TRUE(other.WaitReady());
@@ -128,52 +133,6 @@ inline WriterSave AnotherProgramsSave(const std::function<WriterSave()>& save) {
     ::close(said[0]);
     ::close(said[1]);
     return how == 'S' ? WriterSave::Saved : how == 'R' ? WriterSave::Refused : WriterSave::Failed;
-}
-
-// Another program saving into `file` (OpenAsWriter, `marker` written at its end, closed): Saved,
-// Refused when the file is held against writers, Failed when the open or write failed otherwise.
-inline WriterSave SaveAsAnotherProgram(const std::filesystem::path& file, const std::string& marker) {
-    return AnotherProgramsSave([&] {
-        WriterSave result = WriterSave::Failed;
-        const int fd = OpenAsWriter(file);
-        struct stat st {};
-        if (fd == -EACCES) {
-            result = WriterSave::Refused;
-        } else if (fd >= 0 && ::fstat(fd, &st) == 0 &&
-                   files::WriteAt(fd, marker.data(), marker.size(), st.st_size) == static_cast<ssize_t>(marker.size())) {
-            result = WriterSave::Saved;
-        }
-        if (fd >= 0) (void)files::CloseShared(fd);
-        return result;
-    });
-}
-
-// Another program saving `marker` as the whole of `winPath` through its own commit: Refused when
-// the commit was refused as another program holds the file.
-inline WriterSave SaveWholeAsAnotherProgram(const std::string& winPath, const std::string& marker) {
-    return AnotherProgramsSave([&] {
-        if (files::WriteFileReplacing(winPath, marker)) return WriterSave::Saved;
-        return files::RefusedAsHeld(winPath) ? WriterSave::Refused : WriterSave::Failed;
-    });
-}
-
-// How another program changes a file a form showed: a save into it, a save of it whole through
-// its own commit, or its removal (by a delete that takes no hold).
-enum class OtherChange { SavesInPlace, SavesWhole, Removes };
-inline constexpr OtherChange kOtherChanges[] = {OtherChange::SavesInPlace, OtherChange::SavesWhole, OtherChange::Removes};
-
-// `how` of another program on `winPath` (its host path `host`), `marker` what a save writes.
-inline WriterSave ChangeAsAnotherProgram(OtherChange how, const std::string& winPath, const std::filesystem::path& host,
-                                         const std::string& marker) {
-    switch (how) {
-    case OtherChange::SavesInPlace:
-        return SaveAsAnotherProgram(host, marker);
-    case OtherChange::SavesWhole:
-        return SaveWholeAsAnotherProgram(winPath, marker);
-    case OtherChange::Removes:
-        break;
-    }
-    return AnotherProgramsSave([&] { return files::RemoveFile(winPath) ? WriterSave::Saved : WriterSave::Failed; });
 }
 
 }  // namespace qv::test

@@ -17,7 +17,10 @@ void FH_BDSM::Load(int table, const TableParamRecord& record) {
     unreadSource_.Clear();
     const std::string name = FootTextFileName(kind_, table_);
     const std::string folder = PageFolder(kind_);
-    if (auto lines = ReadShownPageText(name, folder, shown_, unreadSource_)) lines_ = std::move(*lines);
+    if (name.empty() || !FileExistsIn(name, folder)) {
+        return;
+    }
+    if (auto lines = ReadPageText(name, folder, unreadSource_)) lines_ = std::move(*lines);
 }
 
 void FH_BDSM::Attach(PageLines& editor) {
@@ -66,9 +69,7 @@ int FH_BDSM::Save(bool toTemp) {
         }
         files.Text(path, stored);
     }
-    const bool committed =
-        toTemp ? files.Commit() : shown_.Save([&] { return files.Commit(); }) == WriteBackFile::Saved::Yes;
-    if (!committed) {
+    if (!files.Commit()) {
         return failed;
     }
     return toTemp ? 1 : 0;

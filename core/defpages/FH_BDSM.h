@@ -8,7 +8,6 @@
 
 #include "core/defpages/PageLines.h"
 #include "core/defpages/PageText.h"
-#include "core/helpers/WriteBackFile.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/TableParamRecord.h"
 
@@ -49,7 +48,6 @@ private:
     std::vector<std::string> lines_;
     TableParamRecord record_;
     UnreadText unreadSource_;
-    WriteBackFile shown_;  // the file as the load read it
 };
 
 }  // namespace qv

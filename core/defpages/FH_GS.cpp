@@ -505,8 +505,7 @@ int FH_GS::Save(bool toTemp) {
             files.TaskList(taskList, tasks_, userInts);
         }
     }
-    if (toTemp) return files.Commit() ? 1 : failed;
-    return CommitShown(files) ? 0 : failed;
+    return files.Commit() ? (toTemp ? 1 : 0) : failed;
 }
 
 }  // namespace qv

@@ -45,8 +45,11 @@ void FormulaPage::LoadSource(int table, const TableParamRecord& record, std::str
     table_ = table;
     record_ = record;
     ResetSource();
-    std::optional<std::vector<std::string>> lines = ReadShownPageText(name, folder, shown_, unreadSource_);
-    if (!lines) return;  // none, or said
+    if (name.empty() || folder.empty() || !FileExistsIn(name, folder)) {
+        return;
+    }
+    std::optional<std::vector<std::string>> lines = ReadPageText(name, folder, unreadSource_);
+    if (!lines) return;  // said
     if (!audit) {
         source_ = std::move(*lines);
         return;
@@ -59,10 +62,6 @@ void FormulaPage::LoadSource(int table, const TableParamRecord& record, std::str
         const int count = FormatFormulaParts(parts);
         source_.insert(source_.end(), parts.begin(), parts.begin() + count);
     }
-}
-
-bool FormulaPage::CommitShown(PageFiles& files) {
-    return shown_.Save([&] { return files.Commit(); }) == WriteBackFile::Saved::Yes;
 }
 
 void FormulaPage::Attach(PageLines& editor) {

@@ -13,7 +13,6 @@
 
 #include "core/defpages/PageLines.h"
 #include "core/defpages/PageText.h"
-#include "core/helpers/WriteBackFile.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/wildcards/FormulaWildcards.h"
 
@@ -77,9 +76,6 @@ protected:
     // when a folder or name is missing.
     bool AddPageFiles(PageFiles& files, bool audit, bool toTemp, std::string_view folder, std::string_view sourceName,
                       std::string_view compiledName) const;
-    // Commits `files` (the page's source among them) once the source is still what the load
-    // read, else says that another program changed or removed it and writes nothing (WriteBackFile).
-    bool CommitShown(PageFiles& files);
 
     int table_ = 0;
     TableParamRecord record_;
@@ -95,7 +91,6 @@ private:
     int topLine_ = 0;
     bool unreadable_ = false;
     UnreadText unreadSource_;  // the page's file that did not read
-    WriteBackFile shown_;          // the page's file as the load read it
 };
 
 // One audit formula of a page ready for expansion.

@@ -22,7 +22,7 @@
 #include "core/sources/tests/SourceDialogScript.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
-#include "testing/OtherProgram.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -110,7 +110,7 @@ TEST_F(TotalRowPageTest, WhatAnotherProgramDidToTheRowsSinceTheLoadIsSaidAndNotW
     WriteTables(test::kAbcJstj, "BT.JBB", {SimpleTable()});
     const std::string path = std::string(test::kAbcJstj) + "JBBZBT.001";
     const std::string marker = "<saved by another program>";
-    for (const test::OtherChange how : test::kOtherChanges) {
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
         SCOPED_TRACE(static_cast<int>(how));
         ASSERT_TRUE(WriteTotalRowFile("JBBZBT.001", test::kAbcJstj, {TotalRowItem{"QB", 1, "1>0"}}));
         JB_HJH page(JB_HJH::kSimpleTableKind);
@@ -118,17 +118,15 @@ TEST_F(TotalRowPageTest, WhatAnotherProgramDidToTheRowsSinceTheLoadIsSaidAndNotW
         TotalRowGridWindow typed;
         ShowInGrid(page, 96, typed.grid);
         typed.Type(1, 1, "QC");
-        ASSERT_EQ(test::ChangeAsAnotherProgram(how, path, machine.Host(path), marker),
+        ASSERT_EQ(test::ChangeInAnotherProgram(how, path, machine.Host(path), marker),
                   test::WriterSave::Saved);
         const std::string left = Exists(path) ? machine.ReadFile(path) : "(none)";
         const std::size_t from = dialogs.Messages().size();
         dialogs.Answer(ui::mrOk);
         EXPECT_NE(page.Save(false), 0);
         EXPECT_EQ(Exists(path) ? machine.ReadFile(path) : "(none)", left);
-        const char* said =
-            how == test::OtherChange::Removes ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
         ASSERT_EQ(dialogs.Messages().size(), from + 1);
-        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), "(" + path + said);
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedMeanwhileText(how, path));
     }
 }
 

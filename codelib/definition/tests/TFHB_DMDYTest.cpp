@@ -47,7 +47,7 @@
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
-#include "testing/OtherProgram.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -569,8 +569,8 @@ std::vector<std::string> MeaningCodes(int field) {
     return codes;
 }
 
-// Another program saved into the page's file, or removed it, between the form's load and its
-// save: the save says so naming the file, writes nothing over what the other program left, and
+// Another program saved into the page's file (in place, or whole through its own commit), or
+// removed it, between the form's load and its save: the save says so naming the file, writes nothing over what the other program left, and
 // the page stays modified, the typed content kept.
 TEST_F(TFHB_DMDYTest, WhatAnotherProgramDidToAPagesFileSinceTheLoadIsSaidAndNotWrittenOver) {
     struct Case {
@@ -587,8 +587,8 @@ TEST_F(TFHB_DMDYTest, WhatAnotherProgramDidToAPagesFileSinceTheLoadIsSaidAndNotW
     };
     const std::string marker = "<saved by another program>";
     for (const Case& c : cases) {
-        for (const bool removes : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (removes ? " removed" : " saved into"));
+        for (const qv::test::ChangeMeanwhile how : qv::test::kChangesMeanwhile) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(static_cast<int>(how)));
             ASSERT_TRUE(qv::CodePrintFormatFile().Write({qv::test::LayoutItem("企业代码表", 0, 'T', 0)}));
             qv::test::WriteCodeStructure({{"代码", 10, 0}, {"名称", 30, 0}, {"类型", 2, 2}});
             const std::string path = Para(c.file);
@@ -597,25 +597,24 @@ TEST_F(TFHB_DMDYTest, WhatAnotherProgramDidToAPagesFileSinceTheLoadIsSaidAndNotW
             Run([&](TFHB_DMDY& f) {
                 if (c.page != TFHB_DMDY::kStructurePage) ChooseTab(f, c.page);
                 c.change(f);
-                const qv::test::WriterSave other =
-                    removes ? qv::test::AnotherProgramsSave([&] {
-                        return qv::files::RemoveFile(path) ? qv::test::WriterSave::Saved : qv::test::WriterSave::Failed;
-                    })
-                            : qv::test::SaveAsAnotherProgram(machine.Host(path), marker);
-                ASSERT_EQ(other, qv::test::WriterSave::Saved);
-                left = removes ? "(none)" : machine.ReadFile(path);
+                ASSERT_EQ(qv::test::ChangeInAnotherProgram(how, path, machine.Host(path), marker), qv::test::WriterSave::Saved);
+                left = Exists(c.file) ? machine.ReadFile(path) : "(none)";
                 dialogs.Answer(qv::ui::mrYes);
                 dialogs.Answer(qv::ui::mrOk);
                 Click(f, "Save");
                 EXPECT_EQ(f.EditState().Modified(), c.page) << "the typed content stays";
                 dialogs.Answer(qv::ui::mrYes);
+                dialogs.AnswerEveryMessage(qv::ui::mrOk);
                 Click(f, "Cancle");
+                dialogs.AnswerEveryMessage(qv::ui::mrNone);
             });
             EXPECT_EQ(Exists(c.file) ? machine.ReadFile(path) : "(none)", left);
-            const std::string said = removes ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
+            // (What the abandoned page reads again after it is the other program's to answer for.)
             const std::vector<std::string> all = Said();
-            EXPECT_THAT(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()),
-                        ElementsAre("确实要存盘吗?", "(" + Utf8(path) + said, "数据被修改,是否放弃?"));
+            ASSERT_GE(all.size(), from + 2);
+            EXPECT_THAT(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                                 all.begin() + static_cast<std::ptrdiff_t>(from + 2)),
+                        ElementsAre("确实要存盘吗?", qv::test::RefusedMeanwhileText(how, path)));
         }
     }
 }

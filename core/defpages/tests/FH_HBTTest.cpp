@@ -20,6 +20,7 @@
 #include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
 #include "testing/FolderBytes.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 
@@ -471,9 +472,7 @@ TEST_F(FH_HBTTest, AHeaderAnotherProgramRemovedSinceTheLoadIsSaidRemovedAndNotMa
     WriteTables({Table(1, 1), Table(1, 1)});
     const std::string path = std::string(kPara) + kHeader;
     FH_HBT& hbt = Page(10, Defined('Y'), kLabelsAndTwo);
-    ASSERT_EQ(test::AnotherProgramsSave([&] {
-                  return files::RemoveFile(path) ? test::WriterSave::Saved : test::WriterSave::Failed;
-              }),
+    ASSERT_EQ(test::ChangeInAnotherProgram(test::ChangeMeanwhile::Removed, path, machine.Host(path), ""),
               test::WriterSave::Saved);
     (void)Said();
     EXPECT_NE(hbt.Save(false), 0);

@@ -18,7 +18,7 @@
 #include "core/shell/tests/ShellFixture.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
-#include "testing/OtherProgram.h"
+#include "testing/AnotherProgramsSave.h"
 
 namespace qv::orvenda {
 namespace {
@@ -195,21 +195,19 @@ TEST_F(InOutPathsDialogTest, AFailingDiskKeepsTheRowsAndTheOldList) {
 TEST_F(InOutPathsDialogTest, WhatAnotherProgramDidToTheListSinceTheShowIsSaidAndNotWrittenOver) {
     const std::string path = "C:\\QV3\\BRBULJ.QV3";
     const std::string marker = "<saved by another program>";
-    for (const test::OtherChange how : test::kOtherChanges) {
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
         SCOPED_TRACE(static_cast<int>(how));
         ASSERT_TRUE(WriteInOutPaths({"D:\\OLD\\"}));
         std::string left;
         Run([&](TForm& form, ParaEditGrid& grid) {
             grid.SetCells(1, 1, "e:\\in");
-            ASSERT_EQ(test::ChangeAsAnotherProgram(how, path, machine.Host(path), marker),
+            ASSERT_EQ(test::ChangeInAnotherProgram(how, path, machine.Host(path), marker),
                       test::WriterSave::Saved);
             left = std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)";
             dialogs.Answer(mrYes);
             dialogs.Answer(mrOk);
             test::Click(form, "OK");
-            const char* said =
-                how == test::OtherChange::Removes ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
-            EXPECT_EQ(LastMessage(), "(" + path + said);
+            EXPECT_EQ(LastMessage(), test::RefusedMeanwhileText(how, path));
             EXPECT_TRUE(form.isVisible());
             EXPECT_EQ(grid.GetCells(1, 1), "e:\\in");
             test::Click(form, "Exit");

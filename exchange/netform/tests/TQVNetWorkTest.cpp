@@ -36,7 +36,7 @@
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
-#include "testing/OtherProgram.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/PppdStandIn.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ReadFaultWording.h"
@@ -141,14 +141,14 @@ TEST_F(TQVNetWorkTest, DefaultsShownThenStoredFieldByFieldWithTheEntry) {
 TEST_F(TQVNetWorkTest, WhatAnotherProgramDidToTheSettingsSinceTheShowIsSaidAndNotWrittenOver) {
     const std::string path = files::JoinWindowsPath(kRoot, kNetworkSettingsFile);
     const std::string marker = "<saved by another program>";
-    for (const test::OtherChange how : test::kOtherChanges) {
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
         SCOPED_TRACE(static_cast<int>(how));
         Store(NetworkSettingsRecord::Defaults());
         std::string left;
         const std::size_t from = dialogs.Messages().size();
         Drive<TQVNetWork>("TQVNetWork", [&](TQVNetWork& f) {
             test::SetText(f, "UserId", "bjtj");
-            ASSERT_EQ(test::ChangeAsAnotherProgram(how, path, machine.Host(path), marker),
+            ASSERT_EQ(test::ChangeInAnotherProgram(how, path, machine.Host(path), marker),
                       test::WriterSave::Saved);
             left = std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)";
             dialogs.Answer(ui::mrOk);
@@ -159,10 +159,8 @@ TEST_F(TQVNetWorkTest, WhatAnotherProgramDidToTheSettingsSinceTheShowIsSaidAndNo
         });
         NewForm<TQVNetWork>()->Execute();
         EXPECT_EQ(std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)", left);
-        const char* said =
-            how == test::OtherChange::Removes ? ")显示后已被其它程序删除,没有存盘" : ")显示后已被其它程序改变,没有存盘";
         ASSERT_EQ(dialogs.Messages().size(), from + 1);
-        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), "(" + path + said);
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedMeanwhileText(how, path));
     }
 }
 

@@ -42,7 +42,7 @@ namespace {
 
 using namespace qv::test::form_names;
 using qv::test::MachineRoot;
-using qv::test::OtherChange;
+using qv::test::ChangeMeanwhile;
 using qv::test::WriterSave;
 
 const std::string kMarker = "<saved by another program>";
@@ -162,8 +162,8 @@ protected:
 
 TEST_F(ShownFilesAmongProgramsTest, AnotherProgramsSaveBetweenTheShowAndTheSaveIsNeverLost) {
     for (const ShownForm& form : kForms) {
-        for (const OtherChange way : {OtherChange::SavesInPlace, OtherChange::SavesWhole}) {
-            SCOPED_TRACE(std::string(form.what) + (way == OtherChange::SavesInPlace ? " in place" : " whole"));
+        for (const ChangeMeanwhile way : {ChangeMeanwhile::SavedInPlace, ChangeMeanwhile::SavedWhole}) {
+            SCOPED_TRACE(std::string(form.what) + (way == ChangeMeanwhile::SavedInPlace ? " in place" : " whole"));
             MachineRoot root;
             const std::string path = form.make(root);
             const std::filesystem::path host = root.Host(path);
@@ -172,7 +172,7 @@ TEST_F(ShownFilesAmongProgramsTest, AnotherProgramsSaveBetweenTheShowAndTheSaveI
             bool saved = false;
             dialogs.AnswerEveryMessage(qv::ui::mrOk);
             dialogs.OnForm(form.form, [&](qv::ui::TForm& f) {
-                other = qv::test::ChangeAsAnotherProgram(way, path, host, kMarker);
+                other = qv::test::ChangeInAnotherProgram(way, path, host, kMarker);
                 form.type(f);
                 Click(f, "OK");
                 saved = !GridOf(f).MyModify();
@@ -199,7 +199,7 @@ TEST_F(ShownFilesAmongProgramsTest, AFileAnotherProgramRemovedMeanwhileIsSaidRem
         std::size_t from = 0;
         dialogs.AnswerEveryMessage(qv::ui::mrOk);
         dialogs.OnForm(form.form, [&](qv::ui::TForm& f) {
-            EXPECT_EQ(qv::test::ChangeAsAnotherProgram(OtherChange::Removes, path, root.Host(path), kMarker),
+            EXPECT_EQ(qv::test::ChangeInAnotherProgram(ChangeMeanwhile::Removed, path, root.Host(path), kMarker),
                       WriterSave::Saved);
             form.type(f);
             from = dialogs.Messages().size();
@@ -211,7 +211,7 @@ TEST_F(ShownFilesAmongProgramsTest, AFileAnotherProgramRemovedMeanwhileIsSaidRem
         EXPECT_TRUE(kept) << "the edits stay, unsaved";
         EXPECT_TRUE(qv::files::LookUpPath(path).Missing()) << "not made again";
         const std::vector<std::string> said = Said(from);
-        EXPECT_EQ(said.empty() ? "nothing said" : said[0], Utf8("(" + path + Gb(")显示后已被其它程序删除,没有存盘")));
+        EXPECT_EQ(said.empty() ? "nothing said" : said[0], qv::test::RefusedMeanwhileText(ChangeMeanwhile::Removed, path));
     }
 }
 
