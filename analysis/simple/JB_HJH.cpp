@@ -37,9 +37,9 @@ int JB_HJH::Load(int table, const TableParamRecord& record) {
     fileUnread_ = false;
     if (!record.IsDefined()) return 0;
     // Its bytes noted before the read: a save finds what another program saved meanwhile and
-    // refuses rather than write over it. Bytes that did not read are the file's.
+    // refuses rather than write over it. Bytes that did not read are the file's (said).
     const std::string path = JoinPath(SimpleTableFileName(kSimpleTotalRowsStem, table), Context().JstjFolder);
-    const bool noted = shown_.Note(path) != WriteBackFile::Taken::Unread;
+    const bool noted = shown_.NoteOrSay(path);
     const auto rows = noted ? ReadTotalRows(table) : std::nullopt;
     fileUnread_ = !rows;
     if (!rows) return 0;
