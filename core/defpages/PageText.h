@@ -31,8 +31,8 @@ std::optional<std::vector<std::string>> ReadPageText(std::string_view name, std:
 
 // ReadPageText of a page that writes the file back: its content noted in `shown` before the read
 // (WriteBackFile::Note, nothing held), so that the page's save finds what another program saved
-// meanwhile (forms of other programs may show the file too: the task's inter-table formulas
-// are every table's) and refuses rather than write over it. nullopt also when there is no file.
+// meanwhile (forms of other programs may show the file too) and refuses rather than write over
+// it. nullopt also when there is no file.
 std::optional<std::vector<std::string>> ReadShownPageText(std::string_view name, std::string_view folder,
                                                           WriteBackFile& shown, UnreadText& unread);
 

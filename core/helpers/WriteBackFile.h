@@ -1,14 +1,15 @@
 #pragma once
 // A file a form shows and writes back at its saves (an editor's result, a code library, a
-// definition page's formulas), in one of two ways:
+// definition page's file, a settings file), in one of two ways:
 //   - Held (Take): held from before the read that shows it until the form lets it go
 //     (files::HoldForRun), so that another program's save meanwhile is refused, and said in use
 //     at its side, rather than lost under the form's. What takes no hold may still remove or
 //     replace the file: the save finds it, says so and writes nothing.
 //   - Noted (Note), for a file that forms of other programs may show too while this one stands
-//     open (a task's inter-table formulas): its content is noted before the read, nothing held;
-//     a save takes the hold, finds the content still what was noted, else says it changed (or
-//     was removed) and writes nothing, and lets the hold go once the new file is noted.
+//     open (the code structure, the in/out folders): its content is noted before the read,
+//     nothing held; a save takes the hold, finds the content still what was noted, else says it
+//     changed (or was removed) and writes nothing, and lets the hold go once the new file is
+//     noted.
 // Either way the save goes in under the hold (files::SaveUnderHold), and a save refused keeps
 // what was typed: "(…)显示后已被其它程序改变,没有存盘", "(…)显示后已被其它程序删除,没有存盘".
 
