@@ -46,7 +46,8 @@ public:
     void Placed() { committed_ = true; }
     // The caller holds the target open through `fd`, with share marks that keep other writers
     // out: the commit takes none of its own for it (it checks that `fd` is still the target's
-    // file); the caller closes `fd` once the commit is done.
+    // file); the caller closes `fd` once the commit is done. A ReplaceFile made while a
+    // SaveUnderHold of its target stands holds it so from the start.
     void HoldsTarget(int fd) { heldFd_ = fd; }
     int HeldTarget() const { return heldFd_; }
 
