@@ -516,6 +516,16 @@ void RecoverNotes(State& s, const fs::path& folder, bool allRight) {
         }
         if (life != Owner::Ended || !allRight || s.placer == nullptr) {
             for (const TrashNote::Entry& e : left->entries) s.needed.insert(e.second.parent_path());
+            // A live delete of another program claims what it takes to the trash, from before its
+            // copies are made to its end: nothing is made at or below a place meanwhile, which
+            // the copies would miss and the delete remove.
+            if (life != Owner::Ended && !(left->owner && IsSelf(*left->owner))) {
+                State::Changing& changing = s.running[note];
+                for (const TrashNote::Entry& e : left->entries) {
+                    changing.folders.insert(e.place.parent_path());
+                    changing.trees.insert(e.place);
+                }
+            }
             ::close(fd);
             continue;
         }
@@ -572,6 +582,12 @@ bool StillRunning(const fs::path& record) {
     case ByteLock::Taken: running = false; break;
     case ByteLock::Held: break;
     case ByteLock::Refused: {
+        // A delete's trash note names its owner itself.
+        if (record.extension() == kTrashNoteExt) {
+            const std::optional<TrashNote::Left> left = TrashNote::Read(record);
+            running = LifeOf(TheState(), record, left ? left->owner : std::nullopt) != Owner::Ended;
+            break;
+        }
         const fs::path note = NoteOf(record, kOwnerNote);
         running = LifeOf(TheState(), note, ReadOwner(note)) != Owner::Ended;
         break;

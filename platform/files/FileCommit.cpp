@@ -689,8 +689,18 @@ bool HoldsFileAt(int fd, std::string_view winPath) {
 
 bool RefusedAsHeld(std::string_view winPath) {
     if (lastHeld.empty()) return false;
-    const std::optional<std::string> held = ToWindowsPath(lastHeld);
+    std::optional<std::string> held = ToWindowsPath(lastHeld);
+    // A database named without its folder (as the data collection names it).
+    if (held && winPath.find_first_of("\\/:") == std::string_view::npos) held = held->substr(held->find_last_of('\\') + 1);
     return held && text::UpperCase(*held) == text::UpperCase(winPath);
+}
+
+void NoteOpenRefused(const fs::path& host, bool held) {
+    if (held) {
+        lastHeld = host;
+    } else if (lastHeld == host) {
+        lastHeld.clear();
+    }
 }
 
 }  // namespace qv::files
