@@ -742,6 +742,12 @@ bool ChangedByLiveCommit(const fs::path& path) {
     return false;
 }
 
+bool LiveCommitsSeen() {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    return !s.running.empty();
+}
+
 void NoteLiveWork(const fs::path& work) {
     State& s = TheState();
     std::lock_guard lock(s.mutex);

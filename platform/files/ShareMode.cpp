@@ -217,6 +217,12 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
     }
     if (fd == -ENOENT) fd = open();
     if (fd == -ENOENT && create != 0 && MakeMissingTaskSubfolder(host.parent_path())) fd = open();
+    // Not there because another program's live commit moved it aside (or removes its folder):
+    // in use until that commit ends, which may put it back; never taken for a file that is gone.
+    if (fd == -ENOENT && create == 0 && LiveCommitsSeen() && ChangedByLiveCommit(host)) {
+        NoteOpenRefused(host, true);
+        return -EACCES;
+    }
     if (fd < 0) {
         NoteOpenRefused(host, false);  // a denied access is no other program's doing
         return fd;

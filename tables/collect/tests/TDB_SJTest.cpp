@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,7 +32,10 @@
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/CommitRecovery.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
 #include "tables/collect/TDB_SJ.h"
@@ -802,6 +807,48 @@ TEST_F(TDB_SJTest, ADatabaseAnotherProgramHasOpenIsSaidInUseOnEveryRoad) {
     }
     other.Release();
     EXPECT_EQ(machine.ReadFile(qv::Context().DataFolder + held), before);
+}
+
+// 数据收集 of a database another program's commit is changing, that program stopped part way: held
+// by the commit, or moved aside by it, the database is said in use (the commit may yet put it
+// back), never as one that did not read or is not there.
+TEST_F(TDB_SJTest, ADatabaseAnotherProgramsCommitIsChangingIsSaidInUse) {
+    const std::string held = qv::test::WriteUnitDatabase("QZ", 2);
+    const std::string path = qv::Context().DataFolder + held;
+    const std::string beside = qv::Context().DataFolder + "X.TXT";
+    const struct {
+        const char* commit;
+        std::function<void()> body;  // the other program's commit, stopped part way
+    } cases[] = {
+        {"replacing it",
+         [&] {
+             qv::files::FaultInjector::StopNth(qv::files::FileOp::Rename, 1);
+             (void)qv::files::WriteFileReplacing(path, "whole");
+         }},
+        {"removing it",
+         [&] {
+             qv::files::FaultInjector::StopNth(qv::files::FileOp::Rename, 2);  // it moved aside, X.TXT not yet
+             std::string failed;
+             const std::vector<std::string> removes{path, beside};
+             (void)qv::files::CommitWorkFiles({}, removes, failed);
+         }},
+    };
+    const std::string whole = machine.ReadFile(path);
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commit);
+        machine.WriteFile(path, whole);
+        machine.WriteFile(beside, "x");
+        qv::test::OtherProgram other(c.body);
+        ASSERT_TRUE(other.WaitStopped());
+        qv::files::ForgetTouchedFolders();
+        const std::size_t shown = dialogs.Messages().size();
+        qv::ui::NewForm<TDB_SJ>()->OpenDatabase(held);  // never shown
+        const std::vector<std::string> said = Said();
+        ASSERT_EQ(said.size(), shown + 1);
+        EXPECT_EQ(said.back(), Utf8(held) + "正被其它程序使用,不能读!");
+        other.Kill();
+    }
 }
 
 }  // namespace
