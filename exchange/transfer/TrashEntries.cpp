@@ -7,7 +7,6 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/taskops/DesktopTrash.h"
-#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ShareMode.h"
@@ -61,7 +60,8 @@ bool TrashEntries::Prepare(const std::vector<std::string>& names) {
         // Held before its second name is made, until the delete ends: a save of another program
         // meanwhile (in place, or a file saved whole under the name) would be removed with it
         // and reach neither the folder nor the trash. One another program holds is said in use.
-        const int held = source && copy ? files::HoldForRun(path) : -ENOENT;
+        // A hold, not a read: the file's content is never looked at.
+        const int held = source && copy ? files::HoldForCommit(source.path) : -ENOENT;
         if (held >= 0) holds_.push_back(held);
         if (held == -EACCES || (held < 0 && held != -ENOENT)) {
             left.push_back(name);
