@@ -40,9 +40,10 @@ constexpr const char* kToldFolder = ".told-commits";
 
 // Notes in the commit folder, beside a record under its stem: ".QVO" the owner of a commit whose
 // record lock the file system refused, ".QVR" the owner of a recovery of it under way there,
-// ".QVM" the files a recovery could not put right as it found them. Of their own: ".QVL" a live
-// process whose live lock was refused; ".QVT" a delete's trash entries (TrashNote.h). And in the
-// told folder, ".QVS": what a running program put right, said at the next start.
+// ".QVM" what stood at each file of a record a recovery could not put right, as it left them. Of
+// their own: ".QVL" a live process whose live lock was refused; ".QVT" a delete's trash entries
+// (TrashNote.h). And in the told folder, ".QVS": what a running program put right, said at the
+// next start.
 constexpr const char* kOwnerNote = ".QVO";
 constexpr const char* kClaimNote = ".QVR";
 constexpr const char* kMixNote = ".QVM";
@@ -86,7 +87,7 @@ fs::path NoteOf(const fs::path& record, const char* ext) { return record.parent_
 
 bool IsSelf(const ProcessOwner& owner) {
     const ProcessOwner self = ProcessOwner::Self();
-    return owner.pid == self.pid && owner.start == self.start && owner.host == self.host && owner.boot == self.boot;
+    return owner.pid == self.pid && owner.start == self.start && owner.boot == self.boot && owner.space == self.space;
 }
 
 // Whether the process that wrote a note still runs, where locks are refused: this process's
@@ -317,26 +318,65 @@ std::string StandingAt(const fs::path& path) {
            std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
-constexpr std::string_view kMixHeader = "QV MIX 1\n";
+// A note of an earlier shape (the files not put right alone) counts as none: it is written anew.
+constexpr std::string_view kMixHeader = "QV MIX 2\n";
 
-// The files a recovery could not put right, as it first found them.
-void NoteMix(const fs::path& record, const std::vector<fs::path>& notRight) {
-    const fs::path note = NoteOf(record, kMixNote);
-    if (ReadNote(note)) return;
-    std::string body(kMixHeader);
-    for (const fs::path& target : notRight) body += target.string() + '\t' + StandingAt(target) + '\n';
-    (void)WriteNote(note, body, false);
+// What stood at each target of a record as the last recovery that could not put it right left
+// it: the person's remedy is what changed since (restored from a backup, or the run again).
+using Mix = std::map<fs::path, std::string>;
+
+std::optional<Mix> ReadMix(const fs::path& record) {
+    const std::optional<std::string> body = ReadNote(NoteOf(record, kMixNote));
+    if (!body || body->compare(0, kMixHeader.size(), kMixHeader) != 0) return std::nullopt;
+    Mix mix;
+    for (const std::vector<std::string>& line : NoteLines(body->substr(kMixHeader.size()))) {
+        if (line.size() != 2 || line[0].empty()) return std::nullopt;
+        mix[line[0]] = line[1];
+    }
+    return mix;
 }
 
-// Every file the record could not put right was written since (a recovery never changes one): the
-// person restored it, or ran the run again. The record then ends, told no more.
-bool WrittenSince(const fs::path& record) {
-    const std::optional<std::string> body = ReadNote(NoteOf(record, kMixNote));
-    if (!body || body->compare(0, kMixHeader.size(), kMixHeader) != 0) return false;
-    const std::vector<std::vector<std::string>> lines = NoteLines(body->substr(kMixHeader.size()));
-    if (lines.empty()) return false;
-    for (const std::vector<std::string>& line : lines) {
-        if (line.size() != 2 || StandingAt(line[0]) == line[1]) return false;
+// What stands at each target now.
+std::vector<std::string> Standing(const std::vector<CommitEntry>& entries) {
+    std::vector<std::string> now;
+    for (const CommitEntry& e : entries) now.push_back(StandingAt(e.target));
+    return now;
+}
+
+// Notes what stands at every target as this recovery leaves them. A note already there keeps what
+// it says of a target this recovery did not change (`before`: as it found them), so that a write
+// of the person's since stays seen as one.
+void NoteMix(const fs::path& record, const std::vector<CommitEntry>& entries, std::optional<Mix> mix,
+             const std::vector<std::string>& before) {
+    const std::vector<std::string> after = Standing(entries);
+    bool changed = !mix;
+    if (!mix) mix.emplace();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string& noted = (*mix)[entries[i].target];
+        if (noted.empty() || (i < before.size() && before[i] != after[i])) {
+            changed = changed || noted != after[i];
+            noted = after[i];
+        }
+    }
+    if (!changed) return;
+    std::string body(kMixHeader);
+    for (const auto& [target, standing] : *mix) body += target.string() + '\t' + standing + '\n';
+    (void)WriteNote(NoteOf(record, kMixNote), body, false);
+}
+
+// Every target of the record is whole again since the last recovery left it not put right: each
+// was written since (a recovery changes none it could not put right), or is right with nothing at
+// it, as both a finished removal and an undone new file leave it. Only then is no target new
+// while another is old: the person restored every file from a backup, or ran the run again. A
+// target the note does not name keeps the record, whatever else the note names.
+bool WholeAgain(const Mix& mix, const std::vector<CommitEntry>& entries, const std::vector<std::string>& before,
+                const std::vector<fs::path>& notRight) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto noted = mix.find(entries[i].target);
+        if (noted == mix.end()) return false;
+        if (before[i] != noted->second) continue;
+        const bool right = std::find(notRight.begin(), notRight.end(), entries[i].target) == notRight.end();
+        if (!right || noted->second != "-") return false;
     }
     return true;
 }
@@ -452,7 +492,13 @@ bool RecoverRecord(State& s, const fs::path& record) {
             Told(s, record, said);
             return true;
         }
-        if (WrittenSince(record)) {
+        // The roll is tried first, whatever a note says: it acts only on the record's own files.
+        const std::optional<Mix> mix = ReadMix(record);
+        const std::vector<std::string> before = mix ? Standing(entries) : std::vector<std::string>{};
+        std::vector<fs::path> notRight;
+        done = ext == ".QVC" ? RollForward(entries, &notRight) : RollBack(entries, &notRight);
+        if (!done && mix && WholeAgain(*mix, entries, before, notRight)) {
+            // Put right by the person: the record ends, said no more.
             ::close(fd);
             const int removed = RemovePath(record);
             if (removed != 0 && removed != -ENOENT) {
@@ -462,11 +508,9 @@ bool RecoverRecord(State& s, const fs::path& record) {
             RemoveNotesOf(record);
             return true;
         }
-        std::vector<fs::path> notRight;
-        done = ext == ".QVC" ? RollForward(entries, &notRight) : RollBack(entries, &notRight);
         if (!done) {
             Need(s, entries);
-            if (!notRight.empty()) NoteMix(record, notRight);
+            if (!notRight.empty()) NoteMix(record, entries, mix, before);
             if (notRight.empty()) {
                 for (const CommitEntry& e : entries) notRight.push_back(e.target);
             }

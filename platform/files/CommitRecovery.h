@@ -64,7 +64,8 @@ void ForgetTouchedFolders();
 struct RecoveredCommit {
     bool finished = false;                       // every new file put in place; else every old one back
     std::vector<std::filesystem::path> targets;  // its files
-    // Not put right: the record is kept with every file it names, tried again at the next start.
+    // Not put right: the record is kept with every file it names, tried again at every start
+    // until every file it names is whole again (written since, or right with nothing at it).
     bool failed = false;
     std::vector<std::filesystem::path> notRight;  // files neither old nor new as the record knows them
     std::string record;                           // the record's own name (in the commit folder)
@@ -72,8 +73,9 @@ struct RecoveredCommit {
     // Where a record that names what it may not was moved (host path), so that it is said once
     // and a person can find it; empty when it stays.
     std::filesystem::path setAside;
-    // Its process is of another machine (`owner` names it), on a file system without locks:
-    // nothing tells whether it still runs, so nothing of it is done.
+    // On a file system without locks, its owner is not known to be of this running system, nor
+    // of a boot this machine ran before (`owner` names the owner's machine): it may run now on
+    // another machine, so nothing of it is done.
     bool ownerUnknown = false;
     std::string owner;
     std::vector<std::filesystem::path> notTrashed;  // files of a delete whose trash entries could not be made

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -31,7 +32,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kHeader1 = "QV COMMIT 1\n";
 constexpr std::string_view kHeader2 = "QV COMMIT 2\n";
-constexpr std::string_view kHeader = "QV COMMIT 3\n";
+constexpr std::string_view kHeader3 = "QV COMMIT 3\n";
+constexpr std::string_view kHeader = "QV COMMIT 4\n";
 constexpr std::string_view kEnd = "END\n";
 
 thread_local fs::path lastHeld;  // the target the last refused commit of this thread met held
@@ -67,34 +69,46 @@ bool NoSecondNames(int error) {
     return error == -EPERM || error == -ENOTSUP || error == -EXDEV || error == -EMLINK || error == -ENOSYS;
 }
 
-// "dev:ino:birth", or "dev:ino" of a version 2 record.
-bool ParseId(std::string_view text, FileId& id, bool withBirth) {
+// An identity of `parts` numbers, or (`orStamped`) of five: "dev:ino" of a version 2 record,
+// "dev:ino:birth" of a version 3 one, either of IdText's forms since.
+bool ParseId(std::string_view text, FileId& id, std::size_t parts, bool orStamped) {
     id = {};
     if (text == "-") return true;
-    unsigned long long parts[3] = {};
-    const std::size_t count = withBirth ? 3 : 2;
+    unsigned long long n[5] = {};
+    std::size_t count = 0;
     const char* at = text.data();
     const char* const end = text.data() + text.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto [ptr, ec] = std::from_chars(at, end, parts[i]);
+    for (;;) {
+        if (count == 5) return false;
+        const auto [ptr, ec] = std::from_chars(at, end, n[count]);
         if (ec != std::errc{} || ptr == at) return false;
         at = ptr;
-        if (i + 1 < count) {
-            if (at == end || *at != ':') return false;
-            ++at;
-        }
+        ++count;
+        if (at == end) break;
+        if (*at != ':') return false;
+        ++at;
     }
-    if (at != end || parts[1] == 0) return false;
-    id = FileId{static_cast<dev_t>(parts[0]), static_cast<ino_t>(parts[1]), parts[2]};
+    const bool stamped = orStamped && count == 5;
+    if ((count != parts && !stamped) || n[1] == 0) return false;
+    if (stamped && n[3] > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return false;
+    id = FileId{static_cast<dev_t>(n[0]), static_cast<ino_t>(n[1]), count > 2 ? n[2] : 0};
+    if (stamped) {
+        id.size = static_cast<long long>(n[3]);
+        id.written = n[4];
+    }
     return true;
 }
 
 FileId IdOfStatx(int dirfd, const char* path, int flags) {
     struct statx st {};
-    if (::statx(dirfd, path, flags, STATX_INO | STATX_BTIME, &st) != 0) return {};
+    if (::statx(dirfd, path, flags, STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME, &st) != 0) return {};
     FileId id{static_cast<dev_t>(makedev(st.stx_dev_major, st.stx_dev_minor)), static_cast<ino_t>(st.stx_ino), 0};
     if ((st.stx_mask & STATX_BTIME) != 0) {
         id.birth = static_cast<unsigned long long>(st.stx_btime.tv_sec) * 1000000000ULL + st.stx_btime.tv_nsec;
+    }
+    if ((st.stx_mask & (STATX_SIZE | STATX_MTIME)) == (STATX_SIZE | STATX_MTIME)) {
+        id.size = static_cast<long long>(st.stx_size);
+        id.written = static_cast<unsigned long long>(st.stx_mtime.tv_sec) * 1000000000ULL + st.stx_mtime.tv_nsec;
     }
     return id;
 }
@@ -147,8 +161,13 @@ bool DropKept(const std::vector<CommitEntry>& entries, std::vector<fs::path>* no
 FileId IdOf(const fs::path& path) { return IdOfStatx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW); }
 
 std::string IdText(const FileId& id) {
-    return id.Known() ? std::to_string(id.dev) + ":" + std::to_string(id.ino) + ":" + std::to_string(id.birth) : "-";
+    if (!id.Known()) return "-";
+    std::string text = std::to_string(id.dev) + ":" + std::to_string(id.ino) + ":" + std::to_string(id.birth);
+    if (id.size >= 0) text += ":" + std::to_string(id.size) + ":" + std::to_string(id.written);
+    return text;
 }
+
+bool IdFromText(std::string_view text, FileId& id) { return ParseId(text, id, 3, true) || ParseId(text, id, 2, false); }
 
 FileId IdOfOpen(int fd) { return IdOfStatx(fd, "", AT_EMPTY_PATH); }
 
@@ -167,7 +186,9 @@ bool ParseCommitRecord(const std::string& text, std::vector<CommitEntry>& entrie
     entries.clear();
     const bool first = text.compare(0, kHeader1.size(), kHeader1) == 0;
     const bool second = text.compare(0, kHeader2.size(), kHeader2) == 0;
-    if (text.size() < kHeader.size() + kEnd.size() || (!first && !second && text.compare(0, kHeader.size(), kHeader) != 0) ||
+    const bool third = text.compare(0, kHeader3.size(), kHeader3) == 0;
+    if (text.size() < kHeader.size() + kEnd.size() ||
+        (!first && !second && !third && text.compare(0, kHeader.size(), kHeader) != 0) ||
         text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
         return false;
     }
@@ -191,7 +212,8 @@ bool ParseCommitRecord(const std::string& text, std::vector<CommitEntry>& entrie
             if (HoldsControlByte(field)) return false;
         }
         CommitEntry e{fields[1], fields[2], fields[3], fields[4] == "1", folder, {}, {}};
-        if (!first && (!ParseId(fields[5], e.old, !second) || !ParseId(fields[6], e.made, !second))) return false;
+        const std::size_t parts = second ? 2 : 3;
+        if (!first && (!ParseId(fields[5], e.old, parts, !third) || !ParseId(fields[6], e.made, parts, !third))) return false;
         entries.push_back(std::move(e));
     }
     return !entries.empty();
@@ -683,8 +705,10 @@ int HoldForRun(std::string_view winPath) {
 bool HoldsFileAt(int fd, std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
     if (!host) return false;
+    // A file held open keeps its inode number: no later file takes it meanwhile.
     const FileId held = IdOfOpen(fd);
-    return held.Known() && IdOf(host.path) == held;
+    const FileId there = IdOf(host.path);
+    return held.Known() && there.dev == held.dev && there.ino == held.ino;
 }
 
 bool RefusedAsHeld(std::string_view winPath) {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,23 +26,34 @@ namespace qv::files {
 
 // Which file a name stood for when the record was written: a file renamed keeps it, so the
 // recovery can tell its own files from whatever stands at a name now. The birth time tells a
-// file made later under a freed inode number from the one the record knew (0 where the file
-// system keeps none, and in records written before it was kept: then device and inode decide).
+// file made later under a freed inode number from the one the record knew. Where the file system
+// keeps none (0), the size and last write time tell them apart instead: a rename or a second
+// name leaves both as they were, and a file made later under the inode has its own. An identity
+// with neither (a record written before they were kept) matches no file: nothing is acted on
+// through it. (A folder's last write changes as its files go: a folder half removed on a file
+// system without birth times is not taken for the record's.)
 struct FileId {
     dev_t dev = 0;
     ino_t ino = 0;
-    unsigned long long birth = 0;  // nanoseconds since the epoch
+    unsigned long long birth = 0;    // nanoseconds since the epoch; 0 when not kept
+    long long size = -1;             // -1 when not known
+    unsigned long long written = 0;  // last write, nanoseconds since the epoch
     bool Known() const { return ino != 0; }
     friend bool operator==(const FileId& a, const FileId& b) {
-        return a.dev == b.dev && a.ino == b.ino && (a.birth == b.birth || a.birth == 0 || b.birth == 0);
+        if (a.dev != b.dev || a.ino != b.ino) return false;
+        if (a.birth != 0 && b.birth != 0) return a.birth == b.birth;
+        return a.size >= 0 && a.size == b.size && a.written == b.written;
     }
 };
 // The identity of what stands at `path` (not followed), unknown when nothing does.
 [[nodiscard]] FileId IdOf(const std::filesystem::path& path);
 // The identity of the file open as `fd`.
 [[nodiscard]] FileId IdOfOpen(int fd);
-// An identity as a record writes it: "dev:ino:birth", or "-" when unknown.
+// An identity as a record writes it: "dev:ino:birth:size:written" ("dev:ino:birth" without a
+// size and time), or "-" when unknown; and read back (false when it is neither, nor "dev:ino" of
+// a version 2 record).
 [[nodiscard]] std::string IdText(const FileId& id);
+[[nodiscard]] bool IdFromText(std::string_view text, FileId& id);
 
 class FileCommit {
 public:
@@ -162,14 +174,15 @@ void NoteOpenRefused(const std::filesystem::path& host, bool held);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //
-//   QV COMMIT 3
+//   QV COMMIT 4
 //   R <TAB> target <TAB> work <TAB> kept <TAB> had(0|1) <TAB> old id <TAB> work id   a replacement
 //   D <TAB> target <TAB> <TAB> kept <TAB> had(0|1) <TAB> old id <TAB> -             a removal
 //   P <TAB> target <TAB> built <TAB> kept <TAB> 0 <TAB> - <TAB> built id            a folder placed
 //   E <TAB> target <TAB> <TAB> kept <TAB> 1 <TAB> old id <TAB> -                    a folder removed
 //   END
 //
-// An id is "dev:ino:birth" ("dev:ino" in version 2) or "-". Host paths in UTF-8; a stored name
+// An id is IdText's ("dev:ino:birth" in version 3, "dev:ino" in version 2: such an id with no
+// birth time matches no file) or "-". Host paths in UTF-8; a stored name
 // never holds a control character, so tabs and line ends cannot stand in one. A record without
 // its END line is not a record. Version 1 records (five fields, no ids) still read, but give no
 // identity: nothing of one is acted on (CommitRecordSound).

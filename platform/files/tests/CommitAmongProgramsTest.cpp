@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/CommitNotes.h"
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
@@ -110,6 +111,20 @@ protected:
         }
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == FaultInjector::kCrashed);
         ASSERT_FALSE(Records().empty());
+    }
+
+    // No record, no work file: the old A and B alone.
+    void Afresh() const {
+        fs::remove_all(machine.Root() / ".commits");
+        for (const auto& [name, bytes] : RawFiles()) fs::remove(data_ / name);
+        machine.WriteFile(kA, "old A");
+        machine.WriteFile(kB, "old B");
+    }
+    // The new files on their way lost; the old files' second names stay.
+    void LoseWorkFiles() const {
+        for (const auto& [name, bytes] : RawFiles()) {
+            if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
+        }
     }
 
     // The folder looked at by this program, as any command of it does.
@@ -330,7 +345,14 @@ TEST_F(CommitAmongProgramsTest, ARecoveryNeverWritesOverAFileItsRecordDoesNotKno
     const fs::path a = machine.Host(kA);
     const fs::path work = machine.Host("C:\\T\\DATA\\~QVWWWWW.$$$.043");
     const fs::path kept = fs::path(work.string() + "K");
-    enum class Setup { PersonsFileAtTarget, PersonsFileAtTargetOldKept, OldAtNeitherName, RestoredFileTookTheWorkFilesInode };
+    enum class Setup {
+        PersonsFileAtTarget,
+        PersonsFileAtTargetOldKept,
+        OldAtNeitherName,
+        RestoredFileTookTheWorkFilesInode,
+        RestoredFileTookTheWorkFilesInodeNoBirth,
+        NewFileInPlaceKnownByInodeAlone,
+    };
     const struct {
         const char* what;
         const char* ext;
@@ -340,6 +362,8 @@ TEST_F(CommitAmongProgramsTest, ARecoveryNeverWritesOverAFileItsRecordDoesNotKno
         {"undoing over a file put at the target since", ".QVU", Setup::PersonsFileAtTargetOldKept},
         {"undoing with the old file at neither name", ".QVU", Setup::OldAtNeitherName},
         {"finishing with a restored file under the lost work file's inode", ".QVC", Setup::RestoredFileTookTheWorkFilesInode},
+        {"the same where the file system keeps no birth time", ".QVC", Setup::RestoredFileTookTheWorkFilesInodeNoBirth},
+        {"finishing by a record that knows its files by device and inode alone", ".QVC", Setup::NewFileInPlaceKnownByInodeAlone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,6 +393,20 @@ TEST_F(CommitAmongProgramsTest, ARecoveryNeverWritesOverAFileItsRecordDoesNotKno
             made = IdOf(a);
             made.birth += 1;
             expected = "restored A";
+            break;
+        case Setup::RestoredFileTookTheWorkFilesInodeNoBirth:
+            made.birth = 0;  // the work file's size and write time tell it
+            fs::remove(a);
+            fs::rename(work, a);
+            machine.WriteFile(kA, "restored A");
+            ASSERT_EQ(IdOf(a).ino, made.ino);
+            expected = "restored A";
+            break;
+        case Setup::NewFileInPlaceKnownByInodeAlone:
+            made = FileId{made.dev, made.ino};  // as a version 2 record gives it
+            fs::remove(a);
+            fs::rename(work, a);  // the work file in place: nothing tells whether it is that file
+            expected = "new A";
             break;
         }
         fs::create_directories(machine.Root() / ".commits");
@@ -576,27 +614,53 @@ TEST_F(CommitAmongProgramsTest, ACommitARunningProgramFinishedIsSaidAtTheNextSta
     EXPECT_TRUE(TakeRecoveredCommits().empty()) << "said once";
 }
 
-// A commit that could not be put right (its work file gone) is said at every start until its
-// files are written again, by the run again or restored from a backup: then it ends, said no
-// more, and what it kept is swept as left behind.
-TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceItsFilesAreWrittenAgain) {
+// A commit that could not be put right (its work file gone) is said at every start until every
+// file it names is whole again, by the run again or every file restored from a backup: then it
+// ends, said no more, and what it kept is swept as left behind. One file restored while another
+// stays the run's new one is still a mix, and still said; a file the run removed that is still
+// gone is whole as the run again leaves it.
+TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceEveryFileIsWholeAgain) {
+    const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
+    // A's work file lost with B's old file kept aside and C removed: A is not put right.
+    const auto lostWithARemoval = [&] {
+        machine.WriteFile("C:\\T\\DATA\\C.043", "old C");
+        const fs::path a = machine.Host(kA);
+        const fs::path work = data_ / "~QVLOSTA.$$$.043";
+        const fs::path keptC = data_ / "~QVGONEC.$$$K";
+        const FileId oldA = IdOf(a);
+        const FileId oldC = IdOf(c043);
+        std::ofstream(work, std::ios::binary) << "new A";
+        const FileId made = IdOf(work);
+        fs::rename(c043, keptC);
+        fs::remove(work);
+        fs::create_directories(machine.Root() / ".commits");
+        std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary) << FormatCommitRecord(
+            {{a, work, fs::path(work.string() + "K"), true, false, oldA, made}, {c043, {}, keptC, true, false, oldC, {}}});
+    };
+    const auto workFileLost = [&] {
+        CutRunAt(2);
+        LoseWorkFiles();
+    };
+    const auto write = [&](const std::string& file, const std::string& bytes) {
+        return [this, file, bytes] { machine.WriteFile(file, bytes); };
+    };
     const struct {
         const char* what;
-        std::function<void()> remedy;
+        std::function<void()> cut;
+        std::vector<std::function<void()>> remedies;  // each but the last leaves it said
         std::map<std::string, std::string> after;
     } cases[] = {
-        {"the run again", [] { EXPECT_TRUE(Run()); }, New()},
-        {"restored from a backup", [&] { machine.WriteFile(kB, "old B restored"); },
-         {{"A.043", "new A"}, {"B.043", "old B restored"}}},
+        {"the run again", workFileLost, {[] { EXPECT_TRUE(Run()); }}, New()},
+        {"one file restored from a backup, then the other", workFileLost,
+         {write(kB, "old B restored"), write(kA, "old A restored")},
+         {{"A.043", "old A restored"}, {"B.043", "old B restored"}}},
+        {"the run again, its removed file still gone", lostWithARemoval, {write(kA, "new A again")},
+         {{"A.043", "new A again"}, {"B.043", "old B"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        machine.WriteFile(kA, "old A");
-        machine.WriteFile(kB, "old B");
-        CutRunAt(2);
-        for (const auto& [name, bytes] : RawFiles()) {
-            if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
-        }
+        Afresh();
+        c.cut();
         for (int start = 1; start <= 2; ++start) {
             ForgetTouchedFolders();
             EXPECT_FALSE(RecoverCommits());
@@ -604,14 +668,53 @@ TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceItsFilesAre
             ASSERT_EQ(told.size(), 1u);
             EXPECT_TRUE(told[0].failed);
         }
-        c.remedy();
-        ForgetTouchedFolders();
-        EXPECT_TRUE(RecoverCommits());
-        EXPECT_TRUE(TakeRecoveredCommits().empty());
-        EXPECT_TRUE(Records().empty());
+        for (std::size_t i = 0; i < c.remedies.size(); ++i) {
+            c.remedies[i]();
+            ForgetTouchedFolders();
+            const bool last = i + 1 == c.remedies.size();
+            EXPECT_EQ(RecoverCommits(), last);
+            const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+            EXPECT_EQ(told.size(), last ? 0u : 1u) << "after remedy " << i + 1;
+            EXPECT_EQ(Records().empty(), last);
+        }
         Look();
         EXPECT_EQ(Files(), c.after);
         EXPECT_EQ(RawWorkFiles(), 0u);
+    }
+}
+
+// A note of files written since, beside a record, ends it only when it names every file of the
+// record and each was written since: the roll is tried first, and a note that names other files
+// (of an earlier shape, or not) ends nothing, nor lets the record's second names be swept.
+TEST_F(CommitAmongProgramsTest, ANoteNamingOtherFilesEndsNoRecord) {
+    const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
+    for (const char* header : {"QV MIX 1\n", "QV MIX 2\n"}) {
+        for (const bool workLost : {false, true}) {
+            SCOPED_TRACE(testing::Message() << header << (workLost ? "B's work file lost" : "B on its way"));
+            Afresh();
+            machine.WriteFile("C:\\T\\DATA\\C.043", "written since");
+            CutRunAt(2);
+            if (workLost) LoseWorkFiles();
+            for (const std::string& name : Records()) {
+                const fs::path note = machine.Root() / ".commits" / (fs::path(name).stem().string() + ".QVM");
+                ASSERT_TRUE(WriteNote(note, std::string(header) + c043.string() + "\t1:2:3:4.5\n", false));
+            }
+            ForgetTouchedFolders();
+            EXPECT_EQ(RecoverCommits(), !workLost);
+            const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+            ASSERT_EQ(told.size(), 1u);
+            if (!workLost) {
+                EXPECT_TRUE(told[0].finished);
+                EXPECT_FALSE(told[0].failed);
+                EXPECT_EQ(Raw("A.043"), "new A");
+                EXPECT_EQ(Raw("B.043"), "new B");
+                continue;
+            }
+            EXPECT_TRUE(told[0].failed);
+            EXPECT_FALSE(Records().empty());
+            Look();
+            EXPECT_EQ(RawWorkFiles(), 2u) << "the old files' second names, their only copies, stay";
+        }
     }
 }
 
@@ -641,6 +744,63 @@ TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksACutCommitIsFinishedOnceItsPr
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].finished);
     EXPECT_FALSE(told[0].failed);
+}
+
+// On a root without byte locks, a commit is put right only when its owner is known to be this
+// machine's and ended: a machine cloned from this one (or left with a default name) shares its
+// name but runs its own boot, and a container on this system numbers its own processes; their
+// commits are left as they stand and said. A boot this machine ran before a restart is its own.
+TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksOnlyThisMachinesEndedCommitIsPutRight) {
+    RefuseByteLocks(true);
+    const ProcessOwner self = ProcessOwner::Self();
+    const std::string otherBoot = "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
+    const struct {
+        const char* what;
+        std::string boot;
+        std::string space;
+        bool ranHere;  // the boot is one this machine ran
+        bool putRight;
+        bool listOpen = false;  // another user may write the list of this machine's boots
+    } cases[] = {
+        {"a machine of the same name running now", otherBoot, self.space, false, false},
+        {"another container of this system", self.boot, "pid:[1]", false, false},
+        {"this machine before a restart", otherBoot, self.space, true, true},
+        {"a boot a list others may write calls this machine's", otherBoot, self.space, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Afresh();
+        CutRunAt(2);  // A in place, B on its way; its owner noted beside the record
+        if (c.ranHere) {
+            std::ofstream(machine.Root().string() + ".boots", std::ios::app) << c.boot << '\n';
+        }
+        fs::permissions(machine.Root().string() + ".boots", fs::perms::group_write | fs::perms::others_write,
+                        c.listOpen ? fs::perm_options::add : fs::perm_options::remove);
+        ProcessOwner owner = self;
+        owner.boot = c.boot;
+        owner.space = c.space;
+        owner.pid = 1;  // a process number whatever it is here
+        for (const std::string& name : Records()) {
+            if (fs::path(name).extension() == ".QVO") {
+                ASSERT_TRUE(WriteNote(machine.Root() / ".commits" / name, "QV OWNER 1\n" + owner.Format() + "\n", false));
+            }
+        }
+        ForgetTouchedFolders();
+        (void)RecoverCommits();
+        const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+        ASSERT_EQ(told.size(), 1u);
+        if (c.putRight) {
+            EXPECT_TRUE(told[0].finished);
+            EXPECT_FALSE(told[0].failed);
+            EXPECT_EQ(Files(), New());
+            continue;
+        }
+        EXPECT_TRUE(told[0].ownerUnknown);
+        EXPECT_EQ(told[0].owner, self.host);
+        EXPECT_EQ(Raw("A.043"), "new A");
+        EXPECT_EQ(Raw("B.043"), "old B");
+        EXPECT_EQ(RawWorkFiles(), 3u) << "the other machine's work file and second names stay";
+    }
 }
 
 // A program whose live lock its file system refused is still seen running: another program's

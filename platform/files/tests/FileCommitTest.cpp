@@ -188,23 +188,72 @@ TEST(CommitRecordTest, ARecordCutShortOrWithAFieldMissingIsNoRecord) {
     EXPECT_FALSE(ParseCommitRecord(noKept, read));
 }
 
-// Identities read back with their birth times; a version 2 record's (device and inode alone)
-// still read, and match a file of that device and inode whatever its birth.
-TEST(CommitRecordTest, IdentitiesReadBackAndAVersionTwoRecordStillReads) {
-    const FileId old{8, 1234, 1700000000123456789ULL};
-    const FileId made{8, 5678, 1700000000987654321ULL};
+// Identities read back with their birth times, sizes and write times. Where no birth time is
+// kept, the size and write time tell a later file under a freed inode apart; an identity with
+// neither (a version 2 record's, or a version 3 record's of such a file system) still reads but
+// matches no file, whatever its device and inode.
+TEST(CommitRecordTest, IdentitiesReadBackAndOnesThatTellNoLaterFileApartMatchNone) {
+    const FileId old{8, 1234, 1700000000123456789ULL, 5, 1700000000111111111ULL};
+    const FileId made{8, 5678, 1700000000987654321ULL, 5, 1700000000222222222ULL};
     std::vector<CommitEntry> read;
     ASSERT_TRUE(ParseCommitRecord(
         FormatCommitRecord({{"/m/C/T/A.043", "/m/C/T/~QVAAAAA.$$$.043", "/m/C/T/~QVAAAAA.$$$.043K", true, false, old, made}}),
         read));
     ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].old.birth, old.birth);
+    EXPECT_EQ(read[0].old, old);
     EXPECT_EQ(read[0].made.birth, made.birth);
-    EXPECT_FALSE((FileId{8, 5678, made.birth + 1} == made)) << "a later file under a freed inode";
-    ASSERT_TRUE(ParseCommitRecord("QV COMMIT 2\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234\t8:5678\nEND\n", read));
-    EXPECT_EQ(read[0].made, made);
-    EXPECT_EQ(read[0].made.birth, 0u);
-    EXPECT_FALSE(ParseCommitRecord("QV COMMIT 3\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234\t8:5678:\nEND\n", read));
+    EXPECT_EQ(read[0].made.size, made.size);
+    EXPECT_EQ(read[0].made.written, made.written);
+    EXPECT_NE((FileId{8, 5678, made.birth + 1, made.size, made.written}), made) << "a later file under a freed inode";
+
+    const FileId unborn{8, 5678, 0, 5, 1700000000222222222ULL};  // a file system without birth times
+    const struct {
+        const char* what;
+        FileId now;
+        bool same;
+    } nows[] = {
+        {"the file itself", unborn, true},
+        {"the file, its birth time now known", {8, 5678, 1700000000222222222ULL, 5, unborn.written}, true},
+        {"a later file of another size", {8, 5678, 0, 6, unborn.written}, false},
+        {"a later file written at another time", {8, 5678, 0, 5, unborn.written + 1}, false},
+        {"a file of another inode", {8, 5679, 0, 5, unborn.written}, false},
+    };
+    for (const auto& n : nows) {
+        SCOPED_TRACE(n.what);
+        EXPECT_EQ(n.now == unborn, n.same);
+    }
+    ASSERT_TRUE(ParseCommitRecord(
+        FormatCommitRecord({{"/m/C/T/A.043", "/m/C/T/~QVAAAAA.$$$.043", "/m/C/T/~QVAAAAA.$$$.043K", true, false, old, unborn}}),
+        read));
+    EXPECT_EQ(read[0].made, unborn);
+
+    const struct {
+        const char* what;
+        std::string text;
+    } olders[] = {
+        {"version 2", "QV COMMIT 2\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234\t8:5678\nEND\n"},
+        {"version 3 without birth times",
+         "QV COMMIT 3\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234:0\t8:5678:0\nEND\n"},
+    };
+    for (const auto& o : olders) {
+        SCOPED_TRACE(o.what);
+        ASSERT_TRUE(ParseCommitRecord(o.text, read));
+        EXPECT_TRUE(read[0].made.Known());
+        EXPECT_EQ(read[0].made.birth, 0u);
+        for (const FileId& now : {made, unborn, read[0].made}) EXPECT_NE(read[0].made, now);
+    }
+    ASSERT_TRUE(ParseCommitRecord(
+        "QV COMMIT 3\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234:7\t8:5678:9\nEND\n", read));
+    EXPECT_EQ(read[0].made, (FileId{8, 5678, 9, 5, 1}));
+    for (const char* id : {"8:5678:", "8:5678:9:5", "8:5678:9:5:1"}) {
+        EXPECT_FALSE(ParseCommitRecord(
+            std::string("QV COMMIT 3\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234:7\t") + id +
+                "\nEND\n",
+            read))
+            << id;
+    }
+    EXPECT_FALSE(ParseCommitRecord(
+        "QV COMMIT 4\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234:7\t8:5678:9:5\nEND\n", read));
 }
 
 TEST(WorkNamesTest, WorkFilesAreToldFromData) {
