@@ -29,7 +29,7 @@ constexpr int kValueOffsetUserInt = 2;
 // BT.HZB, or its work copy, that could not be written: named by the file the person knows.
 void NotWritten(const std::string& path) { ShowPrompt(kPromptPlain, kMessageError, "%s", FileWriteFaultText(path).c_str()); }
 
-void Unreadable(const std::string& path) { ShowPrompt(kPromptPlain, kMessageError, "%s", (path + Gb("读文件错!")).c_str()); }
+void Unreadable(const std::string& path) { ShowPrompt(kPromptPlain, kMessageError, "%s", FileReadFaultText(path).c_str()); }
 
 std::string DirectoryPath() { return files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory); }
 

@@ -326,7 +326,7 @@ std::string DescribePassedOver(const std::vector<PassedOver>& skipped) {
                 text += s.File.empty() ? Gb("汇总表数据文件写不进") : Gb("汇总表数据文件") + FileWriteFaultText(s.File);
                 break;
             case TransferSkip::UnitNotListed: text += Gb("所选运行单位不在运行单位表中"); break;
-            case TransferSkip::FileUnread: text += s.File + Gb("读文件错!"); break;
+            case TransferSkip::FileUnread: text += FileReadFaultText(s.File); break;
             case TransferSkip::TargetDamaged: text += FileDamagedText(s.File); break;
             case TransferSkip::TargetInUse: text += Gb("汇总表数据文件") + FileInUseText(s.File); break;
             case TransferSkip::UnitsChanged: text += Gb("运行单位表") + s.File + Gb("已被其它程序改变,请重新选择运行单位"); break;

@@ -33,13 +33,28 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
     const std::string path = files::JoinWindowsPath(folder, name);
     std::string copy;
     int left = -1;
+    bool unread = false;
     // Held from this read to the commit (another program holding it refuses the run, said so).
-    if (work.CopyOf(path, copy) == WorkCopies::Made::Ready) {
-        r_open directory(copy, "", kAccessUpdate);
-        if (directory.IsOpen() && directory.RecordLength() == kTableParamLength) {
+    switch (work.CopyOf(path, copy)) {
+    case WorkCopies::Made::Ready: {
+        r_open directory;
+        const int opened = directory.Open(copy, "", kAccessUpdate);
+        unread = opened < 0;
+        if (opened > 0 && directory.RecordLength() == kTableParamLength) {
             left = RemoveTableParams(directory, n);
             if (directory.Close() != 0) left = -1;
         }
+        break;
+    }
+    case WorkCopies::Made::Unread: unread = true; break;
+    case WorkCopies::Made::Missing:
+    case WorkCopies::Made::NotWritten:
+    case WorkCopies::Made::Held: break;
+    }
+    if (unread) {
+        // A directory that did not read is no write that failed: said as the read, naming it.
+        ShowFileReadFault(path);
+        return false;
     }
     if (left < 0) {
         ShowFileWriteFault(path);

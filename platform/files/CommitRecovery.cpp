@@ -573,6 +573,16 @@ void RecoverNotes(State& s, const fs::path& folder, bool allRight) {
         }
         if (life != Owner::Ended || !allRight || s.placer == nullptr) {
             for (const TrashNote::Entry& e : left->entries) s.needed.insert(e.second.parent_path());
+            // A live delete of another program claims what it takes to the trash, from before its
+            // copies are made to its end: nothing is made at or below a place meanwhile, which
+            // the copies would miss and the delete remove.
+            if (life != Owner::Ended && !(left->owner && IsSelf(*left->owner))) {
+                State::Changing& changing = s.running[note];
+                for (const TrashNote::Entry& e : left->entries) {
+                    changing.folders.insert(e.place.parent_path());
+                    changing.trees.insert(e.place);
+                }
+            }
             ::close(fd);
             continue;
         }
@@ -639,6 +649,12 @@ bool StillRunning(const fs::path& record) {
     case ByteLock::Taken: running = false; break;
     case ByteLock::Held: break;
     case ByteLock::Refused: {
+        // A delete's trash note names its owner itself.
+        if (record.extension() == kTrashNoteExt) {
+            const std::optional<TrashNote::Left> left = TrashNote::Read(record);
+            running = LifeOf(TheState(), record, left ? left->owner : std::nullopt) != Owner::Ended;
+            break;
+        }
         const fs::path note = NoteOf(record, kOwnerNote);
         running = LifeOf(TheState(), note, ReadOwner(note)) != Owner::Ended;
         break;
@@ -846,6 +862,12 @@ bool ChangedByLiveCommit(const fs::path& path) {
         if ((changing.targets.contains(path) || InATree(changing, path)) && StillRunning(record)) return true;
     }
     return false;
+}
+
+bool LiveCommitsSeen() {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    return !s.running.empty();
 }
 
 void NoteLiveWork(const fs::path& work) {

@@ -25,8 +25,14 @@ namespace qv::files {
 void TouchFolder(const std::filesystem::path& folder);
 
 // Whether a live commit of another process is changing `path` (a host path): one of its targets,
-// or below a folder it moves or removes. Such a path is never made or replaced meanwhile.
+// or below a folder it moves or removes; or a live delete of another process takes it to the
+// trash (at or below a place its TrashNote names). Such a path is never made or replaced
+// meanwhile.
 [[nodiscard]] bool ChangedByLiveCommit(const std::filesystem::path& path);
+// Whether the last look at the commit folder saw a live commit or delete of another process
+// (every path resolved passes a look first); asks nothing of the drive table, so that an open
+// made while it loads may ask.
+[[nodiscard]] bool LiveCommitsSeen();
 
 // A work file of this process (live until dropped): never removed as one left behind.
 void NoteLiveWork(const std::filesystem::path& work);

@@ -772,13 +772,24 @@ std::string Bare(std::string_view winPath) {
 
 bool Names(const fs::path& host, std::string_view winPath) {
     if (host.empty()) return false;
-    const std::optional<std::string> named = ToWindowsPath(host);
-    return named && Bare(*named) == Bare(winPath);
+    std::optional<std::string> named = ToWindowsPath(host);
+    if (!named) return false;
+    // A database named without its folder (as the data collection names it).
+    if (winPath.find_first_of("\\/:") == std::string_view::npos) named = named->substr(named->find_last_of('\\') + 1);
+    return Bare(*named) == Bare(winPath);
 }
 }  // namespace
 
 bool RefusedAsHeld(std::string_view winPath) { return Names(lastHeld, winPath); }
 
 bool StoppedByOpenFileLimit(std::string_view winPath) { return Names(overLimit, winPath); }
+
+void NoteOpenRefused(const fs::path& host, bool held) {
+    if (held) {
+        lastHeld = host;
+    } else if (lastHeld == host) {
+        lastHeld.clear();
+    }
+}
 
 }  // namespace qv::files

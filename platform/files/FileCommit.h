@@ -153,10 +153,15 @@ struct FolderChanges {
 [[nodiscard]] bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
                                    const FolderChanges& folders, std::string& failed, bool* lookUpFailed = nullptr);
 
-// Whether the last commit (or run's hold) of this thread that failed was refused because another
-// program holds `winPath` open (a message then says the file is in use rather than that it did
-// not write).
+// Whether the last commit, run's hold or open of this thread that failed was refused because
+// another program holds `winPath` (a message then says the file is in use rather than that it did
+// not write or read). A bare name (no folder) is matched by the file's name.
 [[nodiscard]] bool RefusedAsHeld(std::string_view winPath);
+// An open of this thread of the host path `host` was refused: `held`, because another program
+// holds the file (its marks, its run's hold, or its live commit or delete changing the path),
+// which RefusedAsHeld then tells, so that a read refused so is said as in use too; otherwise
+// (a fault, a denied access) an earlier refusal of the same file as held no longer counts.
+void NoteOpenRefused(const std::filesystem::path& host, bool held);
 
 // Holds the existing file `winPath` for a run that reads it now and commits over it later: the
 // marks HoldForCommit takes, from the read until the run's commit ends, so that no other program

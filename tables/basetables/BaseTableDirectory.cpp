@@ -87,7 +87,7 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
             return TitleSaveResult::Failed;
         }
         if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) {
-            FileError(JoinPath(kBaseTableDirectory, para), "读文件错!");
+            ShowFileReadFault(JoinPath(kBaseTableDirectory, para));
             return TitleSaveResult::Failed;
         }
         const int count = directory.RecordCount();

@@ -11,6 +11,7 @@
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "platform/files/DriveTable.h"
@@ -92,7 +93,7 @@ bool THZBWJBJ::LoadUnitRecord() {
     try {
         if (OutsideDataBlockFile::Read(blockPath_, table_.Rows, table_.Columns, values, perRow) ==
             OutsideDataBlockFile::State::Refused) {
-            ShowPrompt(kPromptPlain, kMessageError, "%s", (blockPath_ + Gb("读文件错!")).c_str());
+            ShowPrompt(kPromptPlain, kMessageError, "%s", FileReadFaultText(blockPath_).c_str());
             return false;
         }
     } catch (const std::bad_alloc&) {

@@ -198,7 +198,7 @@ bool THZCBJ::Loaded(FloatingWorkFiles::Load load) {
         said = "(" + Context().DataFolder + UnitFileName() + ")" + Gb(work_.UnitFileDamaged() ? "文件已损坏" : "参数与文件不匹配");
         break;
     case FloatingWorkFiles::Load::NotWritten: said = work_.NotWrittenPath() + Gb("写文件错!"); break;
-    case FloatingWorkFiles::Load::Unread: said = Context().DataFolder + UnitFileName() + Gb("读文件错!"); break;
+    case FloatingWorkFiles::Load::Unread: said = FileReadFaultText(Context().DataFolder + UnitFileName()); break;
     default: break;
     }
     notLoaded_ = [said] {

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -22,9 +24,11 @@
 #include "core/taskops/TaskFolderMove.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/CommitRecovery.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/CrashSweep.h"
 #include "testing/OtherProgram.h"
 #include "testing/TrashInMachineRoot.h"
@@ -389,6 +393,37 @@ TEST_F(ModifyTaskTest, AFolderOfTheTaskThatDoesNotListIsNamedAndNothingMoves) {
         FaultInjector::Clear();
         EXPECT_TRUE(SaidOnly("\\PARA读文件错")) << testing::PrintToString(Said());
         ExpectUnchanged();
+    }
+}
+
+// A file another program makes in the task's folder while it moves across drives (between the
+// copy and the old folder's removal): refused and said in use, or moved with the task, never
+// removed with the old folder.
+TEST_F(ModifyTaskTest, AFileMadeInAFolderMovingAcrossDrivesIsRefusedOrMovesWithIt) {
+    TaskRecord after = task;
+    after.Drive = 'D';
+    const std::string made = FolderOf(task, kDataPath) + "NEW.03D";
+    std::optional<test::OtherSave> other;
+    files::SetBeforeCommitHook([&](const std::vector<fs::path>&) {
+        if (other) return;
+        other = test::SaveInAnotherProgram(made, [&] {
+            files::SetBeforeCommitHook({});
+            files::ForgetTouchedFolders();  // a program of its own, that looks at the commits itself
+            const int fd = files::OpenShared(Host(made), files::Access::Write, files::Disposition::CreateAlways,
+                                             files::Share::DenyNone);
+            if (fd < 0) return fd == -EACCES ? test::SaveEnd::Refused : test::SaveEnd::SaidOtherwise;
+            const bool written = files::WriteAt(fd, "made", 4, 0) == 4;
+            return files::CloseShared(fd) == 0 && written ? test::SaveEnd::Written : test::SaveEnd::SaidOtherwise;
+        });
+    });
+    const bool moved = ModifyTask(task, after);
+    files::SetBeforeCommitHook({});
+    ASSERT_TRUE(other && other->Ran) << "the move committed nothing";
+    if (other->Written) {
+        EXPECT_EQ(FileBytes(FolderOf(moved ? after : task, kDataPath) + "NEW.03D"), "made") << "the file made is gone";
+    } else {
+        EXPECT_TRUE(other->SaidInUse) << "refused, but not said in use";
+        EXPECT_TRUE(moved) << testing::PrintToString(Said());
     }
 }
 
