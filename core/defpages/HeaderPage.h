@@ -148,6 +148,7 @@ protected:
         storage.setCount(save.Record, items_, TypeLetter());
         if (toTempBlock) return SaveHeaderPage(save, record_);
         save.Along = along_;
+        save.Shown = record_;  // the record as shown: another program's save of it since is not written over
         // The header file is held from the load to the commit, and again after it, for the next
         // save; one another program removed or replaced meanwhile, or made where there was none,
         // is said and not written over.
