@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "core/layout/TableParamRecord.h"
 #include "core/messages/PageMessages.h"
+#include "core/store/r_open.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/ReplaceFile.h"
@@ -76,6 +79,19 @@ inline WriterSave RunAsAnotherProgram(const std::function<WriterSave()>& change)
     ::close(told[0]);
     ::close(told[1]);
     return how == 'S' ? WriterSave::Saved : how == 'R' ? WriterSave::Refused : WriterSave::Failed;
+}
+
+// Another program's save of table n's main title (`gbTitle`) into the table directory `name` in
+// `folder`, in place: Saved when it went through.
+inline WriterSave SaveTableTitleAsAnotherProgram(std::string_view name, std::string_view folder, int n,
+                                                 const std::string& gbTitle) {
+    return RunAsAnotherProgram([&] {
+        r_open directory(name, folder, kAccessUpdate);
+        TableParamRecord record;
+        if (!directory.IsOpen() || ReadTableParams(directory, n, record) == 0) return WriterSave::Failed;
+        record.MainTitle = gbTitle;
+        return WriteTableParams(directory, n, record) != 0 && directory.Close() == 0 ? WriterSave::Saved : WriterSave::Failed;
+    });
 }
 
 // What another program does to a file a form shows, between the show and the save: saves into

@@ -59,27 +59,10 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
     // Through a whole copy: written in place, a process ended part way left it part new.
     WorkCopies work;
     const std::string path = PathOf(folder, kDirectory);
-    if (shown != nullptr) {
-        // Held from this look to the commit: record n as shown, or another program's save of it
-        // since, which is not written over.
-        switch (work.Keep(path)) {
-        case WorkCopies::Made::Ready:
-        case WorkCopies::Made::Missing: break;
-        case WorkCopies::Made::Unread: Say(fault, FileReadFaultText(path)); return false;
-        case WorkCopies::Made::NotWritten:
-        case WorkCopies::Made::Held: Say(fault, FileWriteFaultText(path)); return false;
-        }
-        const std::optional<std::vector<TableParamRecord>> tables = ReadSingleTables(folder, fault);
-        if (!tables) return false;
-        const TableParamRecord now = n >= 1 && n <= static_cast<int>(tables->size()) ? (*tables)[static_cast<std::size_t>(n - 1)]
-                                                                                    : TableParamRecord{};
-        if (now != *shown) {
-            Say(fault, ShownFile::ChangedText(path, false));
-            return false;
-        }
-    }
-    switch (WriteDirectoryRecord(kDirectory, folder, n, record, work, false)) {
+    // Over record n as shown only: another program's save of it since is said.
+    switch (WriteDirectoryRecord(kDirectory, folder, n, record, work, false, {}, shown)) {
     case DirectoryRecordWrite::Written: break;
+    case DirectoryRecordWrite::Changed: Say(fault, ShownFile::ChangedText(path, false)); return false;
     case DirectoryRecordWrite::Refused: Say(fault, FileDamagedText(path)); return false;
     case DirectoryRecordWrite::Unread: Say(fault, FileReadFaultText(path)); return false;
     case DirectoryRecordWrite::NotWritten: Say(fault, FileWriteFaultText(path)); return false;

@@ -53,6 +53,9 @@ public:
     const HeaderFileRead& FileRead() const { return read_; }
     // Files the next saves put in place with the header's (none when empty).
     void SetSaveAlong(HeaderSaveAlong along) { along_ = std::move(along); }
+    // For a form that loads the page with the table's record as the directory held it: each save
+    // finds it so, else writes nothing and says so (another program saved it since).
+    void SaveOverRecordAsShown() { overShown_ = true; }
     // The record copy; after a save it holds the new item count (and criterion width).
     const TableParamRecord& Record() const { return record_; }
     TableParamRecord& Record() { return record_; }
@@ -148,6 +151,7 @@ protected:
         storage.setCount(save.Record, items_, TypeLetter());
         if (toTempBlock) return SaveHeaderPage(save, record_);
         save.Along = along_;
+        if (overShown_) save.Shown = record_;  // another program's save of it since is not written over
         // The header file is held from the load to the commit, and again after it, for the next
         // save; one another program removed or replaced meanwhile, or made where there was none,
         // is said and not written over.
@@ -164,6 +168,7 @@ protected:
     std::vector<Item> items_;
     HeaderFileRead read_;
     HeaderSaveAlong along_;
+    bool overShown_ = false;
     WriteBackFile shown_;  // the header file, from its load to each save
 };
 
