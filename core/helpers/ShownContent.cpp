@@ -7,6 +7,7 @@
 
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ShareMode.h"
