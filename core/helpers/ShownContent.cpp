@@ -83,13 +83,14 @@ bool ShownContent::HoldUnchanged(const std::string& target, int& fd) const {
         }
         return false;
     }
-    const auto now = present_ ? SizeAndDigestOf(held) : std::nullopt;
+    // Read even where none was noted: a file that does not read is said so, never as changed.
+    const auto now = SizeAndDigestOf(held);
     if (present_ && now && now->first == size_ && now->second == digest_) {
         fd = held;
         return true;
     }
     (void)files::CloseShared(held);
-    if (present_ && !now) {
+    if (!now) {
         ShowFileReadFault(target);
     } else {
         SayChanged(target, false);
