@@ -11,10 +11,11 @@
 //   write, handing shown_.Hold() to the commit (it carries the hold over to the file saved)
 //   shown_.Saved() or shown_.Release()
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "core/helpers/ShownContent.h"
 
 namespace qv {
 
@@ -52,21 +53,18 @@ public:
 
     // The words of a save refused: "(<path>)显示后已被其它程序改变,没有存盘", or "...删除..." for a
     // file removed (GB2312).
-    static std::string ChangedText(std::string_view target, bool removed);
+    static std::string ChangedText(std::string_view target, bool removed) {
+        return ShownContent::ChangedText(target, removed);
+    }
 
 private:
-    // None: nothing noted (nothing to check); Kept: held since this one's save, its bytes not
-    // noted; Stale: taken by another program right after this one's save, before it was noted;
-    // Unread: it did not look up after this one's save.
-    enum class State { None, Missing, Present, Kept, Stale, Unread };
-    struct Content {
-        std::uint64_t size = 0;
-        std::uint64_t digest = 0;
-        friend bool operator==(const Content&, const Content&) = default;
-    };
+    // None: nothing noted (nothing to check); Noted: content_ stands for it; Kept: held since this
+    // one's save, its bytes not noted; Stale: taken by another program right after this one's
+    // save, before it was noted; Unread: it did not look up after this one's save.
+    enum class State { None, Noted, Kept, Stale, Unread };
     std::string target_;
     State state_ = State::None;
-    Content content_;
+    ShownContent content_;
     int fd_ = -1;
 };
 

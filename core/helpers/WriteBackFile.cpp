@@ -1,32 +1,14 @@
 #include "core/helpers/WriteBackFile.h"
 
 #include <cerrno>
-#include <string_view>
 #include <utility>
 
-#include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/SaveUnderHold.h"
 #include "platform/files/ShareMode.h"
-#include "platform/files/WholeFile.h"
-#include "platform/text/Gb2312.h"
 
 namespace qv {
-
-namespace {
-
-// FNV-1a over the bytes: tells one content from another.
-std::uint64_t SumOf(std::string_view bytes) {
-    std::uint64_t sum = 14695981039346656037ULL;
-    for (const char c : bytes) {
-        sum ^= static_cast<unsigned char>(c);
-        sum *= 1099511628211ULL;
-    }
-    return sum;
-}
-
-}  // namespace
 
 WriteBackFile& WriteBackFile::operator=(WriteBackFile&& other) noexcept {
     if (this != &other) {
@@ -34,8 +16,7 @@ WriteBackFile& WriteBackFile::operator=(WriteBackFile&& other) noexcept {
         path_ = std::move(other.path_);
         fd_ = std::exchange(other.fd_, -1);
         noted_ = other.noted_;
-        had_ = other.had_;
-        sum_ = other.sum_;
+        content_ = other.content_;
     }
     return *this;
 }
@@ -65,18 +46,12 @@ WriteBackFile::Taken WriteBackFile::Note(const std::string& path) {
     LetGo();
     path_ = path;
     noted_ = true;
-    had_ = false;
-    const files::PathLookup found = files::LookUpPath(path);
-    if (found.Missing()) return Taken::Missing;
-    if (found.Failed()) return Taken::Unread;
-    std::string bytes;
-    if (!files::ReadWholeFile(path, bytes)) {
-        // Gone meanwhile is none; anything else did not read.
-        return files::LookUpPath(path).Missing() ? Taken::Missing : Taken::Unread;
+    switch (content_.Note(path)) {
+    case ShownContent::Found::Missing: return Taken::Missing;
+    case ShownContent::Found::Present: return Taken::Held;
+    case ShownContent::Found::Unread: break;
     }
-    had_ = true;
-    sum_ = SumOf(bytes);
-    return Taken::Held;
+    return Taken::Unread;
 }
 
 bool WriteBackFile::Said(Taken taken, const std::string& path) {
@@ -102,36 +77,16 @@ bool WriteBackFile::HeldAt(const files::PathLookup& found) const {
 }
 
 bool WriteBackFile::StillShownOrSay() {
-    bool still = false;
-    bool missing = false;
-    if (noted_) {
-        // Held from now until the save is in place: what is checked is what is written over.
-        const Taken taken = Take(path_);
-        noted_ = true;
-        if (taken == Taken::InUse || taken == Taken::Unread) return Said(taken, path_);
-        missing = taken == Taken::Missing;
-        if (missing) {
-            still = !had_;
-        } else {
-            std::string bytes;
-            if (!files::ReadWholeFile(path_, bytes)) {
-                ShowFileReadFault(path_);
-                return false;
-            }
-            still = had_ && SumOf(bytes) == sum_;
-        }
-    } else {
-        const files::PathLookup found = files::LookUpPath(path_);
-        if (found.Failed()) {
-            ShowFileReadFault(path_);
-            return false;
-        }
-        still = fd_ < 0 ? found.Missing() : HeldAt(found);
-        missing = found.Missing();
+    // A noted file is held from now until the save is in place: what is checked is what is
+    // written over.
+    if (noted_) return content_.HoldUnchanged(path_, fd_);
+    const files::PathLookup found = files::LookUpPath(path_);
+    if (found.Failed()) {
+        ShowFileReadFault(path_);
+        return false;
     }
-    if (still) return true;
-    const char* what = missing ? "(%s)显示后已被其它程序删除,没有存盘" : "(%s)显示后已被其它程序改变,没有存盘";
-    ShowCodedMessage(kMsgNone, kMessageError, Gb(what).c_str(), path_.c_str());
+    if (fd_ < 0 ? found.Missing() : HeldAt(found)) return true;
+    ShownContent::SayChanged(path_, found.Missing());
     return false;
 }
 

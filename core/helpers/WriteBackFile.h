@@ -13,10 +13,10 @@
 // Either way the save goes in under the hold (files::SaveUnderHold), and a save refused keeps
 // what was typed: "(…)显示后已被其它程序改变,没有存盘", "(…)显示后已被其它程序删除,没有存盘".
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "core/helpers/ShownContent.h"
 #include "platform/files/FileInfo.h"
 
 namespace qv {
@@ -69,9 +69,8 @@ private:
     bool StillShownOrSay();
     std::string path_;
     int fd_ = -1;
-    bool noted_ = false;     // Note: the content below stands for the file, held only in a save
-    bool had_ = false;       // Note: a file was there
-    std::uint64_t sum_ = 0;  // Note: its bytes' sum
+    bool noted_ = false;     // Note: content_ stands for the file, held only in a save
+    ShownContent content_;
 };
 
 }  // namespace qv
