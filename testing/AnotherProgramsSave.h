@@ -63,21 +63,10 @@ inline OtherSave SaveInAnotherProgram(const std::string& path, const std::functi
 
 // `change` run as another program (a forked child), and how it ended.
 inline WriterSave RunAsAnotherProgram(const std::function<WriterSave()>& change) {
-    int told[2];
-    if (::pipe(told) != 0) return WriterSave::Failed;
-    char how = 'F';
-    {
-        OtherProgram other([&] {
-            const WriterSave end = change();
-            const char reply = end == WriterSave::Saved ? 'S' : end == WriterSave::Refused ? 'R' : 'F';
-            (void)!::write(told[1], &reply, 1);
-        });
-        EXPECT_TRUE(other.WaitReady());
-        (void)!::read(told[0], &how, 1);
-        other.Release();
-    }
-    ::close(told[0]);
-    ::close(told[1]);
+    const char how = AnswerOfAnotherProgram([&] {
+        const WriterSave end = change();
+        return end == WriterSave::Saved ? 'S' : end == WriterSave::Refused ? 'R' : 'F';
+    });
     return how == 'S' ? WriterSave::Saved : how == 'R' ? WriterSave::Refused : WriterSave::Failed;
 }
 

@@ -108,34 +108,44 @@ inline int OpenAsWriter(const std::filesystem::path& file) {
     return files::OpenShared(file, files::Access::ReadWrite, files::Disposition::OpenExisting, files::Share::DenyNone);
 }
 
+// Runs `body` as another program (a forked child) and returns the one byte it answers; 'F' when
+// it answered nothing.
+inline char AnswerOfAnotherProgram(const std::function<char()>& body) {
+    int told[2];
+    if (::pipe(told) != 0) return 'F';
+    char answer = 'F';
+    {
+        OtherProgram other([&] {
+            const char reply = body();
+            (void)!::write(told[1], &reply, 1);
+        });
+        EXPECT_TRUE(other.WaitReady());
+        (void)!::read(told[0], &answer, 1);
+        other.Release();
+    }
+    ::close(told[0]);
+    ::close(told[1]);
+    return answer;
+}
+
 enum class WriterSave { Saved, Refused, Failed };
 
 // Another program saving into `file` (OpenAsWriter, `marker` written at its end, closed): Saved,
 // Refused when the file is held against writers, Failed when the open or write failed otherwise.
 inline WriterSave SaveAsAnotherProgram(const std::filesystem::path& file, const std::string& marker) {
-    int said[2];
-    if (::pipe(said) != 0) return WriterSave::Failed;
-    char how = 'F';
-    {
-        OtherProgram other([&] {
-            char result = 'F';
-            const int fd = OpenAsWriter(file);
-            struct stat st {};
-            if (fd == -EACCES) {
-                result = 'R';
-            } else if (fd >= 0 && ::fstat(fd, &st) == 0 &&
-                       files::WriteAt(fd, marker.data(), marker.size(), st.st_size) == static_cast<ssize_t>(marker.size())) {
-                result = 'S';
-            }
-            if (fd >= 0) (void)files::CloseShared(fd);
-            (void)!::write(said[1], &result, 1);
-        });
-        EXPECT_TRUE(other.WaitReady());
-        (void)!::read(said[0], &how, 1);
-        other.Release();
-    }
-    ::close(said[0]);
-    ::close(said[1]);
+    const char how = AnswerOfAnotherProgram([&] {
+        char result = 'F';
+        const int fd = OpenAsWriter(file);
+        struct stat st {};
+        if (fd == -EACCES) {
+            result = 'R';
+        } else if (fd >= 0 && ::fstat(fd, &st) == 0 &&
+                   files::WriteAt(fd, marker.data(), marker.size(), st.st_size) == static_cast<ssize_t>(marker.size())) {
+            result = 'S';
+        }
+        if (fd >= 0) (void)files::CloseShared(fd);
+        return result;
+    });
     return how == 'S' ? WriterSave::Saved : how == 'R' ? WriterSave::Refused : WriterSave::Failed;
 }
 
@@ -166,41 +176,31 @@ inline void ExpectOtherChangeKept(OtherChange way, const std::filesystem::path& 
 // with `marker` appended put over it, or the file removed. True when the change went through.
 inline bool ChangeAsAnotherProgram(OtherChange way, const std::filesystem::path& file, const std::string& marker) {
     if (way == OtherChange::InPlace) return SaveAsAnotherProgram(file, marker) == WriterSave::Saved;
-    int said[2];
-    if (::pipe(said) != 0) return false;
-    char how = 'F';
-    {
-        OtherProgram other([&] {
-            char result = 'F';
-            if (way == OtherChange::Removed) {
-                if (files::RemovePath(file) == 0) result = 'S';
-            } else {
-                const std::filesystem::path work = file.parent_path() / "OTHER.NEW";
-                const int from = files::OpenShared(file, files::Access::Read, files::Disposition::OpenExisting,
-                                                   files::Share::DenyNone);
-                const int to = files::OpenShared(work, files::Access::Write, files::Disposition::CreateAlways,
-                                                 files::Share::DenyNone);
-                struct stat st {};
-                std::string bytes;
-                if (from >= 0 && ::fstat(from, &st) == 0) {
-                    bytes.resize(static_cast<std::size_t>(st.st_size));
-                    if (files::ReadAt(from, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) bytes.clear();
-                }
-                bytes += marker;
-                const bool written =
-                    to >= 0 && files::WriteAt(to, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
-                if (from >= 0) (void)files::CloseShared(from);
-                if (to >= 0) (void)files::CloseShared(to);
-                if (written && files::RenameFile(work, file) == 0) result = 'S';
+    const char how = AnswerOfAnotherProgram([&] {
+        char result = 'F';
+        if (way == OtherChange::Removed) {
+            if (files::RemovePath(file) == 0) result = 'S';
+        } else {
+            const std::filesystem::path work = file.parent_path() / "OTHER.NEW";
+            const int from = files::OpenShared(file, files::Access::Read, files::Disposition::OpenExisting,
+                                               files::Share::DenyNone);
+            const int to = files::OpenShared(work, files::Access::Write, files::Disposition::CreateAlways,
+                                             files::Share::DenyNone);
+            struct stat st {};
+            std::string bytes;
+            if (from >= 0 && ::fstat(from, &st) == 0) {
+                bytes.resize(static_cast<std::size_t>(st.st_size));
+                if (files::ReadAt(from, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) bytes.clear();
             }
-            (void)!::write(said[1], &result, 1);
-        });
-        EXPECT_TRUE(other.WaitReady());
-        (void)!::read(said[0], &how, 1);
-        other.Release();
-    }
-    ::close(said[0]);
-    ::close(said[1]);
+            bytes += marker;
+            const bool written =
+                to >= 0 && files::WriteAt(to, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+            if (from >= 0) (void)files::CloseShared(from);
+            if (to >= 0) (void)files::CloseShared(to);
+            if (written && files::RenameFile(work, file) == 0) result = 'S';
+        }
+        return result;
+    });
     return how == 'S';
 }
 

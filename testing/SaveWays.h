@@ -52,42 +52,32 @@ inline WayEnd ChangeInAnotherProgram(SaveWay way, const std::string& winPath, co
         case WriterSave::Failed: return WayEnd::Failed;
         }
     }
-    int told[2];
-    if (::pipe(told) != 0) return WayEnd::Failed;
-    char end = 'F';
-    {
-        OtherProgram other([&] {
-            files::SetBeforeCommitHook({});  // the hook is this program's, not the other's
-            char result = 'F';
-            if (way == SaveWay::Whole || way == SaveWay::New) {
-                files::ReplaceFile copy(winPath);
-                if (!copy.WriteWork(WholeSaveBytes())) {
-                    result = 'F';
-                } else if (copy.Commit()) {
-                    result = 'D';
-                } else if (files::RefusedAsHeld(winPath)) {
-                    result = 'R';
-                }
-            } else {
-                const std::size_t slash = winPath.rfind('\\');
-                r_open database;
-                const int opened =
-                    database.Open(winPath.substr(slash + 1), winPath.substr(0, slash + 1), kAccessUpdate);
-                if (opened == -EACCES) {
-                    result = 'R';
-                } else if (opened > 0 && database.SetUserInt(kDatabaseProtectedUserInt, 1) == 1 &&
-                           database.Close() == 0) {
-                    result = 'D';
-                }
+    const char end = AnswerOfAnotherProgram([&] {
+        files::SetBeforeCommitHook({});  // the hook is this program's, not the other's
+        char result = 'F';
+        if (way == SaveWay::Whole || way == SaveWay::New) {
+            files::ReplaceFile copy(winPath);
+            if (!copy.WriteWork(WholeSaveBytes())) {
+                result = 'F';
+            } else if (copy.Commit()) {
+                result = 'D';
+            } else if (files::RefusedAsHeld(winPath)) {
+                result = 'R';
             }
-            (void)!::write(told[1], &result, 1);
-        });
-        EXPECT_TRUE(other.WaitReady());
-        (void)!::read(told[0], &end, 1);
-        other.Release();
-    }
-    ::close(told[0]);
-    ::close(told[1]);
+        } else {
+            const std::size_t slash = winPath.rfind('\\');
+            r_open database;
+            const int opened =
+                database.Open(winPath.substr(slash + 1), winPath.substr(0, slash + 1), kAccessUpdate);
+            if (opened == -EACCES) {
+                result = 'R';
+            } else if (opened > 0 && database.SetUserInt(kDatabaseProtectedUserInt, 1) == 1 &&
+                       database.Close() == 0) {
+                result = 'D';
+            }
+        }
+        return result;
+    });
     return static_cast<WayEnd>(end);
 }
 
