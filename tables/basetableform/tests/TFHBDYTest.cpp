@@ -486,7 +486,7 @@ TEST_F(TFHBDYTest, ColumnsAddedBelowTheLastRowByKeyboardAndByPasteAreSavedWithTh
 
 // A page whose file is there and did not read, or is damaged, would show nothing to edit, and a
 // save would write that over the file: the form does not open. The file is named, a file held
-// by another program denying reads as a read that failed, one cut short as damaged (a header
+// by another program denying reads as in use, one cut short as damaged (a header
 // short of its records, a text inside its last line); nothing is written.
 TEST_F(TFHBDYTest, AFormWhosePageFileDidNotReadDoesNotOpen) {
     struct Case {
@@ -495,7 +495,7 @@ TEST_F(TFHBDYTest, AFormWhosePageFileDidNotReadDoesNotOpen) {
         bool held;
         std::string said;  // after the path
     } const cases[] = {
-        {"FHBRLT.04A", "A(1,1)>0\r\n\r\n\r\n", true, "读文件错!"},
+        {"FHBRLT.04A", "A(1,1)>0\r\n\r\n\r\n", true, "正被其它程序使用,不能读!"},
         {"FHBBDS.04A", "NOTE\r\nMO", false, "文件已损坏"},
         {"FHBHBT.04A", "", false, "文件已损坏"},
         {"FHBZBT.04A", "", false, "文件已损坏"},
@@ -524,7 +524,7 @@ TEST_F(TFHBDYTest, AFormWhosePageFileDidNotReadDoesNotOpen) {
         qv::ui::NewForm<TFHBDY>()->EditTable(1, record);
         if (held >= 0) EXPECT_EQ(qv::files::CloseShared(held), 0);
         EXPECT_FALSE(shown);
-        const std::string named = c.said == "读文件错!" ? Utf8(path) + c.said : "(" + Utf8(path) + ")" + c.said;
+        const std::string named = c.held ? Utf8(path) + c.said : "(" + Utf8(path) + ")" + c.said;
         const std::vector<std::string> said = Said();
         EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(before), said.end()),
                   std::vector<std::string>{named});
