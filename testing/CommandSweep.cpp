@@ -89,6 +89,19 @@ std::size_t FileDialogsShown(const ScriptedDialogs& run) {
 
 }  // namespace
 
+namespace {
+std::function<void(const std::string&)>& BeforePress() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetBeforePressHook(std::function<void(const std::string& button)> hook) { BeforePress() = std::move(hook); }
+
+void BeforePressing(const std::string& button) {
+    if (const auto& hook = BeforePress()) hook(button);
+}
+
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view pressForm,
                                               std::string_view pressButton, std::string_view dialogs,
                                               std::function<std::string()> alsoShown) {
@@ -171,6 +184,7 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                     } else if (button->isEnabled()) {
                         if (yes) run.AnswerEveryMessageGoingOn();
                         goingOn = goingOn || yes;
+                        BeforePressing(name);
                         button->click();
                         QApplication::processEvents();
                         shown += "[" + name + " pressed]\n";

@@ -381,14 +381,43 @@ std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueComma
     return test::WindowButtonName(*info.param);
 }
 
-// Every command and button the sweeps above run that commits files, with another program saving
-// into each file the run read as each commit of the run starts: the save is on disk afterwards,
-// refused while the run holds the file, or the run says the file is in use.
+// Every command and button of the catalogue that commits files or writes back what it showed,
+// with another program saving beside it (in place, whole, a new file) as each commit starts and
+// each button is pressed: the save is on disk afterwards, refused while the run holds the file,
+// or the run says the file is in use.
 class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 
-// The rows that still lose another program's save, not yet mended, with why: their sweep must
-// still find it, and the line goes once it no longer does. None now.
-constexpr std::span<const test::StillLosesASave> kStillLoseASave;
+// The saves rows still lose, not yet mended: row, way, file (below the machine root; a new
+// file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
+using enum test::SaveWay;
+const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N34_T4_Start__Save", InPlace, "C/T.QF3/ANAL/BT.CSB",
+     "the definition writes back the table directory it showed"},
+    {"N35_T3_Start__Save", InPlace, "C/T.QF3/JSTJ/BT.JBB",
+     "the definition writes back the table directory it showed"},
+    {"N46_T2_XZBB_F7__OK", InPlace, "C/T.QF3/JSTJ/BT.JBB",
+     "the delete writes the table directory from what it listed"},
+    {"N46_T2_XZBB_F7__OK", Whole, "C/T.QF3/JSTJ/BT.JBB",
+     "the delete writes the table directory from what it listed"},
+    {"N52__XZ_AllChiose_OK", InPlace, "C/QV3/CONFIG.QVF",
+     "the task manager writes back the settings read at start"},
+    {"N52__XZ_AllChiose_OK", Whole, "C/QV3/CONFIG.QVF",
+     "the task manager writes back the settings read at start"},
+    {"N52_ADD_Rwmc_NT_Rwid_NEW_OK", InPlace, "C/QV3/CONFIG.QVF",
+     "the task manager writes back the settings read at start"},
+    {"N52_ADD_Rwmc_NT_Rwid_NEW_OK", Whole, "C/QV3/CONFIG.QVF",
+     "the task manager writes back the settings read at start"},
+    {"N52_XG_Rwmc_NT_OK", InPlace, "C/QV3/CONFIG.QVF",
+     "the task manager writes back the settings read at start"},
+    {"N52_XG_Rwmc_NT_OK", Whole, "C/QV3/CONFIG.QVF",
+     "the task manager writes back the settings read at start"},
+    {"N52__Del", InPlace, "C/QV3/CONFIG.QVF",
+     "the task manager writes back the settings read at start"},
+    {"N52__Del", Whole, "C/QV3/CONFIG.QVF",
+     "the task manager writes back the settings read at start"},
+    {"N52__Del", NewFile, "C/T.QF3/",
+     "a task deleted takes a file made in its folder after its copy, into neither task nor trash"},
+};
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);

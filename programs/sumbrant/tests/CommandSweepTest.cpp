@@ -251,14 +251,47 @@ std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueComma
     return test::WindowButtonName(*info.param);
 }
 
-// Every command and button the sweeps above run that commits files, with another program saving
-// into each file the run read as each commit of the run starts: the save is on disk afterwards,
-// refused while the run holds the file, or the run says the file is in use.
+// Every command and button of the catalogue that commits files or writes back what it showed,
+// with another program saving beside it (in place, whole, a new file) as each commit starts and
+// each button is pressed: the save is on disk afterwards, refused while the run holds the file,
+// or the run says the file is in use.
 class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 
-// The rows that still lose another program's save, not yet mended, with why: their sweep must
-// still find it, and the line goes once it no longer does. None now.
-constexpr std::span<const test::StillLosesASave> kStillLoseASave;
+// The saves rows still lose, not yet mended: row, way, file (below the machine root; a new
+// file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
+using enum test::SaveWay;
+const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N11_Start_SzTable_5_SzTable_Return_OK", InPlace, "C/HZA.QH3/DATA/HZBDATA.03A",
+     "the table editor writes back the unit it showed"},
+    {"N62__XZ_AllChiose_OK", InPlace, "C/QV3/CONFIG.QVH",
+     "the task manager writes back the settings read at start"},
+    {"N62__XZ_AllChiose_OK", Whole, "C/QV3/CONFIG.QVH",
+     "the task manager writes back the settings read at start"},
+    {"N62_ADD_Rwmc_NT_Rwid_NEW_OK", InPlace, "C/QV3/CONFIG.QVH",
+     "the task manager writes back the settings read at start"},
+    {"N62_ADD_Rwmc_NT_Rwid_NEW_OK", Whole, "C/QV3/CONFIG.QVH",
+     "the task manager writes back the settings read at start"},
+    {"N62__Del", InPlace, "C/QV3/CONFIG.QVH",
+     "the task manager writes back the settings read at start"},
+    {"N62__Del", Whole, "C/QV3/CONFIG.QVH",
+     "the task manager writes back the settings read at start"},
+    {"N62__Del", NewFile, "C/HZA.QH3/",
+     "a task deleted takes a file made in its folder after its copy, into neither task nor trash"},
+    {"N22_LLFile_XZDB_F7__OK", NewFile, "C/HZOUT/",
+     "the delete lists the folder again and removes a file made after the person marked the list"},
+    {"N41_T2_Start_T1_SzTable_X_SzTable_Return__Save", InPlace, "C/HZA.QH3/SING/BT.DBB",
+     "the definition writes back the table directory it showed"},
+    {"N41_T2_Start_T2_SzTable_X_SzTable_Return__Save", InPlace, "C/HZA.QH3/SING/BT.DBB",
+     "the definition writes back the table directory it showed"},
+    {"N51_OK", InPlace, "C/QV3/CONFIG.QVH",
+     "the task install writes back the settings read at start"},
+    {"N51_OK", Whole, "C/QV3/CONFIG.QVH",
+     "the task install writes back the settings read at start"},
+    {"N54_T2_XZBB_F7__OK", InPlace, "C/HZA.QH3/SING/BT.DBB",
+     "the delete writes the table directory from what it listed"},
+    {"N54_T2_XZBB_F7__OK", Whole, "C/HZA.QH3/SING/BT.DBB",
+     "the delete writes the table directory from what it listed"},
+};
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
