@@ -1,6 +1,9 @@
 #include "testing/SecondProgramSweep.h"
 
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,7 +31,6 @@
 #include "platform/text/Gb2312.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
-#include "testing/OtherProgram.h"
 
 namespace qv::test {
 
@@ -172,32 +174,35 @@ SaidBack SaveOne(const Save& save) {
     return {SaveResult::Failed, 0};
 }
 
-// The second program making `saves` one after another, each told back; one child for them all.
+// The second program making `saves` one after another, each told back: one child for them all,
+// sharing this process's memory while this one waits (as a spawn's child does), so that no copy
+// of the test's pages is made for it. It is another process to every open and hold (its own
+// descriptors, its own process id); its calls go uncounted, unrecorded, and its commit meets this
+// process's commit hook only to be let through.
 void SaveAsAnotherProgram(std::span<Save> saves) {
-    int said[2];
-    if (::pipe(said) != 0) {
-        ADD_FAILURE() << "no pipe to the second program";
+    constexpr std::size_t kStack = 512 * 1024;
+    std::vector<char> stack(kStack);
+    const auto child = [](void* arg) -> int {
+        std::span<Save>& toMake = *static_cast<std::span<Save>*>(arg);
+        {
+            const files::UncountedCalls uncounted;
+            for (Save& save : toMake) {
+                const SaidBack how = SaveOne(save);
+                save.result = how.result;
+                save.error = how.error;
+            }
+        }
+        ::_exit(0);
+    };
+    const pid_t pid = ::clone(child, stack.data() + kStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &saves);
+    if (pid < 0) {
+        ADD_FAILURE() << "the second program did not start: " << -errno;
         return;
     }
-    {
-        OtherProgram other([&] {
-            files::SetBeforeCommitHook({});  // its own commit is no run's
-            for (const Save& save : saves) {
-                const SaidBack how = SaveOne(save);
-                (void)!::write(said[1], &how, sizeof how);
-            }
-        });
-        ::close(said[1]);
-        EXPECT_TRUE(other.WaitReady()) << "the second program ended before it saved";
-        for (Save& save : saves) {
-            SaidBack how;
-            if (::read(said[0], &how, sizeof how) != static_cast<ssize_t>(sizeof how)) break;
-            save.result = how.result;
-            save.error = how.error;
-        }
-        other.Release();
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    ::close(said[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program ended before it saved";
 }
 
 // Whether a message says that `file` is in use by another program or was changed by one, naming
