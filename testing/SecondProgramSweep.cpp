@@ -470,7 +470,7 @@ constexpr std::string_view kOwnFixture = "reached only through the steps of its 
 
 constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "数据库管理/数据收集/录入", "TDB_SJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ", "OK SzTable>5 SzTable>Return RLT CMP OK"},
-    {kOrvenda, "数据应用/测算表管理/编辑", "TCSBGL TCSBBJ", "Start OK"},
+    {kOrvenda, "数据应用/测算表管理/编辑", "TCSBGL TCSBBJ TCSBBJ TCSBBJ", "Start SzTable>5 SzTable>Return OK"},
     {kOrvenda, "数据应用/简表管理/编辑", "TJBBGL TJBBBJ", "Start OK"},
     {kOrvenda, "装入与卸出/测算分析装卸/开始装入", "TCSBZX TCSBZX", "#1 OK"},
     {kOrvenda, "装入与卸出/简表装卸/开始装入", "TCSBZX TCSBZX", "#1 OK"},
@@ -492,8 +492,13 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "系统设置/企业代码定义/打空单户企业表/单户表", "", "", kOwnFixture},
     {kOrvenda, "系统设置/网络传输设置/TCP设置/确定", "", "", kOwnFixture},
     {kSumbrant, "数据编辑/汇总表管理/编辑", "THZBGL THZBBJ THZBBJ THZBBJ", "Start SzTable>5 SzTable>Return OK"},
-    {kSumbrant, "数据编辑/汇总表管理/运算", "THZBGL THZBBJ THZBBJ", "Start CMP RLT"},
+    {kSumbrant, "数据编辑/汇总表管理/运算", "THZBGL THZBBJ THZBBJ THZBBJ", "Start CMP RLT OK"},
     {kSumbrant, "装入与卸出/单表装卸/开始装入", "TDBBZX TDBBZX", "#1 OK"},
+    {kSumbrant, "数据编辑/三维表编辑/存盘", "TSWBBJ TSWBBJ TSWBBJ", "SzTable>5 SzTable>Return OK"},
+    {kSumbrant, "数据处理/数据汇总/开始", "TDBHZ TDBHZ TDBHZ", "XZDW>F7 XZBB>F7 ?Start"},
+    {kSumbrant, "数据处理/数据汇总/按月累计", "TDBHZ TDBHZ TDBHZ", "XZDW>F7 XZBB>F7 ?Ndhz"},
+    {kSumbrant, "数据处理/上报文件管理/产生上报文件", "TDBSB TDBSB TDBSB", "XZDW>F7 XZBB>F7 ?Start"},
+    {kSumbrant, "数据处理/数据格式转换/开始", "TDBZH TDBZH TDBZH", "XZDW>F7 XZBB>F7 ?Start"},
     {kSumbrant, "单表与字处理/单表管理/存盘", "TDBGL TGET_FILE_NAME TDB_BJ", "Start OK OK"},
     {kSumbrant, "单表与字处理/单表管理/审核 运算 提取", "TDBGL TGET_FILE_NAME TDB_BJ TDB_BJ TDB_BJ", "Start OK RLT CMP GET"},
     {kSumbrant, "数据编辑/汇总表管理/编辑/C类表审核", "", "", kOwnFixture},

@@ -263,6 +263,10 @@ using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
     {"N11_Start_SzTable_5_SzTable_Return_OK", InPlace, "C/HZA.QH3/DATA/HZBDATA.03A",
      "the table editor writes back the unit it showed"},
+    {"N12_SzTable_5_SzTable_Return_OK", InPlace, "C/HZA.QH3/DATA/HZBDATA.03A",
+     "the cube editor writes back the slice it showed"},
+    {"N12_SzTable_5_SzTable_Return_OK", Whole, "C/HZA.QH3/DATA/HZBDATA.03A",
+     "the cube editor writes back the slice it showed"},
     {"N62__XZ_AllChiose_OK", InPlace, "C/QV3/CONFIG.QVH",
      "the task manager writes back the settings read at start"},
     {"N62__XZ_AllChiose_OK", Whole, "C/QV3/CONFIG.QVH",
