@@ -17,6 +17,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -151,12 +152,13 @@ SaidBack SaveOne(const Save& save) {
             const int fd = files::OpenShared(work, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
             if (fd < 0) return {SaveResult::Failed, fd};
             const std::string written = *bytes + save.marker;
-            const bool whole = files::WriteAt(fd, written.data(), written.size(), 0) == static_cast<ssize_t>(written.size()) &&
-                               files::SyncFile(fd) == 0;
+            // Nothing is flushed: no power is cut here, and a flush only costs the test time.
+            const bool whole = files::WriteAt(fd, written.data(), written.size(), 0) == static_cast<ssize_t>(written.size());
             (void)files::CloseShared(fd);
             if (!whole) return {SaveResult::Failed, -EIO};
             files::FileCommit commit;
             commit.Replace(save.file, work);
+            commit.LeaveFolderUnflushed();
             if (commit.Run()) return {};
             if (commit.LastFailure() == files::FileCommit::Failure::Held) return {SaveResult::Refused};
             return {SaveResult::Failed, static_cast<int>(commit.LastFailure())};
@@ -165,8 +167,7 @@ SaidBack SaveOne(const Save& save) {
             const int fd = files::OpenShared(save.file, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
             if (fd == -EACCES) return {SaveResult::Refused};
             if (fd < 0) return {SaveResult::Failed, fd};
-            SaidBack how = WriteMarker(fd, save.marker, -1);
-            if (how.result == SaveResult::Saved && files::SyncFile(fd) != 0) how = {SaveResult::Failed, -EIO};
+            const SaidBack how = WriteMarker(fd, save.marker, -1);
             (void)files::CloseShared(fd);
             return how;
         }
@@ -343,7 +344,7 @@ SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
     SecondProgramSummary summary;
     // The clean run: a run that neither commits nor writes into a file that was there loses no
     // save of another's.
-    sweep.reset();
+    if (!sweep.startsReset) sweep.reset();
     const std::set<fs::path> there = FilesBelow(sweep.folders);
     FaultInjector::Clear();
     FaultInjector::RecordPlaces();
@@ -472,9 +473,11 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "数据库管理/数据收集/录入", "TDB_SJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ", "OK SzTable>5 SzTable>Return RLT CMP OK"},
     {kOrvenda, "数据应用/测算表管理/编辑", "TCSBGL TCSBBJ TCSBBJ TCSBBJ", "Start SzTable>5 SzTable>Return OK"},
     {kOrvenda, "数据应用/简表管理/编辑", "TJBBGL TJBBBJ", "Start OK"},
-    {kOrvenda, "装入与卸出/测算分析装卸/开始装入", "TCSBZX TCSBZX", "#1 OK"},
-    {kOrvenda, "装入与卸出/简表装卸/开始装入", "TCSBZX TCSBZX", "#1 OK"},
-    {kOrvenda, "装入与卸出/统计结果装卸/开始装入", "TSJKZX TSJKZX", "#1 OK"},
+    {kOrvenda, "装入与卸出/测算分析装卸/开始装入", "TCSBZX TCSBZX", "#1 ?OK"},
+    {kOrvenda, "装入与卸出/简表装卸/开始装入", "TCSBZX TCSBZX", "#1 ?OK"},
+    {kOrvenda, "装入与卸出/统计结果装卸/开始装入", "TSJKZX TSJKZX", "#1 ?OK"},
+    {kOrvenda, "装入与卸出/基层参数装卸/开始装入", "TJCCSZX TJCCSZX", "#1 ?OK"},
+    {kOrvenda, "装入与卸出/代码库装卸/开始装入", "TSJKZX TSJKZX TSJKZX", "#1 XZDB>F7 ?OK"},
     {kOrvenda, "数据库管理/数据收集/打印", "", "", kOwnFixture},
     {kOrvenda, "数据库管理/数据库管理/修改主代码", "", "", kOwnFixture},
     {kOrvenda, "代码库管理/代码表打印/翻页", "", "", kOwnFixture},
@@ -493,7 +496,9 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "系统设置/网络传输设置/TCP设置/确定", "", "", kOwnFixture},
     {kSumbrant, "数据编辑/汇总表管理/编辑", "THZBGL THZBBJ THZBBJ THZBBJ", "Start SzTable>5 SzTable>Return OK"},
     {kSumbrant, "数据编辑/汇总表管理/运算", "THZBGL THZBBJ THZBBJ THZBBJ", "Start CMP RLT OK"},
-    {kSumbrant, "装入与卸出/单表装卸/开始装入", "TDBBZX TDBBZX", "#1 OK"},
+    {kSumbrant, "装入与卸出/单表装卸/开始装入", "TDBBZX TDBBZX", "#1 ?OK"},
+    {kSumbrant, "装入与卸出/汇总参数装卸/开始装入", "THZBBZX THZBBZX", "#1 ?OK"},
+    {kSumbrant, "装入与卸出/汇总数据装卸/开始装入", "THZDBZX THZDBZX", "#1 ?OK"},
     {kSumbrant, "数据编辑/三维表编辑/存盘", "TSWBBJ TSWBBJ TSWBBJ", "SzTable>5 SzTable>Return OK"},
     {kSumbrant, "数据处理/数据汇总/开始", "TDBHZ TDBHZ TDBHZ", "XZDW>F7 XZBB>F7 ?Start"},
     {kSumbrant, "数据处理/数据汇总/按月累计", "TDBHZ TDBHZ TDBHZ", "XZDW>F7 XZBB>F7 ?Ndhz"},
@@ -585,14 +590,33 @@ void ExpectEachLineNamesARow(CatalogueProgram program, std::span<const StillLose
     }
 }
 
+bool IsLoad(const CatalogueCommand& row) { return row.path.ends_with("/开始装入"); }
+
+void UnloadBeforeALoad(const CatalogueCommand& row, const std::function<QWidget*()>& makeWindow,
+                       const std::function<void()>& dropWindow) {
+    if (!IsLoad(row)) return;
+    const std::string unload = std::string(row.path.substr(0, row.path.rfind('/'))) + "/开始卸出";
+    for (const CatalogueCommand* other : SecondProgramSweepRows(row.program)) {
+        if (other->path != unload) continue;
+        const std::function<SweepOutcome()> run = CatalogueRowRun(*other, nullptr, makeWindow, dropWindow);
+        if (run) (void)run();
+        return;
+    }
+}
+
 SecondProgramSummary RunCatalogueSecondProgramSweep(const CatalogueCommand& row, const std::vector<fs::path>& folders,
                                                     const std::function<QWidget*()>& makeWindow,
                                                     const std::function<void()>& dropWindow,
                                                     std::span<const StillLosesASave> stillLoses) {
-    ReadFaultSweep image;
-    SweepCommandFolders(image, folders);
+    // The folders as the fixture made them, put back as they were: what the run shows (a list's
+    // times) is held to nothing here, and no file is damaged.
+    auto images = std::make_shared<std::vector<FolderImage>>();
+    for (const fs::path& folder : folders) images->emplace_back(folder);
     SecondProgramSweep sweep;
-    sweep.reset = image.reset;
+    sweep.reset = [images] {
+        for (const FolderImage& image : *images) image.Restore();
+    };
+    sweep.startsReset = true;
     sweep.run = CatalogueRowRun(row, IsWindowButton(row) ? WindowButtonPress(row) : nullptr, makeWindow, dropWindow);
     if (!sweep.run) return {};
     sweep.folders = folders;

@@ -53,6 +53,8 @@ struct StillLosesASave {
 struct SecondProgramSweep {
     // Puts the files back as before the run (before each of the two runs, and after them).
     std::function<void()> reset;
+    // The files are as `reset` puts them already: the first reset is left out.
+    bool startsReset = false;
     std::function<SweepOutcome()> run;
     // Host folders: the files below them that the run opens, there before it, are saved into,
     // and new files are made in the folders below them that a commit changes.
@@ -87,6 +89,14 @@ std::string SecondProgramSweepName(const CatalogueCommand& row);
 
 // Fails the test for a line of `table` that names no row of the program's.
 void ExpectEachLineNamesARow(CatalogueProgram program, std::span<const StillLosesASave> table);
+
+// For a load (a row ending "/开始装入"): its unload (the row ending "/开始卸出" of the same command)
+// run once as the sweep runs it, so that the load finds a package of the fixture's own files to
+// load over them; nothing for another row.
+void UnloadBeforeALoad(const CatalogueCommand& row, const std::function<QWidget*()>& makeWindow,
+                       const std::function<void()>& dropWindow);
+// Whether the row is a load that UnloadBeforeALoad prepares.
+bool IsLoad(const CatalogueCommand& row);
 
 // A row of the catalogue under the sweep, over `folders` put back as the command sweep puts them
 // (SweepCommandFolders), the run as its command sweep runs it (CatalogueRowRun).

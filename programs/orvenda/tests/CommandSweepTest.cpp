@@ -391,6 +391,10 @@ class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N42_T1__OK", InPlace, "C/T.QF3/PARA/BT.FHB",
+     "the load replaces the table directory it checked before its question"},
+    {"N42_T1__OK", Whole, "C/T.QF3/PARA/BT.FHB",
+     "the load replaces the table directory it checked before its question"},
     {"N34_T4_Start__Save", InPlace, "C/T.QF3/ANAL/BT.CSB",
      "the definition writes back the table directory it showed"},
     {"N35_T3_Start__Save", InPlace, "C/T.QF3/JSTJ/BT.JBB",
@@ -420,6 +424,12 @@ const std::vector<test::StillLosesASave> kStillLoseASave = {
 };
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
+    // A load finds the package its unload made of the fixture's files, in the in/out folder.
+    if (test::IsLoad(*GetParam())) {
+        ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
+        std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));
+        test::UnloadBeforeALoad(*GetParam(), NewWindow(), [this] { DropWindow(); });
+    }
     test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
 }
 

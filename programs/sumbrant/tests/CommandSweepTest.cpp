@@ -261,6 +261,10 @@ class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N52_T1__OK", InPlace, "C/HZA.QH3/PARA/BT.HZB",
+     "the load replaces the table directory it checked before its question"},
+    {"N52_T1__OK", Whole, "C/HZA.QH3/PARA/BT.HZB",
+     "the load replaces the table directory it checked before its question"},
     {"N11_Start_SzTable_5_SzTable_Return_OK", InPlace, "C/HZA.QH3/DATA/HZBDATA.03A",
      "the table editor writes back the unit it showed"},
     {"N12_SzTable_5_SzTable_Return_OK", InPlace, "C/HZA.QH3/DATA/HZBDATA.03A",
@@ -298,6 +302,11 @@ const std::vector<test::StillLosesASave> kStillLoseASave = {
 };
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
+    // A load finds the package its unload made of the fixture's files, in the in/out folder.
+    if (test::IsLoad(*GetParam())) {
+        ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
+        test::UnloadBeforeALoad(*GetParam(), NewWindow(), [this] { DropWindow(); });
+    }
     test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
 }
 
