@@ -477,6 +477,7 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "装入与卸出/简表装卸/开始装入", "TCSBZX TCSBZX", "#1 ?OK"},
     {kOrvenda, "装入与卸出/统计结果装卸/开始装入", "TSJKZX TSJKZX", "#1 ?OK"},
     {kOrvenda, "装入与卸出/基层参数装卸/开始装入", "TJCCSZX TJCCSZX", "#1 ?OK"},
+    {kOrvenda, "装入与卸出/数据库装卸/开始卸出", "TSJKZX TSJKZX", "XZDB>F7 ?OK"},
     {kOrvenda, "装入与卸出/代码库装卸/开始装入", "TSJKZX TSJKZX TSJKZX", "#1 XZDB>F7 ?OK"},
     {kOrvenda, "数据库管理/数据收集/打印", "", "", kOwnFixture},
     {kOrvenda, "数据库管理/数据库管理/修改主代码", "", "", kOwnFixture},
@@ -527,6 +528,13 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kSumbrant, "系统设置/网络传输设置/TCP设置/确定", "", "", kOwnFixture},
 };
 
+// Buttons no row of the catalogue names, pressed only inside a row's own sweep: run here as rows
+// of their own, with the steps that reach them from their command.
+constexpr CatalogueCommand kOwnSweepButtons[] = {
+    {kOrvenda, 0, 0, "装入与卸出/数据库装卸/开始装入", "FloppyLoadTest.ReadFaultSweep", "", "", "TSJKZX TSJKZX TSJKZX",
+     "#1 XZDB>F7 ?OK"},
+};
+
 struct SweptRows {
     std::vector<const CatalogueCommand*> rows;
     std::map<const CatalogueCommand*, std::string> names;
@@ -546,7 +554,11 @@ const SweptRows& RowsOf(CatalogueProgram program) {
     for (const CatalogueCommand* row : WindowButtons(program)) add(row, WindowButtonName(*row));
     for (const CatalogueCommand* row : SweptWindowCommands(program)) add(row, CommandSweepName(*row));
     for (const CatalogueCommand* row : SweptFormButtons(program)) add(row, CommandSweepName(*row));
-    for (const CatalogueCommand& row : CommandCatalogue()) {
+    std::vector<const CatalogueCommand*> ownSweeps;
+    for (const CatalogueCommand& row : CommandCatalogue()) ownSweeps.push_back(&row);
+    for (const CatalogueCommand& row : kOwnSweepButtons) ownSweeps.push_back(&row);
+    for (const CatalogueCommand* each : ownSweeps) {
+        const CatalogueCommand& row = *each;
         if (row.program != program || row.button.empty() || row.sweeps.empty() || !row.readsNoFile.empty() ||
             CommandOfButton(row) == nullptr || IsWindowButton(row)) {
             continue;
@@ -590,12 +602,26 @@ void ExpectEachLineNamesARow(CatalogueProgram program, std::span<const StillLose
     }
 }
 
-bool IsLoad(const CatalogueCommand& row) { return row.path.ends_with("/开始装入"); }
+namespace {
+
+// The unload whose package a load installs: the same command's "开始卸出" for its "开始装入"; for
+// Orvenda's 装入新任务, the package of the task's parameters.
+std::string UnloadFor(const CatalogueCommand& row) {
+    if (row.path.ends_with("/开始装入")) return std::string(row.path.substr(0, row.path.rfind('/'))) + "/开始卸出";
+    if (row.program == CatalogueProgram::Orvenda && row.path == "装入与卸出/装入新任务/确定") {
+        return "装入与卸出/基层参数装卸/开始卸出";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool IsLoad(const CatalogueCommand& row) { return !UnloadFor(row).empty(); }
 
 void UnloadBeforeALoad(const CatalogueCommand& row, const std::function<QWidget*()>& makeWindow,
                        const std::function<void()>& dropWindow) {
-    if (!IsLoad(row)) return;
-    const std::string unload = std::string(row.path.substr(0, row.path.rfind('/'))) + "/开始卸出";
+    const std::string unload = UnloadFor(row);
+    if (unload.empty()) return;
     for (const CatalogueCommand* other : SecondProgramSweepRows(row.program)) {
         if (other->path != unload) continue;
         const std::function<SweepOutcome()> run = CatalogueRowRun(*other, nullptr, makeWindow, dropWindow);

@@ -90,9 +90,9 @@ std::string SecondProgramSweepName(const CatalogueCommand& row);
 // Fails the test for a line of `table` that names no row of the program's.
 void ExpectEachLineNamesARow(CatalogueProgram program, std::span<const StillLosesASave> table);
 
-// For a load (a row ending "/开始装入"): its unload (the row ending "/开始卸出" of the same command)
-// run once as the sweep runs it, so that the load finds a package of the fixture's own files to
-// load over them; nothing for another row.
+// For a load (a row ending "/开始装入", Orvenda's 装入新任务): its unload (the row ending "/开始卸出"
+// of the same command; the parameters' unload) run once as the sweep runs it, so that the load
+// finds a package of the fixture's own files to load over them; nothing for another row.
 void UnloadBeforeALoad(const CatalogueCommand& row, const std::function<QWidget*()>& makeWindow,
                        const std::function<void()>& dropWindow);
 // Whether the row is a load that UnloadBeforeALoad prepares.

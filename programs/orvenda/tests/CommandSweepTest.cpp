@@ -391,6 +391,10 @@ class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N43_T1_XZDB_F7__OK", InPlace, "C/T.QF3/DATA/QY.043",
+     "the database load replaces the database it checked, unheld, at a later commit"},
+    {"N43_T1_XZDB_F7__OK", Whole, "C/T.QF3/DATA/QY.043",
+     "the database load replaces the database it checked, unheld, at a later commit"},
     {"N42_T1__OK", InPlace, "C/T.QF3/PARA/BT.FHB",
      "the load replaces the table directory it checked before its question"},
     {"N42_T1__OK", Whole, "C/T.QF3/PARA/BT.FHB",
