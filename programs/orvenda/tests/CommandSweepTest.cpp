@@ -391,6 +391,10 @@ class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N36_OK_SzTable_5_SzTable_Return_OK", InPlace, "C/T.QF3/JSTJ/TJJG03.TJB",
+     "the statistics editor writes back the result it showed"},
+    {"N36_OK_SzTable_5_SzTable_Return_OK", Whole, "C/T.QF3/JSTJ/TJJG03.TJB",
+     "the statistics editor writes back the result it showed"},
     {"N43_T1_XZDB_F7__OK", InPlace, "C/T.QF3/DATA/QY.043",
      "the database load replaces the database it checked, unheld, at a later commit"},
     {"N43_T1_XZDB_F7__OK", Whole, "C/T.QF3/DATA/QY.043",
