@@ -472,7 +472,8 @@ constexpr std::string_view kOwnFixture = "reached only through the steps of its 
 constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "数据库管理/数据收集/录入", "TDB_SJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ", "OK SzTable>5 SzTable>Return RLT CMP OK"},
     {kOrvenda, "数据应用/测算表管理/编辑", "TCSBGL TCSBBJ TCSBBJ TCSBBJ", "Start SzTable>5 SzTable>Return OK"},
-    {kOrvenda, "数据应用/简表管理/编辑", "TJBBGL TJBBBJ", "Start OK"},
+    {kOrvenda, "数据应用/简表管理/编辑", "TJBBGL TJBBBJ TJBBBJ TJBBBJ", "Start SzTable>5 SzTable>Return OK"},
+    {kOrvenda, "代码库管理/代码修改/存盘", "TDMBJ TDMBJ TDMBJ", "SzTable>5 SzTable>Return OK"},
     {kOrvenda, "装入与卸出/测算分析装卸/开始装入", "TCSBZX TCSBZX", "#1 ?OK"},
     {kOrvenda, "装入与卸出/简表装卸/开始装入", "TCSBZX TCSBZX", "#1 ?OK"},
     {kOrvenda, "装入与卸出/统计结果装卸/开始装入", "TSJKZX TSJKZX", "#1 ?OK"},
@@ -505,7 +506,7 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kSumbrant, "数据处理/数据汇总/按月累计", "TDBHZ TDBHZ TDBHZ", "XZDW>F7 XZBB>F7 ?Ndhz"},
     {kSumbrant, "数据处理/上报文件管理/产生上报文件", "TDBSB TDBSB TDBSB", "XZDW>F7 XZBB>F7 ?Start"},
     {kSumbrant, "数据处理/数据格式转换/开始", "TDBZH TDBZH TDBZH", "XZDW>F7 XZBB>F7 ?Start"},
-    {kSumbrant, "单表与字处理/单表管理/存盘", "TDBGL TGET_FILE_NAME TDB_BJ", "Start OK OK"},
+    {kSumbrant, "单表与字处理/单表管理/存盘", "TDBGL TGET_FILE_NAME TDB_BJ TDB_BJ TDB_BJ", "Start OK SzTable>5 SzTable>Return OK"},
     {kSumbrant, "单表与字处理/单表管理/审核 运算 提取", "TDBGL TGET_FILE_NAME TDB_BJ TDB_BJ TDB_BJ", "Start OK RLT CMP GET"},
     {kSumbrant, "数据编辑/汇总表管理/编辑/C类表审核", "", "", kOwnFixture},
     {kSumbrant, "数据编辑/汇总表管理/编辑/C类表运算", "", "", kOwnFixture},
