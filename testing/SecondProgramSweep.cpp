@@ -264,7 +264,7 @@ public:
     void AtCommit(const std::vector<fs::path>& targets) {
         if (::getpid() != self_) return;  // the second program's own commit
         commits_.push_back(targets);
-        std::vector<Save> batch = IntoWhatWasRead("as commit #" + std::to_string(commits_.size()) + " started");
+        std::vector<Save> batch = IntoWhatWasRead("as commit #" + std::to_string(commits_.size()) + " started", targets);
         for (const fs::path& target : targets) {
             const fs::path normal = target.lexically_normal();
             std::error_code ec;
@@ -287,7 +287,10 @@ public:
 
 private:
     // In place and whole into every file the run opened that was there before it, each once.
-    std::vector<Save> IntoWhatWasRead(const std::string& when) {
+    // A target of the commit starting (`targets`) is saved into again, however often before.
+    std::vector<Save> IntoWhatWasRead(const std::string& when, const std::vector<fs::path>& targets = {}) {
+        std::set<fs::path> committed;
+        for (const fs::path& target : targets) committed.insert(target.lexically_normal());
         std::map<fs::path, FilePlace> lastRead;
         for (const FilePlace& place : FaultInjector::Places(files::FileOp::Read)) {
             const fs::path file = (place.copiedFrom.empty() ? place.file : place.copiedFrom).lexically_normal();
@@ -298,7 +301,7 @@ private:
             const fs::path file = opened.lexically_normal();
             if (!there_.contains(file) || files::IsWorkFileName(file.filename().string())) continue;
             std::error_code ec;
-            if (!fs::is_regular_file(file, ec) || !into_.insert(file).second) continue;
+            if (!fs::is_regular_file(file, ec) || (!into_.insert(file).second && !committed.contains(file))) continue;
             Save inPlace{SaveWay::InPlace, file};
             if (const auto read = lastRead.find(file); read != lastRead.end()) {
                 // The last bytes of what the run read last: the field of the shown record.

@@ -1,11 +1,13 @@
 #pragma once
 // A run that commits files, with another program of the machine saving beside it: run once to
-// learn whether it commits at all, then once more with a second program (one child forked as each
-// commit of the run starts, FileCommit's hook, and as the run presses each button of a form it
-// showed, CommandSweep's hook) saving in each way a program saves, one way after another:
-//   - in place: into every file the run has opened so far below the swept folders, opened for
-//     writing and denying nothing, its marker written over the last bytes the run read of it (the
-//     figure a second editor types into the shown unit), or at its end where the run read none;
+// learn whether it commits or writes into a file that was there at all, then once more with a
+// second program (one child as each commit of the run starts, FileCommit's hook, and as the run
+// presses each button of a form it showed, CommandSweep's hook) saving in each way a program
+// saves, one way after another:
+//   - in place: into every file there before the run that it has opened so far below the swept
+//     folders, once, and into each the starting commit names again; opened for writing and
+//     denying nothing, its marker written over the last bytes the run read of it (the figure a
+//     second editor types into the shown unit), or at its end where the run read none;
 //   - whole: the same files written anew beside themselves with the marker added and put in place
 //     by a commit of its own (FileCommit), as a program that saves a copy renamed over the file;
 //   - new: a new file made in each folder a commit of the run changes (the folder itself where the

@@ -391,6 +391,10 @@ class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N42_T2__OK", InPlace, "C/T.QF3/PARA/BT.FHB",
+     "the parameters' delete removes what another program saved as it started, into no trash"},
+    {"N42_T2__OK", Whole, "C/T.QF3/PARA/BT.FHB",
+     "the parameters' delete removes what another program saved as it started, into no trash"},
     {"N21_SzTable_5_SzTable_Return_OK", InPlace, "C/T.QF3/CODE/QY.04C",
      "the code editor writes back the library it showed"},
     {"N21_SzTable_5_SzTable_Return_OK", Whole, "C/T.QF3/CODE/QY.04C",

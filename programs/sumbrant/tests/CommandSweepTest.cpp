@@ -261,6 +261,10 @@ class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N52_T2__OK", InPlace, "C/HZA.QH3/PARA/BT.HZB",
+     "the parameters' delete removes what another program saved as it started, into no trash"},
+    {"N52_T2__OK", Whole, "C/HZA.QH3/PARA/BT.HZB",
+     "the parameters' delete removes what another program saved as it started, into no trash"},
     {"N52_T1__OK", InPlace, "C/HZA.QH3/PARA/BT.HZB",
      "the load replaces the table directory it checked before its question"},
     {"N52_T1__OK", Whole, "C/HZA.QH3/PARA/BT.HZB",
