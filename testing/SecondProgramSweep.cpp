@@ -536,7 +536,7 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
 
 // Buttons no row of the catalogue names, pressed only inside a row's own sweep: run here as rows
 // of their own, with the steps that reach them from their command.
-constexpr CatalogueCommand kOwnSweepButtons[] = {
+constexpr CatalogueCommand kMoreRows[] = {
     {kOrvenda, 0, 0, "装入与卸出/数据库装卸/开始装入", "FloppyLoadTest.ReadFaultSweep", "", "", "TSJKZX TSJKZX TSJKZX",
      "#1 XZDB>F7 ?OK"},
 };
@@ -560,13 +560,15 @@ const SweptRows& RowsOf(CatalogueProgram program) {
     for (const CatalogueCommand* row : WindowButtons(program)) add(row, WindowButtonName(*row));
     for (const CatalogueCommand* row : SweptWindowCommands(program)) add(row, CommandSweepName(*row));
     for (const CatalogueCommand* row : SweptFormButtons(program)) add(row, CommandSweepName(*row));
-    std::vector<const CatalogueCommand*> ownSweeps;
-    for (const CatalogueCommand& row : CommandCatalogue()) ownSweeps.push_back(&row);
-    for (const CatalogueCommand& row : kOwnSweepButtons) ownSweeps.push_back(&row);
-    for (const CatalogueCommand* each : ownSweeps) {
+    std::vector<const CatalogueCommand*> more;
+    for (const CatalogueCommand& row : CommandCatalogue()) {
+        if (!row.sweeps.empty()) more.push_back(&row);
+    }
+    for (const CatalogueCommand& row : kMoreRows) more.push_back(&row);
+    for (const CatalogueCommand* each : more) {
         const CatalogueCommand& row = *each;
-        if (row.program != program || row.button.empty() || row.sweeps.empty() || !row.readsNoFile.empty() ||
-            CommandOfButton(row) == nullptr || IsWindowButton(row)) {
+        if (row.program != program || row.button.empty() || !row.readsNoFile.empty() || CommandOfButton(row) == nullptr ||
+            IsWindowButton(row)) {
             continue;
         }
         CatalogueCommand steps = row;
