@@ -90,16 +90,16 @@ std::size_t FileDialogsShown(const ScriptedDialogs& run) {
 }  // namespace
 
 namespace {
-std::function<void(const std::string&)>& BeforePress() {
-    static std::function<void(const std::string&)> hook;
+std::function<void(const std::string&, bool)>& BeforePress() {
+    static std::function<void(const std::string&, bool)> hook;
     return hook;
 }
 }  // namespace
 
-void SetBeforePressHook(std::function<void(const std::string& button)> hook) { BeforePress() = std::move(hook); }
+void SetBeforePressHook(std::function<void(const std::string& button, bool last)> hook) { BeforePress() = std::move(hook); }
 
-void BeforePressing(const std::string& button) {
-    if (const auto& hook = BeforePress()) hook(button);
+void BeforePressing(const std::string& button, bool last) {
+    if (const auto& hook = BeforePress()) hook(button, last);
 }
 
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view pressForm,
@@ -184,7 +184,7 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                     } else if (button->isEnabled()) {
                         if (yes) run.AnswerEveryMessageGoingOn();
                         goingOn = goingOn || yes;
-                        BeforePressing(name);
+                        BeforePressing(name, step == steps.size());
                         button->click();
                         QApplication::processEvents();
                         shown += "[" + name + " pressed]\n";

@@ -240,7 +240,7 @@ public:
 // The button hook the same way.
 class PressHook {
 public:
-    explicit PressHook(std::function<void(const std::string&)> hook) { SetBeforePressHook(std::move(hook)); }
+    explicit PressHook(std::function<void(const std::string&, bool)> hook) { SetBeforePressHook(std::move(hook)); }
     ~PressHook() { SetBeforePressHook({}); }
     PressHook(const PressHook&) = delete;
     PressHook& operator=(const PressHook&) = delete;
@@ -274,10 +274,11 @@ public:
         }
         Make(batch, commits_.size() - 1);
     }
-    void AtPress(const std::string& button) {
+    void AtPress(const std::string& button, bool last) {
         if (::getpid() != self_) return;
         ++presses_;
-        std::vector<Save> batch = IntoWhatWasRead("as " + button + " was pressed");
+        std::vector<Save> batch = last ? IntoWhatWasRead("as " + button + " was pressed")
+                                       : AtTheEnds("as " + button + " was pressed");
         Make(batch, commits_.size());
     }
 
@@ -313,6 +314,23 @@ private:
         for (Save& save : batch) save.when = when;
         return batch;
     }
+    // Before a press that opens the next form: in place and whole into every file the run opened
+    // that was there before it, each once, the marker added at its end, so that what the next
+    // form reads of it still reads; the saves over what the run read come at the last press and
+    // at the commits.
+    std::vector<Save> AtTheEnds(const std::string& when) {
+        std::vector<Save> batch;
+        for (const fs::path& opened : FaultInjector::Opened()) {
+            const fs::path file = opened.lexically_normal();
+            if (!there_.contains(file) || files::IsWorkFileName(file.filename().string())) continue;
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec) || into_.contains(file) || !atTheEnd_.insert(file).second) continue;
+            batch.push_back({SaveWay::InPlace, file});
+            batch.push_back({SaveWay::Whole, file});
+        }
+        for (Save& save : batch) save.when = when;
+        return batch;
+    }
     void NewFileIn(const fs::path& folder, std::vector<Save>& batch) {
         std::error_code ec;
         if (!IsBelow(folder, folders_) || files::IsWorkFileName(folder.filename().string()) ||
@@ -336,7 +354,8 @@ private:
     const std::vector<fs::path>& folders_;
     const std::set<fs::path> there_;
     const pid_t self_;
-    std::set<fs::path> into_;    // files saved into
+    std::set<fs::path> into_;      // files saved into over what the run read
+    std::set<fs::path> atTheEnd_;  // files saved into at their end before a press
     std::set<fs::path> madeIn_;  // folders a new file was made in
     std::vector<std::vector<fs::path>> commits_;
     std::vector<Save> saves_;
@@ -345,40 +364,29 @@ private:
 
 SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
     SecondProgramSummary summary;
-    // The clean run: a run that neither commits nor writes into a file that was there loses no
-    // save of another's.
+    // One run, the second program beside it from its start: what it saved is then looked for,
+    // whatever the run did (a run that neither commits nor writes into a file that was there
+    // loses nothing, and is told so).
     if (!sweep.startsReset) sweep.reset();
     const std::set<fs::path> there = FilesBelow(sweep.folders);
-    FaultInjector::Clear();
-    FaultInjector::RecordPlaces();
-    bool writesBack = false;
-    {
-        const BeforeCommit counting([&](const std::vector<fs::path>&) { ++summary.commits; });
-        (void)sweep.run();
-        for (const FilePlace& place : FaultInjector::Places(files::FileOp::Write)) {
-            writesBack = writesBack || there.contains((place.copiedFrom.empty() ? place.file : place.copiedFrom).lexically_normal());
-        }
-    }
-    FaultInjector::Clear();
-    if (summary.commits == 0 && !writesBack) {
-        std::cout << "commits nothing, writes into no file that was there\n";
-        sweep.reset();
-        return summary;
-    }
-
-    sweep.reset();
     SecondProgram other(sweep.folders, there);
     FaultInjector::Clear();
     FaultInjector::RecordOpens();
     FaultInjector::RecordPlaces();
     SweepOutcome outcome;
+    bool writesBack = false;
     {
         const BeforeCommit atCommit([&](const std::vector<fs::path>& targets) { other.AtCommit(targets); });
-        const PressHook atPress([&](const std::string& button) { other.AtPress(button); });
+        const PressHook atPress([&](const std::string& button, bool last) { other.AtPress(button, last); });
         outcome = sweep.run();
+        for (const FilePlace& place : FaultInjector::Places(files::FileOp::Write)) {
+            writesBack = writesBack || there.contains((place.copiedFrom.empty() ? place.file : place.copiedFrom).lexically_normal());
+        }
     }
     FaultInjector::Clear();
+    summary.commits = static_cast<int>(other.Commits().size());
     summary.presses = other.Presses();
+    if (summary.commits == 0 && !writesBack) std::cout << "commits nothing, writes into no file that was there; ";
 
     std::vector<const StillLosesASave*> expected;
     for (const StillLosesASave& line : sweep.stillLoses) {

@@ -1,13 +1,14 @@
 #pragma once
-// A run that commits files, with another program of the machine saving beside it: run once to
-// learn whether it commits or writes into a file that was there at all, then once more with a
-// second program (one child as each commit of the run starts, FileCommit's hook, and as the run
-// presses each button of a form it showed, CommandSweep's hook) saving in each way a program
-// saves, one way after another:
+// A run that commits files, with another program of the machine saving beside it: run once with
+// a second program (one child as each commit of the run starts, FileCommit's hook, and as the run
+// presses a button of its steps, CommandSweep's hook) saving in each way a program saves, one way
+// after another:
 //   - in place: into every file there before the run that it has opened so far below the swept
-//     folders, once, and into each the starting commit names again; opened for writing and
-//     denying nothing, its marker written over the last bytes the run read of it (the figure a
-//     second editor types into the shown unit), or at its end where the run read none;
+//     folders, opened for writing and denying nothing, its marker written over the last bytes the
+//     run read of it (the figure a second editor types into the shown unit; at its end where the
+//     run read none): once as the run presses its last button (a form's save) or a commit starts,
+//     and again into each file a later commit names; before an earlier press (one that opens the
+//     next form) the marker goes at the file's end, so that what the next form reads still reads;
 //   - whole: the same files written anew beside themselves with the marker added and put in place
 //     by a commit of its own (FileCommit), as a program that saves a copy renamed over the file;
 //   - new: a new file made in each folder a commit of the run changes (the folder itself where the
@@ -53,7 +54,7 @@ struct StillLosesASave {
 };
 
 struct SecondProgramSweep {
-    // Puts the files back as before the run (before each of the two runs, and after them).
+    // Puts the files back as before the run (before it, and after it).
     std::function<void()> reset;
     // The files are as `reset` puts them already: the first reset is left out.
     bool startsReset = false;

@@ -800,7 +800,7 @@ TEST_F(TDialUpGetTest, NoSaveOfAnotherProgramIsLostBesideItsButtonsAndCalls) {
         fs::remove_all(machine.Host("C:\\RECV\\"));
         for (const char* name : {"A.DAT", "B.DAT", "BJHALF.DAT"}) machine.WriteFile(std::string("C:\\RECV\\") + name, name);
     };
-    // A press as the command sweep makes it: the second program saves first.
+    // A row's last press as the command sweep makes it: the second program saves first.
     const auto press = [](ui::TForm& form, const char* button) {
         test::BeforePressing(button);
         test::Click(form, button);
@@ -826,7 +826,8 @@ TEST_F(TDialUpGetTest, NoSaveOfAnotherProgramIsLostBesideItsButtonsAndCalls) {
              auto list = ui::NewForm<dialserver::TPICKFILE>();
              dialserver::PICKFILE = list.get();
              auto form = Window();
-             press(*form, "LLFile");
+             test::BeforePressing("LLFile", false);
+             test::Click(*form, "LLFile");
              for (int i = 0; i < static_cast<int>(list->Files().size()); ++i) {
                  if (list->Files()[static_cast<std::size_t>(i)].shownName != "B.DAT") list->XZDB->SetXzMark(i, i + 1);
              }
