@@ -72,6 +72,23 @@ void TaskRecord::Encode(std::uint8_t* bytes) const {
     le::PutInt16(bytes + kTaskLocation, Location);
 }
 
+void TaskRecord::EncodeOver(std::uint8_t* bytes) const {
+    const TaskRecord was = Decode(bytes);
+    std::uint8_t fresh[kTaskRecordLength];
+    Encode(fresh);
+    const auto take = [&](bool same, int at, int width) {
+        if (!same) std::memcpy(bytes + at, fresh + at, static_cast<std::size_t>(width));
+    };
+    take(was.Name == Name, kTaskName, kNameWidth);
+    take(was.Drive == Drive, kTaskDrive, 1);
+    take(was.FolderId == FolderId, kTaskFolderId, kFolderIdWidth);
+    take(was.PeriodKind == PeriodKind, kTaskPeriodKind, 1);
+    take(was.Year == Year, kTaskYear, kYearWidth);
+    take(was.SetId == SetId, kTaskSetId, kSetIdWidth);
+    take(was.TransferMark == TransferMark, kTaskTransferMark, kTransferMarkWidth);
+    take(was.Location == Location, kTaskLocation, 2);
+}
+
 TaskSetRecord TaskSetRecord::Decode(const std::uint8_t* bytes) {
     TaskSetRecord record;
     record.Name = le::GetText(bytes + kSetName, kNameWidth);

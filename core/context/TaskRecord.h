@@ -59,6 +59,9 @@ struct TaskRecord {
 
     static TaskRecord Decode(const std::uint8_t* bytes);  // kTaskRecordLength bytes
     void Encode(std::uint8_t* bytes) const;               // kTaskRecordLength bytes; texts cut to their width
+    // Encode over `bytes`, which hold a record as read: a field that reads there as this record's
+    // keeps its bytes (and the bytes of no field stay), so that a rewrite changes only what it set.
+    void EncodeOver(std::uint8_t* bytes) const;
 };
 
 // TaskSetRecord, 32 bytes:

@@ -163,6 +163,8 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     const std::int32_t currentBefore = context.CurrentTaskNumber;
     TaskList tidy;
     tidy.CurrentPeriod = read->CurrentPeriod;
+    tidy.RecordBytes = read->RecordBytes;
+    tidy.Tail = read->Tail;
     // Without a current task in the context (none, or the list did not read when it was
     // loaded) the list keeps the current task it holds: the context's none is not written over it.
     std::string listCurrent;

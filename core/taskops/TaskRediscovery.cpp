@@ -166,6 +166,8 @@ std::string DuplicateTaskId(std::span<const TaskRecord> tasks) {
 bool ReplaceTaskList(const std::vector<TaskRecord>& tasks, int which, int heldFd) {
     TaskList list;
     list.Tasks = tasks;
+    // The list's records come from the folders found; what the file held past them stays.
+    list.Tail = ReadTaskListTail(which).value_or(std::string());
     // Written as the fill that shows it leaves it, so that the fill finds nothing to write: a
     // read failing between a replace and a second write would leave a list no clean run leaves.
     SortNewestYearFirst(list.Tasks);

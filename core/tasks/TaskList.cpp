@@ -10,6 +10,7 @@
 #include "core/tasks/TaskFamily.h"
 #include "core/tasks/TaskPaths.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
@@ -24,6 +25,26 @@ bool WriteTaskRecordsWork(files::ReplaceFile& work, std::span<const TaskRecord> 
                           std::int32_t userInt2) {
     const std::int32_t userInts[] = {userInt1, userInt2};
     return CreateTaskRecordFile(work.WorkPath(), tasks, userInts);
+}
+
+// The bytes of `file` after record `count`, read to the file's end; nullopt when a read failed.
+std::optional<std::string> ReadAfterRecords(r_open& file, std::int32_t count) {
+    std::string tail;
+    off_t at = static_cast<off_t>(file.Header().DataOffset) + static_cast<off_t>(count) * kTaskRecordLength;
+    char chunk[512];
+    for (;;) {
+        const ssize_t got = files::ReadAt(file.Descriptor(), chunk, sizeof chunk, at);
+        if (got < 0) return std::nullopt;
+        if (got == 0) return tail;
+        tail.append(chunk, static_cast<std::size_t>(got));
+        at += got;
+    }
+}
+
+// CreateTaskRecordFile for a list: each record over its bytes as read, the tail after the last.
+bool CreateTaskListFile(std::string_view winPath, const TaskList& list) {
+    const std::int32_t userInts[] = {list.CurrentTaskNumber, list.CurrentPeriod};
+    return CreateTaskRecordFile(winPath, list.Tasks, userInts, &list);
 }
 
 bool WriteTaskRecords(const std::string& winPath, std::span<const TaskRecord> tasks, std::int32_t userInt1,
@@ -95,6 +116,16 @@ std::optional<TaskList> ReadTaskList(int which) {
             list.CurrentTaskNumber = static_cast<std::int32_t>(list.Tasks.size());
         }
     }
+    if (list.Whole) {
+        // Past the records, and around the fields: kept by a rewrite, never taken for tasks.
+        std::optional<std::string> tail = ReadAfterRecords(file, count);
+        if (!tail) return std::nullopt;
+        list.Tail = std::move(*tail);
+        for (std::int32_t n = 1; n <= count; ++n) {
+            if (file.ReadRecord(n, bytes.data()) != kTaskRecordLength) return std::nullopt;
+            list.RecordBytes.emplace(TaskRecord::Decode(bytes.data()).FolderId, bytes);
+        }
+    }
     list.LeftOut = leftOut;
     if (leftOut > 0) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", BadTaskRecordsText(name, leftOut).c_str());
@@ -114,13 +145,24 @@ std::string TaskListPath(int which) {
     return name.empty() ? std::string() : files::JoinWindowsPath(Context().InstallRoot, name);
 }
 
+std::optional<std::string> ReadTaskListTail(int which) {
+    const std::string_view name = TaskListName(which);
+    if (name.empty()) return std::nullopt;
+    r_open file(name, Context().InstallRoot, kAccessRead);
+    if (!file.IsOpen() || file.RecordLength() != kTaskRecordLength) return std::nullopt;
+    return ReadAfterRecords(file, file.RecordCount());
+}
+
 bool WriteTaskList(int which, const TaskList& list, int heldFd) {
     const std::string path = TaskListPath(which);
-    return !path.empty() && WriteTaskRecords(path, list.Tasks, list.CurrentTaskNumber, list.CurrentPeriod, heldFd);
+    if (path.empty()) return false;
+    files::ReplaceFile replace(path, files::TargetWorkSuffix(path));
+    replace.HoldsTarget(heldFd);
+    return WriteTaskListWork(list, replace) && replace.Commit();
 }
 
 bool WriteTaskListWork(const TaskList& list, files::ReplaceFile& work) {
-    return WriteTaskRecordsWork(work, list.Tasks, list.CurrentTaskNumber, list.CurrentPeriod);
+    return CreateTaskListFile(work.WorkPath(), list);
 }
 
 bool WriteTaskCopyWork(const TaskRecord& task, files::ReplaceFile& work) {
@@ -128,15 +170,28 @@ bool WriteTaskCopyWork(const TaskRecord& task, files::ReplaceFile& work) {
 }
 
 bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> tasks,
-                          std::span<const std::int32_t> userInts) {
+                          std::span<const std::int32_t> userInts, const TaskList* asRead) {
     r_open file(winPath, kModeCreate, kRecordVersion, kTypePlain, kTaskRecordLength, "");
     if (!file.IsOpen()) {
         return false;
     }
     std::array<std::uint8_t, kTaskRecordLength> bytes;
     for (std::size_t n = 0; n < tasks.size(); ++n) {
-        tasks[n].Encode(bytes.data());
+        const auto read = asRead ? asRead->RecordBytes.find(tasks[n].FolderId) : decltype(asRead->RecordBytes.end()){};
+        if (asRead && read != asRead->RecordBytes.end()) {
+            bytes = read->second;
+            tasks[n].EncodeOver(bytes.data());
+        } else {
+            tasks[n].Encode(bytes.data());
+        }
         if (file.WriteRecord(static_cast<std::int32_t>(n + 1), bytes.data()) != kTaskRecordLength) {
+            return false;
+        }
+    }
+    if (asRead && !asRead->Tail.empty()) {
+        const off_t end = static_cast<off_t>(file.Header().DataOffset) + static_cast<off_t>(tasks.size()) * kTaskRecordLength;
+        if (files::WriteAt(file.Descriptor(), asRead->Tail.data(), asRead->Tail.size(), end) !=
+            static_cast<ssize_t>(asRead->Tail.size())) {
             return false;
         }
     }

@@ -4,7 +4,9 @@
 // user integer 1 is the current task number (0: none), user integer 2 the current period.
 // A task folder's CONFIG.OLD holds the task's own record as record 1.
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,6 +64,11 @@ struct TaskList {
     // False when the header's current task lies outside the records or its period is no month
     // or quarter: damage the start says, not to be written over as the list reads.
     bool HeaderSound = true;
+    // The bytes as read that no field of this program carries: each record's (by folder
+    // identifier) and what the file held after its last record. A rewrite keeps them around the
+    // fields it changes, so that what another program saved there before the read stays.
+    std::map<std::string, std::array<std::uint8_t, kTaskRecordLength>> RecordBytes;
+    std::string Tail;
 };
 
 // Reads list `which` from the install root (opened shared for reading). Records that fail
@@ -76,9 +83,13 @@ struct TaskList {
 [[nodiscard]] std::optional<TaskList> ReadTaskListOrSay(int which);
 
 // Rewrites list `which` whole (type code 10, "V1.0", 72-byte records, empty title, user
-// integers 1 and 2) through a work file. False, the old list untouched, when a write failed.
+// integers 1 and 2, each record over its bytes as read and the tail after) through a work file. False, the old list untouched, when a write failed.
 // `heldFd`: the run's hold of the list since it read it (WorkCopies::HoldOf), taken by the commit.
 bool WriteTaskList(int which, const TaskList& list, int heldFd = -1);
+
+// What list `which` holds after its last record (TaskList::Tail); nullopt when the list is not
+// there or did not read. No message: for a rewrite that takes its records from elsewhere.
+[[nodiscard]] std::optional<std::string> ReadTaskListTail(int which);
 
 // The path of list `which` in the install root; empty for no list.
 [[nodiscard]] std::string TaskListPath(int which);
@@ -102,8 +113,9 @@ bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder, bool fol
 // Creates the record file `winPath` ("V1.0", type code 10, one TaskRecord a record) holding
 // `tasks`, its header's user integers 1, 2, ... set from `userInts`. Writes in place: callers
 // that replace a file give a work file's path. False when a write failed.
+// `asRead`: the list as read, whose RecordBytes and Tail the file keeps (WriteTaskListWork).
 bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> tasks,
-                          std::span<const std::int32_t> userInts);
+                          std::span<const std::int32_t> userInts, const TaskList* asRead = nullptr);
 
 // Sorts the tasks newest year first, equal years keeping their order: the order every fill of
 // the task grids keeps the list in.

@@ -37,8 +37,7 @@ bool TaskRegistration::Write() {
     const std::string listPath = files::JoinWindowsPath(Context().InstallRoot, TaskListName(which_));
     list_ = std::make_unique<files::ReplaceFile>(listPath, files::TargetWorkSuffix(listPath));
     list_->HoldsTarget(holds_.HoldOf(listPath));
-    const std::int32_t current[] = {list->CurrentTaskNumber, list->CurrentPeriod};
-    if (!CreateTaskRecordFile(list_->WorkPath(), list->Tasks, current)) {
+    if (!WriteTaskListWork(*list, *list_)) {
         (void)SayNotPlaced(list_->Target());
         return false;
     }

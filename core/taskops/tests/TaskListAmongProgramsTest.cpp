@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "core/context/TaskContext.h"
+#include "core/store/RecordFileFormat.h"
+#include "core/tasks/TaskList.h"
 #include "core/taskops/TaskOperations.h"
 #include "core/taskops/TaskSetBook.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/FileCommit.h"
+#include "platform/files/FileIo.h"
 #include "testing/OtherProgram.h"
 
 namespace qv {
@@ -87,6 +90,34 @@ TEST_F(TaskListAmongProgramsTest, ASaveIntoTheListBetweenAChangesReadAndItsCommi
         SCOPED_TRACE(change.what);
         MakeTasks({a, b}, 1, 3);
         ExpectNoSaveLost({kList}, [&] { return change.run(a, b); });
+    }
+}
+
+// The manager shows the list, another program saves into it, then a change is made: the change
+// reads the list again under its hold and changes only its own fields, so that what the other
+// program wrote past the records and in the bytes of a record that no field carries stays.
+TEST_F(TaskListAmongProgramsTest, ASaveIntoTheListBetweenItsShowAndAChangeStaysAroundTheChange) {
+    const std::string inRecord = "OTHR";  // the first record's last four bytes, of no field
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.what);
+        MakeTasks({a, b}, 1, 3);
+        ASSERT_TRUE(ReadTaskList(kUnitTaskList).has_value());  // the show
+        const fs::path list = Host(kList);
+        ASSERT_EQ(SaveAsAnotherProgram(list, Marker(0)), WriterSave::Saved);
+        {
+            test::OtherProgram other([&] {
+                const int fd = OpenAsWriter(list);
+                if (fd >= 0) (void)!files::WriteAt(fd, inRecord.data(), inRecord.size(), kRecordHeaderSize + 68);
+            });
+            ASSERT_TRUE(other.WaitReady());
+        }
+        ASSERT_NE(FileBytes(kList).find(inRecord), std::string::npos);
+        messages.Clear();
+        ASSERT_TRUE(change.run(a, b)) << ::testing::PrintToString(Said());
+        const std::string after = FileBytes(kList);
+        EXPECT_NE(after.find(Marker(0)), std::string::npos) << "the save past the records is gone";
+        EXPECT_NE(after.find(inRecord), std::string::npos) << "the save into a record is gone";
+        EXPECT_EQ(StoredList().Tasks.size(), change.what == std::string("增加") ? 3u : change.what == std::string("删除") ? 1u : 2u);
     }
 }
 
