@@ -41,6 +41,12 @@ std::optional<std::string> ReadAfterRecords(r_open& file, std::int32_t count) {
     }
 }
 
+// The bytes of the task `folderId` as `list` read them; null for a task it did not read.
+const std::array<std::uint8_t, kTaskRecordLength>* BytesAsRead(const TaskList& list, const std::string& folderId) {
+    const auto at = list.RecordBytes.find(folderId);
+    return at == list.RecordBytes.end() ? nullptr : &at->second;
+}
+
 // CreateTaskRecordFile for a list: each record over its bytes as read, the tail after the last.
 bool CreateTaskListFile(std::string_view winPath, const TaskList& list) {
     const std::int32_t userInts[] = {list.CurrentTaskNumber, list.CurrentPeriod};
@@ -177,9 +183,9 @@ bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> 
     }
     std::array<std::uint8_t, kTaskRecordLength> bytes;
     for (std::size_t n = 0; n < tasks.size(); ++n) {
-        const auto read = asRead ? asRead->RecordBytes.find(tasks[n].FolderId) : decltype(asRead->RecordBytes.end()){};
-        if (asRead && read != asRead->RecordBytes.end()) {
-            bytes = read->second;
+        const auto* read = asRead ? BytesAsRead(*asRead, tasks[n].FolderId) : nullptr;
+        if (read) {
+            bytes = *read;
             tasks[n].EncodeOver(bytes.data());
         } else {
             tasks[n].Encode(bytes.data());
