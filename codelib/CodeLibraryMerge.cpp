@@ -11,6 +11,7 @@
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/TypedFileName.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -392,14 +393,21 @@ SaveCheck CheckUnitsToSave(r_open& file, CodeMerge& merge, int mode, std::span<c
     return result;
 }
 
-MayReplace MayReplaceCodeLibrary(const std::string& target) {
-    const files::PathLookup found = files::LookUpPath(JoinPath(target, Folder()));
+MayReplace MayReplaceCodeLibrary(const std::string& target, WorkCopies* holds) {
+    const std::string path = JoinPath(target, Folder());
+    const files::PathLookup found = files::LookUpPath(path);
     // A look-up that failed tells neither that the library is there nor that it is not.
     if (found.Failed()) {
         SayUnread(target);
         return MayReplace::Unread;
     }
     if (found.Missing()) return MayReplace::Yes;
+    // Held from before the question to the run's commit: another program's save meanwhile
+    // would be lost under the new library.
+    if (const std::string fault = holds == nullptr ? std::string() : HoldToReplace(path, *holds); !fault.empty()) {
+        Say(fault);
+        return MayReplace::Unread;
+    }
     return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)代码库已存在,覆盖吗?").c_str(), target.c_str()) ==
                    kAnswerYes
                ? MayReplace::Yes
@@ -432,10 +440,13 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
         return std::string(text.substr(0, std::min(text.size(), digits)));
     };
     std::vector<Output> outputs;
+    // Every library goes in place together at the end; each one asked about is held from the
+    // question to that commit.
+    WorkCopies copies;
     bool unlooked = false;  // a target that could not be looked up ends the run, writing nothing
     PartOutputs parts([](const std::string& part) { return text::UpperCase(part) + Extension(); },
-                      [&unlooked](const std::string& target) {
-                          const MayReplace may = MayReplaceCodeLibrary(target);
+                      [&unlooked, &copies](const std::string& target) {
+                          const MayReplace may = MayReplaceCodeLibrary(target, &copies);
                           unlooked = unlooked || may == MayReplace::Unread;
                           return may == MayReplace::Yes;
                       });
@@ -515,7 +526,6 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
     progress.End();
     // Every library goes in place together, or none: a library made while the next one failed
     // would stand for a split that did not happen.
-    WorkCopies copies;
     for (Output& output : outputs) {
         if (output.Writer->Written() == 0) continue;
         if (!output.Writer->HandTo(copies.Fresh(JoinPath(output.Target, Folder())))) {

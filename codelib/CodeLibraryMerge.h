@@ -24,6 +24,8 @@
 
 namespace qv {
 
+class WorkCopies;
+
 class Progress;
 class r_open;
 
@@ -106,8 +108,10 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
                        std::span<const std::uint8_t> marks, Progress& progress);
 
 // Whether the library `target` of CODE may be replaced: Yes when there is none or the person
-// answers "(%s)代码库已存在,覆盖吗?" with Yes; Unread after saying that it could not be looked up.
+// answers "(%s)代码库已存在,覆盖吗?" with Yes; Unread after saying that it could not be looked up,
+// or (with `holds`) that another program holds it or its hold did not read. With `holds`, the
+// library is held from before the question until the run's commit (WorkCopies::Keep).
 enum class MayReplace { Yes, No, Unread };
-MayReplace MayReplaceCodeLibrary(const std::string& target);
+MayReplace MayReplaceCodeLibrary(const std::string& target, WorkCopies* holds = nullptr);
 
 }  // namespace qv

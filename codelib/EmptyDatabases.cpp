@@ -86,6 +86,9 @@ std::optional<bool> RecordLengthFitsFields(r_open& library) {
 
 int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::span<const std::uint8_t> marks,
                         Progress& progress) {
+    // Every output goes in place together at the end; each database asked about is held from
+    // the question to that commit, so that no other program's save meanwhile goes under it.
+    WorkCopies copies;
     if (mode == kBuildChosen && std::find_if(marks.begin(), marks.end(), [](std::uint8_t m) { return m != 0; }) ==
                                     marks.end()) {
         ShowCodedMessage(kMsgNothingSelected, kMessageError);
@@ -126,7 +129,7 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
         digits = static_cast<std::size_t>(n);
     } else {
         const std::string target = TargetOf(typed);
-        if (!OutputNameAllowed(target) || !MayReplaceDatabase(target)) return 0;
+        if (!OutputNameAllowed(target) || !MayReplaceDatabase(target, nullptr, &copies)) return 0;
     }
 
     const std::int32_t units = library.RecordCount();
@@ -136,7 +139,9 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
     // the other parts are not written without it.
     bool lookUpFailed = false;
     PartOutputs parts([](const std::string& part) { return TargetOf(part); },
-                      [&lookUpFailed](const std::string& target) { return MayReplaceDatabase(target, &lookUpFailed); });
+                      [&lookUpFailed, &copies](const std::string& target) {
+                          return MayReplaceDatabase(target, &lookUpFailed, &copies);
+                      });
     bool stopped = false;
     bool ok = true;
     bool unread = false;  // a unit of the library did not read: said as such, not as a failed write
@@ -203,7 +208,6 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
         return 0;
     }
     // Every output goes in place together, or none: a failed move puts back those moved before it.
-    WorkCopies copies;
     for (Output& output : outputs) {
         if (!output.Writer || output.Writer->Written() == 0) continue;
         if (!output.Writer->HandTo(copies.Fresh(JoinPath(output.Target, Context().DataFolder)))) {

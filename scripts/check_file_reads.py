@@ -31,7 +31,8 @@ ALLOWED = {
         "mmap": "the sort's work area: anonymous memory (MAP_ANONYMOUS) of no file",
     },
     "core/taskops/DesktopTrash.cpp": {
-        "open": "claims a name in the desktop's trash (O_CREAT | O_EXCL) to write its .trashinfo; reads nothing",
+        "open": "claims a name in the desktop's trash (O_CREAT | O_EXCL) to write its .trashinfo, or opens a claimed"
+                " one for its lock; reads nothing",
     },
     "platform/comm/ModemList.cpp": {
         "directory_iterator": "the kernel's list of serial devices (/sys/class/tty), no file of the system's",

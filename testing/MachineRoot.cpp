@@ -9,6 +9,7 @@
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ProcessOwner.h"
 
 namespace qv::test {
 
@@ -23,6 +24,8 @@ MachineRoot::MachineRoot() {
         oldMachine_ = old;
     }
     ::setenv("QV_MACHINE", root_.c_str(), 1);
+    // The machine's boots are kept beside the root, not in the real machine's /var/tmp.
+    files::KeepBootsIn(root_.string() + ".boots");
     std::filesystem::create_directories(root_ / "C");
     files::DriveTable::Instance().Reload();
     Context() = TaskContext{};
@@ -31,6 +34,8 @@ MachineRoot::MachineRoot() {
 MachineRoot::~MachineRoot() {
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
+    std::filesystem::remove(root_.string() + ".boots", ec);
+    files::KeepBootsIn({});
     if (hadMachine_) {
         ::setenv("QV_MACHINE", oldMachine_.c_str(), 1);
     } else {

@@ -1,6 +1,6 @@
 #pragma once
 // Each test gets its own machine root: a temporary folder with drive C, named by $QV_MACHINE,
-// and a fresh task context. Nothing touches the real home folder.
+// and a fresh task context. Nothing touches the real home folder, nor the boots the machine keeps.
 
 #include <filesystem>
 #include <string>

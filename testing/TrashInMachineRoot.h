@@ -45,8 +45,8 @@ public:
         return entries;
     }
     // The bytes of every file entry under the trash folder `trash`, by the name its entry puts
-    // back (its .trashinfo's Path) and the path within it: an entry's own name may end in ".2",
-    // ".3" ... where a cut left its first name taken.
+    // back (its .trashinfo's Path) and the path within it, followed by the entry's own name where
+    // that is another (".2", ".3" ...: an entry made twice); and each .trashinfo of no entry.
     static std::map<std::string, std::string> EntryBytes(const std::filesystem::path& trash) {
         std::map<std::string, std::string> bytes;
         const std::filesystem::path files = trash / "files";
@@ -55,13 +55,19 @@ public:
             if (!entry.is_regular_file()) continue;
             const std::string name = std::filesystem::relative(entry.path(), files).generic_string();
             const std::size_t slash = std::min(name.find('/'), name.size());
-            std::ifstream info(trash / "info" / (name.substr(0, slash) + ".trashinfo"));
+            const std::string own = name.substr(0, slash);
+            std::ifstream info(trash / "info" / (own + ".trashinfo"));
             std::string put = "<no info>";
             for (std::string line; std::getline(info, line);) {
                 if (line.starts_with("Path=")) put = std::filesystem::path(line.substr(5)).filename().string();
             }
             std::ifstream in(entry.path(), std::ios::binary);
-            bytes[put + name.substr(slash)] = std::string(std::istreambuf_iterator<char>(in), {});
+            bytes[put + name.substr(slash) + (own == put ? "" : " as " + own)] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        if (!std::filesystem::exists(trash / "info")) return bytes;
+        for (const auto& info : std::filesystem::directory_iterator(trash / "info")) {
+            const std::string own = info.path().stem().string();
+            if (!std::filesystem::exists(files / own)) bytes["<.trashinfo of no entry> " + own] = "";
         }
         return bytes;
     }

@@ -68,6 +68,7 @@ void DB_GS::Load(int table, const TableParamRecord& record) {
     ResetSource();
     const std::string name = FileName();
     if (name.empty() || Context().SingFolder.empty()) return;
+    if (!NoteSource(files::JoinWindowsPath(Context().SingFolder, name))) return;
     bool ended = true;
     std::optional<std::vector<std::string>> lines = ReadSingleFormulas(name, Context().SingFolder, &ended);
     if (lines && ended) {
@@ -148,7 +149,16 @@ int DB_GS::Save(bool temporary) {
     for (std::string line : source_) {
         if (NormaliseBlanks(line, kBlanksTidy) > 0) lines.push_back(std::move(line));
     }
-    if (folder.empty() || FileName().empty() || !WriteSingleFormulas(path, lines)) {
+    if (folder.empty() || FileName().empty()) {
+        ShowFileWriteFault(path);
+        return -1;
+    }
+    // The page's own file only as it was loaded: another program's change since is said.
+    if (!temporary && !Shown().HoldUnchanged()) return -1;
+    const bool written = WriteSingleFormulas(path, lines, temporary ? -1 : Shown().Hold());
+    if (!temporary && written) Shown().Saved();
+    if (!temporary && !written) Shown().Release();
+    if (!written) {
         // The file is named, for a full disk and a folder that cannot be written alike.
         ShowFileWriteFault(path);
         return -1;

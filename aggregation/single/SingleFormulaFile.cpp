@@ -19,8 +19,8 @@ std::string SingleFormulaBytes(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-bool WriteSingleFormulas(std::string_view winPath, const std::vector<std::string>& lines) {
-    return files::WriteFileReplacing(winPath, SingleFormulaBytes(lines));
+bool WriteSingleFormulas(std::string_view winPath, const std::vector<std::string>& lines, int heldFd) {
+    return files::WriteFileReplacing(winPath, SingleFormulaBytes(lines), heldFd);
 }
 
 std::optional<std::vector<std::string>> ReadSingleFormulas(std::string_view name, std::string_view folder, bool* ended) {

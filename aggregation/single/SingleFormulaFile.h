@@ -15,7 +15,8 @@ namespace qv::sumbrant {
 std::string SingleFormulaBytes(const std::vector<std::string>& lines);
 
 // Writes the file whole through a work file; false (old file kept) when a write failed.
-bool WriteSingleFormulas(std::string_view winPath, const std::vector<std::string>& lines);
+// `heldFd`, when given, is the caller's hold of the file (its page's ShownFile).
+bool WriteSingleFormulas(std::string_view winPath, const std::vector<std::string>& lines, int heldFd = -1);
 
 // The formulas, lines taken whole and tidied (blanks as typed formulas are), a line ending at
 // its first zero byte, empty lines left out. A missing file is an empty page; nullopt when the

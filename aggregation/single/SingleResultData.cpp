@@ -36,9 +36,10 @@ std::string NameOf(const std::string& winPath) { return winPath.substr(winPath.f
 }  // namespace single_data_detail
 
 bool WriteSingleResultWith(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
-                           const std::function<bool(r_open&)>& fill) {
+                           const std::function<bool(r_open&)>& fill, int heldFd) {
     if (!layout.Usable()) return false;
     files::ReplaceFile replace(files::JoinWindowsPath(folder, name));
+    if (heldFd >= 0) replace.HoldsTarget(heldFd);
     {
         r_open work(single_data_detail::NameOf(replace.WorkPath()), kModeCreate, kRecordVersion, kTypePlain, layout.RecordLength(), folder);
         std::vector<FieldDescriptor> fields = layout.Fields;
@@ -165,7 +166,7 @@ bool ReadSingleResultRecords(std::string_view folder, std::string_view name, con
 }
 
 bool WriteSingleResultRecords(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
-                              const SingleResultRecords& records) {
+                              const SingleResultRecords& records, int heldFd) {
     if (records.Length != layout.RecordLength()) return false;
     const int count = layout.Floating ? records.Count : layout.Rows;
     return WriteSingleResultWith(folder, name, layout, [&](r_open& work) {
@@ -177,7 +178,7 @@ bool WriteSingleResultRecords(std::string_view folder, std::string_view name, co
             if (work.WriteRecords(present + 1, empty.Bytes.data(), count - present) != count - present) return false;
         }
         return true;
-    });
+    }, heldFd);
 }
 
 }  // namespace qv::sumbrant

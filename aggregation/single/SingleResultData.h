@@ -65,15 +65,17 @@ SingleFitOutcome FitSingleResultFile(std::string_view folder, std::string_view n
 
 // Writes `records` as the whole result `name` (a fixed table's rows, a floating table's records
 // as given) with the layout's descriptors and user integers. False, the old result unchanged,
-// when a write failed.
+// when a write failed. `heldFd`, when given, is the caller's hold of the result (an editor's
+// ShownFile), carried over to the result written.
 bool WriteSingleResultRecords(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
-                              const SingleResultRecords& records);
+                              const SingleResultRecords& records, int heldFd = -1);
 
 // Writes result `name` anew through a work file: the layout's descriptors and user integers,
 // then `fill` writes the records into the open work file. The work file replaces the result
-// only when `fill` and every write succeeded.
+// only when `fill` and every write succeeded. `heldFd`: the caller's hold of the old result
+// (ReplaceFile::HoldsTarget), or -1.
 bool WriteSingleResultWith(std::string_view folder, std::string_view name, const SingleResultLayout& layout,
-                           const std::function<bool(r_open&)>& fill);
+                           const std::function<bool(r_open&)>& fill, int heldFd = -1);
 
 // Reads k records from `first` into `buffer`, a flagged file a record at a time.
 [[nodiscard]] bool ReadSingleRecordsFrom(r_open& file, int first, std::uint8_t* buffer, int k);

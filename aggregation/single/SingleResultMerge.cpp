@@ -35,7 +35,8 @@ struct MergeSource {
 
 
 SingleMergeOutcome MergeSingleResults(std::string_view folder, const SingleResultLayout& layout,
-                                      const std::vector<std::string>& sources, std::string_view target) {
+                                      const std::vector<std::string>& sources, std::string_view target,
+                                      int heldFd) {
     SingleMergeOutcome outcome;
     if (!layout.Usable()) return outcome;
     const int length = layout.RecordLength();
@@ -107,7 +108,7 @@ SingleMergeOutcome MergeSingleResults(std::string_view folder, const SingleResul
             }
         }
         return layout.Rows == 0 || work.WriteRecords(1, sum.Bytes.data(), layout.Rows) == layout.Rows;
-    });
+    }, heldFd);
     if (failed < sources.size()) outcome.Unreadable = sources[failed];
     outcome.Written = written;
     return outcome;

@@ -19,7 +19,9 @@ struct SingleMergeOutcome {
     std::string Unreadable;
 };
 
+// `heldFd`: the caller's hold of an old `target`, from its question to this commit, or -1.
 SingleMergeOutcome MergeSingleResults(std::string_view folder, const SingleResultLayout& layout,
-                                      const std::vector<std::string>& sources, std::string_view target);
+                                      const std::vector<std::string>& sources, std::string_view target,
+                                      int heldFd = -1);
 
 }  // namespace qv::sumbrant

@@ -6,6 +6,7 @@
 
 #include "core/picklists/SingleTableFiles.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/ShownFile.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/TableDirectory.h"
 #include "core/messages/PageMessages.h"
@@ -53,12 +54,15 @@ std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view f
     return tables;
 }
 
-bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record, std::string* fault) {
+bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record, std::string* fault,
+                      const TableParamRecord* shown) {
     // Through a whole copy: written in place, a process ended part way left it part new.
     WorkCopies work;
     const std::string path = PathOf(folder, kDirectory);
-    switch (WriteDirectoryRecord(kDirectory, folder, n, record, work, false)) {
+    // Over record n as shown only: another program's save of it since is said.
+    switch (WriteDirectoryRecord(kDirectory, folder, n, record, work, false, {}, shown)) {
     case DirectoryRecordWrite::Written: break;
+    case DirectoryRecordWrite::Changed: Say(fault, ShownFile::ChangedText(path, false)); return false;
     case DirectoryRecordWrite::Refused: Say(fault, FileDamagedText(path)); return false;
     case DirectoryRecordWrite::Unread: Say(fault, FileReadFaultText(path)); return false;
     case DirectoryRecordWrite::NotWritten: Say(fault, FileWriteFaultText(path)); return false;

@@ -24,8 +24,10 @@ std::optional<std::vector<TableParamRecord>> ReadSingleTables(std::string_view f
 
 // Writes table n (at most one past the last), making BT.DBB when it is missing. False when
 // the file cannot be made, read as a directory or written; `fault` then says which, naming
-// the file.
-bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record, std::string* fault = nullptr);
+// the file. `shown`, when given, is record n as a form showed it: one another program saved since
+// is not written over (false, `fault` "(<BT.DBB>)显示后已被其它程序改变,没有存盘").
+bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& record, std::string* fault = nullptr,
+                      const TableParamRecord* shown = nullptr);
 
 // After a header page changed a table's rows or columns: every record in order gets first cell
 // = a running position from 1 and cell end = that position + BT.DBB's user integer 2; the

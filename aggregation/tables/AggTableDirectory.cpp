@@ -8,6 +8,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ShownFile.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -28,7 +29,7 @@ constexpr int kValueOffsetUserInt = 2;
 // BT.HZB, or its work copy, that could not be written: named by the file the person knows.
 void NotWritten(const std::string& path) { ShowPrompt(kPromptPlain, kMessageError, "%s", FileWriteFaultText(path).c_str()); }
 
-void Unreadable(const std::string& path) { ShowPrompt(kPromptPlain, kMessageError, "%s", (path + Gb("读文件错!")).c_str()); }
+void Unreadable(const std::string& path) { ShowPrompt(kPromptPlain, kMessageError, "%s", FileReadFaultText(path).c_str()); }
 
 std::string DirectoryPath() { return files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory); }
 
@@ -129,7 +130,7 @@ void NumberAggTables(AggDirectory& directory) {
     }
 }
 
-AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& previous) {
+AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& previous, const TableParamRecord* shown) {
     previous = {};
     if (n < 1 || n > kMaxAggTables) return AggTitleSave::NothingWritten;
     if (TitlesAllBlank(record)) record = {};
@@ -143,6 +144,12 @@ AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& pr
     }
     const int count = static_cast<int>(directory.Tables.size());
     if (n <= count) previous = directory.Tables[static_cast<std::size_t>(n - 1)];
+    // Read under the directory's hold: the table's record as shown, or another program's save of
+    // it since, which is not written over.
+    if (shown != nullptr && previous != *shown) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", ShownFile::ChangedText(DirectoryPath(), false).c_str());
+        return AggTitleSave::Failed;
+    }
     if (remove && n > count) return AggTitleSave::NothingWritten;
     if (!remove) {
         if (n > count + 1) {

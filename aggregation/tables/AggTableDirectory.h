@@ -52,8 +52,10 @@ enum class AggTitleSave {
 // appends), or, when it is all zero, after "确实要删除吗?" the table's PARA files "*.<yy><L>"
 // deleted and its record made a hole, or cut with every hole before it when it is the last
 // (BT.HZB removed when nothing is left). `previous` gets the record n held before (all zero for a
-// new table).
-AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& previous);
+// new table). `shown`, when given, is record n as the form showed it: one another program changed
+// since is said ("(<BT.HZB>)显示后已被其它程序改变,没有存盘") and nothing is written (Failed).
+AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& previous,
+                           const TableParamRecord* shown = nullptr);
 
 // After a header save changed table n's size: every table numbered again and BT.HZB rewritten;
 // `working` (table n's record) takes its new numbers. False after a message when BT.HZB could not

@@ -219,7 +219,7 @@ int HZ_GS::Save(bool temporary) {
     if (!AddPageFiles(files, kind_ == kAuditKind, temporary, Context().ParaFolder, SourceFileName(), CompiledFileName())) {
         return failed;
     }
-    return files.Commit() ? (temporary ? 1 : 0) : failed;
+    return CommitPageFiles(files, temporary) ? (temporary ? 1 : 0) : failed;
 }
 
 int HZ_GS::WildcardKind(std::string_view formula) { return ClassifyWildcards(formula); }

@@ -359,6 +359,7 @@ void TWZGL::EditPasteClick() { Edit->paste(); }
 
 void TWZGL::ClearDocument() {
     SetFileName(Gb(kWordUntitled));
+    shown_ = ShownFile();
     Edit->SetRichDocument({});
     Edit->setReadOnly(false);
     Edit->SetModified(false);
@@ -375,26 +376,35 @@ void TWZGL::FileOpenClick() {
     spec.readOnly = &readOnly;
     const std::optional<std::string> chosen = ui::OpenDialog(spec);
     if (!chosen || !AskToSave()) return;
+    // Noted before it is read: a change another program makes after the read is found at 存盘.
+    ShownFile shown;
+    if (!shown.Note(*chosen)) return;
     if (!Edit->LoadFromFile(*chosen)) {
         ui::MessageBox(Gb("文件读不出来,打不开"), *chosen, ui::MessageButtons::Ok, ui::MessageIcon::Stop);
         return;
     }
     SetFileName(*chosen);
+    shown_ = std::move(shown);
     Edit->setReadOnly(readOnly);
     Edit->setFocus();
     Edit->SetModified(false);
     SelectionChange();
 }
 
-bool TWZGL::WriteDocument(const std::string& gbName) {
-    if (Edit->SaveToFile(gbName)) return true;
+bool TWZGL::WriteDocument(const std::string& gbName, int heldFd) {
+    if (Edit->SaveToFile(gbName, heldFd)) return true;
     ui::MessageBox(Gb("文件写入失败,原文件未动"), gbName, ui::MessageButtons::Ok, ui::MessageIcon::Stop);
     return false;
 }
 
 bool TWZGL::FileSaveClick() {
     if (fileName_ == Gb(kWordUntitled)) return FileSaveAsClick();
-    if (!WriteDocument(fileName_)) return false;
+    if (!shown_.HoldUnchanged()) return false;
+    if (!WriteDocument(fileName_, shown_.Hold())) {
+        shown_.Release();
+        return false;
+    }
+    shown_.Saved();
     Edit->SetModified(false);
     return true;
 }
@@ -402,6 +412,7 @@ bool TWZGL::FileSaveClick() {
 bool TWZGL::FileSaveAsClick() {
     const std::optional<std::string> chosen = ui::SaveDialog(saveDialog_);
     if (!chosen || !WriteDocument(*chosen)) return false;
+    shown_.SavedAs(*chosen);
     SetFileName(*chosen);
     Edit->SetModified(false);
     return true;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/helpers/ShownFile.h"
 #include "platform/ui/DialogSeam.h"
 #include "platform/ui/TForm.h"
 
@@ -68,7 +69,7 @@ private:
     void FilePrintClick();
     void FileExitClick();
     // The document written to `gbName`; a failure is said and leaves the document modified.
-    bool WriteDocument(const std::string& gbName);
+    bool WriteDocument(const std::string& gbName, int heldFd = -1);
     void ClearDocument();
     // Asks `gbQuestion` titled with the file name; the button pressed.
     int Ask(const std::string& gbQuestion) const;
@@ -105,6 +106,9 @@ private:
     KvlRichEdit* Edit;
 
     std::string fileName_;
+    // The document opened (or last saved as), as it was: a save refuses over another program's
+    // change since.
+    ShownFile shown_;
     ui::FileDialogSpec openDialog_;
     ui::FileDialogSpec saveDialog_;
     bool updating_ = false;

@@ -221,9 +221,11 @@ public:
     // ends; stops after a table that failed. The results of every table are put in place together
     // when each table went through, or the person stopped the run (those finished before the
     // stop); a table that failed leaves every result as it was. The current task's folders are
-    // back at the end.
+    // back at the end. `held`: the caller's holds of results it asked about before the run
+    // (WorkCopies::Keep), taken over by the run so that each is replaced through its hold.
     void ProduceTables(const std::vector<int>& tables,
-                       const std::function<bool(int table, const TableParamRecord& record)>& generate);
+                       const std::function<bool(int table, const TableParamRecord& record)>& generate,
+                       WorkCopies* held = nullptr);
     // What a table's generation does before its first record: the participating tasks, the
     // rewritten formulas and merged databases where the table matches enterprises, the records
     // counted for the progress window ("数据库没有内容" when there are none) and the window

@@ -99,18 +99,18 @@ int ComputeCriteriaSpan(char typeLetter, int table) {
     return 1;
 }
 
-bool WriteTableRecord(std::string_view name, std::string_view folder, int table, const TableParamRecord& record) {
+bool WriteTableRecord(std::string_view name, std::string_view folder, int table, const TableParamRecord& record,
+                      const TableParamRecord* shown) {
     if (table < 1 || folder.empty()) return false;
     // The directory is rewritten in a whole copy: written in place, a process ended part way left
     // it part new.
     WorkCopies work;
     const std::string path = JoinPath(name, folder);
     // A directory that did not read, or is no directory, is said so: not as a write that failed.
-    switch (WriteDirectoryRecord(name, folder, table, record, work, true)) {
-    case DirectoryRecordWrite::Written: break;
-    case DirectoryRecordWrite::Unread: ShowFileReadFault(path); return false;
-    case DirectoryRecordWrite::Refused: ShowFileStructureFault(path); return false;
-    case DirectoryRecordWrite::NotWritten: ShowFileWriteFault(path); return false;
+    const DirectoryRecordWrite written = WriteDirectoryRecord(name, folder, table, record, work, true, {}, shown);
+    if (written != DirectoryRecordWrite::Written) {
+        ShowDirectoryRecordFault(written, path);
+        return false;
     }
     if (!work.Commit()) {
         ShowFileWriteFault(path);
@@ -124,8 +124,8 @@ bool DeleteTableWithFiles(std::string_view name, std::string_view folder, int ta
     return RemoveTableWithFiles(name, folder, table, FormatText("*.%03d", table));
 }
 
-bool WriteEstimationTable(int table, const TableParamRecord& record) {
-    return WriteTableRecord(kEstimationTableDirectory, Context().AnalFolder, table, record);
+bool WriteEstimationTable(int table, const TableParamRecord& record, const TableParamRecord* shown) {
+    return WriteTableRecord(kEstimationTableDirectory, Context().AnalFolder, table, record, shown);
 }
 
 bool DeleteEstimationTable(int table) { return DeleteTableWithFiles(kEstimationTableDirectory, Context().AnalFolder, table); }

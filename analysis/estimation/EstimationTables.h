@@ -55,14 +55,18 @@ int ComputeCriteriaSpan(char typeLetter, int table);
 // type code 10, 185-byte records) with the first table and extended over undefined slots when n
 // lies beyond its end; and table n deleted with every file "*.%03d" of the folder, its record
 // taken out as RemoveTableFromDirectory does, all as one commit (RemoveTableWithFiles). False
-// after "写文件错!" (or, for a delete, "读文件错!" when the folder did not list).
-bool WriteTableRecord(std::string_view directory, std::string_view folder, int table, const TableParamRecord& record);
+// after "写文件错!" (or, for a delete, "读文件错!" when the folder did not list). `shown`, when
+// given, is record n as a form showed it: one another program saved since is not written over
+// (false after "(<path>)显示后已被其它程序改变,没有存盘").
+bool WriteTableRecord(std::string_view directory, std::string_view folder, int table, const TableParamRecord& record,
+                      const TableParamRecord* shown = nullptr);
 bool DeleteTableWithFiles(std::string_view directory, std::string_view folder, int table);
 
 // Writes table n's record into BT.CSB, creating the directory ("V1.0", type code 10, 185-byte
 // records) with the first table and extending it when n lies beyond its end (the slots between
-// stay undefined). False after "写文件错!" when it could not be written.
-bool WriteEstimationTable(int table, const TableParamRecord& record);
+// stay undefined). False after "写文件错!" when it could not be written. `shown` as for
+// WriteTableRecord.
+bool WriteEstimationTable(int table, const TableParamRecord& record, const TableParamRecord* shown = nullptr);
 
 // Deletes table n: every file "*.%03d" in ANAL (definitions and results) and its record. The
 // last record goes with the undefined slots before it; one in the middle is zeroed, so the later

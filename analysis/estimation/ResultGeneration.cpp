@@ -67,8 +67,10 @@ void EstimationRun::ShowError() const {
 }
 
 void EstimationRun::ProduceTables(const std::vector<int>& tables,
-                                  const std::function<bool(int table, const TableParamRecord& record)>& generate) {
+                                  const std::function<bool(int table, const TableParamRecord& record)>& generate,
+                                  WorkCopies* held) {
     WorkCopies results;
+    if (held != nullptr) results.Take(*held);
     struct Restore {
         EstimationRun& run;
         ~Restore() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -84,7 +85,7 @@ std::optional<std::vector<std::uint8_t>> ReadRecordsOf(r_open& file, const Resul
 class Transfer {
 public:
     Transfer(const TaskRecord& task, int unit, int unitCount, std::string_view stem)
-        : unit_(unit), unitCount_(unitCount), stem_(stem), period_(qv::Context().CurrentPeriod) {
+        : task_(task), unit_(unit), unitCount_(unitCount), stem_(stem), period_(qv::Context().CurrentPeriod) {
         AggTaskPaths(task, para_, kParaPath);
         AggTaskPaths(task, data_, kDataPath);
     }
@@ -190,6 +191,23 @@ public:
         return written(targetPath);
     }
 
+    // The running units, held from here to the commit, as the person chose the unit from them;
+    // else the reason no pair passes (its file in `file`).
+    std::optional<TransferSkip> UnitsNotAsShown(const std::vector<std::string>& shown, std::string& file) {
+        file = para_ + std::string(kRunningUnitFile);
+        switch (work_.Keep(file)) {
+            case WorkCopies::Made::Held: return TransferSkip::UnitsInUse;
+            case WorkCopies::Made::Unread:
+            case WorkCopies::Made::NotWritten: return TransferSkip::FileUnread;
+            case WorkCopies::Made::Missing: return TransferSkip::UnitsChanged;
+            case WorkCopies::Made::Ready: break;
+        }
+        const std::optional<std::vector<std::string>> now = ReadRunningUnitNames(task_);
+        if (!now) return TransferSkip::FileUnread;
+        if (*now != shown) return TransferSkip::UnitsChanged;
+        return std::nullopt;
+    }
+
     // Puts every pair's file in place, or none: after a pair that failed (a file that did not
     // read, a damaged one, one not written) or a failed rename, every file stays as it was and
     // no pair counts as passed.
@@ -221,11 +239,13 @@ private:
     static bool IsFailure(TransferSkip reason) {
         return reason == TransferSkip::ResultUnreadable || reason == TransferSkip::TargetNotWritten ||
                reason == TransferSkip::FileUnread || reason == TransferSkip::TargetDamaged ||
-               reason == TransferSkip::TargetInUse;
+               reason == TransferSkip::TargetInUse || reason == TransferSkip::UnitsChanged ||
+               reason == TransferSkip::UnitsInUse;
     }
 
     WorkCopies work_;
     std::vector<std::pair<TransferPair, std::string>> written_;  // each pair passed, with its file
+    TaskRecord task_;
     int unit_;
     int unitCount_;
     std::string stem_;
@@ -257,17 +277,26 @@ std::optional<std::vector<std::string>> ReadRunningUnitNames(const TaskRecord& a
 }
 
 TransferOutcome TransferEstimationResults(const TaskRecord& aggregationTask, const std::vector<TransferPair>& pairs,
-                                          int unit, int unitCount, std::string_view stem, Progress& progress,
-                                          const std::function<void(std::string_view gbText)>& label) {
+                                          int unit, const std::vector<std::string>& shownUnits, std::string_view stem,
+                                          Progress& progress, const std::function<void(std::string_view gbText)>& label) {
     TransferOutcome outcome;
     if (stem.empty()) return outcome;
-    if (unit < 1 || unit > std::min(unitCount, kMostUnits)) {
+    const int unitCount = static_cast<int>(std::min<std::size_t>(shownUnits.size(), kMostUnits));
+    if (unit < 1 || unit > unitCount) {
         // No record of the value files belongs to such a unit: every pair is passed over, by name.
         for (const TransferPair& pair : pairs) outcome.Skipped.push_back({pair, TransferSkip::UnitNotListed, {}});
         return outcome;
     }
     progress.Start(Gb("测算结果传递"), kProgressSteps, false);
     Transfer transfer(aggregationTask, unit, unitCount, stem);
+    std::string unitsFile;
+    if (const std::optional<TransferSkip> changed = transfer.UnitsNotAsShown(shownUnits, unitsFile)) {
+        for (const TransferPair& pair : pairs) outcome.Skipped.push_back({pair, *changed, unitsFile});
+        outcome.Undone = true;
+        progress.Step(kProgressSteps);
+        progress.End();
+        return outcome;
+    }
     int stepped = 0;
     for (const TransferPair& pair : pairs) {
         if (stepped < kProgressSteps) {
@@ -297,9 +326,11 @@ std::string DescribePassedOver(const std::vector<PassedOver>& skipped) {
                 text += s.File.empty() ? Gb("汇总表数据文件写不进") : Gb("汇总表数据文件") + FileWriteFaultText(s.File);
                 break;
             case TransferSkip::UnitNotListed: text += Gb("所选运行单位不在运行单位表中"); break;
-            case TransferSkip::FileUnread: text += s.File + Gb("读文件错!"); break;
+            case TransferSkip::FileUnread: text += FileReadFaultText(s.File); break;
             case TransferSkip::TargetDamaged: text += FileDamagedText(s.File); break;
             case TransferSkip::TargetInUse: text += Gb("汇总表数据文件") + FileInUseText(s.File); break;
+            case TransferSkip::UnitsChanged: text += Gb("运行单位表") + s.File + Gb("已被其它程序改变,请重新选择运行单位"); break;
+            case TransferSkip::UnitsInUse: text += Gb("运行单位表") + FileInUseText(s.File); break;
         }
         text += "\r\n";
     }

@@ -38,6 +38,8 @@ enum class TransferSkip {
     FileUnread,          // File is there but did not read (refused, a failing disk)
     TargetDamaged,       // File, the aggregation file, is cut short of its records
     TargetInUse,         // File, the aggregation file, is held by another program (nothing written)
+    UnitsChanged,        // File, the running unit list, is no longer the one the unit was chosen from
+    UnitsInUse,          // File, the running unit list, is held by another program (its unit editor)
 };
 
 struct PassedOver {
@@ -60,11 +62,16 @@ struct TransferOutcome {
 std::optional<std::vector<std::string>> ReadRunningUnitNames(const TaskRecord& aggregationTask);
 
 // Passes the results "<stem>.%03d" of the pairs' estimation tables (the current task's ANAL)
-// into running unit `unit` of the aggregation task; `unitCount` running units shape its value
-// files. File names carry the current task's period. One progress step a pair under
-// "测算结果传递" (10000 steps, no stop button). `label` is told the result file in hand.
+// into running unit `unit` (from 1) of `shownUnits`, the running units (ReadRunningUnitNames) the
+// person chose it from; their count shapes the value files. The list is held from the start of
+// the transfer to its commit and read again: one another program changed since the choice (a unit
+// added, removed or renamed) or holds now passes no pair, named (the figures would go to another
+// unit, the value files be cut to the old count). File names carry the current task's period.
+// One progress step a pair under "测算结果传递" (10000 steps, no stop button). `label` is told the
+// result file in hand.
 TransferOutcome TransferEstimationResults(const TaskRecord& aggregationTask, const std::vector<TransferPair>& pairs,
-                                          int unit, int unitCount, std::string_view stem, Progress& progress,
+                                          int unit, const std::vector<std::string>& shownUnits, std::string_view stem,
+                                          Progress& progress,
                                           const std::function<void(std::string_view gbText)>& label = {});
 
 // The pairs passed over, one line each: "(测算表%d→汇总表%c)" and the reason; empty for none.

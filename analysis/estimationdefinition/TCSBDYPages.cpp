@@ -91,6 +91,8 @@ int TCSBDY::WritePage(int page) {
 int TCSBDY::SaveTitle() {
     const bool titleModified = edit_.Modified() == kTitlePage;
     const char oldType = record_.Type;
+    // The record as loaded (or last saved): another program's save of it since is not written over.
+    const qv::TableParamRecord shown = record_;
     ReadTitlesInto(record_);
     const std::string& anal = qv::Context().AnalFolder;
     int count = 0;
@@ -110,7 +112,10 @@ int TCSBDY::SaveTitle() {
             qv::r_open directory(qv::kEstimationTableDirectory, anal, qv::kAccessRead);
             (void)qv::ReadTableParams(directory, table_, old);  // only for the notice below
         }
-        if (!qv::WriteEstimationTable(table_, record_)) return qv::kAnswerCancel;
+        if (!qv::WriteEstimationTable(table_, record_, &shown)) {
+            record_ = shown;  // the typed titles stay on the page, read again at the next save
+            return qv::kAnswerCancel;
+        }
         if (exists && old.IsDefined() && old.ValueA != record_.ValueA) CsbdyInform("标题已修改,请检查提取公式和统计口径");
     } else {
         if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != qv::kAnswerYes) {

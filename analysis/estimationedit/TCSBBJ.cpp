@@ -189,24 +189,6 @@ int TCSBBJ::BuildGrid(int table) {
     return table;
 }
 
-// Holds the result file `path` for `hold`; false after saying why not (in use, or a look-up
-// that failed).
-static bool HoldResult(qv::WorkCopies& hold, const std::string& path) {
-    switch (hold.Keep(path)) {
-    case qv::WorkCopies::Made::Ready:
-    case qv::WorkCopies::Made::Missing:
-        return true;
-    case qv::WorkCopies::Made::Held:
-        qv::ShowFileWriteFault(path);
-        return false;
-    case qv::WorkCopies::Made::Unread:
-    case qv::WorkCopies::Made::NotWritten:
-        break;
-    }
-    qv::ShowFileReadFault(path);
-    return false;
-}
-
 bool TCSBBJ::LoadValues() {
     const std::string& anal = qv::Context().AnalFolder;
     if (shownTable_ == 0 || resultName_.empty()) return false;
@@ -216,13 +198,13 @@ bool TCSBBJ::LoadValues() {
     // the read, to last until the save; the result shown until now stays held when this one
     // cannot be.
     const std::string path = qv::files::JoinWindowsPath(anal, resultName_);
-    if (hold_ != nullptr && hold_->HoldOf(path) >= 0) hold_.reset();
-    if (qv::WorkCopies probe; !HoldResult(probe, path)) return false;
+    if (qv::text::UpperCase(shown_.Path()) == qv::text::UpperCase(path)) shown_.LetGo();
+    if (qv::WriteBackFile probe; !probe.TakeOrSay(path)) return false;
     if (qv::FitValueFile(qv::kValueFileEstimation, table_.Rows, table_.Columns, table_.Rows, resultName_, anal) != 1) {
         return false;
     }
-    auto hold = std::make_unique<qv::WorkCopies>();
-    if (!HoldResult(*hold, path)) return false;
+    qv::WriteBackFile held;
+    if (!held.TakeOrSay(path)) return false;
     bool unread = false;
     const std::optional<qv::FixedResult> result = qv::ReadFixedResult(resultName_, anal, &unread);
     if (!result) {
@@ -235,7 +217,7 @@ bool TCSBBJ::LoadValues() {
         return false;
     }
     unread_ = false;
-    hold_ = std::move(hold);
+    shown_ = std::move(held);
     loaded_ = *result;
     const std::size_t rows = ValueGrid().DataRows().size();
     const std::size_t columns = static_cast<std::size_t>(dataColumns_);
@@ -274,19 +256,13 @@ int TCSBBJ::SaveResult(const std::string& name, bool ask) {
         const int c = static_cast<int>(k % columns);
         if (r < result.Rows && c < result.Columns) result.At(r, c) = shown[k];
     }
-    // Written through a work file that the commit puts over the held result: the commit carries
-    // the hold over to the file saved, held on for the next save.
+    // Written through a work file put in place under the hold of the result shown, which goes on
+    // to the file saved; a result another program removed or replaced meanwhile is said, and
+    // the edits stay.
     const std::string path = qv::files::JoinWindowsPath(anal, name);
-    if (hold_ == nullptr || hold_->HoldOf(path) < 0) {
-        hold_ = std::make_unique<qv::WorkCopies>();
-        if (hold_->Keep(path) == qv::WorkCopies::Made::Held) {
-            qv::ShowFileWriteFault(path);
-            return qv::kAnswerCancel;
-        }
-    }
-    const bool saved = qv::WriteFixedResult(hold_->Fresh(path), result) && hold_->Commit();
-    (void)hold_->KeepAgain(path);
-    if (!saved) {
+    const qv::WriteBackFile::Saved saved = shown_.Save([&] { return qv::WriteFixedResult(name, anal, result); });
+    if (saved == qv::WriteBackFile::Saved::Refused) return qv::kAnswerCancel;
+    if (saved != qv::WriteBackFile::Saved::Yes) {
         if (!qv::ShowIfInUse(path)) {
             qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "(%s)%s", name.c_str(), Gb("写文件错,结果没有存盘").c_str());
         }

@@ -12,7 +12,7 @@
 
 #include "analysis/estimation/EstimationResults.h"
 #include "analysis/estimationedit/EditorResultList.h"
-#include "core/helpers/WorkCopies.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tablegrid/FixedTableEditor.h"
@@ -76,7 +76,7 @@ private:
     bool unread_ = false;     // the shown result did not read: nothing is saved over it
     // The shown result's file, held from its load to each save (and again after it), so that
     // another program's save meanwhile is refused rather than lost under this one.
-    std::unique_ptr<qv::WorkCopies> hold_;
+    qv::WriteBackFile shown_;
     int shownTable_ = 0;
     qv::TableParamRecord table_;
     std::vector<qv::HeaderColumnItem> columnItems_;  // as kept for the grid

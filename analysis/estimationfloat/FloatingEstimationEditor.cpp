@@ -204,6 +204,13 @@ bool FloatingEstimationEditor::LoadResult() {
         SetModified(false);
         return false;
     }
+    // Held from before its read to each save: another program's save meanwhile is refused rather
+    // than lost under the editor's. One another program holds is said in use, not shown.
+    if (!shown_.TakeOrSay(qv::JoinPath(resultName_, qv::Context().AnalFolder))) {
+        ShapeForNoResult();
+        SetModified(false);
+        return false;
+    }
     const qv::FloatingResultModel::Load load = model_.Open(resultName_, n, std::move(groups));
     bool shown = false;  // nothing to load: the headers only
     switch (load) {
@@ -253,9 +260,16 @@ int FloatingEstimationEditor::SaveResult(const std::string& name, bool ask) {
     }
     // A window or a work file that did not read is said and nothing is saved: the result stays.
     if (!CommitWindow()) return qv::kAnswerCancel;
-    if (!model_.Save(name)) {
+    // The result goes in under its hold; one another program removed or replaced meanwhile is
+    // said, and the edits stay. The print's copy is the editor's own.
+    const qv::WriteBackFile::Saved saved =
+        print ? (model_.Save(name) ? qv::WriteBackFile::Saved::Yes : qv::WriteBackFile::Saved::Failed)
+              : shown_.Save([&] { return model_.Save(name); });
+    if (saved == qv::WriteBackFile::Saved::Refused) return qv::kAnswerCancel;
+    if (saved != qv::WriteBackFile::Saved::Yes) {
         if (model_.UnreadFile().empty()) {
-            FloatEditorStop(qv::JoinPath(name, qv::Context().AnalFolder) + Gb("写文件错!"));
+            const std::string path = qv::JoinPath(name, qv::Context().AnalFolder);
+            if (!qv::ShowIfInUse(path)) FloatEditorStop(path + Gb("写文件错!"));
         } else {
             TellModelFault(qv::kMsgNone);
         }

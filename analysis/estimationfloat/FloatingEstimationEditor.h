@@ -9,6 +9,7 @@
 
 #include "analysis/estimationfloat/FloatingTableEditor.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/layout/HeaderItems.h"
 
 namespace orvenda {
@@ -52,6 +53,8 @@ protected:
     bool LoadResult();
 
     std::string resultName_;
+    // The result shown, held from its read to each save (and on after it).
+    qv::WriteBackFile shown_;
     std::vector<qv::FileFindRecord> results_;
     int listIndex_ = -1;
 

@@ -11,7 +11,9 @@
 #include "controls/small/GbEditRule.h"
 #include "core/context/TaskContext.h"
 #include "core/formula/cffx.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
@@ -128,21 +130,29 @@ bool TCSB_CS::CheckSettings() {
     return true;
 }
 
-bool TCSB_CS::MayProduce(const std::vector<int>& tables) {
+bool TCSB_CS::MayProduce(const std::vector<int>& tables, qv::WorkCopies& holds) {
     const std::string name = FieldText(settings_.ResultName);
     if (!name.empty() && name[0] == '*') {
         return qv::ShowCodedMessage(0, qv::kMessageYesNo, "%s", Gb("是否按测算结果组产生?").c_str()) == qv::kAnswerYes;
     }
-    // The first ticked table whose result is there: later ones are not replaced unasked either.
+    // Every ticked table's result that is there is held from now to the run's commit (another
+    // program's save meanwhile would be lost under the new result); the first is asked about,
+    // and later ones are not replaced unasked either.
+    std::string asked;
     for (int table : tables) {
         const std::string result = qv::ResultFileName(name, table);
-        const qv::files::PathLookup found = qv::LookUpOrSay(qv::JoinPath(result, qv::Context().AnalFolder));
+        const std::string path = qv::files::JoinWindowsPath(qv::Context().AnalFolder, result);
+        const qv::files::PathLookup found = qv::LookUpOrSay(path);
         if (found.Failed()) return false;
         if (!found.Found()) continue;
-        return qv::ShowCodedMessage(0, qv::kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), result.c_str()) ==
-               qv::kAnswerYes;
+        if (const std::string fault = qv::HoldToReplace(path, holds); !fault.empty()) {
+            qv::ShowCodedMessage(0, qv::kMessageError, "%s", fault.c_str());
+            return false;
+        }
+        if (asked.empty()) asked = result;
     }
-    return true;
+    return asked.empty() ||
+           qv::ShowCodedMessage(0, qv::kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), asked.c_str()) == qv::kAnswerYes;
 }
 
 void TCSB_CS::ProduceResults(const std::vector<int>& tables, const std::vector<std::string>& databases) {
@@ -164,12 +174,16 @@ void TCSB_CS::ProduceResults(const std::vector<int>& tables, const std::vector<s
     ShowSettings();
     BLHS->clear();
     if (!AskSettings()) return;
-    if (!MayProduce(tables)) return;
+    qv::WorkCopies holds;
+    if (!MayProduce(tables, holds)) return;
     run_.Settings = settings_;
-    run_.ProduceTables(tables, [&](int table, const qv::TableParamRecord& record) {
-        const bool floating = record.Type == 'F' || record.Type == 'C';
-        return floating ? GenerateFloatingTable(table, databases_) : GenerateFixedTable(table, databases_);
-    });
+    run_.ProduceTables(
+        tables,
+        [&](int table, const qv::TableParamRecord& record) {
+            const bool floating = record.Type == 'F' || record.Type == 'C';
+            return floating ? GenerateFloatingTable(table, databases_) : GenerateFixedTable(table, databases_);
+        },
+        &holds);
 }
 
 bool TCSB_CS::WithProgress(const std::function<bool(qv::Progress&)>& work) {

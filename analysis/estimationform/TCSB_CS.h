@@ -86,7 +86,9 @@ protected:
 
 private:
     // Asks before a result is replaced or results are made per database; false to make none.
-    bool MayProduce(const std::vector<int>& tables);
+    // Each existing result of the tables is held in `holds` from before the question to the
+    // run's commit; one another program holds is said in use (false).
+    bool MayProduce(const std::vector<int>& tables, qv::WorkCopies& holds);
     bool Generate(int table, const std::vector<std::string>& databases, bool floating, qv::TableWork& work);
 
     qv::EstimationRun run_;

@@ -112,6 +112,7 @@ int TCSJGCD::Execute(int pairCount, const std::vector<int>& estimationTables, co
 void TCSJGCD::ShowChoices(int estimationTable) {
     ClearList(*XZCSJG);
     ClearList(*XZDW);
+    units_.clear();
     XZCSJG->SetCells(1, 0, Gb("结果文件名"));
     if (estimationTable < 1) return;
     const std::string pattern =
@@ -143,7 +144,8 @@ void TCSJGCD::ShowChoices(int estimationTable) {
         qv::ShowFileReadFault(para + std::string(qv::kRunningUnitFile));
         return;
     }
-    const std::vector<std::string>& units = *read;
+    units_ = *read;
+    const std::vector<std::string>& units = units_;
     if (units.empty()) return;
     XZDW->SetAvRow(static_cast<int>(units.size()));
     for (std::size_t u = 0; u < units.size(); ++u) {
@@ -170,7 +172,7 @@ void TCSJGCD::TransferResults(int unit, const std::string& fileName) {
     if (fileName.empty()) return;
     const std::string stem = fileName.substr(0, fileName.find('.'));
     const auto run = [&](qv::Progress& progress, const std::function<void(std::string_view)>& label) {
-        outcome_ = qv::TransferEstimationResults(aggregationTask_, pairs_, unit, XZDW->AvRow(), stem, progress, label);
+        outcome_ = qv::TransferEstimationResults(aggregationTask_, pairs_, unit, units_, stem, progress, label);
     };
     if (progress_ != nullptr) {
         run(*progress_, {});

@@ -56,6 +56,7 @@ private:
     qv::TaskRecord aggregationTask_;
     qv::TransferOutcome outcome_;
     qv::Progress* progress_ = nullptr;
+    std::vector<std::string> units_;  // the running units as read for the list shown
 
     QLabel* Panel1;
     qv::TMyStringGrid* XZCSJG;

@@ -7,6 +7,7 @@
 #include "core/context/TaskContext.h"
 #include "core/formula/FormulaParser.h"
 #include "core/formula/cffx.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messages/FormulaError.h"
 #include "core/messages/PageMessages.h"
 #include "core/text/TextHelpers.h"
@@ -35,7 +36,11 @@ int JB_HJH::Load(int table, const TableParamRecord& record) {
     count_ = 0;
     fileUnread_ = false;
     if (!record.IsDefined()) return 0;
-    const auto rows = ReadTotalRows(table);
+    // Its bytes noted before the read: a save finds what another program saved meanwhile and
+    // refuses rather than write over it. Bytes that did not read are the file's (said).
+    const std::string path = JoinPath(SimpleTableFileName(kSimpleTotalRowsStem, table), Context().JstjFolder);
+    const bool noted = shown_.NoteOrSay(path);
+    const auto rows = noted ? ReadTotalRows(table) : std::nullopt;
     fileUnread_ = !rows;
     if (!rows) return 0;
     count_ = static_cast<int>(std::min<std::size_t>(rows->size(), kMaxRows));
@@ -138,7 +143,10 @@ int JB_HJH::Save(bool toTemp) {
     const std::vector<TotalRowItem> rows(rows_.begin(), rows_.begin() + count_);
     const bool written =
         toTemp ? WriteTotalRowFile(kTotalRowsWorkBlock, Context().TempFolder, rows, kTotalRowsBlockKind)
-               : WriteTotalRowFile(SimpleTableFileName(kSimpleTotalRowsStem, table_), Context().JstjFolder, rows);
+               : shown_.Save([&] {
+                     return WriteTotalRowFile(SimpleTableFileName(kSimpleTotalRowsStem, table_), Context().JstjFolder,
+                                              rows);
+                 }) == WriteBackFile::Saved::Yes;
     if (!written) return -1;
     return toTemp ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 
 #include "core/blocks/ItemRecords.h"
 #include "core/defpages/GridPage.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/layout/TableParamRecord.h"
 
 namespace qv {
@@ -60,6 +61,7 @@ private:
     int count_ = 0;
     bool unread_ = false;  // the last compilation stopped at definitions that did not read
     bool fileUnread_ = false;
+    WriteBackFile shown_;  // the total rows' file as the load read it
     TableParamRecord record_;
     std::array<TotalRowItem, kMaxRows> rows_{};
 };

@@ -16,6 +16,7 @@
 #include "controls/lists/ParaEditGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/defpages/HeaderFiles.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/headerlayout/HeaderCaptions.h"
 #include "core/layout/TableHeaders.h"
 #include "core/layout/TitleMacros.h"
@@ -198,6 +199,7 @@ void TJBBBJ::Execute(int kind, int n, const std::string& name) {
     }
     loaded_ = false;
     work_.Discard();
+    shown_.LetGo();
 }
 
 void TJBBBJ::ShowTitlePanels() {
@@ -313,10 +315,15 @@ bool TJBBBJ::LayoutGrid(int n) {
 }
 
 bool TJBBBJ::OpenResult() {
-    const qv::SimpleResultWork::Opened opened = work_.Open(name_);
+    // Held from before its copy is made to each save: another program's save meanwhile is
+    // refused rather than lost under the editor's. One another program holds is said in use.
+    const bool held = shown_.TakeOrSay(qv::JoinPath(name_, qv::Context().JstjFolder));
+    const qv::SimpleResultWork::Opened opened = held ? work_.Open(name_) : qv::SimpleResultWork::Opened::Unread;
     const int fixed = FixedRows();
     if (opened != qv::SimpleResultWork::Opened::Yes) {
-        SayNotOpened(opened, name_, work_.CopyPath());
+        if (held) SayNotOpened(opened, name_, work_.CopyPath());
+        work_.Discard();
+        shown_.LetGo();
         ResultGrid->SetRowCount(fixed + 1);
         for (int c = 0; c < ResultGrid->ColCount(); ++c) ResultGrid->SetCells(c, fixed, "");
         ResultGrid->SetOptions(ResultGrid->Options() >> qv::goEditing);
@@ -374,9 +381,15 @@ int TJBBBJ::SaveResult(const std::string& name, bool ask) {
     }
     // The window's records did not read: nothing is saved, the result stays as it was.
     if (!CommitWindow()) return 'C';
-    if (!work_.Save(name)) {
+    // The result goes in under its hold; one another program removed or replaced meanwhile is
+    // said, and the edits stay. The print's copy is the editor's own.
+    const qv::WriteBackFile::Saved saved =
+        print ? (work_.Save(name) ? qv::WriteBackFile::Saved::Yes : qv::WriteBackFile::Saved::Failed)
+              : shown_.Save([&] { return work_.Save(name); });
+    if (saved == qv::WriteBackFile::Saved::Refused) return 'C';
+    if (saved != qv::WriteBackFile::Saved::Yes) {
         if (work_.Unread()) qv::ShowFileReadFault(work_.CopyPath());
-        else Stop(name + Gb("写文件错!"));
+        else if (!qv::ShowIfInUse(qv::JoinPath(name, qv::Context().JstjFolder))) Stop(name + Gb("写文件错!"));
         return 'C';
     }
     if (!print) SetModified(false);

@@ -14,6 +14,7 @@
 
 #include "analysis/simple/SimpleResultWork.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tablegrid/FixedTableEditor.h"
 
@@ -94,6 +95,8 @@ private:
     std::string title_;  // the title panel's text, the workbook's first cell
     qv::TableParamRecord record_;
     qv::SimpleResultWork work_;
+    // The result shown, held from its copy's making to each save (and on after it).
+    qv::WriteBackFile shown_;
     std::unique_ptr<GridCells> cells_;
     std::vector<std::string> resultNames_;
     int tableIndex_ = 0;

@@ -58,6 +58,8 @@ int TJBBDY::WritePage(int tab) {
 
 int TJBBDY::SaveTitle() {
     const bool titleModified = edit_.Modified() == kTitleTab;
+    // The record as loaded (or last saved): another program's save of it since is not written over.
+    const qv::TableParamRecord shown = record_;
     ReadTitlesInto(record_);
     const std::string& jstj = qv::Context().JstjFolder;
     int count = 0;
@@ -73,7 +75,10 @@ int TJBBDY::SaveTitle() {
     }
     bool deleted = false;
     if (record_.Structure != 0) {
-        if (!qv::WriteTableRecord(qv::kSimpleTableDirectory, jstj, table_, record_)) return qv::kAnswerCancel;
+        if (!qv::WriteTableRecord(qv::kSimpleTableDirectory, jstj, table_, record_, &shown)) {
+            record_ = shown;  // the typed titles stay on the page, read again at the next save
+            return qv::kAnswerCancel;
+        }
         if (exists && old.IsDefined() && old.ValueA != record_.ValueA) JbbdyInform("标题已修改,请检查提取公式");
     } else if (exists && table_ <= count) {
         if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != qv::kAnswerYes) {

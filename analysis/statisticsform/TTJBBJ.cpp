@@ -15,6 +15,7 @@
 #include "analysis/statisticsform/StatisticsTablePrint.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messages/PageMessages.h"
 #include "core/layout/TableHeaders.h"
 #include "core/messages/CodedMessage.h"
@@ -89,8 +90,14 @@ void TTJBBJ::SpreadOver(int width, int height) {
 int TTJBBJ::SaveShown(bool ask) { return shownTable_ > 0 ? SaveStatisticsTable(shownTable_, ask) : 0; }
 
 bool TTJBBJ::ReadResult(const std::string& name) {
+    // Held from before its read to each save: another program's save meanwhile is refused
+    // rather than lost under the editor's. The result shown before stays held should this one
+    // not read.
+    qv::WriteBackFile shown;
+    if (!shown.TakeOrSay(qv::JoinPath(name, qv::Context().JstjFolder))) return false;
     std::optional<qv::StatisticsTotals> read = ReadStatisticsResultOrSay(name);
     if (!read) return false;
+    shown_ = std::move(shown);
     resultName_ = name;
     totals_ = std::move(*read);
     Tjhs->setText(ToQString(qv::FormatText(Gb(" 统计户数: %d").c_str(), totals_.Units)));
@@ -158,10 +165,17 @@ int TTJBBJ::SaveStatisticsTable(int n, bool ask) {
     qv::TableParamRecord span = layout_.Record;
     span.Rows = static_cast<std::int16_t>(std::max<std::size_t>(layout_.RowDecimals.size(), 1));
     const std::vector<double> values = ValueGrid().Values();
-    // The rest of the result, its other tables and its counts, is written as it was read.
-    if (!qv::PutTableCells(totals, span, values) ||
-        !qv::WriteStatisticsTotals(resultName_, qv::Context().JstjFolder, totals)) {
-        qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", resultName_.c_str(), Gb("写文件错!").c_str());
+    // The rest of the result, its other tables and its counts, is written as it was read, under
+    // the hold of the result shown; one another program removed or replaced meanwhile is said,
+    // and the edits stay.
+    const qv::WriteBackFile::Saved saved = !qv::PutTableCells(totals, span, values)
+        ? qv::WriteBackFile::Saved::Failed
+        : shown_.Save([&] { return qv::WriteStatisticsTotals(resultName_, qv::Context().JstjFolder, totals); });
+    if (saved == qv::WriteBackFile::Saved::Refused) return qv::kAnswerCancel;
+    if (saved != qv::WriteBackFile::Saved::Yes) {
+        if (!qv::ShowIfInUse(shown_.Path())) {
+            qv::ShowCodedMessage(0, qv::kMessageError, "(%s)%s", resultName_.c_str(), Gb("写文件错!").c_str());
+        }
         return qv::kAnswerCancel;
     }
     totals_ = std::move(totals);
@@ -202,12 +216,15 @@ void TTJBBJ::JGListChange() {
     }
     const std::string previousName = resultName_;
     const qv::StatisticsTotals previous = totals_;
+    qv::WriteBackFile previousShown = std::move(shown_);
     if (!ReadResult(resultNames_[static_cast<std::size_t>(chosen)])) {
+        shown_ = std::move(previousShown);
         back();
         return;
     }
     if (ShowStatisticsTable(shownTable_) == 0) {
-        // The table does not fit the chosen result: the result shown before stays.
+        // The table does not fit the chosen result: the result shown before stays, held.
+        shown_ = std::move(previousShown);
         resultName_ = previousName;
         totals_ = previous;
         Tjhs->setText(ToQString(qv::FormatText(Gb(" 统计户数: %d").c_str(), totals_.Units)));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/statistics/StatisticsTotalsFile.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/tablegrid/BaseTableLayout.h"
 #include "core/tablegrid/FixedTableEditor.h"
 
@@ -51,6 +52,8 @@ private:
 
     std::string resultName_;
     qv::StatisticsTotals totals_;
+    // The result shown, held from its read to each save (and on after it).
+    qv::WriteBackFile shown_;
     int shownTable_ = 0;
     int tablePosition_ = 0;
     int resultPosition_ = 0;

@@ -6,6 +6,7 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/RecordFileIo.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -131,6 +132,13 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
 }
 
 int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
+    // The directory is held from this read to the commit that writes it with the set's records
+    // added: a table another program saved meanwhile (the question, the disks) would go under it.
+    WorkCopies directoryHold;
+    if (directoryHold.Keep(DirectoryPath(mode)) == WorkCopies::Made::Held) {
+        SaySetError(FileWriteFaultText(DirectoryPath(mode)));
+        return 0;
+    }
     bool refused = false;
     bool damaged = false;
     const std::vector<TableParamRecord> existing = ReadTableRecords(mode, &refused, &damaged);
@@ -178,17 +186,19 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
     };
     // The directory with the set's records goes in place with the set's files, in one commit:
     // files without their records would be taken by the next tables of those numbers.
-    request.Place = [&](const std::vector<std::string>& names, const std::string& work, const std::string& target) {
+    request.Place = [&](const std::vector<std::string>& names, const std::string& work, const std::string& target,
+                        const WorkCopies& holds) {
         std::vector<TableParamRecord> all = existing;
         all.insert(all.end(), added.begin(), added.end());
         const std::string path = DirectoryPath(mode);
         files::ReplaceFile directory(path, files::TargetWorkSuffix(path));
+        directory.HoldsTarget(directoryHold.HoldOf(path));
         if (!WriteTableRecordsWork(directory, all)) {
             SaySetError(path + Gb("写文件错!") + "\n" + Gb("装入没有完成,原有文件没有改变"));
             return PlaceOutcome{.Said = true};
         }
         files::ReplaceFile* const with[] = {&directory};
-        return PlaceLoadedFiles(names, work, target, with);
+        return PlaceLoadedFiles(names, work, target, with, &holds);
     };
     const LoadResult result = LoadFromFloppies(request, progress);
     return result.Outcome == FloppyOutcome::Done ? 1 : 0;

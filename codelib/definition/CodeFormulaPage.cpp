@@ -94,6 +94,9 @@ int ShowFormulaLineFault(KvlRichEdit& editor, int line) {
 CodeFormulaPage::CodeFormulaPage(KvlRichEdit& editor) : editor_(editor), search_(editor) {}
 
 void CodeFormulaPage::LoadAuditFormulas() {
+    // Its bytes noted before the read: a save finds what another program saved meanwhile.
+    const std::string path = files::JoinWindowsPath(Context().ParaFolder, kCodeAuditFormulaFileName);
+    const bool noted = shown_.Note(path) != WriteBackFile::Taken::Unread;
     const FormulaLineContent file = ReadFormulaLineFile(kCodeAuditFormulaFileName, Context().ParaFolder);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < file.Lines.size(); i += 3) {
@@ -109,8 +112,12 @@ void CodeFormulaPage::LoadAuditFormulas() {
     editor_.SetCurrentPosition(0);
     unread_.clear();
     if (file.State == RuleFileState::Incomplete) {
-        unread_ = files::JoinWindowsPath(Context().ParaFolder, kCodeAuditFormulaFileName);
+        unread_ = path;
         ShowFileStructureFault(unread_);
+    } else if (!noted) {
+        // Its bytes did not read for the note: a save could not find another program's since.
+        unread_ = path;
+        ShowFileReadFault(unread_);
     }
 }
 
@@ -138,7 +145,13 @@ int CodeFormulaPage::CompileAuditFormulas(bool saving) {
     int failing = 0;
     std::string unwritten;
     if (saving) {
-        failing = SaveCodeAuditFormulas(read.Formulas, compile, &unwritten);
+        // Another program's save since the load is said, and not written over.
+        if (shown_.Save([&] {
+                failing = SaveCodeAuditFormulas(read.Formulas, compile, &unwritten);
+                return failing == 0;
+            }) == WriteBackFile::Saved::Refused) {
+            return kAuditFormulasWriteFailed;
+        }
     } else {
         std::vector<FormulaParts> compiled;
         failing = CompiledCodeAuditFile::Build(read.Formulas, compile, compiled);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/defpageui/FormulaSearch.h"
+#include "core/helpers/WriteBackFile.h"
 
 namespace qv {
 
@@ -61,6 +62,7 @@ private:
     KvlRichEdit& editor_;
     bool loading_ = false;
     std::string unread_;  // DMJG.RLT at the last load, when it was there and did not read
+    WriteBackFile shown_;  // DMJG.RLT as the load read it
     FormulaSearch search_;
 };
 

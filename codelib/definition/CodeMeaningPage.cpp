@@ -63,6 +63,12 @@ int CodeMeaningPage::LoadMeanings() {
     tooLarge_ = false;
     topRow_ = row_ = column_ = 1;
     if (field_ <= 0) return 0;
+    // Its bytes noted before the read: a save finds what another program saved meanwhile. One
+    // that did not read is said and the page only looked at.
+    if (!shown_.NoteOrSay(JoinPath(CodeMeaningFileName(field_), Context().ParaFolder))) {
+        tooLarge_ = true;
+        return 0;
+    }
     CodeMeaningList read = CodeMeaningFile::Read(field_);
     const bool unopened = read.State == CodeFileState::Missing && FileExistsIn(CodeMeaningFileName(field_), Context().ParaFolder);
     if (read.State == CodeFileState::Refused || unopened) {
@@ -196,7 +202,14 @@ bool CodeMeaningPage::SaveMeanings(bool toBlock) {
                          FormatText(Gb("(Z%d)的含义文字只能查看,不能存盘").c_str(), field_).c_str());
         return false;
     }
-    const CodeMeaningSaveResult saved = CodeMeaningFile::Write(field_, list_);
+    CodeMeaningSaveResult saved;
+    // Another program's save since the load is said, and not written over.
+    if (shown_.Save([&] {
+            saved = CodeMeaningFile::Write(field_, list_);
+            return saved.Result == CodeMeaningSave::Saved;
+        }) == WriteBackFile::Saved::Refused) {
+        return false;
+    }
     switch (saved.Result) {
     case CodeMeaningSave::Saved: return true;
     case CodeMeaningSave::Duplicate:

@@ -15,6 +15,7 @@
 
 #include "codelib/CodeMeaningFile.h"
 #include "controls/lists/ParaEditGrid.h"
+#include "core/helpers/WriteBackFile.h"
 
 namespace qv {
 
@@ -88,6 +89,7 @@ private:
 
     ParaEditGrid& grid_;
     int field_ = 0;
+    WriteBackFile shown_;  // the meanings' file as the load read it
     int digits_ = 0;
     std::vector<CodeMeaningRecord> list_;
     bool tooLarge_ = false;

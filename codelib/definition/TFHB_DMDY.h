@@ -17,6 +17,7 @@
 #include "core/layout/PrintLayoutItem.h"
 #include "controls/lists/ParaEditGrid.h"
 #include "core/defpages/PageEditState.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/layout/CodeStructure.h"
 #include "platform/ui/TForm.h"
 
@@ -173,6 +174,9 @@ private:
     // and nothing of it shows), GB2312; empty when it loaded.
     std::array<std::string, kPageCount> formatFault_{};
     std::array<GridPlace, kPageCount> places_{};
+    // The structure's and the print formats' files as their load read them: a save finds what
+    // another program saved meanwhile and refuses rather than write over it.
+    std::array<qv::WriteBackFile, kPageCount> shown_{};
     std::unique_ptr<qv::CodeMeaningPage> meanings_;
     std::unique_ptr<qv::CodeFormulaPage> formulas_;
     std::unique_ptr<qv::GridCells> cells_;

@@ -82,6 +82,13 @@ int TFHB_DMDY::LoadFormat(int page) {
     tooLarge_[static_cast<std::size_t>(page)] = false;
     std::string& fault = formatFault_[static_cast<std::size_t>(page)];
     fault.clear();
+    // Its bytes noted before the read: a save finds what another program saved meanwhile.
+    const std::string shownPath = qv::files::JoinWindowsPath(qv::Context().ParaFolder, format.fileName);
+    if (!shown_[static_cast<std::size_t>(page)].NoteOrSay(shownPath)) {
+        FormatItems(page).clear();
+        fault = qv::FileReadFaultText(shownPath);
+        return 0;
+    }
     qv::PrintLayoutList list = format.file.Read();
     std::vector<qv::PrintLayoutItem>& items = FormatItems(page);
     items = std::move(list.Items);
@@ -194,8 +201,13 @@ bool TFHB_DMDY::SaveFormat(int page, bool toBlock) {
     const FormatPage format = FormatOf(page);
     const std::vector<qv::PrintLayoutItem>& items = FormatItems(page);
     if (!toBlock) {
-        if (format.file.Write(items)) return true;
-        Say(qv::kMessageError, qv::FileWriteFaultText(qv::Context().ParaFolder + std::string(format.fileName)));
+        // Another program's save since the load is said, and not written over.
+        const qv::WriteBackFile::Saved saved =
+            shown_[static_cast<std::size_t>(page)].Save([&] { return format.file.Write(items); });
+        if (saved == qv::WriteBackFile::Saved::Yes) return true;
+        if (saved == qv::WriteBackFile::Saved::Failed) {
+            Say(qv::kMessageError, qv::FileWriteFaultText(qv::Context().ParaFolder + std::string(format.fileName)));
+        }
         return false;
     }
     if (items.empty()) return false;

@@ -35,10 +35,12 @@ void Say(int kind, const std::string& gbText) { qv::ShowCodedMessage(qv::kMsgNon
 }  // namespace
 
 int TFHB_DMDY::LoadStructure() {
-    qv::CodeStructureLoad load = qv::LoadCodeStructureForEditing();
-    if (load.Unread) {
+    // Its bytes noted before the read (said when they did not read).
+    const bool noted = shown_[kStructurePage].NoteOrSay(qv::CodeStructurePath());
+    qv::CodeStructureLoad load = noted ? qv::LoadCodeStructureForEditing() : qv::CodeStructureLoad{};
+    if (!noted || load.Unread) {
         // Named, and the page only looked at: what is typed must not replace the file.
-        qv::ShowFileReadFault(qv::CodeStructurePath());
+        if (noted) qv::ShowFileReadFault(qv::CodeStructurePath());
         structure_.clear();
         tooLarge_[kStructurePage] = true;
         places_[kStructurePage] = {};
@@ -102,8 +104,11 @@ bool TFHB_DMDY::SaveStructure(bool toBlock) {
     if (!toBlock) {
         bool refused = false;
         std::string unwritten;
-        if (qv::SaveCodeStructure(structure_, &refused, &unwritten)) return true;
-        if (!refused) Say(qv::kMessageError, qv::FileWriteFaultText(unwritten));
+        // Another program's save since the load is said, and not written over.
+        const qv::WriteBackFile::Saved saved =
+            shown_[kStructurePage].Save([&] { return qv::SaveCodeStructure(structure_, &refused, &unwritten); });
+        if (saved == qv::WriteBackFile::Saved::Yes) return true;
+        if (saved == qv::WriteBackFile::Saved::Failed && !refused) Say(qv::kMessageError, qv::FileWriteFaultText(unwritten));
         return false;
     }
     if (structure_.empty()) return false;

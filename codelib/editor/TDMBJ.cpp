@@ -156,6 +156,7 @@ void TDMBJ::Execute(std::string_view library) {
     ShowModal();
     shown_ = false;
     CloseWork();
+    libraryHeld_.LetGo();
     qv::DeleteFiles(kWorkCopy, qv::Context().CodeFolder);
 }
 
@@ -228,11 +229,16 @@ bool TDMBJ::OpenWorkCopy() {
     shown_ = false;
     CloseWork();
     qv::DeleteFiles(kWorkCopy, folder);
+    // Held from before its copy is made to each save: another program's save meanwhile is
+    // refused rather than lost under the editor's. One another program holds is said in use.
+    const bool held = libraryHeld_.TakeOrSay(qv::JoinPath(library_, folder));
     bool ready = false;
     std::string unread;      // the file that did not read, said in place of the refusal
     bool unwritten = false;  // the work copy could not be made: a write fault, not the library's
     bool damaged = false;    // the library is no record file: the refusal names it
-    if (qv::FileExistsIn(library_, folder)) {
+    if (!held) {
+        // said
+    } else if (qv::FileExistsIn(library_, folder)) {
         // The copy's own work file ends in the work copy's extension, so that the message naming
         // the work copy names it too.
         const qv::CopyOutcome copied = qv::CopyFileWhole(folder + library_, folder + kWorkCopy, ".$$$");
@@ -258,12 +264,15 @@ bool TDMBJ::OpenWorkCopy() {
                    !work_.IsFlagged() && layout_.BeginsWith(fields);
     SzTable->SetTopRow(SzTable->FixedRows());
     loadedTop_ = SzTable->FixedRows();
-    bool fault = structureUnread_;  // a file that did not read, is damaged or was not written: said
+    // A file that did not read, is damaged, was not written or is in use: said.
+    bool fault = structureUnread_ || !held;
     if (matches) {
         AfterWorkCopyOpened();
         // A first page that did not read (said) is not edited: the library is shown as refused.
         matches = unreadRecords_.empty();
         fault = !matches;
+    } else if (!held) {
+        // said
     } else if (!unread.empty()) {
         qv::ShowFileReadFault(unread);
         fault = true;
@@ -278,6 +287,7 @@ bool TDMBJ::OpenWorkCopy() {
     }
     if (!matches) {
         CloseWork();
+        libraryHeld_.LetGo();
         qv::DeleteFiles(kWorkCopy, folder);
         SetRows(0);
         for (int c = 0; c < SzTable->ColCount(); ++c) SzTable->SetCells(c, SzTable->FixedRows(), "");
@@ -383,13 +393,19 @@ int TDMBJ::SaveLibrary(bool ask) {
     const std::string folder = qv::Context().CodeFolder;
     work_.Truncate(count);
     CloseWork();
-    // The library is replaced only by a whole copy; an emptied library is deleted.
-    const qv::CopyOutcome copied = count > 0 ? qv::CopyFileWhole(folder + kWorkCopy, folder + library_)
-                                   : qv::DeleteFiles(library_, folder) == 1 && !qv::FileExistsIn(library_, folder)
-                                       ? qv::CopyOutcome::Copied
-                                       : qv::CopyOutcome::NotWritten;
+    // The library is replaced only by a whole copy, under its hold; an emptied library is
+    // deleted. One another program removed or replaced meanwhile is said, and the edits stay.
+    qv::CopyOutcome copied = qv::CopyOutcome::NotWritten;
+    const qv::WriteBackFile::Saved saved = libraryHeld_.Save([&] {
+        copied = count > 0 ? qv::CopyFileWhole(folder + kWorkCopy, folder + library_)
+                 : qv::DeleteFiles(library_, folder) == 1 && !qv::FileExistsIn(library_, folder)
+                     ? qv::CopyOutcome::Copied
+                     : qv::CopyOutcome::NotWritten;
+        return copied == qv::CopyOutcome::Copied;
+    });
     // Opened again for further edits; a copy that does not open leaves the editor read-only.
     (void)OpenWork();
+    if (saved == qv::WriteBackFile::Saved::Refused) return qv::kAnswerCancel;
     if (copied == qv::CopyOutcome::SourceUnread) {
         WorkCopyUnread();
         return qv::kAnswerCancel;

@@ -12,6 +12,7 @@
 
 #include "codelib/CodeLibraryLayout.h"
 #include "controls/lists/ParaEditGrid.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/progress/ProgressForm.h"
 #include "core/store/r_open.h"
 
@@ -85,6 +86,8 @@ private:
     void SetRows(std::int32_t records);
 
     std::string library_;
+    // The library shown, held from its copy's making to each save (and on after it).
+    qv::WriteBackFile libraryHeld_;
     qv::CodeLibraryLayout layout_;
     std::vector<int> positions_;  // per column from 1: the field's first byte
     std::vector<int> widths_;

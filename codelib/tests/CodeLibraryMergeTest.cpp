@@ -26,6 +26,7 @@
 #include "testing/OtherProgram.h"
 #include "testing/RecordingProgress.h"
 #include "testing/UnitTaskBuilder.h"
+#include "testing/SaveWays.h"
 
 namespace qv {
 namespace {
@@ -290,9 +291,9 @@ TEST_F(CodeLibraryMergeTest, ASplitWhoseLastLibraryDoesNotGoInPlaceKeepsNone) {
     EXPECT_THAT(Said(), ElementsAre("(43.04C)代码库写盘失败,代码库未改变"));
 }
 
-// A split over a library another program has open (its code editor saving into it): none of the
-// split's libraries goes in place, and the library is named as in use, not as one that did not
-// write.
+// A split over a library another program has open (its code editor saving into it): met by the
+// hold taken before the question, none of the split's libraries goes in place, and the library is
+// named as in use, not as one that did not write.
 TEST_F(CodeLibraryMergeTest, ASplitOverALibraryAnotherProgramHasOpenKeepsNoneNamingItInUse) {
     test::WriteCodeLibrary("A.04C", kWidths, {{"4201"}, {"4102"}});
     test::WriteCodeLibrary("42.04C", kWidths, {{"OLD"}});
@@ -300,14 +301,34 @@ TEST_F(CodeLibraryMergeTest, ASplitOverALibraryAnotherProgramHasOpenKeepsNoneNam
     const fs::path held = machine.Host(Context().CodeFolder + "42.04C");
     test::OtherProgram editor(test::HoldingOpen(held));
     ASSERT_TRUE(editor.WaitReady());
-    messages.Answer(ui::mrYes);
     messages.Answer(ui::mrOk);
     EXPECT_EQ(Save(kSaveByLeading, "2"), 0);
     editor.Release();
     EXPECT_THAT(CodeFolderFiles(), ElementsAre("42.04C", "A.04C", "NEW"));
     EXPECT_THAT(Codes("42.04C"), ElementsAre("OLD"));
-    EXPECT_THAT(Said(), ElementsAre("(42.04C)代码库已存在,覆盖吗?",
-                                    text::ToUtf8(Context().CodeFolder) + "42.04C正被其它程序使用,没有写入!"));
+    EXPECT_THAT(Said(), ElementsAre(text::ToUtf8(Context().CodeFolder) + "42.04C正被其它程序使用,没有写入!"));
+}
+
+// A library asked about ("覆盖吗?") is held from the question to the split's commit: another
+// program that saves it while the question stands (in place, or whole) is refused and told it is
+// in use, or its save is still there after the split.
+TEST_F(CodeLibraryMergeTest, ALibraryAskedAboutIsHeldFromTheQuestionToTheSplitsCommit) {
+    test::WriteCodeLibrary("A.04C", kWidths, {{"4201"}, {"4102"}});
+    ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);
+    const std::string path = Context().CodeFolder + "42.04C";
+    for (const test::SaveWay way : {test::SaveWay::InPlace, test::SaveWay::Whole}) {
+        SCOPED_TRACE(test::SaveWayName(way));
+        test::WriteCodeLibrary("42.04C", kWidths, {{"OLD"}});
+        fs::remove(machine.Host(Context().CodeFolder + "41.04C"));  // the last split's: asked about only 42
+        messages.Clear();
+        test::WayEnd end = test::WayEnd::Failed;
+        messages.AnswerAfter([&] { end = test::ChangeInAnotherProgram(way, path, machine.Host(path)); }, ui::mrYes);
+        const int saved = Save(kSaveByLeading, "2");
+        if (test::OtherWasRefused(way, end, path, machine.Host(path))) {
+            EXPECT_EQ(saved, 1);
+            EXPECT_THAT(Codes("42.04C"), ElementsAre("4201"));
+        }
+    }
 }
 
 TEST_F(CodeLibraryMergeTest, DuplicatesAreFoundInMainCodeOrderWhateverTheSortColumn) {

@@ -25,6 +25,7 @@
 #include "testing/OtherProgram.h"
 #include "testing/RecordingProgress.h"
 #include "testing/UnitTaskBuilder.h"
+#include "testing/SaveWays.h"
 
 namespace qv {
 namespace {
@@ -268,15 +269,16 @@ TEST_F(EmptyDatabasesTest, ABuildCutAnywhereLeavesEveryDatabaseOrNone) {
     }
 }
 
-// 建空数据库 over a database another program has open: its data entry (which denies reading) is
-// met before anything is built, an open that lets others read at the commit; either way the
+// 建空数据库 over a database another program has open: its data entry (which denies reading) and
+// an open that lets others read are both met by the hold taken before the question; either way the
 // database stays as it was and is named as in use, never as a write that did not go through.
 TEST_F(EmptyDatabasesTest, ABuildOverADatabaseAnotherProgramHasOpenIsRefusedNamingItInUse) {
     const struct {
         const char* what;
         files::Share share;
-        bool asked;  // whether the build gets to ask before overwriting
-    } cases[] = {{"data entry", files::Share::DenyRead, false}, {"a shared update", files::Share::DenyNone, true}};
+        bool asked;  // whether the build gets to ask before overwriting: the hold it takes
+                     // before the question meets either open
+    } cases[] = {{"data entry", files::Share::DenyRead, false}, {"a shared update", files::Share::DenyNone, false}};
     Library({{"410101", Gb("甲")}, {"410201", Gb("乙")}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,6 +301,28 @@ TEST_F(EmptyDatabasesTest, ABuildOverADatabaseAnotherProgramHasOpenIsRefusedNami
             EXPECT_THAT(Said(), ElementsAre(said));
         }
         EXPECT_EQ(machine.ReadFile(Context().DataFolder + "4101.043"), before);
+    }
+}
+
+// A database asked about ("覆盖吗?") is held from the question to the build's commit: another
+// program that changes it while the question stands (a save in place, a save whole, protection
+// set) is refused and told it is in use, or its change is still there after the build.
+TEST_F(EmptyDatabasesTest, ADatabaseAskedAboutIsHeldFromTheQuestionToTheBuildsCommit) {
+    Library({{"410101", Gb("甲")}, {"410201", Gb("乙")}});
+    const std::string path = Context().DataFolder + "41.043";
+    for (const test::SaveWay way : {test::SaveWay::InPlace, test::SaveWay::Whole, test::SaveWay::Protect}) {
+        SCOPED_TRACE(test::SaveWayName(way));
+        std::filesystem::remove(machine.Host(path));
+        ASSERT_EQ(Build(kBuildMatching, "41"), 1);
+        messages.Clear();
+        messages.AcceptNotices();
+        test::WayEnd end = test::WayEnd::Failed;
+        messages.AnswerAfter([&] { end = test::ChangeInAnotherProgram(way, path, machine.Host(path)); }, ui::mrYes);
+        const int built = Build(kBuildMatching, "41");
+        if (test::OtherWasRefused(way, end, path, machine.Host(path))) {
+            EXPECT_EQ(built, 1);
+            EXPECT_FALSE(test::StillThere(way, path, machine.Host(path)));
+        }
     }
 }
 

@@ -479,7 +479,7 @@ bool KvlRichEdit::LoadFromFile(std::string_view winPath) {
     return true;
 }
 
-bool KvlRichEdit::SaveToFile(std::string_view winPath) const {
+bool KvlRichEdit::SaveToFile(std::string_view winPath, int heldFd) const {
     std::string bytes;
     if (plainText_) {
         std::vector<std::string> lines;
@@ -491,7 +491,7 @@ bool KvlRichEdit::SaveToFile(std::string_view winPath) const {
     } else {
         bytes = richtext::WriteRtf(RichDocument());
     }
-    return files::WriteFileReplacing(winPath, bytes);
+    return files::WriteFileReplacing(winPath, bytes, heldFd);
 }
 
 bool KvlRichEdit::Print(const std::string& gbTitle) {

@@ -93,8 +93,9 @@ public:
     [[nodiscard]] bool LoadFromFile(std::string_view winPath);
     // Writes the text through a work file that replaces the file only when whole: RTF with the
     // switch off, GB2312 lines otherwise. False, and the old file as it was, when it cannot be
-    // written (or, as plain text, holds a character GB2312 lacks).
-    bool SaveToFile(std::string_view winPath) const;
+    // written (or, as plain text, holds a character GB2312 lacks). `heldFd`, when given, is the
+    // caller's hold of the file (a form's ShownFile), carried over to the file written.
+    bool SaveToFile(std::string_view winPath, int heldFd = -1) const;
     // Prints the text on the program's printer as a document titled `gbTitle`; false when it
     // could not print or no place to print was chosen.
     bool Print(const std::string& gbTitle);

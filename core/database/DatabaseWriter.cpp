@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/messages/CodedMessage.h"
@@ -102,7 +103,15 @@ bool DatabaseWriter::HandTo(files::ReplaceFile& work) {
     return from && to && files::RenameFile(from.path, to.path) == 0;
 }
 
-bool MayReplaceDatabase(const std::string& target, bool* unread) {
+bool HoldDatabaseToReplace(std::string_view name, std::string_view folder, WorkCopies& holds, bool* unread) {
+    const std::string fault = HoldToReplace(files::JoinWindowsPath(folder, name), holds);
+    if (fault.empty()) return true;
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
+    if (unread != nullptr) *unread = true;
+    return false;
+}
+
+bool MayReplaceDatabase(const std::string& target, bool* unread, WorkCopies* holds) {
     // A look-up that failed tells neither: the database is not taken for none (written over
     // unasked) nor asked about as if it were there.
     const files::PathLookup found = LookUpOrSay(JoinPath(target, Context().DataFolder));
@@ -112,11 +121,13 @@ bool MayReplaceDatabase(const std::string& target, bool* unread) {
     }
     if (found.Missing()) return true;
     const std::string refusal = "(" + target + Gb(")数据库已保护,不能覆盖");
-    if (RefusedAsProtected(target, Context().DataFolder, refusal, unread)) return false;
+    if (RefusedAsProtected(target, Context().DataFolder, refusal, unread, holds)) return false;
     return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)数据库已存在,覆盖吗?").c_str(), target.c_str()) == kAnswerYes;
 }
 
-bool RefusedAsProtected(std::string_view name, std::string_view folder, std::string_view gbRefusal, bool* unread) {
+bool RefusedAsProtected(std::string_view name, std::string_view folder, std::string_view gbRefusal, bool* unread,
+                        WorkCopies* holds) {
+    if (holds != nullptr && !HoldDatabaseToReplace(name, folder, *holds, unread)) return true;
     r_open old;
     const int opened = old.Open(name, folder, kAccessRead);
     // Gone since it was found: nothing is written over.

@@ -16,6 +16,8 @@
 
 namespace qv {
 
+class WorkCopies;
+
 class DatabaseWriter {
 public:
     // Laid out like `like`, its protected flag cleared.
@@ -75,17 +77,26 @@ private:
     bool sourceUnread_ = false;
 };
 
+// Holds the database `name` of `folder` that a run is about to write over, in `holds`
+// (WorkCopies::Keep), from now until the run's commit: another program's save or protection set
+// between the check and the commit is refused (said in use there), never lost under the write.
+// True when held or not there; false after saying why when another program holds it for writing
+// (in use) or its hold did not read (`unread`, when given, is then set).
+bool HoldDatabaseToReplace(std::string_view name, std::string_view folder, WorkCopies& holds, bool* unread = nullptr);
+
 // Whether an existing database `target` of DATA may be replaced: true when there is none or the
 // person answers "(%s)数据库已存在,覆盖吗?" with Yes; a protected one is refused with a message,
 // and so is one whose look-up or open failed (named as not read; `unread`, when given, is then
-// set, for a run of several outputs that then writes none).
-bool MayReplaceDatabase(const std::string& target, bool* unread = nullptr);
+// set, for a run of several outputs that then writes none). With `holds`, the database is held
+// before its flag is read until the run's commit (HoldDatabaseToReplace).
+bool MayReplaceDatabase(const std::string& target, bool* unread = nullptr, WorkCopies* holds = nullptr);
 
 // The protected flag of the database `name` of `folder` that is about to be written over: true
 // after saying `gbRefusal` when it is protected, or after naming it as not read (or damaged) when
 // it is there and does not open: its flag is not known, so it is not taken for a free one.
-// `unread`, when given, is set in that case.
+// `unread`, when given, is set in that case. With `holds`, the database is held before its flag
+// is read until the run's commit (HoldDatabaseToReplace).
 bool RefusedAsProtected(std::string_view name, std::string_view folder, std::string_view gbRefusal,
-                        bool* unread = nullptr);
+                        bool* unread = nullptr, WorkCopies* holds = nullptr);
 
 }  // namespace qv

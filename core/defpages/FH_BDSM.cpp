@@ -15,9 +15,16 @@ void FH_BDSM::Load(int table, const TableParamRecord& record) {
     record_ = record;
     lines_.clear();
     unreadSource_.Clear();
+    shown_ = ShownFile();
     const std::string name = FootTextFileName(kind_, table_);
     const std::string folder = PageFolder(kind_);
-    if (name.empty() || !FileExistsIn(name, folder)) {
+    if (name.empty()) return;
+    // Noted before it is read: a change another program makes after the read is found at the save.
+    if (const std::string path = files::JoinWindowsPath(folder, name); !shown_.Note(path, false)) {
+        unreadSource_.Take(path, false);
+        return;
+    }
+    if (!FileExistsIn(name, folder)) {
         return;
     }
     if (auto lines = ReadPageText(name, folder, unreadSource_)) lines_ = std::move(*lines);
@@ -69,10 +76,16 @@ int FH_BDSM::Save(bool toTemp) {
         }
         files.Text(path, stored);
     }
+    if (toTemp) return files.Commit() ? 1 : failed;
+    // Only over the file as it was loaded: another program's change since is said.
+    if (!shown_.HoldUnchanged()) return failed;
+    files.HoldTarget(path, shown_.Hold());
     if (!files.Commit()) {
+        shown_.Release();
         return failed;
     }
-    return toTemp ? 1 : 0;
+    shown_.Saved();
+    return 0;
 }
 
 }  // namespace qv

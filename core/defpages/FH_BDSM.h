@@ -8,6 +8,7 @@
 
 #include "core/defpages/PageLines.h"
 #include "core/defpages/PageText.h"
+#include "core/helpers/ShownFile.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/TableParamRecord.h"
 
@@ -48,6 +49,7 @@ private:
     std::vector<std::string> lines_;
     TableParamRecord record_;
     UnreadText unreadSource_;
+    ShownFile shown_;  // the foot text file as it was loaded: a save refuses over another program's change since
 };
 
 }  // namespace qv

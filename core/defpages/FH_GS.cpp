@@ -505,7 +505,7 @@ int FH_GS::Save(bool toTemp) {
             files.TaskList(taskList, tasks_, userInts);
         }
     }
-    return files.Commit() ? (toTemp ? 1 : 0) : failed;
+    return CommitPageFiles(files, toTemp) ? (toTemp ? 1 : 0) : failed;
 }
 
 }  // namespace qv

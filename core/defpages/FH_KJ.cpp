@@ -76,10 +76,7 @@ void FH_KJ::Load(int table, const TableParamRecord& record) {
     }
     const std::string name = FormulaSourceFileName(kind_, table_);
     const std::string folder = PageFolder(kind_);
-    if (name.empty() || folder.empty() || !FileExistsIn(name, folder)) {
-        return;
-    }
-    if (auto lines = ReadPageText(name, folder, unreadSource_)) formulas_ = std::move(*lines);
+    if (auto lines = ReadShownPageText(name, folder, shown_, unreadSource_)) formulas_ = std::move(*lines);
 }
 
 bool FH_KJ::NamesFromColumns() const {
@@ -391,7 +388,7 @@ int FH_KJ::Save(bool toTemp) {
         const std::int32_t userInts[] = {0, scope, single_};
         files.TaskList(taskList, tasks_, userInts);
     }
-    return files.Commit() ? 0 : failed;
+    return shown_.Save([&] { return files.Commit(); }) == WriteBackFile::Saved::Yes ? 0 : failed;
 }
 
 }  // namespace qv

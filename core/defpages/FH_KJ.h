@@ -11,6 +11,7 @@
 #include "core/context/TaskRecord.h"
 #include "core/defpages/GridPage.h"
 #include "core/defpages/PageText.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/layout/TableParamRecord.h"
 
@@ -85,6 +86,7 @@ private:
     int error_ = 0;
     bool unread_ = false;
     UnreadText unreadSource_;  // the formula file that did not read
+    WriteBackFile shown_;  // the file as the load read it
 };
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "core/headerlayout/PageKinds.h"
 #include "core/messages/PageMessages.h"
 #include "core/helpers/PathHelpers.h"
+#include "platform/files/HostPath.h"
 #include "core/text/TextHelpers.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -45,7 +46,8 @@ void FormulaPage::LoadSource(int table, const TableParamRecord& record, std::str
     table_ = table;
     record_ = record;
     ResetSource();
-    if (name.empty() || folder.empty() || !FileExistsIn(name, folder)) {
+    if (name.empty() || folder.empty() || !NoteSource(files::JoinWindowsPath(folder, name))) return;
+    if (!FileExistsIn(name, folder)) {
         return;
     }
     std::optional<std::vector<std::string>> lines = ReadPageText(name, folder, unreadSource_);
@@ -82,6 +84,7 @@ bool FormulaPage::ReadEditor() {
 }
 
 void FormulaPage::ResetSource() {
+    shown_ = ShownFile();
     source_.clear();
     unreadSource_.Clear();
 }
@@ -166,6 +169,26 @@ bool FormulaPage::AddPageFiles(PageFiles& files, bool audit, bool toTemp, std::s
     files.Text(files::JoinWindowsPath(folder, sourceName), SourceFileLines(audit, false));
     files.Text(files::JoinWindowsPath(folder, compiledName), compiled_);
     return true;
+}
+
+bool FormulaPage::NoteSource(const std::string& winPath) {
+    // Noted before it is read: a change another program makes after the read is found at the save.
+    if (shown_.Note(winPath, false)) return true;
+    SourceNotRead(winPath);
+    return false;
+}
+
+bool FormulaPage::CommitPageFiles(PageFiles& files, bool toTemp) {
+    if (toTemp) return files.Commit();
+    if (!shown_.HoldUnchanged()) return false;
+    files.HoldTarget(shown_.Target(), shown_.Hold());
+    const bool committed = files.Commit();
+    if (committed) {
+        shown_.Saved();
+    } else {
+        shown_.Release();
+    }
+    return committed;
 }
 
 std::vector<AuditFormula> PrepareAuditFormulas(const std::vector<std::string>& lines, int rows, int columns,

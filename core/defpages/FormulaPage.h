@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/defpages/PageLines.h"
+#include "core/helpers/ShownFile.h"
 #include "core/defpages/PageText.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/wildcards/FormulaWildcards.h"
@@ -76,6 +77,15 @@ protected:
     // when a folder or name is missing.
     bool AddPageFiles(PageFiles& files, bool audit, bool toTemp, std::string_view folder, std::string_view sourceName,
                       std::string_view compiledName) const;
+    // Commits `files` (AddPageFiles' and the page's own): unless `toTemp`, only when the page's
+    // file is as it was loaded (Shown(): another program's change since is said and nothing is
+    // written), held from that check to the commit.
+    bool CommitPageFiles(PageFiles& files, bool toTemp);
+    // Notes the page's file `winPath` before a load reads it (ShownFile); false, named as a file
+    // that did not read (SourceNotRead), when it did not read.
+    bool NoteSource(const std::string& winPath);
+    // The page's file as it was loaded (NoteSource), for a page that writes it itself.
+    ShownFile& Shown() { return shown_; }
 
     int table_ = 0;
     TableParamRecord record_;
@@ -91,6 +101,7 @@ private:
     int topLine_ = 0;
     bool unreadable_ = false;
     UnreadText unreadSource_;  // the page's file that did not read
+    ShownFile shown_;          // the page's file as it was loaded
 };
 
 // One audit formula of a page ready for expansion.

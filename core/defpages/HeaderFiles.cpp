@@ -108,12 +108,11 @@ bool WriteHeaderFiles(std::string_view name, std::string_view folder, const Head
     }
     if (!directory.Name.empty()) {
         const std::string path = files::JoinWindowsPath(directory.Folder, directory.Name);
-        switch (WriteDirectoryRecord(directory.Name, directory.Folder, directory.Table, directory.Record, work, true)) {
-        case DirectoryRecordWrite::Written: break;
-        // The directory that did not read is said as such, not as a write that failed.
-        case DirectoryRecordWrite::Refused: ShowFileStructureFault(path); return false;
-        case DirectoryRecordWrite::Unread: ShowFileReadFault(path); return false;
-        case DirectoryRecordWrite::NotWritten: ShowFileWriteFault(path); return false;
+        const DirectoryRecordWrite written = WriteDirectoryRecord(directory.Name, directory.Folder, directory.Table, directory.Record, work,
+                                                                  true, {}, directory.Shown ? &*directory.Shown : nullptr);
+        if (written != DirectoryRecordWrite::Written) {
+            ShowDirectoryRecordFault(written, path);
+            return false;
         }
     }
     if (along && !along(work)) return false;  // said
@@ -134,6 +133,7 @@ int SaveHeaderPage(const HeaderSave& save, TableParamRecord& record) {
         directory.Folder = folder;
         directory.Table = save.Table;
         directory.Record = save.Record;
+        directory.Shown = save.Shown;
     }
     std::function<bool(WorkCopies&)> along;
     if (!toTempBlock && save.Along) along = [&](WorkCopies& work) { return save.Along(work, save.Record); };

@@ -57,6 +57,9 @@ struct DirectoryUpdate {
     int Table = 0;
     TableParamRecord Record;
     HeaderSaveAlong Along;  // none: the header's files alone
+    // The table's record as the form showed it: found otherwise under the run's hold (another
+    // program saved it since), nothing is written and that is said.
+    std::optional<TableParamRecord> Shown;
 };
 
 // Writes the header file `name` in `folder` (or deletes it when it holds no record) and the
@@ -104,6 +107,7 @@ struct HeaderSave {
     TableParamRecord Record;
     HeaderSaveAlong Along;  // none: the header's files alone
     int HeldFd = -1;        // the header file as the page holds it since its load
+    std::optional<TableParamRecord> Shown;  // as DirectoryUpdate's
 };
 
 template <class Item>

@@ -12,7 +12,7 @@
 
 #include "core/defpages/GridPage.h"
 #include "core/defpages/HeaderFiles.h"
-#include "core/helpers/WorkCopies.h"
+#include "core/helpers/WriteBackFile.h"
 #include "core/headerlayout/HeaderMarks.h"
 #include "core/headerlayout/PageKinds.h"
 #include "core/store/RecordFileFormat.h"
@@ -53,6 +53,9 @@ public:
     const HeaderFileRead& FileRead() const { return read_; }
     // Files the next saves put in place with the header's (none when empty).
     void SetSaveAlong(HeaderSaveAlong along) { along_ = std::move(along); }
+    // For a form that loads the page with the table's record as the directory held it: each save
+    // finds it so, else writes nothing and says so (another program saved it since).
+    void SaveOverRecordAsShown() { overShown_ = true; }
     // The record copy; after a save it holds the new item count (and criterion width).
     const TableParamRecord& Record() const { return record_; }
     TableParamRecord& Record() { return record_; }
@@ -99,17 +102,15 @@ protected:
         read_.Path = files::JoinWindowsPath(folder, name);
         // Held from this read to the page's save: another program's header saved meanwhile would
         // go under it. One another program holds for writing is said to be in use, unread.
-        holds_.Discard();
-        switch (holds_.Keep(read_.Path)) {
-        case WorkCopies::Made::Ready:
-        case WorkCopies::Made::Missing:
+        switch (shown_.Take(read_.Path)) {
+        case WriteBackFile::Taken::Held:
+        case WriteBackFile::Taken::Missing:
             break;
-        case WorkCopies::Made::Held:
+        case WriteBackFile::Taken::InUse:
             ShowFileWriteFault(read_.Path);
             read_.Result = -EACCES;
             return 0;
-        case WorkCopies::Made::Unread:
-        case WorkCopies::Made::NotWritten:
+        case WriteBackFile::Taken::Unread:
             ShowFileReadFault(read_.Path);
             read_.Result = -EIO;
             return 0;
@@ -150,16 +151,14 @@ protected:
         storage.setCount(save.Record, items_, TypeLetter());
         if (toTempBlock) return SaveHeaderPage(save, record_);
         save.Along = along_;
-        // The header file is held from the load (or from now, when it was not there then) to the
-        // commit, and again after it, for the next save.
+        if (overShown_) save.Shown = record_;  // another program's save of it since is not written over
+        // The header file is held from the load to the commit, and again after it, for the next
+        // save; one another program removed or replaced meanwhile, or made where there was none,
+        // is said and not written over.
         const std::string path = files::JoinWindowsPath(PageFolder(save.Kind), save.Name);
-        if (holds_.HoldOf(path) < 0 && holds_.Keep(path) == WorkCopies::Made::Held) {
-            ShowFileWriteFault(path);
-            return 1;
-        }
-        save.HeldFd = holds_.HoldOf(path);
-        const int saved = SaveHeaderPage(save, record_);
-        if (saved == 0) (void)holds_.KeepAgain(path);
+        if (shown_.Path() != path && !shown_.TakeOrSay(path)) return 1;
+        int saved = 1;
+        if (shown_.Save([&] { return (saved = SaveHeaderPage(save, record_)) == 0; }) == WriteBackFile::Saved::Refused) return 1;
         return saved;
     }
 
@@ -169,7 +168,8 @@ protected:
     std::vector<Item> items_;
     HeaderFileRead read_;
     HeaderSaveAlong along_;
-    WorkCopies holds_;  // the header file, from its load to each save
+    bool overShown_ = false;
+    WriteBackFile shown_;  // the header file, from its load to each save
 };
 
 }  // namespace qv

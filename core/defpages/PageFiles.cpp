@@ -51,6 +51,12 @@ files::ReplaceFile& PageFiles::Add(std::string winTarget) {
     return *replaces_.emplace_back(std::make_unique<files::ReplaceFile>(std::move(winTarget), suffix));
 }
 
+void PageFiles::HoldTarget(const std::string& winTarget, int fd) {
+    for (const auto& replace : replaces_) {
+        if (replace->Target() == winTarget) replace->HoldsTarget(fd);
+    }
+}
+
 bool PageFiles::Work(std::string winTarget, const std::function<bool(const std::string& workPath)>& write) {
     const files::ReplaceFile& replace = Add(std::move(winTarget));
     if (!write(replace.WorkPath())) Failed(replace.Target());

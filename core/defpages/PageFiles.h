@@ -36,6 +36,9 @@ public:
     bool Work(std::string winTarget, const std::function<bool(const std::string& workPath)>& write);
     // Removes `winTarget` with the replacements.
     void Remove(std::string winTarget);
+    // The caller holds `winTarget` (added above) through `fd` (a ShownFile's hold): the commit
+    // takes it as its hold and carries it over to the new file.
+    void HoldTarget(const std::string& winTarget, int fd);
 
     // Replaces the targets and removes, all or none. False when any write, flush, replacement
     // or removal failed: the old files stay (or are put back), and the target that failed is

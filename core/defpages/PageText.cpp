@@ -31,4 +31,21 @@ std::optional<std::vector<std::string>> ReadPageText(std::string_view name, std:
     return lines;
 }
 
+std::optional<std::vector<std::string>> ReadShownPageText(std::string_view name, std::string_view folder,
+                                                          WriteBackFile& shown, UnreadText& unread) {
+    if (name.empty() || folder.empty()) return std::nullopt;
+    const std::string path = files::JoinWindowsPath(folder, name);
+    switch (shown.Note(path)) {
+    case WriteBackFile::Taken::Missing:
+        return std::nullopt;
+    case WriteBackFile::Taken::Unread:
+    case WriteBackFile::Taken::InUse:
+        unread.Take(path, false);
+        return std::nullopt;
+    case WriteBackFile::Taken::Held:
+        break;
+    }
+    return ReadPageText(name, folder, unread);
+}
+
 }  // namespace qv

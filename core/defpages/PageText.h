@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/helpers/WriteBackFile.h"
+
 namespace qv {
 
 // A page's text file that is there and did not read, else nothing (an empty path).
@@ -26,5 +28,12 @@ struct UnreadText {
 // damaged when its last line has no line end (every line the pages write ends), else not read.
 std::optional<std::vector<std::string>> ReadPageText(std::string_view name, std::string_view folder,
                                                      UnreadText& unread);
+
+// ReadPageText of a page that writes the file back: its content noted in `shown` before the read
+// (WriteBackFile::Note, nothing held), so that the page's save finds what another program saved
+// meanwhile (forms of other programs may show the file too) and refuses rather than write over
+// it. nullopt also when there is no file.
+std::optional<std::vector<std::string>> ReadShownPageText(std::string_view name, std::string_view folder,
+                                                          WriteBackFile& shown, UnreadText& unread);
 
 }  // namespace qv

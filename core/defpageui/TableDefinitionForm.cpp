@@ -85,6 +85,9 @@ void TableDefinitionForm::EditTable(int n, TableParamRecord& record) {
     record_ = record;
     MakeCaptionText();
     MakePages();
+    // The header pages write the table's record as this form shows it.
+    if (columns_) columns_->SaveOverRecordAsShown();
+    if (rows_) rows_->SaveOverRecordAsShown();
     loaded_ = LoadPages();
     if (loaded_) {
         ShowModal();

@@ -37,7 +37,7 @@ std::string CodeLibraryNameOf(std::string_view databaseName) {
     return name;
 }
 
-int ExtractCodeLibrary(std::string_view databaseName, Progress& progress) {
+int ExtractCodeLibrary(std::string_view databaseName, Progress& progress, int heldFd) {
     const TaskContext& context = Context();
     r_open database;
     // Only read, held against other readers while its codes are copied.
@@ -84,7 +84,7 @@ int ExtractCodeLibrary(std::string_view databaseName, Progress& progress) {
     }
 
     const std::string target = files::JoinWindowsPath(context.CodeFolder, CodeLibraryNameOf(databaseName));
-    return ReportCodePartCopy(CopyCodePart(database, fields, target, progress, 1), 1, path, target);
+    return ReportCodePartCopy(CopyCodePart(database, fields, target, progress, 1, heldFd), 1, path, target);
 }
 
 int ReportCodePartCopy(CodePartCopy result, int whenStopped, std::string_view databasePath, std::string_view winTarget) {
@@ -110,7 +110,7 @@ int ReportCodePartCopy(CodePartCopy result, int whenStopped, std::string_view da
 }
 
 CodePartCopy CopyCodePart(r_open& database, std::span<const FieldDescriptor> fields, std::string_view winTarget,
-                          Progress& progress, std::int32_t userInt1) {
+                          Progress& progress, std::int32_t userInt1, int heldFd) {
     long length = 0;
     for (const FieldDescriptor& field : fields) length += field.Width + 1;
     if (fields.empty() || length <= 0) return CodePartCopy::Failed;
@@ -120,6 +120,7 @@ CodePartCopy CopyCodePart(r_open& database, std::span<const FieldDescriptor> fie
 
     // The work file ends in the library's extension: a message naming the library names it too.
     files::ReplaceFile replace{std::string(winTarget), files::TargetWorkSuffix(winTarget)};
+    replace.HoldsTarget(heldFd);
     r_open library(replace.WorkPath(), kModeCreate, kRecordVersion, kLibraryTypeCode, recordLength, "");
     if (!library.IsOpen() || library.WriteFields(static_cast<int>(descriptors.size()), descriptors.data()) <= 0) {
         return CodePartCopy::Failed;

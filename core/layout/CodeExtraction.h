@@ -23,8 +23,9 @@ enum class CodePartCopy { Done, Stopped, Failed, NoMemory, Unread, Damaged };
 // its descriptors, `userInt1` in its header when not 0), one progress step per record. The
 // library replaces an old file only when every record was written; a stop or a failure leaves
 // the old one as it was.
+// `heldFd`: the caller's hold of the old library (ReplaceFile::HoldsTarget), or -1.
 CodePartCopy CopyCodePart(r_open& database, std::span<const FieldDescriptor> fields, std::string_view winTarget,
-                          Progress& progress, std::int32_t userInt1 = 0);
+                          Progress& progress, std::int32_t userInt1 = 0, int heldFd = -1);
 // What a caller of CopyCodePart returns: 1 when done, `whenStopped` after a stop, 0 after the
 // message of a failure: memory, the database `databasePath` that did not read or is damaged, or
 // the library `winTarget` that could not be written, each named.
@@ -38,7 +39,7 @@ std::string CodeLibraryNameOf(std::string_view databaseName);
 // that name only when every record was written; a stop or a failure leaves the old one as it
 // was. Returns 1 when the extraction ran (also when stopped), 0 after a message when it failed:
 // a database that is not there, did not read or is damaged is named as such, never sent to be
-// deleted.
-int ExtractCodeLibrary(std::string_view databaseName, Progress& progress);
+// deleted. `heldFd`: the caller's hold of the old library, from its question to this commit.
+int ExtractCodeLibrary(std::string_view databaseName, Progress& progress, int heldFd = -1);
 
 }  // namespace qv

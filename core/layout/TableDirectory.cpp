@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/helpers/ShownFile.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
@@ -33,13 +34,28 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
     const std::string path = files::JoinWindowsPath(folder, name);
     std::string copy;
     int left = -1;
+    bool unread = false;
     // Held from this read to the commit (another program holding it refuses the run, said so).
-    if (work.CopyOf(path, copy) == WorkCopies::Made::Ready) {
-        r_open directory(copy, "", kAccessUpdate);
-        if (directory.IsOpen() && directory.RecordLength() == kTableParamLength) {
+    switch (work.CopyOf(path, copy)) {
+    case WorkCopies::Made::Ready: {
+        r_open directory;
+        const int opened = directory.Open(copy, "", kAccessUpdate);
+        unread = opened < 0;
+        if (opened > 0 && directory.RecordLength() == kTableParamLength) {
             left = RemoveTableParams(directory, n);
             if (directory.Close() != 0) left = -1;
         }
+        break;
+    }
+    case WorkCopies::Made::Unread: unread = true; break;
+    case WorkCopies::Made::Missing:
+    case WorkCopies::Made::NotWritten:
+    case WorkCopies::Made::Held: break;
+    }
+    if (unread) {
+        // A directory that did not read is no write that failed: said as the read, naming it.
+        ShowFileReadFault(path);
+        return false;
     }
     if (left < 0) {
         ShowFileWriteFault(path);
@@ -61,7 +77,8 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
 }
 
 DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_view folder, int n, const TableParamRecord& record,
-                                          WorkCopies& work, bool fillSlots, const std::function<bool(r_open&)>& made) {
+                                          WorkCopies& work, bool fillSlots, const std::function<bool(r_open&)>& made,
+                                          const TableParamRecord* shown) {
     if (n < 1) return DirectoryRecordWrite::Refused;
     const std::string path = files::JoinWindowsPath(folder, name);
     std::string copy;
@@ -75,6 +92,8 @@ DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_vie
         break;
     }
     case WorkCopies::Made::Missing:
+        // Removed since a show of the table's record: not made again under the other program.
+        if (shown != nullptr && *shown != TableParamRecord{}) return DirectoryRecordWrite::Changed;
         copy = work.Fresh(path).WorkPath();
         if (directory.Create(copy, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, "") <= 0 ||
             (made && !made(directory))) {
@@ -88,6 +107,12 @@ DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_vie
     if (directory.RecordLength() != kTableParamLength || (!fillSlots && n > directory.RecordCount() + 1)) {
         return DirectoryRecordWrite::Refused;
     }
+    if (shown != nullptr) {
+        // The copy was read under the run's hold: what stands now until the commit.
+        TableParamRecord now;
+        if (n <= directory.RecordCount() && ReadTableParams(directory, n, now) == 0) return DirectoryRecordWrite::Unread;
+        if (now != *shown) return DirectoryRecordWrite::Changed;
+    }
     bool written = true;
     // Slots between the old end and table n stay undefined (all zero).
     for (int slot = directory.RecordCount() + 1; written && slot < n; ++slot) {
@@ -96,6 +121,19 @@ DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_vie
     written = written && WriteTableParams(directory, n, record) != 0;
     written = directory.Close() == 0 && written;
     return written ? DirectoryRecordWrite::Written : DirectoryRecordWrite::NotWritten;
+}
+
+void ShowDirectoryRecordFault(DirectoryRecordWrite how, std::string_view path) {
+    switch (how) {
+    case DirectoryRecordWrite::Written: break;
+    // A directory that did not read is said as such, not as a write that failed.
+    case DirectoryRecordWrite::Refused: ShowFileStructureFault(path); break;
+    case DirectoryRecordWrite::Unread: ShowFileReadFault(path); break;
+    case DirectoryRecordWrite::NotWritten: ShowFileWriteFault(path); break;
+    case DirectoryRecordWrite::Changed:
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", ShownFile::ChangedText(path, false).c_str());
+        break;
+    }
 }
 
 bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern) {

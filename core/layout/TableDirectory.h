@@ -17,9 +17,9 @@ struct TableParamRecord;
 int RemoveTableParams(r_open& directory, int n);
 
 // The same on the directory `name` in `folder`, which is deleted when no record is left, put in
-// place whole. False after "<path>写文件错!" when it could not be opened as a directory or
-// rewritten, or "<path>正被其它程序使用,没有写入!" when another program holds it (it is as it
-// was).
+// place whole. False after "<path>读文件错!" when it did not read, "<path>写文件错!" when it
+// could not be opened as a directory or rewritten, or "<path>正被其它程序使用,没有写入!" when
+// another program holds it (it is as it was).
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n);
 // The same into `work`'s copy of the directory (or its removal), put in place with the run.
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work);
@@ -30,15 +30,24 @@ enum class DirectoryRecordWrite {
     Refused,     // the file is no directory of table records (damaged), or n lies past its end + 1 (without filling)
     Unread,      // the directory is there but did not read
     NotWritten,  // a write failed, or another program holds the directory (files::RefusedAsHeld)
+    Changed,     // record n is not as the form showed it: another program saved it since
 };
 
 // Writes table n's record into `work`'s whole copy of the directory `name` in `folder`, put in
 // place with the run; a missing directory is made ("V1.0", type code 10, 185-byte records), and
 // `made`, when given, sets the new file's header. With `fillSlots` the slots between its end and
-// n are written undefined; without, a record past the end + 1 is Refused.
+// n are written undefined; without, a record past the end + 1 is Refused. `shown`, when given,
+// is record n as a form showed it (all zero for a table not there): found otherwise in the copy
+// read under the run's hold, nothing is written (Changed), so that another program's save of it
+// since is not written over.
 DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_view folder, int n, const TableParamRecord& record,
                                           WorkCopies& work, bool fillSlots,
-                                          const std::function<bool(r_open&)>& made = {});
+                                          const std::function<bool(r_open&)>& made = {},
+                                          const TableParamRecord* shown = nullptr);
+
+// Says why table `path`'s record was not written (not Written): "<path>读文件错!",
+// a damaged file, "<path>写文件错!" (or in use), or "(<path>)显示后已被其它程序改变,没有存盘".
+void ShowDirectoryRecordFault(DirectoryRecordWrite how, std::string_view path);
 
 // A table deleted with its files: every file matching `filesPattern` in `folder` removed and
 // table n's record taken out of the directory `name` as RemoveTableFromDirectory does, as one

@@ -17,7 +17,15 @@ int ShowRowFault(const char* utf8Format, int row) {
 
 void ShowDiskFault() { ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("硬盘错误/硬盘没有空间").c_str()); }
 
-std::string FileReadFaultText(std::string_view winPath) { return std::string(winPath) + Gb("读文件错!"); }
+std::string FileReadFaultText(std::string_view winPath) {
+    // A folder whose files this process could not all hold open: nothing failed to read.
+    if (files::StoppedByOpenFileLimit(winPath)) return Gb("打开的文件太多,") + std::string(winPath) + Gb("中的文件不能都打开!");
+    // Refused because another program holds it: the file is sound, and reads once it is let go.
+    if (files::RefusedAsHeld(winPath)) return FileInUseReadText(winPath);
+    return std::string(winPath) + Gb("读文件错!");
+}
+
+std::string FileInUseReadText(std::string_view winPath) { return std::string(winPath) + Gb("正被其它程序使用,不能读!"); }
 
 std::string FileDamagedText(std::string_view winPath) { return "(" + std::string(winPath) + Gb(")文件已损坏"); }
 

@@ -17,10 +17,15 @@ void ShowDiskFault();
 
 // The two things a file can be that every reader says alike, naming the file: it did not read
 // ("<path>读文件错!", a failing disk, a refused open: the file may be sound, so nothing tells the
-// user to delete it), or it is damaged ("(<path>)文件已损坏": cut, its header or records not
-// what they should be). The texts alone, for a report or a caller's own box:
+// user to delete it; one another program holds is said in use), or it is damaged ("(<path>)文件已损坏":
+// cut, its header or records not what they should be). The texts alone, for a report or a
+// caller's own box; a folder whose files the last hold of this thread could not all open is said
+// as that (files::StoppedByOpenFileLimit):
 std::string FileReadFaultText(std::string_view winPath);
 std::string FileDamagedText(std::string_view winPath);
+// A file refused because another program holds it (files::RefusedAsHeld), as FileReadFaultText
+// says it: "<path>正被其它程序使用,不能读!".
+std::string FileInUseReadText(std::string_view winPath);
 // For a file that did not open (`opened`, what r_open::Open returned, 0 or negative): its
 // header refused is damage, one not there "<path>不存在", anything else a read that failed.
 std::string FileOpenFaultText(std::string_view winPath, int opened);

@@ -7,7 +7,9 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileList.h"
 #include "core/helpers/FileCopy.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/CodeExtraction.h"
 #include "core/layout/CodeLibrary.h"
 #include "core/layout/CodeStructure.h"
@@ -156,8 +158,16 @@ void TQVF::N25Click() {
     std::string database;
     if (!PickOne(kPickDatabases, database, "代码库提取--选择数据库")) return;
     const std::string library = CodeLibraryNameOf(database);
-    const files::PathLookup there = LookUpOrSay(JoinPath(library, Context().CodeFolder));
+    const std::string path = JoinPath(library, Context().CodeFolder);
+    const files::PathLookup there = LookUpOrSay(path);
     if (there.Failed()) return;
+    // The library asked about is held from the question to the extraction's commit: another
+    // program's save meanwhile would be lost under the new library.
+    WorkCopies holds;
+    if (const std::string fault = HoldToReplace(path, holds); !fault.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
+        return;
+    }
     if (there.Found() &&
         ShowCodedMessage(kMsgNone, kMessageYesNo, "(%s)%s", library.c_str(), Gb("代码库已存在,覆盖吗?").c_str()) !=
             kAnswerYes) {
@@ -165,7 +175,7 @@ void TQVF::N25Click() {
     }
     auto step = NewForm<TSTEP>();
     step->SetCaption(Gb("代码库提取"));
-    ExtractCodeLibrary(database, *step);
+    ExtractCodeLibrary(database, *step, holds.HoldOf(path));
 }
 
 void TQVF::N26Click() {

@@ -80,6 +80,9 @@ void TBRBC::FormCreate() {
 int TBRBC::ShowIfRead() {
     // A list that did not read may be sound, and a damaged one is the person's to see to: an
     // empty grid confirmed would remove either.
+    // Its bytes noted before the read: 确定 finds what another program saved meanwhile and
+    // refuses rather than write over it.
+    if (!shown_.NoteOrSay(files::JoinWindowsPath(Context().InstallRoot, kInOutPathFile))) return 0;
     InOutPathsRead read = ReadInOutPathsSayingWhy();
     if (!read.Paths) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", read.Fault.c_str());
@@ -115,7 +118,9 @@ void TBRBC::OKClick() {
         }
         paths.push_back(path);
     }
-    if (!WriteInOutPaths(paths)) {
+    const WriteBackFile::Saved saved = shown_.Save([&] { return WriteInOutPaths(paths); });
+    if (saved == WriteBackFile::Saved::Refused) return;  // said; what was typed stays
+    if (saved == WriteBackFile::Saved::Failed) {
         ShowFileWriteFault(files::JoinWindowsPath(Context().InstallRoot, kInOutPathFile));
         return;
     }

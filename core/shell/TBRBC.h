@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/helpers/WriteBackFile.h"
 #include "platform/ui/TForm.h"
 
 class QLabel;
@@ -42,6 +43,7 @@ private:
     QPushButton* OK;
     QPushButton* Exit;
     std::vector<std::string> paths_;  // the list read, shown when the dialog opens
+    WriteBackFile shown_;             // the list's file as it was read
 };
 
 }  // namespace qv::orvenda

@@ -1,5 +1,6 @@
 #include "core/store/r_fopen.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,7 +80,8 @@ bool r_fopen::Open(std::string_view name, std::string_view folder, const char* m
     }
     if (rule.access != files::Access::Read) {
         // The writing stream gets its own descriptor; ours keeps the share markers until Close.
-        const int streamFd = ::dup(fd);
+        // Neither goes to a program this one starts.
+        const int streamFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         std::FILE* stream = streamFd < 0 ? nullptr : ::fdopen(streamFd, mode);
         if (stream == nullptr) {
             if (streamFd >= 0) {

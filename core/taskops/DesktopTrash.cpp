@@ -17,6 +17,8 @@
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ProcessOwner.h"
+#include "platform/files/WholeFile.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::files {
@@ -102,6 +104,14 @@ bool WriteAll(int fd, const std::string& text) {
 
 TrashMove Unread(const fs::path& path) { return TrashMove{false, path}; }
 
+// A descriptor of a claimed .trashinfo that keeps its lock until the entry is made.
+struct ClaimHeld {
+    int fd = -1;
+    ~ClaimHeld() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 // Whether something is at `path`; nullopt when its look-up failed (something may be).
 std::optional<bool> Exists(const fs::path& path) {
     const PathLookup found = files::LookUpHostPath(path, false);
@@ -127,6 +137,38 @@ TrashMove MakeTrash(const fs::path& trash) {
     return TrashMove{true, {}};
 }
 
+std::string InfoText(const fs::path& recordedPath) {
+    return "[Trash Info]\nPath=" + PercentEncoded(recordedPath.string()) + "\nDeletionDate=" + DeletionDate() + "\n";
+}
+
+// The entry of `item` a delete cut part way left half made in `trash`: its .trashinfo written
+// (Path `recordedPath`, as this entry's), its file never moved, and no live program making it
+// (its claim's lock is free). Completed by moving `item` in under that name, so that the entry
+// is made once: never a second under the next name with a .trashinfo naming no file. Moved is
+// false when there is none (looked for up to the first free name).
+TrashMove CompleteHalfMade(const fs::path& item, const fs::path& trash, const fs::path& recordedPath) {
+    const std::string base = item.filename().string();
+    const std::string path = "\nPath=" + PercentEncoded(recordedPath.string()) + "\n";
+    for (int n = 1; n <= kMaxNameAttempts; ++n) {
+        const std::string name = n == 1 ? base : base + "." + std::to_string(n);
+        const fs::path infoPath = trash / "info" / (name + ".trashinfo");
+        const fs::path target = trash / "files" / name;
+        const std::optional<bool> claimed = Exists(infoPath);
+        if (!claimed || !*claimed) return {};
+        const std::optional<bool> made = Exists(target);
+        if (!made) return {};
+        std::string info;
+        if (*made || ReadWholeHostFile(infoPath, info) != 0 || !info.starts_with("[Trash Info]\n") ||
+            info.find(path) == std::string::npos) {
+            continue;
+        }
+        const ClaimHeld claim{::open(infoPath.c_str(), O_RDONLY | O_CLOEXEC)};
+        if (claim.fd < 0 || LockWhole(claim.fd, false) == ByteLock::Held) continue;
+        return TrashMove{RenameFile(item, target) == 0, {}};
+    }
+    return {};
+}
+
 }  // namespace
 
 fs::path TrashFolderFor(const fs::path& item) {
@@ -144,20 +186,22 @@ TrashMove MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::p
     if (!*there) return {};
     if (TrashMove made = MakeTrash(trash); !made) return made;
     const std::string base = item.filename().string();
-    const std::string info = "[Trash Info]\nPath=" + PercentEncoded(recordedPath.string()) +
-                             "\nDeletionDate=" + DeletionDate() + "\n";
+    const std::string info = InfoText(recordedPath);
     for (int n = 1; n <= kMaxNameAttempts; ++n) {
         const std::string name = n == 1 ? base : base + "." + std::to_string(n);
         const fs::path infoPath = trash / "info" / (name + ".trashinfo");
         const fs::path target = trash / "files" / name;
         // The .trashinfo is claimed first (O_EXCL), as the freedesktop.org layout asks, so two deletions
-        // never take the same name.
+        // never take the same name. Its lock, held until the entry is made, tells an entry being
+        // made from one a cut left half made (CompleteHalfMade).
         const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return {};
         }
+        (void)LockWhole(fd, false);
         const bool written = WriteAll(fd, info);
+        const ClaimHeld held{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
         const bool closed = ::close(fd) == 0;
         // A name whose look-up failed is never taken for a free one, nor skipped for a taken one.
         const std::optional<bool> taken = written && closed ? Exists(target) : std::optional<bool>(true);
@@ -185,20 +229,23 @@ TrashMove NotResolved(const HostPath& host, std::string_view winPath) {
     return move;
 }
 
-// Host `item` into the trash of host path `place` as the entry of the file there.
-TrashMove MoveToTrashOf(const fs::path& item, fs::path place) {
+// Host `item` into the trash of host path `place` as the entry of the file there; `once`: as
+// the entry a delete cut part way may have half made.
+TrashMove MoveToTrashOf(const fs::path& item, fs::path place, bool once = false) {
     place = fs::absolute(place).lexically_normal();
     if (!place.has_filename()) place = place.parent_path();  // a folder path given with its separator
     const fs::path trash = TrashFolderFor(place);
     const bool topTrash = trash.filename().string().starts_with(kTopTrashPrefix);
-    TrashMove moved = MoveIntoTrash(item, trash, topTrash ? place.lexically_relative(trash.parent_path()) : place);
+    const fs::path recorded = topTrash ? place.lexically_relative(trash.parent_path()) : place;
+    TrashMove moved = once ? CompleteHalfMade(item, trash, recorded) : TrashMove{};
+    if (!moved) moved = MoveIntoTrash(item, trash, recorded);
     // The second name is the file the person knows, never its passing name in a work folder.
     if (moved.unread == item) moved.unread = place;
     return moved;
 }
 
 // The second names a delete left when its program ended are its files' entries all the same.
-bool PlaceLeft(const fs::path& second, const fs::path& place) { return MoveToTrashOf(second, place).moved; }
+bool PlaceLeft(const fs::path& second, const fs::path& place) { return MoveToTrashOf(second, place, true).moved; }
 [[maybe_unused]] const bool kPlacesLeftEntries = (PlaceLeftTrashWith(&PlaceLeft), true);
 
 }  // namespace

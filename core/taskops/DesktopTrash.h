@@ -31,9 +31,10 @@ std::string TrashReadFaultText(const TrashMove& move);
 std::filesystem::path TrashFolderFor(const std::filesystem::path& item);
 
 // Moves host `item` (file or folder) into `trash` under a name of its own (its name, or the name
-// followed by ".2", ".3" ... when taken), after writing its .trashinfo. `recordedPath` is the
-// Path= value: absolute for the home trash, relative to the top of the file system for a
-// trash there. Not moved: nothing was moved (no .trashinfo is left behind then).
+// followed by ".2", ".3" ... when taken), after writing its .trashinfo (locked until the entry is
+// made: a cut between the two leaves an entry the recovery completes rather than makes again).
+// `recordedPath` is the Path= value: absolute for the home trash, relative to the top of the file
+// system for a trash there. Not moved: nothing was moved (no .trashinfo is left behind then).
 TrashMove MoveIntoTrash(const std::filesystem::path& item, const std::filesystem::path& trash,
                           const std::filesystem::path& recordedPath);
 

@@ -18,6 +18,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ShareMode.h"
+#include "platform/files/TrashNote.h"
 #include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
@@ -121,6 +122,7 @@ TaskFolderMove::~TaskFolderMove() {
 void TaskFolderMove::LetGo() {
     for (const int fd : holds_) (void)files::CloseShared(fd);
     holds_.clear();
+    claim_.reset();
 }
 
 bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, int which) {
@@ -144,11 +146,22 @@ bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, in
     }
     from_ = *from;
     to_ = *to;
+    copied_ = before.Drive != after.Drive;
+    // Across drives the old folder is copied and removed at the end: it is claimed first, so that
+    // no other program makes a file in it meanwhile (one the copy would miss), and every file in
+    // it held. Its note names a second name never made: the recovery only lets the claim go.
+    if (copied_ && !claim_.emplace().Write({{from_.parent_path() / (files::RandomWorkName(from_.parent_path()) + "K"), from_}})) {
+        LetGo();
+        ReportTaskError(Gb("任务目录") + fromText_ + Gb("不能复制到") + toText_ + Gb(",任务没有改动"));
+        return false;
+    }
     fs::path at;
     if (const int held = files::HoldFilesBelow(from_, holds_, at); held != 0) {
         LetGo();
         const std::optional<std::string> file = files::ToWindowsPath(at);
+        // What did not list or look up is named (its folder too many files to hold open says so).
         ReportTaskError(held == -EACCES && file ? FileWriteFaultText(*file) + "\n" + Gb("任务不能移动")
+                        : file                  ? FileReadFaultText(*file) + "\n" + Gb("任务不能移动")
                                                 : Gb("任务目录") + fromText_ + Gb("不能读,任务不能移动"));
         return false;
     }
@@ -159,7 +172,6 @@ bool TaskFolderMove::Start(const TaskRecord& before, const TaskRecord& after, in
         ReportTaskError(Gb("目录") + toText_ + Gb("不能建立,任务不能移动"));
         return false;
     }
-    copied_ = before.Drive != after.Drive;
     const bool moved = copied_ ? CopyFolderTree(from_, to_) : files::RenameFile(from_, to_) == 0;
     if (!moved) {
         LetGo();

@@ -6,11 +6,13 @@
 // the move itself created, never a folder that was there before.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/context/TaskRecord.h"
 #include "core/tasks/TaskList.h"
+#include "platform/files/TrashNote.h"
 
 namespace qv {
 
@@ -57,6 +59,9 @@ private:
     // Every file of the old folder, held from Start until the move ends: no other program saves
     // into one while the folder moves (across drives, a save into the old copy would be lost).
     std::vector<int> holds_;
+    // Across drives, the old folder claimed from Start until the move ends: no other program
+    // makes a file in it meanwhile (it would be removed with the old folder, never copied).
+    std::optional<files::TrashNote> claim_;
 };
 
 }  // namespace qv

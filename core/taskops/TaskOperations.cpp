@@ -1,6 +1,8 @@
 #include "core/taskops/TaskOperations.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -20,14 +22,27 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
 #include "platform/files/TrashNote.h"
 #include "platform/files/WorkFolder.h"
+#include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 namespace {
 
 constexpr int kMaxOfferedDisks = 6;
+
+// Holds of files (files::HoldFilesBelow), let go when the run ends.
+struct HeldFiles {
+    std::vector<int> fds;
+    HeldFiles() = default;
+    HeldFiles(const HeldFiles&) = delete;
+    HeldFiles& operator=(const HeldFiles&) = delete;
+    ~HeldFiles() {
+        for (const int fd : fds) (void)files::CloseShared(fd);
+    }
+};
 
 // `path` said by the name it stands for: one in `work` (a folder under a work name, no closing
 // backslash) by the same place in the folder `named` it is to become or stands in for.
@@ -340,32 +355,50 @@ bool DeleteTask(const TaskRecord& task, int which) {
     std::optional<files::WorkFolder> kept;
     std::filesystem::path second;
     std::filesystem::path place;  // the task folder's host path
+    files::TrashNote trashNote;
+    HeldFiles below;
     if (there) {
-        kept.emplace(folder.substr(0, folder.find_last_of('\\') + 1));
+        const std::string parentWin = folder.substr(0, folder.find_last_of('\\') + 1);
+        const files::HostPath parent = files::ToHostPath(parentWin);
         const files::HostPath from = files::ToHostPath(folder);
-        const files::HostPath into = files::ToHostPath(kept->Path());
-        if (into) second = into.path / from.path.filename();
+        const std::string workName = files::RandomWorkName(parent ? parent.path : std::filesystem::path());
+        if (parent) second = parent.path / workName / from.path.filename();
         place = from.path;
-        std::filesystem::path unlisted;
-        if (!kept->Made() || !from || !into || !CopyFolderTree(from.path, second, true, &unlisted)) {
-            // What did not look up or list is said by its name: one in the work folder by the
-            // task folder's.
+        // The folder is claimed before anything of it is copied (the note is written before its
+        // work folder is made, so a run ended here leaves nothing the recovery does not know),
+        // and every file below it held: until the delete ends no other program makes a file there
+        // or saves into one (a file saved whole, or made, after the copy would go with the
+        // folder, in neither the task nor the trash). Should the run end before the trash entry
+        // is made, the recovery makes it from the second names once the delete went through:
+        // they are then the only copy.
+        const bool noted = parent && from && trashNote.Write({{second, place}});
+        kept.emplace(parentWin, workName);
+        const files::HostPath into = files::ToHostPath(kept->Path());
+        // What did not look up or list is said by its name: one in the work folder by the task
+        // folder's.
+        const auto notCopied = [&](const std::filesystem::path& unlisted) {
             const std::optional<std::string> unread = unlisted.empty() ? std::nullopt : files::ToWindowsPath(unlisted);
             const std::string secondName = kept->Path() + folder.substr(folder.find_last_of('\\') + 1);
-            const bool lookUp = kept->LookUpFailed() || from.error == files::PathError::LookUpFailed ||
+            const bool lookUp = kept->LookUpFailed() || parent.error == files::PathError::LookUpFailed ||
+                                from.error == files::PathError::LookUpFailed ||
                                 into.error == files::PathError::LookUpFailed || !unlisted.empty();
             ReportTaskError(lookUp ? FileReadFaultText(unread ? AsNamed(*unread, secondName, folder) : folder) + "\n" +
                                          Gb("任务没有删除")
                                    : Gb("任务目录") + folder + Gb("不能删除,任务保留"));
             return false;
+        };
+        if (!noted || !kept->Made() || !into) return notCopied({});
+        std::filesystem::path at;
+        if (const int held = files::HoldFilesBelow(place, below.fds, at); held != 0) {
+            const std::optional<std::string> file = files::ToWindowsPath(at);
+            const std::string named = file ? *file : folder;
+            // A file of the task another program has open: its saves would go with the folder.
+            ReportTaskError((held == -EACCES ? FileWriteFaultText(named) : FileReadFaultText(named)) + "\n" +
+                            Gb("任务没有删除"));
+            return false;
         }
-    }
-    // Should the run end before the trash entry is made, the recovery makes it from the second
-    // names once the delete went through: they are then the only copy.
-    files::TrashNote trashNote;
-    if (there && !trashNote.Write({{second, place}})) {
-        ReportTaskError(Gb("任务目录") + folder + Gb("不能删除,任务保留"));
-        return false;
+        std::filesystem::path unlisted;
+        if (!CopyFolderTree(from.path, second, true, &unlisted)) return notCopied(unlisted);
     }
     const std::string listPath = TaskListPath(which);
     files::ReplaceFile listWork(listPath, files::TargetWorkSuffix(listPath));

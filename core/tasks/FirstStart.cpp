@@ -41,7 +41,9 @@ std::string HostNamed(const std::filesystem::path& host) {
 // before anything was read: the person learns which, since a run finished must not be run again.
 // One that could not be put right is said with what to do: its files stay as they are.
 void SayRecoveredRuns() {
-    for (const files::RecoveredCommit& run : files::TakeRecoveredCommits()) {
+    const std::vector<files::RecoveredCommit> runs = files::TakeRecoveredCommits();
+    const bool othersRun = !runs.empty() && files::OtherProgramsRun();
+    for (const files::RecoveredCommit& run : runs) {
         if (!run.notTrashed.empty()) {
             ShowCodedMessage(kMsgNone, kMessageError, "%s",
                              ("(" + NamedFiles(run.notTrashed) + ")" +
@@ -79,7 +81,10 @@ void SayRecoveredRuns() {
             ShowCodedMessage(kMsgNone, kMessageError, "%s",
                              ("(" + NamedFiles(run.notRight) + ")" +
                               Gb(run.finished ? "上次运行在写盘时中断,现在未能全部写完:" : "上次运行在写盘时中断,现在未能恢复为运行前的内容:") +
-                              Gb("这些文件新旧不一,请不要使用。请关闭其它程序后重新启动再试;仍不能完成时,请从备份恢复(") +
+                              Gb("这些文件新旧不一,请不要使用。") +
+                              // Another program may be what stands in the way; with none running, a start again may do.
+                              Gb(othersRun ? "请关闭其它程序后重新启动再试" : "请重新启动再试") +
+                              Gb(";仍不能完成时,请从备份恢复(") +
                               NamedFiles(run.targets) + Gb(")后重新运行"))
                                  .c_str());
             continue;
@@ -91,6 +96,10 @@ void SayRecoveredRuns() {
     }
 }
 
+// What a running program put right is kept for the next start to say; one whose note could not
+// be written is said at once, naming the note, since no start will.
+void SayUnwrittenNote(const std::filesystem::path& note) { ShowFileWriteFault(HostNamed(note)); }
+
 }  // namespace
 
 bool PrepareFirstStart() {
@@ -99,6 +108,7 @@ bool PrepareFirstStart() {
         ShowFileReadFault(drives.IniPath().string());
         return false;
     }
+    files::TellUnwrittenNotesWith(&SayUnwrittenNote);
     (void)files::RecoverCommits();  // one that cannot be put right now is tried at the next start
     SayRecoveredRuns();
     if (!drives.CreateProgramDrive()) return false;

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <map>
 
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
@@ -69,7 +71,8 @@ void RemoveWorkFolder(const std::string& winFolder) {
 }
 
 PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
-                              const std::string& targetFolder, std::span<files::ReplaceFile* const> with) {
+                              const std::string& targetFolder, std::span<files::ReplaceFile* const> with,
+                              const WorkCopies* holds) {
     PlaceOutcome outcome;
     const auto fail = [&](const std::string& target, bool unread = false) {
         outcome.Fault = unread ? FileReadFaultText(target) : FileWriteFaultText(target);
@@ -93,7 +96,14 @@ PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::
         const files::HostPath target = files::ToHostPath(old);
         const files::HostPath work = files::ToHostPath(JoinPath(name, workFolder));
         if (there.Failed() || !target || !work) return fail(old, there.Failed());
-        commit.Replace(target.path, work.path);
+        // A load that held what it checked finds here a file another program made since its
+        // check (none stood there then): it is not put under.
+        if (holds != nullptr && !there.Missing() && holds->HoldOf(old) < 0) {
+            outcome.Fault = old + Gb("已被其它程序建立,没有写入!");
+            outcome.FailedTarget = old;
+            return outcome;
+        }
+        commit.Replace(target.path, work.path, holds == nullptr ? -1 : holds->HoldOf(old));
         targets.emplace_back(target.path, old);
     }
     for (files::ReplaceFile* file : with) {
@@ -135,6 +145,8 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
     std::string target = request.TargetFolder;
     if (request.AcceptHeader && !request.AcceptHeader(result.Header, target)) return result;
 
+    // Each existing destination the load replaces, held from its check to the commit.
+    WorkCopies holds;
     // One that cannot be made fails the writes into it, which are said.
     const files::WorkFolder workFolder(target);
     const std::string& work = workFolder.Path();
@@ -166,7 +178,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
         std::string reassembling;  // the name on the disk of the cut file whose part joins here
         std::string joinedDestination;  // the cut file completed on this disk
         bool bad = false;
-        bool inUse = false;  // a destination another program has open: `fault` says it
+        bool inUse = false;  // a destination held by another program or not read: `fault` says it
         for (std::size_t i = 0; i < control->Files.size() && !bad && !inUse; ++i) {
             const std::string& name = control->Files[i];
             const std::string source = set.Root() + name;
@@ -189,16 +201,21 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
             seen.push_back(destination);
             diskNames[destination] = name;
             bool skip = false;
-            if (FileExistsIn(destination, target)) {
-                if (request.Overwrite && request.InUse) fault = request.InUse(destination);
-                if (!fault.empty()) {
+            const std::string path = JoinPath(destination, target);
+            if (!request.Overwrite) {
+                if (FileExistsIn(destination, target)) {
+                    skip = true;
+                    result.Skipped.push_back(destination);
+                }
+            } else {
+                // Held from this check until the commit: a save of another program between the
+                // two (the disks to come, a question) would be lost under the load, and a
+                // protection set meanwhile overridden.
+                if (fault = HoldToReplace(path, holds); !fault.empty()) {
                     inUse = true;
                     break;
                 }
-                if (!request.Overwrite) {
-                    skip = true;
-                    result.Skipped.push_back(destination);
-                } else if (request.MayReplace && !request.MayReplace(destination)) {
+                if (holds.HoldOf(path) >= 0 && request.MayReplace && !request.MayReplace(destination)) {
                     skip = true;
                     result.Refused.push_back(destination);
                 }
@@ -257,7 +274,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
                 break;
             }
             const PlaceOutcome put =
-                request.Place ? request.Place(placed, work, target) : PlaceLoadedFiles(placed, work, target);
+                request.Place ? request.Place(placed, work, target, holds) : PlaceLoadedFiles(placed, work, target, {}, &holds);
             result.Outcome = put.Placed ? FloppyOutcome::Done : FloppyOutcome::NotPlaced;
             fault = put.Fault;
             placeSaid = put.Said;

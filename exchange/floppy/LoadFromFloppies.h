@@ -20,13 +20,17 @@ class ReplaceFile;
 }
 
 class Progress;
+class WorkCopies;
 
 // Moves the files `names` of `workFolder` over those of `targetFolder`, and each work file of
 // `with` (written whole, the caller's) over its target, as one commit: each new file is flushed
 // to disk first; then all go in place or none, a process ended part way too (the next start
-// finishes or undoes it). Placed when every file is in place; else `Fault` says which file or
-// folder stopped it (GB2312), `FailedTarget` the file (its Windows path, empty when none), and
-// `Said` that the placing said why itself.
+// finishes or undoes it). A target `holds` holds (from the load's check of it) is replaced
+// through that hold, so that no other program wrote it since the check; with `holds`, a target
+// it does not hold was not there at the check, and one another program made since is not
+// replaced (said, naming it). Placed when every file
+// is in place; else `Fault` says which file or folder stopped it (GB2312), `FailedTarget` the
+// file (its Windows path, empty when none), and `Said` that the placing said why itself.
 struct PlaceOutcome {
     bool Placed = false;
     std::string Fault;
@@ -35,7 +39,8 @@ struct PlaceOutcome {
 };
 [[nodiscard]] PlaceOutcome PlaceLoadedFiles(const std::vector<std::string>& names, const std::string& workFolder,
                                             const std::string& targetFolder,
-                                            std::span<files::ReplaceFile* const> with = {});
+                                            std::span<files::ReplaceFile* const> with = {},
+                                            const WorkCopies* holds = nullptr);
 
 struct LoadRequest {
     DiskPrompt Prompt;         // the set and the messages (Unload is cleared here)
@@ -46,12 +51,12 @@ struct LoadRequest {
     std::function<bool(const TaskRecord& header, std::string& targetFolder)> AcceptHeader;
     // The name a file of the set takes in the target (default: its own).
     std::function<std::string(const std::string& name)> Destination;
-    // For an existing destination the load would replace: what says that another program has
-    // it open (GB2312), or empty. One in use ends the load, nothing changed, with that said:
-    // the set's other files are never put in place without it.
-    std::function<std::string(const std::string& destination)> InUse;
     // False for a destination that must never be replaced (a protected database): the file and
-    // all its parts are skipped and named after the load.
+    // all its parts are skipped and named after the load. Asked with the destination held: each
+    // existing destination the load replaces is held from this check until its commit (another
+    // program's save or protection set meanwhile is refused, said in use there). One another
+    // program holds for writing ends the load, nothing changed, said in use; one whose hold did
+    // not read ends it so, naming it: the set's other files never go in without it.
     std::function<bool(const std::string& destination)> MayReplace;
     // True for a destination that is a record file: each is checked whole in the work folder
     // before any file is placed, and one damaged or unread is said, naming it as the disk does,
@@ -61,9 +66,10 @@ struct LoadRequest {
     // whose names do not tell a record file from a text (the tables a set moves).
     bool RecordFilesByHeader = false;
     // Puts the whole set's files `names` of the work folder into the target (default:
-    // PlaceLoadedFiles); the task install puts its registration in with them, in one commit.
+    // PlaceLoadedFiles, given `holds`: the load's holds of the destinations it replaces); the task
+    // install puts its registration in with them, in one commit.
     std::function<PlaceOutcome(const std::vector<std::string>& names, const std::string& workFolder,
-                               const std::string& targetFolder)>
+                               const std::string& targetFolder, const WorkCopies& holds)>
         Place;
 };
 

@@ -77,16 +77,22 @@ TDialUpNet::~TDialUpNet() {
     DialUp->HangUp();
 }
 
+bool TDialUpNet::LoadSettings(NetworkSettingsRecord& into) const {
+    const std::string file = files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile);
+    return shown_.Note(file) != WriteBackFile::Taken::Unread &&
+           ReadNetworkSettings(Context().InstallRoot, into) == SettingsRead::Read;
+}
+
 void TDialUpNet::FormCreate() {
     connected_ = false;
     settings_ = NetworkSettingsRecord();
-    settingsLoaded_ = ReadNetworkSettings(Context().InstallRoot, settings_) == SettingsRead::Read;
+    settingsLoaded_ = LoadSettings(settings_);
 }
 
 void TDialUpNet::CatchUpSettings() const {
     if (settingsLoaded_) return;
     NetworkSettingsRecord read;
-    if (ReadNetworkSettings(Context().InstallRoot, read) != SettingsRead::Read) return;
+    if (!LoadSettings(read)) return;
     settings_ = read;
     settingsLoaded_ = true;
 }
@@ -104,6 +110,8 @@ const NetworkSettingsRecord& TDialUpNet::Settings() const {
 void TDialUpNet::SetSettings(const NetworkSettingsRecord& settings) {
     settings_ = settings;
     settingsLoaded_ = true;
+    // The settings form stored them just now: the file as it stands holds them.
+    (void)shown_.Note(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile));
 }
 
 void TDialUpNet::SetStatus(const std::string& gbText) { Status->setText(ToQString(gbText)); }
@@ -142,7 +150,9 @@ void TDialUpNet::OKClick() {
             ShowFileStructureFault(file);
         } else if (found == SettingsRead::Unread) {
             ShowFileReadFault(file);
-        } else if (!WriteNetworkSettings(Context().InstallRoot, settings_)) {
+        } else if (shown_.Save([&] { return WriteNetworkSettings(Context().InstallRoot, settings_); }) ==
+                   WriteBackFile::Saved::Failed) {
+            // A file another program stored or removed since it was read is said by the save.
             ShowCodedMessage(kMsgNone, kMessageError, "%s\n%s", Gb("网络设置不能存盘").c_str(),
                              FileWriteFaultText(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile)).c_str());
         }

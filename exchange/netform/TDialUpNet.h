@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/helpers/WriteBackFile.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
 #include "platform/ui/TForm.h"
 
@@ -73,8 +74,12 @@ private:
 
     void CatchUpSettings() const;
 
+    // NETLOG.QV3 read (and its bytes noted before) and held on to: the password's save writes it
+    // whole, so one another program stored since is said rather than written over.
+    bool LoadSettings(NetworkSettingsRecord& into) const;
     mutable NetworkSettingsRecord settings_;
     mutable bool settingsLoaded_ = false;
+    mutable WriteBackFile shown_;
     bool connected_ = false;
     bool dialStarted_ = false;
     bool closingWhenConnected_ = false;

@@ -103,6 +103,13 @@ bool TQVNetWork::Load() {
     // them.
     settingsRefused_ = false;
     const std::string file = files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile);
+    // Their bytes noted before the read: 确定 finds what another program stored meanwhile and
+    // refuses rather than write over it.
+    if (shown_.Note(file) == WriteBackFile::Taken::Unread) {
+        ShowFileReadFault(file);
+        settingsRefused_ = true;
+        return false;
+    }
     switch (ReadNetworkSettings(Context().InstallRoot, settings_)) {
         case SettingsRead::Read:
         case SettingsRead::Missing: break;
@@ -230,7 +237,9 @@ void TQVNetWork::OKClick() {
         record.SetText(net::kDeviceName, FromQString(Driver->currentText()));
         record.SetText(net::kDeviceType, kDeviceType);
     }
-    if (!WriteNetworkSettings(Context().InstallRoot, record)) {
+    const WriteBackFile::Saved saved = shown_.Save([&] { return WriteNetworkSettings(Context().InstallRoot, record); });
+    if (saved == WriteBackFile::Saved::Refused) return;  // said; what was typed stays
+    if (saved == WriteBackFile::Saved::Failed) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s\n%s", Gb("网络设置不能存盘").c_str(),
                          FileWriteFaultText(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile)).c_str());
         return;

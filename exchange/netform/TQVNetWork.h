@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/helpers/WriteBackFile.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
 #include "platform/ui/TForm.h"
 
@@ -74,6 +75,7 @@ private:
     std::vector<std::string> devices_;
     bool modemsUnread_ = false;
     bool settingsRefused_ = false;  // NETLOG.QV3 is there but damaged or did not read
+    WriteBackFile shown_;           // NETLOG.QV3 as Load read it
 };
 
 }  // namespace qv::exchange

@@ -32,10 +32,15 @@ bool RemoveTogether(const std::vector<std::string>& names, const std::string& fo
     }
     if (commit.Run()) return true;
     const auto named = byHost.find(commit.FailedTarget());
-    // A file whose look-up failed may be there: a read that failed, said naming it.
-    const bool unread = commit.LastFailure() == files::FileCommit::Failure::LookUp && named != byHost.end();
+    // A file whose look-up failed may be there: a read that failed, said naming it; one another
+    // program holds is said in use.
+    const files::FileCommit::Failure why = commit.LastFailure();
+    const bool unread = why == files::FileCommit::Failure::LookUp && named != byHost.end();
+    const bool held = why == files::FileCommit::Failure::Held && named != byHost.end();
     SayNotDeleted(named == byHost.end() ? names : std::vector<std::string>{named->second},
-                  unread ? FileReadFaultText(JoinPath(named->second, folder)) + "\n" : std::string());
+                  unread ? FileReadFaultText(JoinPath(named->second, folder)) + "\n"
+                  : held ? InUseLine(JoinPath(named->second, folder))
+                         : std::string());
     return false;
 }
 

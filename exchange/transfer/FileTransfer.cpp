@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
@@ -48,7 +50,7 @@ bool HasBaseTables() {
 // put in place as one commit. Empty when done; else what stopped it (GB2312): the source that
 // did not read, or the file of `folder` that did not write.
 std::string CopyWhole(const std::vector<TransferItem>& items, const std::vector<std::string>& placed,
-                      const std::string& folder) {
+                      const std::string& folder, const WorkCopies* holds = nullptr) {
     // One that cannot be made fails the writes into it, which are said.
     const files::WorkFolder workFolder(folder);
     const std::string& work = workFolder.Path();
@@ -58,7 +60,7 @@ std::string CopyWhole(const std::vector<TransferItem>& items, const std::vector<
         return copied.SourceUnread ? FileReadFaultText(copied.FailedSource)
                                    : FileWriteFaultText(JoinPath(copied.FailedName, folder));
     }
-    if (const PlaceOutcome put = PlaceLoadedFiles(placed, work, folder); !put.Placed) {
+    if (const PlaceOutcome put = PlaceLoadedFiles(placed, work, folder, {}, holds); !put.Placed) {
         // A placing that gives no cause still failed.
         return put.Fault.empty() ? FileWriteFaultText(folder) : put.Fault;
     }
@@ -167,10 +169,6 @@ int LoadFilesFromFloppies(const TransferMode& mode, int drive, bool overwrite, P
         return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("软盘上任务名为: %-34s\n装入到当前任务对吗?").c_str(),
                                 header.Name.c_str()) == kAnswerYes;
     };
-    request.InUse = [&mode](const std::string& destination) {
-        const bool inUse = mode.Mode == kTransferDatabases && ProtectionOf(destination) == DatabaseProtection::InUse;
-        return inUse ? FileInUseText(JoinPath(destination, mode.TaskFolder)) : std::string();
-    };
     request.MayReplace = [&mode](const std::string& destination) { return MayReplace(mode, destination); };
     // The mode's files are record files; a database's settings beside it are not.
     request.RecordFile = [&mode](const std::string& destination) {
@@ -206,15 +204,23 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
     std::vector<std::string> taken;  // the marked files to come in, record files all
     std::vector<std::string> placed;
     std::vector<std::string> refused;
+    WorkCopies holds;  // each task file to replace, from its check to the commit
     for (const std::string& name : marked) {
         const std::string destination = WithoutTransferMark(name);
         if (!files::IsSafeOutsideName(destination)) continue;
         if (FileExistsIn(destination, mode.TaskFolder)) {
             if (!overwrite) continue;  // skipped with its companion
+            // Held before its protection is read, until the commit: another program's save or
+            // protection set meanwhile is refused, never lost under the load.
+            const std::string path = JoinPath(destination, mode.TaskFolder);
+            if (const std::string fault = HoldToReplace(path, holds); !fault.empty()) {
+                Say(fault + "\n" + Gb("装入没有完成,原有文件没有改变"));
+                return 0;
+            }
             const DatabaseProtection protection =
                 mode.Mode == kTransferDatabases ? ProtectionOf(destination) : DatabaseProtection::Free;
             if (protection == DatabaseProtection::InUse) {
-                Say(FileInUseText(JoinPath(destination, mode.TaskFolder)) + "\n" + Gb("装入没有完成,原有文件没有改变"));
+                Say(FileInUseText(path) + "\n" + Gb("装入没有完成,原有文件没有改变"));
                 return 0;
             }
             if (protection == DatabaseProtection::Unreadable) {
@@ -231,6 +237,12 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
         placed.push_back(destination);
         taken.push_back(name);
         if (mode.Companions && FileExistsIn(CompanionOf(name), folder)) {
+            // The companion it replaces is held with it, to the commit.
+            if (const std::string fault = HoldToReplace(JoinPath(CompanionOf(destination), mode.TaskFolder), holds);
+                !fault.empty()) {
+                Say(fault + "\n" + Gb("装入没有完成,原有文件没有改变"));
+                return 0;
+            }
             items.push_back({JoinPath(CompanionOf(name), folder), CompanionOf(destination), false});
             placed.push_back(CompanionOf(destination));
         }
@@ -241,7 +253,7 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
         return 0;
     }
     // The file that did not read is the one in the shared folder; one that did not write, the task's.
-    const std::string fault = CopyWhole(items, placed, mode.TaskFolder);
+    const std::string fault = CopyWhole(items, placed, mode.TaskFolder, &holds);
     if (!fault.empty()) Say(fault + "\n" + Gb("装入没有完成,原有文件没有改变"));
     const int result = fault.empty() ? 1 : 0;
     if (result == 1 && !refused.empty()) {

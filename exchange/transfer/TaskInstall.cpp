@@ -133,10 +133,11 @@ int InstallFromFloppies(int drive, char targetDrive, std::int16_t location, Prog
     };
     // The parameters go in with the task's registration, in one commit.
     std::optional<TaskRegistration> registration;
-    request.Place = [&](const std::vector<std::string>& names, const std::string& work, const std::string& target) {
+    request.Place = [&](const std::vector<std::string>& names, const std::string& work, const std::string& target,
+                        const WorkCopies& holds) {
         registration.emplace(task, which, listHold);
         if (!registration->Write()) return PlaceOutcome{.Said = true};
-        PlaceOutcome put = PlaceLoadedFiles(names, work, target, registration->Files());
+        PlaceOutcome put = PlaceLoadedFiles(names, work, target, registration->Files(), &holds);
         if (!put.Placed && registration->SayNotPlaced(put.FailedTarget)) put.Said = true;
         return put;
     };

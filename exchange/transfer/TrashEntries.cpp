@@ -1,5 +1,7 @@
 #include "exchange/transfer/TrashEntries.h"
 
+#include <cerrno>
+
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
@@ -7,6 +9,7 @@
 #include "core/taskops/DesktopTrash.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ShareMode.h"
 #include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 
@@ -29,7 +32,10 @@ void SayNotDeleted(const std::vector<std::string>& names, const std::string& unr
 
 TrashEntries::~TrashEntries() {
     if (workHost_) (void)files::RemoveTree(workHost_.path);  // empty once in the trash; a work folder either way
+    for (const int fd : holds_) (void)files::CloseShared(fd);
 }
+
+std::string InUseLine(const std::string& winPath) { return winPath + Gb("正被其它程序使用") + "\n"; }
 
 bool TrashEntries::Prepare(const std::vector<std::string>& names) {
     const std::string work = folder_ + files::RandomWorkName() + "\\";
@@ -51,6 +57,17 @@ bool TrashEntries::Prepare(const std::vector<std::string>& names) {
         // not read, is a read that failed: said naming the file, never as a plain refusal.
         bool unreadHere = source.error == files::PathError::LookUpFailed || copy.error == files::PathError::LookUpFailed;
         bool made = false;
+        // Held before its second name is made, until the delete ends: a save of another program
+        // meanwhile (in place, or a file saved whole under the name) would be removed with it
+        // and reach neither the folder nor the trash. One another program holds is said in use.
+        // A hold, not a read: the file's content is never looked at.
+        const int held = source && copy ? files::HoldForCommit(source.path) : -ENOENT;
+        if (held >= 0) holds_.push_back(held);
+        if (held == -EACCES || (held < 0 && held != -ENOENT)) {
+            left.push_back(name);
+            unread += held == -EACCES ? InUseLine(path) : FileReadFaultText(path) + "\n";
+            continue;
+        }
         if (source && copy) {
             made = files::LinkFile(source.path, copy.path) == 0;
             if (!made) {

@@ -20,6 +20,8 @@ namespace qv {
 
 // "(A,B)不能删除" after `unread` (what did not read, a line each): a delete that could not go.
 void SayNotDeleted(const std::vector<std::string>& names, const std::string& unread = "");
+// The line before it for a file another program holds: "<path>正被其它程序使用".
+std::string InUseLine(const std::string& winPath);
 
 class TrashEntries {
 public:
@@ -29,8 +31,10 @@ public:
     TrashEntries(const TrashEntries&) = delete;
     TrashEntries& operator=(const TrashEntries&) = delete;
 
-    // Makes the second names of `names` (files of the folder); false when one could not be made,
-    // said (SayNotDeleted): the names that could not go, after what did not read.
+    // Makes the second names of `names` (files of the folder), each file held first and until
+    // this goes, so that no other program saves into it before the delete's commit; false when
+    // one could not be made, said (SayNotDeleted): the names that could not go, after what did
+    // not read or another program holds.
     [[nodiscard]] bool Prepare(const std::vector<std::string>& names);
     // The files are gone: each second name goes into the trash as its file's entry. False when
     // one could not, said ("(A)不能放入回收站" after what did not read): the delete stands, as
@@ -45,6 +49,7 @@ private:
     std::string folder_;
     files::HostPath workHost_;
     std::vector<Kept> kept_;
+    std::vector<int> holds_;  // each file's hold, from before its second name to the end
     files::TrashNote note_;  // goes after the work folder
 };
 

@@ -66,7 +66,10 @@ std::vector<std::vector<std::string>> NoteLines(const std::string& body) {
     return lines;
 }
 
-std::string OwnerBody() { return std::string(kOwnerHeader) + ProcessOwner::Self().Format() + "\n"; }
+std::string OwnerBody() {
+    NoteThisBoot();
+    return std::string(kOwnerHeader) + ProcessOwner::Self().Format() + "\n";
+}
 
 std::optional<ProcessOwner> ReadOwner(const fs::path& note) {
     const std::optional<std::string> body = ReadNote(note);
@@ -77,11 +80,16 @@ std::optional<ProcessOwner> ReadOwner(const fs::path& note) {
     return ProcessOwner::Parse(line);
 }
 
-std::string OwnerLine() { return "O\t" + ProcessOwner::Self().Format() + "\n"; }
+std::string OwnerLine() {
+    NoteThisBoot();
+    return "O\t" + ProcessOwner::Self().Format() + "\n";
+}
 
 std::optional<ProcessOwner> OwnerOfLine(const std::vector<std::string>& fields) {
-    if (fields.size() != 5 || fields[0] != "O") return std::nullopt;
-    return ProcessOwner::Parse(fields[1] + '\t' + fields[2] + '\t' + fields[3] + '\t' + fields[4]);
+    if (fields.size() < 2 || fields[0] != "O") return std::nullopt;
+    std::string owner = fields[1];
+    for (std::size_t i = 2; i < fields.size(); ++i) owner += '\t' + fields[i];
+    return ProcessOwner::Parse(owner);
 }
 
 }  // namespace qv::files

@@ -25,7 +25,8 @@ namespace qv::files {
 // A body's lines, each split at its tabs.
 [[nodiscard]] std::vector<std::vector<std::string>> NoteLines(const std::string& body);
 
-// The note of this process as the owner of what it writes, and its reading.
+// The note of this process as the owner of what it writes (its boot noted as this machine's
+// first: ProcessOwner.h), and its reading.
 [[nodiscard]] std::string OwnerBody();
 [[nodiscard]] std::optional<ProcessOwner> ReadOwner(const std::filesystem::path& note);
 // The owner line within a longer note ("O", then the owner's fields).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -40,9 +41,10 @@ constexpr const char* kToldFolder = ".told-commits";
 
 // Notes in the commit folder, beside a record under its stem: ".QVO" the owner of a commit whose
 // record lock the file system refused, ".QVR" the owner of a recovery of it under way there,
-// ".QVM" the files a recovery could not put right as it found them. Of their own: ".QVL" a live
-// process whose live lock was refused; ".QVT" a delete's trash entries (TrashNote.h). And in the
-// told folder, ".QVS": what a running program put right, said at the next start.
+// ".QVM" what stood at each file of a record a recovery could not put right, as it left them. Of
+// their own: ".QVL" a live process whose live lock was refused; ".QVT" a delete's trash entries
+// (TrashNote.h). And in the told folder, ".QVS": what a running program put right, said at the
+// next start.
 constexpr const char* kOwnerNote = ".QVO";
 constexpr const char* kClaimNote = ".QVR";
 constexpr const char* kMixNote = ".QVM";
@@ -75,6 +77,8 @@ struct State {
     int liveFd = -1;                           // holds the live lock while the process runs
     pid_t liveFor = 0;
     LeftTrashPlacer placer = nullptr;
+    std::vector<fs::path> unwritten;           // told notes that could not be written, to be said at once
+    UnwrittenNoteTeller teller = nullptr;
 };
 
 State& TheState() {
@@ -86,7 +90,7 @@ fs::path NoteOf(const fs::path& record, const char* ext) { return record.parent_
 
 bool IsSelf(const ProcessOwner& owner) {
     const ProcessOwner self = ProcessOwner::Self();
-    return owner.pid == self.pid && owner.start == self.start && owner.host == self.host && owner.boot == self.boot;
+    return owner.pid == self.pid && owner.start == self.start && owner.boot == self.boot && owner.space == self.space;
 }
 
 // Whether the process that wrote a note still runs, where locks are refused: this process's
@@ -227,9 +231,10 @@ void Told(State& s, const fs::path& record, RecoveredCommit said) {
         for (const fs::path& target : said.targets) body += "T\t" + target.string() + '\n';
         for (const fs::path& place : said.notTrashed) body += "N\t" + place.string() + '\n';
         const fs::path folder = s.root / kToldFolder;
-        if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
-            (void)WriteNote(folder / (record.stem().string() + kToldNote), body, false);
-        }
+        const fs::path note = folder / (record.stem().string() + kToldNote);
+        // No start will tell it: the program that found it says at once that it was not written.
+        const bool made = ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+        if (!made || InjectedFault(FileOp::Open, note) != 0 || !WriteNote(note, body, false)) s.unwritten.push_back(note);
     }
     Tell(s, record, std::move(said));
 }
@@ -317,26 +322,65 @@ std::string StandingAt(const fs::path& path) {
            std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
-constexpr std::string_view kMixHeader = "QV MIX 1\n";
+// A note of an earlier shape (the files not put right alone) counts as none: it is written anew.
+constexpr std::string_view kMixHeader = "QV MIX 2\n";
 
-// The files a recovery could not put right, as it first found them.
-void NoteMix(const fs::path& record, const std::vector<fs::path>& notRight) {
-    const fs::path note = NoteOf(record, kMixNote);
-    if (ReadNote(note)) return;
-    std::string body(kMixHeader);
-    for (const fs::path& target : notRight) body += target.string() + '\t' + StandingAt(target) + '\n';
-    (void)WriteNote(note, body, false);
+// What stood at each target of a record as the last recovery that could not put it right left
+// it: the person's remedy is what changed since (restored from a backup, or the run again).
+using Mix = std::map<fs::path, std::string>;
+
+std::optional<Mix> ReadMix(const fs::path& record) {
+    const std::optional<std::string> body = ReadNote(NoteOf(record, kMixNote));
+    if (!body || body->compare(0, kMixHeader.size(), kMixHeader) != 0) return std::nullopt;
+    Mix mix;
+    for (const std::vector<std::string>& line : NoteLines(body->substr(kMixHeader.size()))) {
+        if (line.size() != 2 || line[0].empty()) return std::nullopt;
+        mix[line[0]] = line[1];
+    }
+    return mix;
 }
 
-// Every file the record could not put right was written since (a recovery never changes one): the
-// person restored it, or ran the run again. The record then ends, told no more.
-bool WrittenSince(const fs::path& record) {
-    const std::optional<std::string> body = ReadNote(NoteOf(record, kMixNote));
-    if (!body || body->compare(0, kMixHeader.size(), kMixHeader) != 0) return false;
-    const std::vector<std::vector<std::string>> lines = NoteLines(body->substr(kMixHeader.size()));
-    if (lines.empty()) return false;
-    for (const std::vector<std::string>& line : lines) {
-        if (line.size() != 2 || StandingAt(line[0]) == line[1]) return false;
+// What stands at each target now.
+std::vector<std::string> Standing(const std::vector<CommitEntry>& entries) {
+    std::vector<std::string> now;
+    for (const CommitEntry& e : entries) now.push_back(StandingAt(e.target));
+    return now;
+}
+
+// Notes what stands at every target as this recovery leaves them. A note already there keeps what
+// it says of a target this recovery did not change (`before`: as it found them), so that a write
+// of the person's since stays seen as one.
+void NoteMix(const fs::path& record, const std::vector<CommitEntry>& entries, std::optional<Mix> mix,
+             const std::vector<std::string>& before) {
+    const std::vector<std::string> after = Standing(entries);
+    bool changed = !mix;
+    if (!mix) mix.emplace();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string& noted = (*mix)[entries[i].target];
+        if (noted.empty() || (i < before.size() && before[i] != after[i])) {
+            changed = changed || noted != after[i];
+            noted = after[i];
+        }
+    }
+    if (!changed) return;
+    std::string body(kMixHeader);
+    for (const auto& [target, standing] : *mix) body += target.string() + '\t' + standing + '\n';
+    (void)WriteNote(NoteOf(record, kMixNote), body, false);
+}
+
+// Every target of the record is whole again since the last recovery left it not put right: each
+// was written since (a recovery changes none it could not put right), or is right with nothing at
+// it, as both a finished removal and an undone new file leave it. Only then is no target new
+// while another is old: the person restored every file from a backup, or ran the run again. A
+// target the note does not name keeps the record, whatever else the note names.
+bool WholeAgain(const Mix& mix, const std::vector<CommitEntry>& entries, const std::vector<std::string>& before,
+                const std::vector<fs::path>& notRight) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const auto noted = mix.find(entries[i].target);
+        if (noted == mix.end()) return false;
+        if (before[i] != noted->second) continue;
+        const bool right = std::find(notRight.begin(), notRight.end(), entries[i].target) == notRight.end();
+        if (!right || noted->second != "-") return false;
     }
     return true;
 }
@@ -435,24 +479,35 @@ bool RecoverRecord(State& s, const fs::path& record) {
     bool done = true;
     if (isRecord) {
         const bool read = ReadAll(fd, text);
-        if (!read || !ParseCommitRecord(text, entries) || !CommitRecordSound(entries)) {
+        const bool parsed = read && ParseCommitRecord(text, entries);
+        if (!parsed || !CommitRecordSound(entries)) {
             // Nothing is done on a record that does not read or names what it may not. One that
-            // read is moved out of the way, said once where it went; while one stands, no work
-            // file is taken for one left behind.
+            // read is moved out of the way, said once where it went; no work file it names (any,
+            // when it does not parse) is taken for one left behind while it lies there.
             RecoveredCommit said = Unreadable();
             if (read) said.setAside = SetAside(s, record);
             ::close(fd);
+            if (parsed) {
+                Need(s, entries);
+            } else {
+                s.unsure = true;
+            }
             if (said.setAside.empty()) {
                 s.unsure = true;
                 Tell(s, record, said);
                 return false;
             }
             RemoveNotesOf(record);
-            s.unsure = true;
             Told(s, record, said);
             return true;
         }
-        if (WrittenSince(record)) {
+        // The roll is tried first, whatever a note says: it acts only on the record's own files.
+        const std::optional<Mix> mix = ReadMix(record);
+        const std::vector<std::string> before = mix ? Standing(entries) : std::vector<std::string>{};
+        std::vector<fs::path> notRight;
+        done = ext == ".QVC" ? RollForward(entries, &notRight) : RollBack(entries, &notRight);
+        if (!done && mix && WholeAgain(*mix, entries, before, notRight)) {
+            // Put right by the person: the record ends, said no more.
             ::close(fd);
             const int removed = RemovePath(record);
             if (removed != 0 && removed != -ENOENT) {
@@ -462,11 +517,9 @@ bool RecoverRecord(State& s, const fs::path& record) {
             RemoveNotesOf(record);
             return true;
         }
-        std::vector<fs::path> notRight;
-        done = ext == ".QVC" ? RollForward(entries, &notRight) : RollBack(entries, &notRight);
         if (!done) {
             Need(s, entries);
-            if (!notRight.empty()) NoteMix(record, notRight);
+            if (!notRight.empty()) NoteMix(record, entries, mix, before);
             if (notRight.empty()) {
                 for (const CommitEntry& e : entries) notRight.push_back(e.target);
             }
@@ -489,9 +542,13 @@ bool RecoverRecord(State& s, const fs::path& record) {
     return true;
 }
 
+void RemoveLeftWork(State& s, std::vector<fs::path> paths);
+
 // The notes of the commit folder once its records were looked at: notes whose record is gone go,
 // and the trash entries of deletes whose process ended are made, once every record was put right
-// (a delete not put right keeps its second names, which may be the only copies).
+// (a delete not put right keeps its second names, which may be the only copies). The work folders
+// the entries were kept in then go as work left behind: nothing else looks in their folder (a
+// task's folder of folders) at a start.
 void RecoverNotes(State& s, const fs::path& folder, bool allRight) {
     for (const char* ext : {kOwnerNote, kClaimNote, kMixNote}) {
         for (const fs::path& note : NotesIn(folder, ext)) {
@@ -516,18 +573,38 @@ void RecoverNotes(State& s, const fs::path& folder, bool allRight) {
         }
         if (life != Owner::Ended || !allRight || s.placer == nullptr) {
             for (const TrashNote::Entry& e : left->entries) s.needed.insert(e.second.parent_path());
+            // A live delete of another program claims what it takes to the trash, from before its
+            // copies are made to its end: nothing is made at or below a place meanwhile, which
+            // the copies would miss and the delete remove.
+            if (life != Owner::Ended && !(left->owner && IsSelf(*left->owner))) {
+                State::Changing& changing = s.running[note];
+                for (const TrashNote::Entry& e : left->entries) {
+                    changing.folders.insert(e.place.parent_path());
+                    changing.trees.insert(e.place);
+                }
+            }
             ::close(fd);
             continue;
         }
         RecoveredCommit said;
+        std::set<fs::path> works;
+        std::set<fs::path> kept;  // holding a second name that did not go into the trash
         for (const TrashNote::Entry& e : left->entries) {
+            const fs::path work = IsWorkFileName(e.second.parent_path().filename().string()) ? e.second.parent_path() : e.second;
+            if (IsWorkFileName(work.filename().string())) works.insert(work);
             // The file still in place was not deleted (the delete undone, or never begun): its
             // second name is a work file. Gone, or another file in its place, it was.
             if (!IdOf(e.second).Known() || TrashNote::StillThere(e)) continue;
-            if (!s.placer(e.second, e.place)) said.notTrashed.push_back(e.place);
+            if (!s.placer(e.second, e.place)) {
+                said.notTrashed.push_back(e.place);
+                kept.insert(work);
+            }
         }
         (void)::unlink(note.c_str());
         ::close(fd);
+        std::vector<fs::path> gone;
+        std::set_difference(works.begin(), works.end(), kept.begin(), kept.end(), std::back_inserter(gone));
+        RemoveLeftWork(s, std::move(gone));
         if (!said.notTrashed.empty()) {
             said.failed = true;
             Told(s, note, std::move(said));
@@ -559,7 +636,7 @@ bool RecoverIn(State& s, const fs::path& folder) {
     bool all = true;
     for (const fs::path& record : records) all = RecoverRecord(s, record) && all;
     RecoverNotes(s, folder, all);
-    if (!records.empty()) ::rmdir(folder.c_str());  // gone when empty: nothing of it stays in the machine root
+    ::rmdir(folder.c_str());  // gone when empty: nothing of it stays in the machine root (a commit makes it again)
     return all;
 }
 
@@ -572,6 +649,12 @@ bool StillRunning(const fs::path& record) {
     case ByteLock::Taken: running = false; break;
     case ByteLock::Held: break;
     case ByteLock::Refused: {
+        // A delete's trash note names its owner itself.
+        if (record.extension() == kTrashNoteExt) {
+            const std::optional<TrashNote::Left> left = TrashNote::Read(record);
+            running = LifeOf(TheState(), record, left ? left->owner : std::nullopt) != Owner::Ended;
+            break;
+        }
         const fs::path note = NoteOf(record, kOwnerNote);
         running = LifeOf(TheState(), note, ReadOwner(note)) != Owner::Ended;
         break;
@@ -633,11 +716,33 @@ bool CheckCommits(State& s, const fs::path* folder) {
     return all;
 }
 
-// What a record set aside names is unknown: no work file is taken for one left behind while it
-// lies there.
-bool SetAsideStands(const State& s) {
+// What the records set aside name, added to `needed`: a work file one names is not taken for one
+// left behind while it lies there. False when one did not read or parse (what it names is
+// unknown), or the folder did not list.
+bool SetAsideNeeds(const State& s, std::set<fs::path>& needed) {
+    const fs::path folder = s.root / kSetAsideFolder;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT) return true;  // none was ever set aside
+    if (InjectedFault(FileOp::List, folder) != 0) return false;
     std::error_code ec;
-    return !fs::is_empty(s.root / kSetAsideFolder, ec) && !ec;
+    std::vector<fs::path> records;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) records.push_back(it->path());
+    if (ec) return ec == std::errc::no_such_file_or_directory;
+    for (const fs::path& record : records) {
+        if (InjectedFault(FileOp::Open, record) != 0) return false;
+        const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        std::string text;
+        std::vector<CommitEntry> entries;
+        const bool parsed = ReadAll(fd, text) && ParseCommitRecord(text, entries);
+        ::close(fd);
+        if (!parsed) return false;
+        for (const CommitEntry& e : entries) {
+            if (!e.work.empty()) needed.insert(e.work);
+            needed.insert(e.kept);
+        }
+    }
+    return true;
 }
 
 bool IsLive(const State& s, const fs::path& path) {
@@ -647,15 +752,14 @@ bool IsLive(const State& s, const fs::path& path) {
     return s.live.count(fs::path(name)) > 0;
 }
 
-void SweepLeftWork(State& s, const fs::path& folder) {
-    if (s.unsure) return;
-    std::error_code ec;
-    std::vector<fs::path> left;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (IsWorkFileName(it->path().filename().string()) && !IsLive(s, it->path())) left.push_back(it->path());
-    }
-    if (left.empty() || SetAsideStands(s) || !Alone(s)) return;
-    for (const fs::path& path : left) {
+// Removes the work files and work folders in `paths` left by processes that ended: only when
+// no other program of the machine may be writing one, and never one a record names.
+void RemoveLeftWork(State& s, std::vector<fs::path> paths) {
+    std::erase_if(paths, [&](const fs::path& path) { return IsLive(s, path); });
+    std::set<fs::path> setAside;
+    if (paths.empty() || s.unsure || !SetAsideNeeds(s, setAside) || !Alone(s)) return;
+    for (const fs::path& path : paths) {
+        if (setAside.contains(path)) continue;
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) continue;
         if (S_ISREG(st.st_mode)) {
@@ -664,6 +768,16 @@ void SweepLeftWork(State& s, const fs::path& folder) {
             (void)RemoveTree(path);  // a work folder (members of a load on their way)
         }
     }
+}
+
+void SweepLeftWork(State& s, const fs::path& folder) {
+    if (s.unsure) return;
+    std::error_code ec;
+    std::vector<fs::path> left;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (IsWorkFileName(it->path().filename().string())) left.push_back(it->path());
+    }
+    RemoveLeftWork(s, std::move(left));
 }
 
 }  // namespace
@@ -684,8 +798,28 @@ fs::path CommitFolder() {
 
 fs::path CommitFolderPath() { return DriveTable::Instance().MachineRoot() / kCommitFolder; }
 
+namespace {
+
+// The told notes a recovery of this running program could not write, said once its state is let
+// go of (the teller shows a message).
+struct UnwrittenNotes {
+    std::vector<fs::path> notes;
+    UnwrittenNoteTeller teller = nullptr;
+    void Take(State& s) {
+        notes = std::exchange(s.unwritten, {});
+        teller = s.teller;
+    }
+    ~UnwrittenNotes() {
+        if (teller == nullptr) return;
+        for (const fs::path& note : notes) teller(note);
+    }
+};
+
+}  // namespace
+
 void TouchFolder(const fs::path& folder) {
     State& s = TheState();
+    UnwrittenNotes unwritten;
     std::lock_guard lock(s.mutex);
     ResetFor(s, DriveTable::Instance().MachineRoot());
     if (s.root.empty()) return;
@@ -693,12 +827,14 @@ void TouchFolder(const fs::path& folder) {
     // the next start; its files stay as they are meanwhile.
     (void)CheckCommits(s, &folder);
     if (s.touched.insert(folder.string()).second) SweepLeftWork(s, folder);
+    unwritten.Take(s);
 }
 
 bool RecoverCommits() {
     State& s = TheState();
     std::lock_guard lock(s.mutex);
     ResetFor(s, DriveTable::Instance().MachineRoot());
+    if (!s.root.empty()) HoldLiveLock(s);  // a program runs from its start (OtherProgramsRun)
     s.commitsChecked = false;
     s.atStart = true;
     const bool all = CheckCommits(s, nullptr);
@@ -715,15 +851,23 @@ std::vector<RecoveredCommit> TakeRecoveredCommits() {
 
 bool ChangedByLiveCommit(const fs::path& path) {
     State& s = TheState();
+    UnwrittenNotes unwritten;
     std::lock_guard lock(s.mutex);
     ResetFor(s, DriveTable::Instance().MachineRoot());
     if (s.root.empty()) return false;
     const fs::path folder = path.parent_path();
     (void)CheckCommits(s, &folder);
+    unwritten.Take(s);
     for (const auto& [record, changing] : s.running) {
         if ((changing.targets.contains(path) || InATree(changing, path)) && StillRunning(record)) return true;
     }
     return false;
+}
+
+bool LiveCommitsSeen() {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    return !s.running.empty();
 }
 
 void NoteLiveWork(const fs::path& work) {
@@ -756,6 +900,19 @@ void LetGoRecord(const fs::path& record) {
     const fs::path note = NoteOf(record, kOwnerNote);
     if (s.live.erase(note) == 0) return;  // its lock went with its descriptor
     if (!RecordStands(record)) (void)::unlink(note.c_str());
+}
+
+bool OtherProgramsRun() {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    ResetFor(s, DriveTable::Instance().MachineRoot());
+    return !s.root.empty() && !Alone(s);
+}
+
+void TellUnwrittenNotesWith(UnwrittenNoteTeller teller) {
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    s.teller = teller;
 }
 
 void PlaceLeftTrashWith(LeftTrashPlacer placer) {

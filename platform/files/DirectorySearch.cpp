@@ -171,20 +171,22 @@ DirListing ListDirectory(std::string_view winPattern, bool includeDirectories) {
     return listing;
 }
 
-std::optional<std::vector<HostEntry>> ListHostFolder(const std::filesystem::path& host, std::filesystem::path* unread) {
-    const auto failed = [&](const std::filesystem::path& at) {
+std::optional<std::vector<HostEntry>> ListHostFolder(const std::filesystem::path& host, std::filesystem::path* unread,
+                                                     int* error) {
+    const auto failed = [&](const std::filesystem::path& at, int rc) {
         if (unread != nullptr) *unread = at;
+        if (error != nullptr) *error = rc < 0 ? rc : -EIO;
         return std::nullopt;
     };
-    if (InjectedFault(FileOp::List, host) != 0) return failed(host);
+    if (int fault = InjectedFault(FileOp::List, host)) return failed(host, fault);
     std::vector<HostEntry> entries;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
         HostEntry entry{it->path(), LookUpHostPath(it->path(), false)};
-        if (!entry.lookup.Found()) return failed(entry.path);
+        if (!entry.lookup.Found()) return failed(entry.path, entry.lookup.error);
         entries.push_back(std::move(entry));
     }
-    if (ec) return failed(host);
+    if (ec) return failed(host, -ec.value());
     return entries;
 }
 

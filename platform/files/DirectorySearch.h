@@ -54,8 +54,9 @@ struct HostEntry {
 // listed: for a caller that copies or moves a folder tree as it stands. Through the fault seam
 // (the listing, each entry's look-up); nullopt when the folder or an entry did not list or look
 // up, a folder that is not there among them; `unread`, where given, is then set to the folder or
-// the entry that failed (a read that failed, to be said naming it).
+// the entry that failed (a read that failed, to be said naming it), and `error` to its -errno.
 [[nodiscard]] std::optional<std::vector<HostEntry>> ListHostFolder(const std::filesystem::path& host,
-                                                                   std::filesystem::path* unread = nullptr);
+                                                                   std::filesystem::path* unread = nullptr,
+                                                                   int* error = nullptr);
 
 }  // namespace qv::files

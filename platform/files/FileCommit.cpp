@@ -9,15 +9,19 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
 
+#include "platform/files/CommitClaim.h"
 #include "platform/files/CommitRecovery.h"
+#include "platform/files/DirectorySearch.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/OpenFileLimit.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 #include "platform/files/WorkNames.h"
@@ -31,10 +35,12 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kHeader1 = "QV COMMIT 1\n";
 constexpr std::string_view kHeader2 = "QV COMMIT 2\n";
-constexpr std::string_view kHeader = "QV COMMIT 3\n";
+constexpr std::string_view kHeader3 = "QV COMMIT 3\n";
+constexpr std::string_view kHeader = "QV COMMIT 4\n";
 constexpr std::string_view kEnd = "END\n";
 
 thread_local fs::path lastHeld;  // the target the last refused commit of this thread met held
+thread_local fs::path overLimit;  // the folder whose files the last hold of this thread could not all open
 
 bool Present(const fs::path& path) { return IdOf(path).Known(); }
 
@@ -67,34 +73,46 @@ bool NoSecondNames(int error) {
     return error == -EPERM || error == -ENOTSUP || error == -EXDEV || error == -EMLINK || error == -ENOSYS;
 }
 
-// "dev:ino:birth", or "dev:ino" of a version 2 record.
-bool ParseId(std::string_view text, FileId& id, bool withBirth) {
+// An identity of `parts` numbers, or (`orStamped`) of five: "dev:ino" of a version 2 record,
+// "dev:ino:birth" of a version 3 one, either of IdText's forms since.
+bool ParseId(std::string_view text, FileId& id, std::size_t parts, bool orStamped) {
     id = {};
     if (text == "-") return true;
-    unsigned long long parts[3] = {};
-    const std::size_t count = withBirth ? 3 : 2;
+    unsigned long long n[5] = {};
+    std::size_t count = 0;
     const char* at = text.data();
     const char* const end = text.data() + text.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto [ptr, ec] = std::from_chars(at, end, parts[i]);
+    for (;;) {
+        if (count == 5) return false;
+        const auto [ptr, ec] = std::from_chars(at, end, n[count]);
         if (ec != std::errc{} || ptr == at) return false;
         at = ptr;
-        if (i + 1 < count) {
-            if (at == end || *at != ':') return false;
-            ++at;
-        }
+        ++count;
+        if (at == end) break;
+        if (*at != ':') return false;
+        ++at;
     }
-    if (at != end || parts[1] == 0) return false;
-    id = FileId{static_cast<dev_t>(parts[0]), static_cast<ino_t>(parts[1]), parts[2]};
+    const bool stamped = orStamped && count == 5;
+    if ((count != parts && !stamped) || n[1] == 0) return false;
+    if (stamped && n[3] > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return false;
+    id = FileId{static_cast<dev_t>(n[0]), static_cast<ino_t>(n[1]), count > 2 ? n[2] : 0};
+    if (stamped) {
+        id.size = static_cast<long long>(n[3]);
+        id.written = n[4];
+    }
     return true;
 }
 
 FileId IdOfStatx(int dirfd, const char* path, int flags) {
     struct statx st {};
-    if (::statx(dirfd, path, flags, STATX_INO | STATX_BTIME, &st) != 0) return {};
+    if (::statx(dirfd, path, flags, STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME, &st) != 0) return {};
     FileId id{static_cast<dev_t>(makedev(st.stx_dev_major, st.stx_dev_minor)), static_cast<ino_t>(st.stx_ino), 0};
     if ((st.stx_mask & STATX_BTIME) != 0) {
         id.birth = static_cast<unsigned long long>(st.stx_btime.tv_sec) * 1000000000ULL + st.stx_btime.tv_nsec;
+    }
+    if ((st.stx_mask & (STATX_SIZE | STATX_MTIME)) == (STATX_SIZE | STATX_MTIME)) {
+        id.size = static_cast<long long>(st.stx_size);
+        id.written = static_cast<unsigned long long>(st.stx_mtime.tv_sec) * 1000000000ULL + st.stx_mtime.tv_nsec;
     }
     return id;
 }
@@ -147,8 +165,13 @@ bool DropKept(const std::vector<CommitEntry>& entries, std::vector<fs::path>* no
 FileId IdOf(const fs::path& path) { return IdOfStatx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW); }
 
 std::string IdText(const FileId& id) {
-    return id.Known() ? std::to_string(id.dev) + ":" + std::to_string(id.ino) + ":" + std::to_string(id.birth) : "-";
+    if (!id.Known()) return "-";
+    std::string text = std::to_string(id.dev) + ":" + std::to_string(id.ino) + ":" + std::to_string(id.birth);
+    if (id.size >= 0) text += ":" + std::to_string(id.size) + ":" + std::to_string(id.written);
+    return text;
 }
+
+bool IdFromText(std::string_view text, FileId& id) { return ParseId(text, id, 3, true) || ParseId(text, id, 2, false); }
 
 FileId IdOfOpen(int fd) { return IdOfStatx(fd, "", AT_EMPTY_PATH); }
 
@@ -167,7 +190,9 @@ bool ParseCommitRecord(const std::string& text, std::vector<CommitEntry>& entrie
     entries.clear();
     const bool first = text.compare(0, kHeader1.size(), kHeader1) == 0;
     const bool second = text.compare(0, kHeader2.size(), kHeader2) == 0;
-    if (text.size() < kHeader.size() + kEnd.size() || (!first && !second && text.compare(0, kHeader.size(), kHeader) != 0) ||
+    const bool third = text.compare(0, kHeader3.size(), kHeader3) == 0;
+    if (text.size() < kHeader.size() + kEnd.size() ||
+        (!first && !second && !third && text.compare(0, kHeader.size(), kHeader) != 0) ||
         text.compare(text.size() - kEnd.size(), kEnd.size(), kEnd) != 0) {
         return false;
     }
@@ -191,7 +216,8 @@ bool ParseCommitRecord(const std::string& text, std::vector<CommitEntry>& entrie
             if (HoldsControlByte(field)) return false;
         }
         CommitEntry e{fields[1], fields[2], fields[3], fields[4] == "1", folder, {}, {}};
-        if (!first && (!ParseId(fields[5], e.old, !second) || !ParseId(fields[6], e.made, !second))) return false;
+        const std::size_t parts = second ? 2 : 3;
+        if (!first && (!ParseId(fields[5], e.old, parts, !third) || !ParseId(fields[6], e.made, parts, !third))) return false;
         entries.push_back(std::move(e));
     }
     return !entries.empty();
@@ -234,8 +260,12 @@ bool RollForward(const std::vector<CommitEntry>& entries, std::vector<fs::path>*
         } else if (Present(e.work)) {
             if (IdOf(e.work) != e.made) {
                 wrong(e);
-            } else {
+            } else if (now.Known()) {
                 all = Renamed(e.work, e.target) && all;
+            } else if (const int rc = RenameToNew(e.work, e.target); rc == -EEXIST) {
+                wrong(e);  // made by another program since the look: never written over
+            } else {
+                all = rc == 0 && all;
             }
         } else if (!(now.Known() && now == e.made)) {
             wrong(e);  // the new file is neither on its way nor in place: gone
@@ -255,6 +285,12 @@ bool RollBack(const std::vector<CommitEntry>& entries, std::vector<fs::path>* no
     for (const CommitEntry& e : entries) {
         const FileId kept = IdOf(e.kept);
         const FileId now = IdOf(e.target);
+        if (!e.had && !e.work.empty() && IdOf(e.work).Known() && IdOf(e.work) == e.made) {
+            // The new file never left its work name: whatever stands at a target that had none
+            // is another program's, and stays.
+            all = (e.folder ? RemovedTree(e.work) : Removed(e.work)) && all;
+            continue;
+        }
         if (now.Known() && !(e.had && now == e.old) && !(e.made.Known() && now == e.made)) {
             wrong(e);  // put there since: neither removed nor written over
             continue;
@@ -334,6 +370,7 @@ bool FileCommit::Fail(Failure why, const fs::path& where) {
     failure_ = why;
     failed_ = at;
     lastHeld = why == Failure::Held ? at : fs::path();
+    if (why != Failure::LookUp || overLimit != at) overLimit.clear();
     return false;
 }
 
@@ -358,6 +395,13 @@ void FileCommit::LetGo() {
     }
 }
 
+// The new file (or folder) renamed to its target: over the old file the look found, or only
+// where still nothing stands, so that a file another program made there since is never written
+// over (-EEXIST).
+int FileCommit::Place(const Entry& e) {
+    return e.had ? RenameFile(e.work, e.target) : RenameToNew(e.work, e.target);
+}
+
 // Looks up each target and holds each existing file as an open for writing would, before
 // anything changes: a target that could not be looked up may be there, and one another program
 // holds is not replaced under it.
@@ -374,9 +418,11 @@ bool FileCommit::HoldTargets() {
             if (!e.old.Known()) return Fail(Failure::LookUp, e.target);
             e.folder = S_ISDIR(st.st_mode);
         }
-        // A target another program's live commit is changing (moved aside, or yet to come) is
-        // never made or replaced meanwhile.
-        if (ChangedByLiveCommit(e.target)) return Fail(Failure::Held, e.target);
+        // A target another program's live commit is changing (moved aside, or yet to come) or
+        // claims is never made or replaced meanwhile (nor, for a folder, anything below it).
+        if (ChangedByLiveCommit(e.target) || ClaimedByAnother(e.target, e.kind == Kind::Folder)) {
+            return Fail(Failure::Held, e.target);
+        }
         if (e.kind == Kind::Folder) {
             // A folder placed goes where nothing is; one removed is a folder.
             if (e.work.empty() ? !(e.had && e.folder) : e.had) return Fail(Failure::Step, e.target);
@@ -447,10 +493,17 @@ bool FileCommit::Run() {
     failed_.clear();
     failure_ = Failure::None;
     if (entries_.empty()) return true;
+    // Every target is claimed before any is looked at: from here on no other program makes one
+    // that is not there yet (ClaimedByAnother), and one that made it before is found by the look.
+    std::vector<fs::path> targets;
+    std::vector<fs::path> folders;
+    for (const Entry& e : entries_) (e.kind == Kind::Folder ? folders : targets).push_back(e.target);
+    CommitClaim claim;
+    if (!claim.Take(targets, folders)) return Fail(Failure::Record, ClaimFolder());
     if (const auto& hook = BeforeCommit()) {
-        std::vector<fs::path> targets;
-        for (const Entry& e : entries_) targets.push_back(e.target);
-        hook(targets);
+        std::vector<fs::path> all;
+        for (const Entry& e : entries_) all.push_back(e.target);
+        hook(all);
     }
     if (!HoldTargets()) return false;
     if (entries_.size() == 1 && !entries_[0].work.empty() && entries_[0].kind == Kind::File) {
@@ -458,7 +511,7 @@ bool FileCommit::Run() {
         // three flushes that writing and dropping one cost). A folder flush that fails leaves the
         // new file in place, or after a power cut the old one whole: not reported.
         Entry& e = entries_[0];
-        if (RenameFile(e.work, e.target) != 0) return Fail(Failure::Step, e.target);
+        if (const int rc = Place(e); rc != 0) return Fail(rc == -EEXIST ? Failure::Held : Failure::Step, e.target);
         if (flushSingle_) SyncFolderQuietly(e.target.parent_path());
         HandOverNewHolds();
         LetGo();
@@ -512,21 +565,23 @@ bool FileCommit::Run() {
     }
 
     std::size_t placed = 0;
+    bool madeMeanwhile = false;  // a target that had no file was made by another program since the look
     for (; placed < entries_.size(); ++placed) {
         Entry& e = entries_[placed];
         int rc = 0;
-        if (e.kind == Kind::Folder) {
-            rc = e.work.empty() ? RenameFile(e.target, e.kept) : RenameFile(e.work, e.target);
-        } else if (e.work.empty()) {
+        if (e.work.empty()) {
             rc = e.had ? RenameFile(e.target, e.kept) : 0;
         } else {
             if (e.had) {
                 rc = LinkFile(e.target, e.kept);
                 if (NoSecondNames(rc)) rc = RenameFile(e.target, e.kept);
             }
-            if (rc == 0) rc = RenameFile(e.work, e.target);
+            if (rc == 0) rc = Place(e);
         }
-        if (rc != 0) break;
+        if (rc != 0) {
+            madeMeanwhile = rc == -EEXIST;
+            break;
+        }
     }
 
     bool done = placed == entries_.size() && FlushFolders(said);
@@ -534,8 +589,9 @@ bool FileCommit::Run() {
     if (done) {
         kept = !DropKept(said, nullptr);
     } else {
-        failure_ = Failure::Step;
+        failure_ = madeMeanwhile ? Failure::Held : Failure::Step;
         failed_ = placed < entries_.size() ? entries_[placed].target : entries_.front().target;
+        lastHeld = madeMeanwhile ? failed_ : fs::path();
         // The undoing is said in the record first: a cut while it runs then finishes it.
         const fs::path undo = folder / (base + ".QVU");
         if (::rename(record.c_str(), undo.c_str()) == 0) {
@@ -551,6 +607,7 @@ bool FileCommit::Run() {
             done = true;  // could not say it undoes: finished instead
             failure_ = Failure::None;
             failed_.clear();
+            lastHeld.clear();
         } else {
             NotePendingCommit();
             ::close(fd);
@@ -648,24 +705,41 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
 }
 
 int HoldFilesBelow(const fs::path& folder, std::vector<int>& fds, fs::path& at) {
-    std::error_code ec;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec);
-    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status status = it->symlink_status(ec);
-        if (ec) break;
-        if (!fs::is_regular_file(status)) continue;
-        const int fd = HoldForCommit(it->path());
-        if (fd == -ENOENT) continue;  // went meanwhile
-        if (fd < 0) {
-            at = it->path();
+    overLimit.clear();
+    // Listed through the layer (its fault seam), each folder below in turn.
+    std::vector<fs::path> folders{folder};
+    while (!folders.empty()) {
+        const fs::path listed = std::move(folders.back());
+        folders.pop_back();
+        int error = 0;
+        const std::optional<std::vector<HostEntry>> entries = ListHostFolder(listed, &at, &error);
+        int rc = entries ? 0 : error;
+        for (std::size_t i = 0; rc == 0 && i < entries->size(); ++i) {
+            const HostEntry& entry = (*entries)[i];
+            if (entry.lookup.IsFolder()) {
+                folders.push_back(entry.path);
+                continue;
+            }
+            if (!entry.lookup.IsFile()) continue;
+            const int fd = HoldForCommit(entry.path);
+            if (fd == -ENOENT) continue;  // went meanwhile
+            if (fd >= 0) {
+                fds.push_back(fd);
+                continue;
+            }
+            at = entry.path;
             if (fd == -EACCES) lastHeld = at;
-            return fd;
+            rc = fd;
         }
-        fds.push_back(fd);
+        if (rc == 0) continue;
+        if (OpenFileLimitReached(rc)) {
+            // Not a read that failed: the folder holds more files than this process may open.
+            at = folder;
+            overLimit = folder;
+        }
+        return rc;
     }
-    if (!ec) return 0;
-    at = folder;
-    return -ec.value();
+    return 0;
 }
 
 int HoldForRun(std::string_view winPath) {
@@ -683,14 +757,39 @@ int HoldForRun(std::string_view winPath) {
 bool HoldsFileAt(int fd, std::string_view winPath) {
     const HostPath host = ToHostPath(winPath);
     if (!host) return false;
+    // A file held open keeps its inode number: no later file takes it meanwhile.
     const FileId held = IdOfOpen(fd);
-    return held.Known() && IdOf(host.path) == held;
+    const FileId there = IdOf(host.path);
+    return held.Known() && there.dev == held.dev && there.ino == held.ino;
 }
 
-bool RefusedAsHeld(std::string_view winPath) {
-    if (lastHeld.empty()) return false;
-    const std::optional<std::string> held = ToWindowsPath(lastHeld);
-    return held && text::UpperCase(*held) == text::UpperCase(winPath);
+namespace {
+// A folder named with its last backslash or without.
+std::string Bare(std::string_view winPath) {
+    while (winPath.size() > 3 && winPath.back() == '\\') winPath.remove_suffix(1);
+    return text::UpperCase(winPath);
+}
+
+bool Names(const fs::path& host, std::string_view winPath) {
+    if (host.empty()) return false;
+    std::optional<std::string> named = ToWindowsPath(host);
+    if (!named) return false;
+    // A database named without its folder (as the data collection names it).
+    if (winPath.find_first_of("\\/:") == std::string_view::npos) named = named->substr(named->find_last_of('\\') + 1);
+    return Bare(*named) == Bare(winPath);
+}
+}  // namespace
+
+bool RefusedAsHeld(std::string_view winPath) { return Names(lastHeld, winPath); }
+
+bool StoppedByOpenFileLimit(std::string_view winPath) { return Names(overLimit, winPath); }
+
+void NoteOpenRefused(const fs::path& host, bool held) {
+    if (held) {
+        lastHeld = host;
+    } else if (lastHeld == host) {
+        lastHeld.clear();
+    }
 }
 
 }  // namespace qv::files

@@ -1,16 +1,23 @@
 #pragma once
 // Several files put in place as one, so that a process ended part way (a power cut, a kill)
-// leaves every file old or new, never a mix. The work files are written and flushed first; then
-// each existing target and each work file is held (ShareMode.h: HoldForCommit), so that no other
-// program writes a file the commit names, old or new, until the commit ends (one another program
-// holds refuses the commit, and a target another program's live commit is changing is never
-// made meanwhile); then a commit record naming every target, work file and second name (and the
-// identity of each file it moves) is written and flushed in the machine root's commit folder;
-// then each old file keeps a second name and its work file is renamed over it. A rename that
-// fails puts the old files back (the record first renamed to say so). A record left by a process
-// that ended is finished (or its undoing finished) before anything of its folders is read, each
-// step only on the files whose identity the record gives: CommitRecovery.h. A commit of one
-// replacement is its rename alone, flushed with its folder: that is all or none already.
+// leaves every file old or new, never a mix. The work files are written and flushed first. Then
+// every target, there or not, is claimed where every program looks before it makes a file
+// (CommitClaim.h): from then on no other program's open or commit makes one. Only then is each
+// target looked up, and each existing target and each work file held (ShareMode.h:
+// HoldForCommit), so that no other program writes a file the commit names, old or new, until the
+// commit ends (one another program holds, claims or its live commit is changing refuses the
+// commit, said in use); a file another program made before the claim is found by the look and
+// held as any old file. Then a commit record naming every target, work file and second name (and
+// the identity of each file it moves) is written and flushed in the machine root's commit folder;
+// then each old file keeps a second name and its work file is renamed over it, and a target that
+// had no file gets its new one only where still nothing stands: a program that looked before the
+// claim stood and made the file after the look keeps it, and the commit is undone and said in
+// use. A rename that fails puts the old files back (the record first renamed to say so). The
+// claim goes when the commit ends; it is never flushed (it counts only while its process runs). A
+// record left by a process that ended is finished (or its undoing finished) before anything of
+// its folders is read, each step only on the files whose identity the record gives:
+// CommitRecovery.h. A commit of one replacement is its rename alone, flushed with its folder:
+// that is all or none already (it is claimed and looked at as any other).
 
 #include <sys/types.h>
 
@@ -18,6 +25,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,23 +33,34 @@ namespace qv::files {
 
 // Which file a name stood for when the record was written: a file renamed keeps it, so the
 // recovery can tell its own files from whatever stands at a name now. The birth time tells a
-// file made later under a freed inode number from the one the record knew (0 where the file
-// system keeps none, and in records written before it was kept: then device and inode decide).
+// file made later under a freed inode number from the one the record knew. Where the file system
+// keeps none (0), the size and last write time tell them apart instead: a rename or a second
+// name leaves both as they were, and a file made later under the inode has its own. An identity
+// with neither (a record written before they were kept) matches no file: nothing is acted on
+// through it. (A folder's last write changes as its files go: a folder half removed on a file
+// system without birth times is not taken for the record's.)
 struct FileId {
     dev_t dev = 0;
     ino_t ino = 0;
-    unsigned long long birth = 0;  // nanoseconds since the epoch
+    unsigned long long birth = 0;    // nanoseconds since the epoch; 0 when not kept
+    long long size = -1;             // -1 when not known
+    unsigned long long written = 0;  // last write, nanoseconds since the epoch
     bool Known() const { return ino != 0; }
     friend bool operator==(const FileId& a, const FileId& b) {
-        return a.dev == b.dev && a.ino == b.ino && (a.birth == b.birth || a.birth == 0 || b.birth == 0);
+        if (a.dev != b.dev || a.ino != b.ino) return false;
+        if (a.birth != 0 && b.birth != 0) return a.birth == b.birth;
+        return a.size >= 0 && a.size == b.size && a.written == b.written;
     }
 };
 // The identity of what stands at `path` (not followed), unknown when nothing does.
 [[nodiscard]] FileId IdOf(const std::filesystem::path& path);
 // The identity of the file open as `fd`.
 [[nodiscard]] FileId IdOfOpen(int fd);
-// An identity as a record writes it: "dev:ino:birth", or "-" when unknown.
+// An identity as a record writes it: "dev:ino:birth:size:written" ("dev:ino:birth" without a
+// size and time), or "-" when unknown; and read back (false when it is neither, nor "dev:ino" of
+// a version 2 record).
 [[nodiscard]] std::string IdText(const FileId& id);
+[[nodiscard]] bool IdFromText(std::string_view text, FileId& id);
 
 class FileCommit {
 public:
@@ -99,6 +118,7 @@ private:
         FileId made;                 // the work file (or folder)
     };
     bool Fail(Failure why, const std::filesystem::path& at);
+    static int Place(const Entry& e);
     bool HoldTargets();
     void HandOverNewHolds();
     void LetGo();
@@ -109,7 +129,8 @@ private:
 };
 
 // For a test of two programs: `hook` is called as each commit starts, with its targets (host
-// paths), before any is held or changed; an empty one calls nothing. Production sets none.
+// paths), once they are claimed (CommitClaim.h) and before any is looked at, held or changed; an
+// empty one calls nothing. Production sets none.
 void SetBeforeCommitHook(std::function<void(const std::vector<std::filesystem::path>& targets)> hook);
 
 class ReplaceFile;
@@ -132,10 +153,15 @@ struct FolderChanges {
 [[nodiscard]] bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std::string> removes,
                                    const FolderChanges& folders, std::string& failed, bool* lookUpFailed = nullptr);
 
-// Whether the last commit (or run's hold) of this thread that failed was refused because another
-// program holds `winPath` open (a message then says the file is in use rather than that it did
-// not write).
+// Whether the last commit, run's hold or open of this thread that failed was refused because
+// another program holds `winPath` (a message then says the file is in use rather than that it did
+// not write or read). A bare name (no folder) is matched by the file's name.
 [[nodiscard]] bool RefusedAsHeld(std::string_view winPath);
+// An open of this thread of the host path `host` was refused: `held`, because another program
+// holds the file (its marks, its run's hold, or its live commit or delete changing the path),
+// which RefusedAsHeld then tells, so that a read refused so is said as in use too; otherwise
+// (a fault, a denied access) an earlier refusal of the same file as held no longer counts.
+void NoteOpenRefused(const std::filesystem::path& host, bool held);
 
 // Holds the existing file `winPath` for a run that reads it now and commits over it later: the
 // marks HoldForCommit takes, from the read until the run's commit ends, so that no other program
@@ -152,19 +178,26 @@ struct FolderChanges {
 // (HoldForCommit), each descriptor added to `fds` (the caller closes them with CloseShared once
 // the folder is moved or removed), so that no other program saves into a file that goes with the
 // folder. 0 when every file is held; -EACCES when another program holds one (`at` names it, and
-// RefusedAsHeld), another -errno when one did not look up or the folder did not list (`at`).
+// RefusedAsHeld), -EMFILE or -ENFILE when the files are more than the process may open (`at` names
+// `folder`, and StoppedByOpenFileLimit), another -errno when one did not look up or a folder did
+// not list (`at`). Listed through the layer's fault seam.
 [[nodiscard]] int HoldFilesBelow(const std::filesystem::path& folder, std::vector<int>& fds, std::filesystem::path& at);
+// Whether the last HoldFilesBelow of this thread that failed (a commit removing a folder among
+// them) stopped at the folder `winPath` because its files are more than the process may open:
+// a message then says so rather than that something did not read.
+[[nodiscard]] bool StoppedByOpenFileLimit(std::string_view winPath);
 
 // The record of a commit, as written in the commit folder and read back by the recovery.
 //
-//   QV COMMIT 3
+//   QV COMMIT 4
 //   R <TAB> target <TAB> work <TAB> kept <TAB> had(0|1) <TAB> old id <TAB> work id   a replacement
 //   D <TAB> target <TAB> <TAB> kept <TAB> had(0|1) <TAB> old id <TAB> -             a removal
 //   P <TAB> target <TAB> built <TAB> kept <TAB> 0 <TAB> - <TAB> built id            a folder placed
 //   E <TAB> target <TAB> <TAB> kept <TAB> 1 <TAB> old id <TAB> -                    a folder removed
 //   END
 //
-// An id is "dev:ino:birth" ("dev:ino" in version 2) or "-". Host paths in UTF-8; a stored name
+// An id is IdText's ("dev:ino:birth" in version 3, "dev:ino" in version 2: such an id with no
+// birth time matches no file) or "-". Host paths in UTF-8; a stored name
 // never holds a control character, so tabs and line ends cannot stand in one. A record without
 // its END line is not a record. Version 1 records (five fields, no ids) still read, but give no
 // identity: nothing of one is acted on (CommitRecordSound).

@@ -324,6 +324,23 @@ int RenameFile(const std::filesystem::path& from, const std::filesystem::path& t
     return rc;
 }
 
+int RenameToNew(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (int fault = Inject(Call{FileOp::Rename, &from})) return FailedAt(fault, from);
+    NoteMoved(from, to, false);
+    const auto rename = [&] {
+        int rc = Result(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+        if (rc == -EINVAL || rc == -ENOSYS || rc == -ENOTSUP) {
+            struct stat st {};
+            rc = ::lstat(to.c_str(), &st) == 0 ? -EEXIST : Result(::rename(from.c_str(), to.c_str()));
+        }
+        return rc;
+    };
+    int rc = rename();
+    if (rc == -ENOENT && MakeMissingTaskSubfolder(to.parent_path())) rc = rename();
+    if (rc == 0) MoveWrittenHostPath(from, to);
+    return rc;
+}
+
 int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (int fault = Inject(Call{FileOp::Link, &to})) return FailedAt(fault, to);
     NoteMoved(from, to, true);

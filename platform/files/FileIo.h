@@ -25,6 +25,9 @@ namespace qv::files {
 void SyncFolderQuietly(const std::filesystem::path& folder);
 // A rename or second name into a missing sub-folder of a task folder makes that folder first.
 [[nodiscard]] int RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same where nothing stands at `to`: -EEXIST when something does (nothing moves then). Where
+// the file system has no such rename, a look first and a plain rename.
+[[nodiscard]] int RenameToNew(const std::filesystem::path& from, const std::filesystem::path& to);
 // A second name `to` for the file `from` (a hard link; never over an existing name).
 [[nodiscard]] int LinkFile(const std::filesystem::path& from, const std::filesystem::path& to);
 // Removes a file, or a folder that is empty. Returns 0 or -errno (-ENOENT when nothing is there).

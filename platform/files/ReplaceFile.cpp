@@ -12,6 +12,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/RecentlyWritten.h"
+#include "platform/files/SaveUnderHold.h"
 #include "platform/files/TaskSubfolder.h"
 #include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
@@ -55,7 +56,8 @@ std::string TargetWorkSuffix(std::string_view winTarget) {
     return "." + std::string(dot == std::string_view::npos ? name : name.substr(dot + 1));
 }
 
-ReplaceFile::ReplaceFile(std::string winTarget, std::string_view workSuffix) : target_(std::move(winTarget)) {
+ReplaceFile::ReplaceFile(std::string winTarget, std::string_view workSuffix)
+    : target_(std::move(winTarget)), heldFd_(SaveUnderHold::HoldOf(target_)) {
     const std::string_view folder = FolderOf(target_);
     // A name already taken is drawn again; with 36^5 names a clash is rare. The name is ours and
     // fresh: only its folder is matched case-blind, so a folder of many files is not listed.
@@ -143,8 +145,9 @@ bool FlushPath(std::string_view winPath) {
     return host && FlushFile(host.path);
 }
 
-bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes) {
+bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes, int heldFd) {
     ReplaceFile replace{std::string(winTarget)};
+    if (heldFd >= 0) replace.HoldsTarget(heldFd);
     return replace.WriteWork(bytes) && replace.Commit();
 }
 

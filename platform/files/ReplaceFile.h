@@ -46,7 +46,8 @@ public:
     void Placed() { committed_ = true; }
     // The caller holds the target open through `fd`, with share marks that keep other writers
     // out: the commit takes none of its own for it (it checks that `fd` is still the target's
-    // file); the caller closes `fd` once the commit is done.
+    // file); the caller closes `fd` once the commit is done. A ReplaceFile made while a
+    // SaveUnderHold of its target stands holds it so from the start.
     void HoldsTarget(int fd) { heldFd_ = fd; }
     int HeldTarget() const { return heldFd_; }
 
@@ -72,7 +73,8 @@ void FlushFolderOf(std::string_view winPath);
 // renames must be durable before the caller says it is done); false when it cannot.
 bool FlushPath(std::string_view winPath);
 
-// Writes `bytes` as the new content of `winTarget` through a ReplaceFile.
-[[nodiscard]] bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes);
+// Writes `bytes` as the new content of `winTarget` through a ReplaceFile; `heldFd`, when given,
+// is the caller's hold of the target (HoldsTarget).
+[[nodiscard]] bool WriteFileReplacing(std::string_view winTarget, std::string_view bytes, int heldFd = -1);
 
 }  // namespace qv::files

@@ -10,7 +10,9 @@
 #include <set>
 #include <utility>
 
+#include "platform/files/CommitClaim.h"
 #include "platform/files/CommitRecovery.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/RecentlyWritten.h"
 #include "platform/files/TaskSubfolder.h"
@@ -207,15 +209,29 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
     int fd = -ENOENT;
     if (create != 0) {
         // A file not there that another program's live commit is changing (moved aside, or yet
-        // to come) is not made meanwhile: it would stand in that commit's way.
+        // to come) or claims is not made meanwhile: it would stand in that commit's way.
         fd = openWith(0);
-        if (fd == -ENOENT && ChangedByLiveCommit(host)) return -EACCES;
+        if (fd == -ENOENT && (ChangedByLiveCommit(host) || ClaimedByAnother(host))) {
+            NoteOpenRefused(host, true);
+            return -EACCES;
+        }
     }
     if (fd == -ENOENT) fd = open();
     if (fd == -ENOENT && create != 0 && MakeMissingTaskSubfolder(host.parent_path())) fd = open();
-    if (fd < 0) return fd;
+    // Not there because another program's live commit moved it aside (or removes its folder):
+    // in use until that commit ends, which may put it back; never taken for a file that is gone.
+    if (fd == -ENOENT && create == 0 && LiveCommitsSeen() && ChangedByLiveCommit(host)) {
+        NoteOpenRefused(host, true);
+        return -EACCES;
+    }
+    if (fd < 0) {
+        NoteOpenRefused(host, false);  // a denied access is no other program's doing
+        return fd;
+    }
 
     int rc = ClaimShare(fd, wantRead, wantWrite, denyRead, denyWrite, markers);
+    // Refused by another open's marks: the file is in use, which the caller says as such.
+    if (rc != 0) NoteOpenRefused(host, rc == -EACCES);
     if (rc == 0 && disposition == Disposition::CreateAlways) rc = TruncateTo(fd, 0);
     if (rc != 0) {
         ::close(fd);

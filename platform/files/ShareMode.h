@@ -11,12 +11,13 @@ namespace qv::files {
 enum class Access { Read, Write, ReadWrite };
 enum class Share { DenyNone, DenyRead, DenyWrite, DenyReadWrite };
 enum class Disposition {
-    OpenExisting,   // fails with -ENOENT when missing
+    OpenExisting,   // fails with -ENOENT when missing (-EACCES when another program's live commit moved it aside)
     CreateAlways,   // created, or emptied when it exists
     OpenAlways,     // opened, or created when missing
 };
 
-// Returns a descriptor (>= 0), or -errno: -EACCES for a sharing violation or a denied access.
+// Returns a descriptor (>= 0), or -errno: -EACCES for a sharing violation (noted for RefusedAsHeld,
+// as is a path another program's live commit is changing) or a denied access.
 // New files get read and write permission; a new file in a missing sub-folder of a task folder
 // makes that folder first (TaskSubfolder.h).
 [[nodiscard]] int OpenShared(const std::filesystem::path& host, Access access, Disposition disposition, Share share);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/files/CommitNotes.h"
@@ -17,10 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kTrashHeader = "QV TRASH 1\n";
-
-// The identity of what stands at `path`, as a commit record gives it (its birth time tells a
-// file made later under a freed inode number); "-" when nothing does.
-std::string IdentityOf(const fs::path& path) { return IdText(IdOf(path)); }
 
 }  // namespace
 
@@ -38,11 +35,16 @@ bool TrashNote::Write(const Entries& entries) {
     std::string body(kTrashHeader);
     body += OwnerLine();
     for (const auto& [second, place] : entries) {
-        body += "E\t" + second.string() + '\t' + place.string() + '\t' + IdentityOf(place) + '\n';
+        body += "E\t" + second.string() + '\t' + place.string() + '\t' + IdText(IdOf(place)) + '\n';
     }
     const fs::path note = folder / ("T" + std::to_string(::getpid()) + RandomWorkName(folder).substr(3, 5) + std::string(kTrashNoteExt));
     NoteLiveWork(note);  // this process's own while it stands, where locks are refused
-    const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
+        fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != ENOENT) break;
+        if (fd < 0 && CommitFolder().empty()) break;  // a recovery removed the folder as it found it empty
+    }
     // Its lock, taken before it is written, tells a live delete from one whose process ended
     // (where locks are refused, the owner in it does).
     if (fd >= 0) (void)LockWhole(fd, true);
@@ -56,7 +58,13 @@ bool TrashNote::Write(const Entries& entries) {
     return true;
 }
 
-bool TrashNote::StillThere(const Entry& entry) { return entry.file != "-" && IdentityOf(entry.place) == entry.file; }
+// As a commit record's identity: one that tells no later file under a freed inode apart (no
+// birth time, size or write time) is not taken for the file still there, and its copy goes to
+// the trash.
+bool TrashNote::StillThere(const Entry& entry) {
+    FileId then;
+    return IdFromText(entry.file, then) && then.Known() && IdOf(entry.place) == then;
+}
 
 std::optional<TrashNote::Left> TrashNote::Read(const fs::path& note) {
     const std::optional<std::string> body = ReadNote(note);

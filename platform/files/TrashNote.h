@@ -1,10 +1,14 @@
 #pragma once
 // The second names a delete into the desktop trash keeps of its files (a copy each, in a work
 // folder beside them), written down in the commit folder before the commit that removes the
-// files. Should the program end before it made the trash entries from them, the recovery makes
-// them once that commit went through (CommitRecovery.h), rather than sweeping the only copies as
-// work files left behind; a file still in place (by its identity: a run may put another file
-// under its name) was not deleted, and its second name goes.
+// files (where nothing else looks in their folder, before they are made). Should the program end
+// before it made the trash entries from them, the recovery makes them once that commit went
+// through (CommitRecovery.h), rather than sweeping the only copies as work files left behind; a
+// file still in place (by its identity: a run may put another file under its name) was not
+// deleted, and its second name goes. The work folders they were kept in then go too. While the
+// note's delete runs, it claims each place it names: no other program makes a file at or below
+// one (ChangedByLiveCommit), so the note is written before anything of a place is copied. A note
+// whose second name is never made only claims its place (a task folder moved across drives).
 
 #include <filesystem>
 #include <optional>

@@ -8,11 +8,11 @@
 
 namespace qv::files {
 
-WorkFolder::WorkFolder(std::string_view winFolder) {
+WorkFolder::WorkFolder(std::string_view winFolder, std::string_view given) {
     std::string folder(winFolder);
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
     const HostPath parent = ToHostPath(folder);
-    const std::string name = RandomWorkName(parent ? parent.path : std::filesystem::path());
+    const std::string name = given.empty() ? RandomWorkName(parent ? parent.path : std::filesystem::path()) : std::string(given);
     path_ = folder + name + "\\";
     if (!parent) {
         lookUpFailed_ = parent.error == PathError::LookUpFailed;

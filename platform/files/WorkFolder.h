@@ -12,8 +12,10 @@ namespace qv::files {
 
 class WorkFolder {
 public:
-    // Makes the work folder inside `winFolder` (ending in '\'), which is made too when missing.
-    explicit WorkFolder(std::string_view winFolder);
+    // Makes the work folder inside `winFolder` (ending in '\'), which is made too when missing,
+    // under a fresh work name, or under `name` (a work name drawn for that folder, written down
+    // before the folder is made: RandomWorkName).
+    explicit WorkFolder(std::string_view winFolder, std::string_view name = {});
     ~WorkFolder();  // removes the work folder with everything in it
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;

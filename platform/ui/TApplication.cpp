@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "platform/files/HostPath.h"
+#include "platform/files/OpenFileLimit.h"
 #include "platform/messagebox/ShownError.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/DialogSeam.h"
@@ -119,6 +120,8 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 int RunProgram(int& argc, char** argv, const std::function<void()>& startUp) {
+    // A commit that removes a folder holds every file below it open until it ends.
+    (void)files::RaiseOpenFileLimit();
     TApplication app(argc, argv);
     return app.RunGuarded(startUp);
 }

@@ -96,9 +96,14 @@ void TFHBDY::ReadTitlesInto(qv::TableParamRecord& record) const {
 }
 
 int TFHBDY::WriteTitlePage() {
+    // The record as loaded (or last saved): another program's save of it since is not written over.
+    const qv::TableParamRecord shown = record_;
     ReadTitles();
-    const qv::TitleSaveResult result = qv::SaveTitles(table_, record_);
-    if (result == qv::TitleSaveResult::Failed) return qv::kAnswerCancel;
+    const qv::TitleSaveResult result = qv::SaveTitles(table_, record_, &shown);
+    if (result == qv::TitleSaveResult::Failed) {
+        record_ = shown;  // the typed titles stay on the page, read again at the next save
+        return qv::kAnswerCancel;
+    }
     // The table's files are gone: its pages show nothing (the inter-table pages stay).
     if (result == qv::TitleSaveResult::Deleted) ReloadTablePages(true, true, true);
     return qv::kAnswerYes;

@@ -26,9 +26,23 @@ void FileError(const std::string& path, std::string_view utf8What) {
 
 bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
+// How the record's write into `work` ended, committed when written.
+TitleSaveResult Written(DirectoryRecordWrite how, WorkCopies& work) {
+    const std::string path = JoinPath(kBaseTableDirectory, Context().ParaFolder);
+    if (how == DirectoryRecordWrite::Changed) {
+        ShowDirectoryRecordFault(how, path);  // another program's save since the show
+        return TitleSaveResult::Failed;
+    }
+    if (how != DirectoryRecordWrite::Written || !work.Commit()) {
+        ShowFileWriteFault(path);  // or in use by another program
+        return TitleSaveResult::Failed;
+    }
+    return TitleSaveResult::Written;
+}
+
 // The first table's record creates the directory, with the code fields its first field numbers
 // will count (none while the code structure is missing).
-TitleSaveResult CreateDirectory(int n, const TableParamRecord& record) {
+TitleSaveResult CreateDirectory(int n, const TableParamRecord& record, const TableParamRecord* shown) {
     const std::string& para = Context().ParaFolder;
     int codeFields = 0;
     {
@@ -40,24 +54,15 @@ TitleSaveResult CreateDirectory(int n, const TableParamRecord& record) {
     // Made whole beside its place: a process ended part way leaves no directory at all.
     WorkCopies work;
     const auto made = [&](r_open& directory) { return directory.SetUserInt(kComputedCodeFieldsUserInt, codeFields) != 0; };
-    if (WriteDirectoryRecord(kBaseTableDirectory, para, n, record, work, true, made) != DirectoryRecordWrite::Written ||
-        !work.Commit()) {
-        ShowFileWriteFault(JoinPath(kBaseTableDirectory, para));  // or in use by another program
-        return TitleSaveResult::Failed;
-    }
-    return TitleSaveResult::Written;
+    return Written(WriteDirectoryRecord(kBaseTableDirectory, para, n, record, work, true, made, shown), work);
 }
 
 // Table n's record written into the directory of `count` records through a whole copy.
-TitleSaveResult WriteTitleRecord(int n, const TableParamRecord& record, int count) {
+TitleSaveResult WriteTitleRecord(int n, const TableParamRecord& record, int count, const TableParamRecord* shown) {
     const std::string& para = Context().ParaFolder;
     WorkCopies work;
-    if (n > count + 1 || WriteDirectoryRecord(kBaseTableDirectory, para, n, record, work, false) != DirectoryRecordWrite::Written ||
-        !work.Commit()) {
-        ShowFileWriteFault(JoinPath(kBaseTableDirectory, para));  // or in use by another program
-        return TitleSaveResult::Failed;
-    }
-    return TitleSaveResult::Written;
+    if (n > count + 1) return Written(DirectoryRecordWrite::NotWritten, work);
+    return Written(WriteDirectoryRecord(kBaseTableDirectory, para, n, record, work, false, {}, shown), work);
 }
 
 }  // namespace
@@ -66,7 +71,7 @@ bool TitlesBlank(const TableParamRecord& record) {
     return Blank(record.MainTitle) && Blank(record.Subtitle) && Blank(record.ReportNumber) && Blank(record.MoneyUnit);
 }
 
-TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
+TitleSaveResult SaveTitles(int n, TableParamRecord& record, const TableParamRecord* shown) {
     const std::string& para = Context().ParaFolder;
     if (n < 1 || n > kMaxBaseTables) {
         return TitleSaveResult::NothingWritten;
@@ -76,7 +81,7 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
         record = {};
     }
     if (!FileExistsIn(kBaseTableDirectory, para)) {
-        return remove ? TitleSaveResult::NothingWritten : CreateDirectory(n, record);
+        return remove ? TitleSaveResult::NothingWritten : CreateDirectory(n, record, shown);
     }
     {
         r_open directory;
@@ -87,7 +92,7 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
             return TitleSaveResult::Failed;
         }
         if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) {
-            FileError(JoinPath(kBaseTableDirectory, para), "读文件错!");
+            ShowFileReadFault(JoinPath(kBaseTableDirectory, para));
             return TitleSaveResult::Failed;
         }
         const int count = directory.RecordCount();
@@ -96,7 +101,7 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record) {
         }
         if (!remove) {
             directory.Close();
-            return WriteTitleRecord(n, record, count);
+            return WriteTitleRecord(n, record, count, shown);
         }
     }
     if (ShowCodedMessage(kMsgConfirmDelete, kMessageYesNo) != kAnswerYes) {

@@ -24,7 +24,9 @@ bool TitlesBlank(const TableParamRecord& record);
 // Saves the working record of table n from the title page. A blank record (all zero) deletes
 // the table after "确实要删除吗?": its PARA files *.<yy><letter> go, its record is zeroed (or
 // removed with the undefined slots before it when it is the last), and the later tables are
-// renumbered as if it had shrunk to no cells, their compiled formulas shifted.
-TitleSaveResult SaveTitles(int n, TableParamRecord& record);
+// renumbered as if it had shrunk to no cells, their compiled formulas shifted. `shown`, when
+// given, is record n as the form showed it: a record written finds it so under the directory's
+// hold, else writes nothing (Failed, "(<BT.FHB>)显示后已被其它程序改变,没有存盘" said).
+TitleSaveResult SaveTitles(int n, TableParamRecord& record, const TableParamRecord* shown = nullptr);
 
 }  // namespace qv

@@ -345,7 +345,7 @@ TextRun ExportDatabaseText(std::string_view name, std::string_view folder, std::
 
 TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolder, std::string_view target,
                            std::string_view dataFolder, std::span<const FieldDescriptor> fields, int codeFields,
-                           Progress& progress) {
+                           Progress& progress, int heldFd) {
     const std::string name(textName);
     TextSource source(files::JoinWindowsPath(textFolder, textName));
     if (!source.Open()) {
@@ -353,6 +353,7 @@ TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolde
         return TextRun::Failed;
     }
     DatabaseWriter writer(dataFolder, target, fields, codeFields);
+    writer.HoldsTarget(heldFd);
     if (!writer.Ok()) {
         SayWriteFailed(target);
         return TextRun::Failed;

@@ -58,9 +58,9 @@ TextRun ExportDatabaseText(std::string_view name, std::string_view folder, std::
 // Reads the text file `textName` of `textFolder` into a new database laid out by `fields`
 // (`codeFields` as user integer 2), sorts it by main code without regard to case and moves it
 // over `target` in `dataFolder`. Failed after a message; Stopped and Failed leave the target as
-// it was.
+// it was. `heldFd`: the caller's hold of the target (DatabaseWriter::HoldsTarget), or -1.
 TextRun ImportDatabaseText(std::string_view textName, std::string_view textFolder, std::string_view target,
                            std::string_view dataFolder, std::span<const FieldDescriptor> fields, int codeFields,
-                           Progress& progress);
+                           Progress& progress, int heldFd = -1);
 
 }  // namespace qv

@@ -27,6 +27,7 @@
 #include "tables/dbmanage/DatabaseText.h"
 #include "core/database/MainCodes.h"
 #include "core/database/DatabaseWriter.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/database/RecordStream.h"
 #include "tables/unitdb/RuleStore.h"
 
@@ -192,12 +193,16 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
     }
     std::string target;
     std::unique_ptr<DatabaseWriter> writer;
+    // The target is held from its check, through the question, to the copy's commit: another
+    // program's save or protection set meanwhile is refused, never lost under the copy.
+    WorkCopies holds;
     {
         ScopedTaskFolders scope;
         if (!scope.PointAt(copy.TargetTask)) return IndicatorCopyResult::Failed;
         target = source.substr(0, source.find('.')) + "." + CurrentYearDigits() + PeriodLetter();
         if (FileExistsIn(target, Context().DataFolder)) {
-            if (RefusedAsProtected(target, Context().DataFolder, "(" + target + Gb(")数据库已保护,不能覆盖"))) {
+            if (RefusedAsProtected(target, Context().DataFolder, "(" + target + Gb(")数据库已保护,不能覆盖"), nullptr,
+                                   &holds)) {
                 return IndicatorCopyResult::Refused;
             }
             if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)数据库已存在,覆盖吗?").c_str(), target.c_str()) !=
@@ -206,6 +211,7 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
             }
         }
         writer = std::make_unique<DatabaseWriter>(Context().DataFolder, target, copy.Target, copy.TargetCodeFields);
+        writer->HoldsTarget(holds.HoldOf(JoinPath(target, Context().DataFolder)));
     }
     if (newName != nullptr) *newName = target;
     if (!writer->Ok()) {

@@ -252,6 +252,9 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
         ShowCodedMessage(kMsgNothingSelected, kMessageError);
         return 0;
     }
+    // Every output goes in place together at the end; each database asked about is held from
+    // the question to that commit, so that no other program's save meanwhile goes under it.
+    WorkCopies copies;
     std::size_t digits = 0;
     if (mode == kSaveByDigits) {
         int d = 0;
@@ -296,7 +299,7 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
             const std::string target = targetFor(stem);
             if (!OutputNameAllowed(target)) return 0;
             bool lookUpFailed = false;
-            skipping = !MayReplaceDatabase(target, &lookUpFailed);
+            skipping = !MayReplaceDatabase(target, &lookUpFailed, &copies);
             if (lookUpFailed) return 0;  // said: no part is written without it
             if (skipping && mode == kSaveChosen) return 0;
             if (!skipping) outputs.push_back({target, nullptr});
@@ -348,7 +351,6 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
         return 0;
     }
     // Every output goes in place together, or none: a failed move puts back those moved before it.
-    WorkCopies copies;
     int produced = 0;
     for (Output& output : outputs) {
         if (!output.Writer || output.Writer->Written() == 0) continue;

@@ -5,6 +5,7 @@
 #include "core/context/TaskContext.h"
 #include "core/database/DatabaseWriter.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -47,9 +48,14 @@ TextRun ImportTextToDatabase(std::string_view textName, Progress& progress) {
         ShowCodedMessage(kMsgNone, kMessageError, "%s", Gb("指定错").c_str());
         return TextRun::Failed;
     }
-    const files::PathLookup existing = LookUpOrSay(JoinPath(target, Context().DataFolder));
+    const std::string path = JoinPath(target, Context().DataFolder);
+    const files::PathLookup existing = LookUpOrSay(path);
     if (existing.Failed()) return TextRun::Failed;
+    // The database asked about is held from the question to the import's commit: another
+    // program's save or protection set meanwhile is refused, never lost under the import.
+    WorkCopies holds;
     if (existing.Found()) {
+        if (!HoldDatabaseToReplace(target, Context().DataFolder, holds)) return TextRun::Failed;
         if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("数据库(%s)已存在,覆盖吗?").c_str(), target.c_str()) != kAnswerYes) {
             return TextRun::Empty;
         }
@@ -61,7 +67,8 @@ TextRun ImportTextToDatabase(std::string_view textName, Progress& progress) {
     std::vector<FieldDescriptor> fields(static_cast<std::size_t>(total));
     fields.resize(static_cast<std::size_t>(std::max(0, BuildDatabaseFields(kLayoutWhole, fields, true, ""))));
     if (fields.empty()) return TextRun::Failed;
-    return ImportDatabaseText(textName, Context().TempFolder, target, Context().DataFolder, fields, codeFields, progress);
+    return ImportDatabaseText(textName, Context().TempFolder, target, Context().DataFolder, fields, codeFields, progress,
+                              holds.HoldOf(path));
 }
 
 }  // namespace qv

@@ -14,6 +14,7 @@
 #include "core/evaluator/UnitPass.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
 #include "core/sort/RecordSort.h"
@@ -461,9 +462,10 @@ namespace {
 // work file of the replace helper, and puts both in place in one commit: the result never stands
 // without its settings. `failed`: the file that did not write (its name in DATA).
 bool ReplaceWithOrder(const std::string& data, std::string_view target, const ConditionRecord& settings,
-                      std::string& failed) {
+                      std::string& failed, const WorkCopies* holds) {
     failed = std::string(target);
     files::ReplaceFile replace(data + std::string(target));
+    if (holds != nullptr) replace.HoldsTarget(holds->HoldOf(replace.Target()));
     const std::string& work = replace.WorkPath();
     const std::string workName = work.substr(work.rfind('\\') + 1);
     if (MoveFileTo(kOrderWorkFile, data, workName, data) != 1) {
@@ -471,6 +473,7 @@ bool ReplaceWithOrder(const std::string& data, std::string_view target, const Co
         return false;
     }
     files::ReplaceFile settingsReplace(data + ResultSettingsName(target));
+    if (holds != nullptr) settingsReplace.HoldsTarget(holds->HoldOf(settingsReplace.Target()));
     if (!WriteResultSettingsWork(settingsReplace, settings)) {
         failed = ResultSettingsName(target);
         return false;
@@ -486,7 +489,8 @@ bool ReplaceWithOrder(const std::string& data, std::string_view target, const Co
 }  // namespace
 
 RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_view resultName,
-                                        const ConditionRecord& settings, Progress& progress) {
+                                        const ConditionRecord& settings, Progress& progress,
+                                        const WorkCopies* holds) {
     RetrievalOutcome outcome = RunRetrieval(spec, progress);
     if (outcome.Status != RetrievalStatus::Done) {
         return outcome;
@@ -506,7 +510,7 @@ RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_v
             return Fail(outcome, RetrievalStatus::DiskError, kOrderWorkFile);
         }
     }
-    if (std::string failed; !ReplaceWithOrder(data, resultName, settings, failed)) {
+    if (std::string failed; !ReplaceWithOrder(data, resultName, settings, failed, holds)) {
         return Fail(outcome, RetrievalStatus::DiskError, failed);
     }
     return outcome;

@@ -17,6 +17,8 @@
 #include "core/sort/RecordSort.h"
 
 namespace qv {
+
+class WorkCopies;
 class r_open;
 }
 
@@ -90,9 +92,12 @@ RetrievalOutcome RunRetrieval(const RetrievalSpec& spec, Progress& progress);
 
 // The retrieval result DATA\<resultName> (with its extension) and its settings file
 // <stem>.JTJ written from `settings`: both replace their files only once complete, so a stopped
-// or failed run leaves the earlier result as it was.
+// or failed run leaves the earlier result as it was. `holds`: the caller's holds of the old
+// result and its settings file, taken when it asked about replacing them (WorkCopies::Keep): each
+// is replaced through its hold.
 RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_view resultName,
-                                        const ConditionRecord& settings, Progress& progress);
+                                        const ConditionRecord& settings, Progress& progress,
+                                        const WorkCopies* holds = nullptr);
 
 // DATA\$$LS from one source database: the code fields as they are, every value field as a
 // double; record 1 the totals of the kept units with "合计" as the name, then the kept units in

@@ -89,9 +89,10 @@ int TJSB_GL::ProduceResult(const std::vector<std::string>& databases, int result
     {
         auto progress = qv::ui::NewForm<qv::TSTEP>();
         progress->SetCaption(Gb("产生检索结果 ") + resultName);
-        outcome = qv::ProduceRetrievalResult(spec, resultName, settings_, *progress);
+        outcome = qv::ProduceRetrievalResult(spec, resultName, settings_, *progress, &resultHolds_);
         progress->End();
     }
+    resultHolds_.Discard();
     return ReportOutcome(outcome, true) ? outcome.Selected : 0;
 }
 
@@ -145,9 +146,16 @@ bool TJSB_GL::Accept() {
     // cannot be told, so it is not offered for overwriting.
     const qv::files::PathLookup found = qv::LookUpOrSay(qv::JoinPath(result, data));
     if (found.Failed()) return false;
+    // The result and its settings are held from before the question to the run's commit: another
+    // program's save or protection set meanwhile is refused, never lost under the new result.
+    resultHolds_.Discard();
     if (found.Found()) {
         // A result whose header is damaged may be protected: not offered for overwriting either.
-        if (qv::RefusedAsProtected(result, data, Gb("检索结果已存在,并且加了保护,不能重新产生"))) return false;
+        if (qv::RefusedAsProtected(result, data, Gb("检索结果已存在,并且加了保护,不能重新产生"), nullptr,
+                                   &resultHolds_)) {
+            return false;
+        }
+        if (!qv::HoldDatabaseToReplace(qv::ResultSettingsName(result), data, resultHolds_)) return false;
         if (qv::ShowCodedMessage(0, qv::kMessageYesNo, Gb("(%s)检索结果已存在,是否覆盖?").c_str(), result.c_str()) !=
             qv::kAnswerYes) {
             return false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/helpers/WorkCopies.h"
 #include "tables/retrievalform/RetrievalSettingsForm.h"
 
 class QLineEdit;
@@ -40,6 +41,8 @@ protected:
 private:
     QLineEdit* FileName;
     QLineEdit* ZS;
+    // The result asked about and its settings file, held from the question to the run's commit.
+    qv::WorkCopies resultHolds_;
 };
 
 }  // namespace orvenda

@@ -121,7 +121,7 @@ std::vector<double> ReadCubeSlice(AggValueFile& file, CubeView view, int index, 
 }
 
 SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeView view, int index, const CubeShape& shape,
-                          std::span<const double> values) {
+                          std::span<const double> values, int heldFd) {
     const SliceSize size = CubeSliceSize(view, shape);
     const std::size_t needed = static_cast<std::size_t>(std::max(size.rows, 0)) * static_cast<std::size_t>(std::max(size.columns, 0));
     // Held from this read to the commit: another program's save in between would be lost under
@@ -129,6 +129,7 @@ SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeVi
     // by it).
     const std::string target = files::JoinWindowsPath(folder, name);
     WorkCopies hold;
+    if (heldFd >= 0) hold.Hold(target, heldFd);
     switch (hold.Keep(target)) {
         case WorkCopies::Made::Ready: break;
         case WorkCopies::Made::Missing: return SliceWrite::Refused;

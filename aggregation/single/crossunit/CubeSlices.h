@@ -49,8 +49,9 @@ enum class SliceWrite {
 // Writes the slice back into the same cells of the value file `name` in `folder`, every other
 // cell of each record kept. Every record is rewritten, through a work file that replaces the
 // file only when whole: unless Written, the file is as it was. The file is held from its read
-// to the commit, so that another program's save meanwhile is refused rather than lost.
+// to the commit, so that another program's save meanwhile is refused rather than lost; `heldFd`,
+// when given, is the caller's hold of it (an editor's ShownFile), carried over to the file written.
 SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeView view, int index, const CubeShape& shape,
-                          std::span<const double> values);
+                          std::span<const double> values, int heldFd = -1);
 
 }  // namespace qv::sumbrant

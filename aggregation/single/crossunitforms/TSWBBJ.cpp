@@ -329,7 +329,10 @@ bool TSWBBJ::ShowSliceValues(CubeView view, int index) {
     }
     std::vector<double> values;
     sliceWhole_ = true;
-    if (fileFitted_) {
+    ShownFile shown;
+    if (fileFitted_ && !shown.Note(Context().DataFolder + name)) {
+        sliceWhole_ = false;  // said
+    } else if (fileFitted_) {
         AggValueFile file;
         const AggValueFile::State state = file.Open(name, Context().DataFolder, false);
         if (state == AggValueFile::State::Open) {
@@ -344,7 +347,10 @@ bool TSWBBJ::ShowSliceValues(CubeView view, int index) {
     // take no typing: what was typed there could never be saved.
     if (!sliceWhole_) values.clear();
     ShowLoadedValues(values);
-    if (fileFitted_ && sliceWhole_) return true;
+    if (fileFitted_ && sliceWhole_) {
+        shown_ = std::move(shown);
+        return true;
+    }
     for (int r = 0; r < SzTable->RowCount(); ++r) SzTable->SetEditRow(r, false);
     return false;
 }
@@ -409,7 +415,14 @@ int TSWBBJ::SaveSlice(bool ask) {
         return 67;
     }
     const std::vector<double> values = ValueGrid().Values();
-    const SliceWrite written = WriteCubeSlice(name, Context().DataFolder, static_cast<CubeView>(tab_), index_, Shape(), values);
+    if (!shown_.HoldUnchanged()) return 67;
+    const SliceWrite written =
+        WriteCubeSlice(name, Context().DataFolder, static_cast<CubeView>(tab_), index_, Shape(), values, shown_.Hold());
+    if (written == SliceWrite::Written) {
+        shown_.Saved();
+    } else {
+        shown_.Release();
+    }
     if (written != SliceWrite::Written) {
         // The values stay on screen, still to be saved; the file is as it was.
         if (written == SliceWrite::Unread) {

@@ -11,6 +11,7 @@
 
 #include "aggregation/single/crossunit/CubeSlices.h"
 #include "core/blocks/ItemRecords.h"
+#include "core/helpers/ShownFile.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tablegrid/FixedTableEditor.h"
@@ -94,6 +95,9 @@ private:
     // The slice shown was read whole; one that was not shows zeros for what it lost, which are
     // never written back.
     bool sliceWhole_ = true;
+    // The value file the slice shows, as it was shown: a save refuses over another program's
+    // change since.
+    ShownFile shown_;
 
     TCEOTabControl* BjTab;
     QLabel* Label1;

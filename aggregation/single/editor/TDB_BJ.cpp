@@ -423,6 +423,9 @@ int TDB_BJ::Decimals(std::size_t field, std::size_t valueRow) const {
 bool TDB_BJ::LoadResult() {
     const int fitted = FitResultFile(resultName_);
     if (fitted == 0) return false;
+    // Noted before it is read: a change another program makes after the read is found at the save.
+    ShownFile shown;
+    if (!shown.Note(files::JoinWindowsPath(Context().SingFolder, resultName_))) return false;
     SingleResultRecords records;
     if (!ReadSingleResultRecords(Context().SingFolder, resultName_, layout_, records)) {
         // Fitted a moment ago, it has the layout: what did not come is a read that failed.
@@ -432,6 +435,7 @@ bool TDB_BJ::LoadResult() {
         if (fitted == 2) (void)files::RemoveFile(path);
         return false;
     }
+    shown_ = std::move(shown);
     TKvlAutoStringGrid& grid = ShownGrid();
     std::vector<int> rows = valueRows_;
     if (layout_.Floating) {
@@ -502,7 +506,12 @@ int TDB_BJ::SaveGridToFile(std::string_view name, bool ask) {
         if (answer != 'Y') return answer;
     }
     const SingleResultRecords records = GridRecords(printImage);
-    if (!WriteSingleResultRecords(Context().SingFolder, name, layout_, records)) {
+    // The print's own copy is no file shown; the result is checked against what was shown.
+    if (!printImage && !shown_.HoldUnchanged()) return 'C';
+    const bool written = WriteSingleResultRecords(Context().SingFolder, name, layout_, records, printImage ? -1 : shown_.Hold());
+    if (!printImage && written) shown_.Saved();
+    if (!printImage && !written) shown_.Release();
+    if (!written) {
         // The values stay on screen, still to be saved; the file is named, for a full disk and
         // a folder that cannot be written alike (one another program holds as in use).
         ShowPrompt(kPromptPlain, kMessageError, "%s",

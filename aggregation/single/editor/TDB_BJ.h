@@ -13,6 +13,7 @@
 
 #include "aggregation/single/SingleResultData.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/ShownFile.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tablegrid/FixedTableEditor.h"
 
@@ -103,6 +104,8 @@ private:
 
     int table_ = 0;
     std::string resultName_;
+    // The result the grid shows, as it was shown: a save refuses over another program's change since.
+    ShownFile shown_;
     TableParamRecord record_;
     SingleResultLayout layout_;
     // The decimals are per field and per value row of a fixed table, the labels per grid row of a

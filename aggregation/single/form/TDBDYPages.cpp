@@ -88,7 +88,8 @@ int TDBDY::SaveSingleTableTitle() {
             titles.ValueA = stored.ValueA;
             titles.ValueB = stored.ValueB;
         }
-        if (!WriteSingleTable(folder, table_, titles, &fault)) {
+        // Over the record as shown only: another program's save of it since is said.
+        if (!WriteSingleTable(folder, table_, titles, &fault, &record_)) {
             SayDirectoryFault(fault);
             return kAnswerCancel;
         }

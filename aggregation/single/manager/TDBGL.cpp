@@ -17,6 +17,8 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/context/TaskContext.h"
+#include "core/helpers/HoldToReplace.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
@@ -363,8 +365,16 @@ bool TDBGL::MergeResults(int table) {
     const std::string target = stem + "." + dbgl_detail::DbglExtension(table);
     const std::string& sing = Context().SingFolder;
     // A target that could not be looked up may be a result: said, and nothing made over it.
-    const files::PathLookup there = LookUpOrSay(files::JoinWindowsPath(sing, target));
+    const std::string path = files::JoinWindowsPath(sing, target);
+    const files::PathLookup there = LookUpOrSay(path);
     if (there.Failed()) return false;
+    // The result asked about is held from the question to the merge's commit: another program's
+    // save meanwhile would be lost under the merged result.
+    WorkCopies holds;
+    if (const std::string fault = there.IsFile() ? HoldToReplace(path, holds) : std::string(); !fault.empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", fault.c_str());
+        return false;
+    }
     if (there.IsFile() &&
         ShowPrompt(kPromptPlain, kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), target.c_str()) != 'Y') {
         return false;
@@ -381,7 +391,7 @@ bool TDBGL::MergeResults(int table) {
         dbgl_detail::DbglStop(Gb("没有横表头"));
         return false;
     }
-    const SingleMergeOutcome outcome = MergeSingleResults(sing, layout, sources, target);
+    const SingleMergeOutcome outcome = MergeSingleResults(sing, layout, sources, target, holds.HoldOf(path));
     if (!outcome.Unreadable.empty()) {
         ShowPrompt(kPromptPlain, kMessageError, Gb("(%s)结果文件不能读,没有合并").c_str(), outcome.Unreadable.c_str());
     } else if (!outcome.Written) {

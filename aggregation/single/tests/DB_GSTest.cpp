@@ -4,6 +4,7 @@
 
 #include "aggregation/single/DB_GS.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -143,6 +145,32 @@ TEST_F(DbGsPageTest, TheWorkBlockIsWrittenUncheckedAndAFailedWriteKeepsTheFile) 
     messages.AcceptNotices();
     EXPECT_EQ(page.Save(false), -1);
     EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"C:\\GONE.QH3\\SING\\DBBCMP.003写文件错!"});
+}
+
+// Another program that saves into the page's formula file (in place or whole) or removes it
+// after the page loaded it keeps its change: the page's save writes nothing and says so; its own
+// save before went in.
+TEST_F(DbGsPageTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefusedSayingSo) {
+    const std::string path = std::string(kDbGsSing) + "DBBCMP.003";
+    const std::filesystem::path host = machine.Host(path);
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    for (const test::OtherChange way : test::kOtherChanges) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        machine.WriteFile(path, "H1=1\n");
+        DB_GS page(DB_GS::kComputeKind);
+        page.Load(3, record);
+        page.Attach(editor);
+        editor.SetLines({"H1=2"});
+        ASSERT_EQ(page.Save(false), 0) << "its own save went in";
+        editor.SetLines({"H1=3"});
+        ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "H2=9\n"));
+        const std::string theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
+        messages.Clear();
+        EXPECT_EQ(page.Save(false), -1);
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::RefusedOverChangeText(way, path)});
+    }
 }
 
 }  // namespace

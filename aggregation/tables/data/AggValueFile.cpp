@@ -158,13 +158,13 @@ bool AggValueFile::WriteUnits(std::int32_t first, std::int32_t k, std::span<cons
 }
 
 UnitRecordWrite WriteUnitRecordWhole(std::string_view name, std::string_view folder, std::int32_t n,
-                                     std::span<const double> cells) {
+                                     std::span<const double> cells, int heldFd) {
     // Written in place, the record went in before the header: a process ended between them left
     // the file part new.
     const std::string path = files::JoinWindowsPath(folder, name);
     WorkCopies work;
     std::string copy;
-    switch (work.CopyOf(path, copy)) {
+    switch (work.CopyOf(path, copy, heldFd)) {
         case WorkCopies::Made::Ready: break;
         case WorkCopies::Made::Missing: return UnitRecordWrite::Missing;
         case WorkCopies::Made::Unread: return UnitRecordWrite::Unread;

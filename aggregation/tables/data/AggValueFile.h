@@ -98,8 +98,10 @@ enum class UnitRecordWrite {
 // `folder` through a work copy of the whole file that replaces it when whole: unless Written,
 // and after a process ended part way, the file is as it was. The file is held from the copy's
 // read to the commit, so that another program's save of another unit meanwhile is refused
-// rather than lost under this one (and this one refused while another holds it).
+// rather than lost under this one (and this one refused while another holds it). `heldFd`, when
+// given, is the caller's hold of the file (an editor's ShownFile): read through, and carried over
+// to the file written.
 UnitRecordWrite WriteUnitRecordWhole(std::string_view name, std::string_view folder, std::int32_t n,
-                                     std::span<const double> cells);
+                                     std::span<const double> cells, int heldFd = -1);
 
 }  // namespace qv

@@ -63,13 +63,14 @@ OutsideDataBlockFile::State OutsideDataBlockFile::Read(std::string_view path, in
 }
 
 bool OutsideDataBlockFile::Write(std::string_view path, int rows, int columns, std::span<const double> cells,
-                                 bool recordPerRow) {
+                                 bool recordPerRow, int heldFd) {
     const std::int64_t values = std::int64_t{std::max(rows, 0)} * std::max(columns, 0);
     if (rows < 1 || columns < 1 || cells.size() < static_cast<std::size_t>(values)) return false;
     const std::int64_t length = recordPerRow ? columns * kBlockCellBytes : values * kBlockCellBytes;
     if (length > 0xFFFF) return false;
     const int records = recordPerRow ? rows : 1;
     files::ReplaceFile replace{std::string(path)};
+    if (heldFd >= 0) replace.HoldsTarget(heldFd);
     {
         r_open out(replace.WorkPath(), kModeCreate, kRecordVersion, kTypePlain, static_cast<int>(length), "");
         if (!out.IsOpen() || out.SetUserInt(kValueRowsUserInt, rows) == 0 ||

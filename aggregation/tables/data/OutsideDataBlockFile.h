@@ -28,7 +28,9 @@ public:
 
     // Writes rows x columns `cells` as the block at `path`, one record per row or one record,
     // through a work file beside it: the old block stays as it was when a step fails (false).
-    static bool Write(std::string_view path, int rows, int columns, std::span<const double> cells, bool recordPerRow);
+    // `heldFd`, when given, is the caller's hold of the block (ShownFile), carried over to the new one.
+    static bool Write(std::string_view path, int rows, int columns, std::span<const double> cells, bool recordPerRow,
+                      int heldFd = -1);
 };
 
 }  // namespace qv

@@ -104,10 +104,14 @@ void THZBDY::ReadTitlesInto(TableParamRecord& record) const {
 }
 
 int THZBDY::WriteTitlePage() {
+    // The record as loaded (or last saved): another program's save of it since is not written over.
+    const TableParamRecord shown = record_;
     ReadTitles();
     TableParamRecord previous;
-    switch (SaveAggTitles(table_, record_, previous)) {
-    case AggTitleSave::Failed: return kAnswerCancel;
+    switch (SaveAggTitles(table_, record_, previous, &shown)) {
+    case AggTitleSave::Failed:
+        record_ = shown;  // the typed titles stay on the page, read again at the next save
+        return kAnswerCancel;
     case AggTitleSave::Deleted:
         // The table's files are gone: its pages show nothing (the inter-table pages stay).
         ReloadTablePages(true, true, true);

@@ -284,6 +284,9 @@ bool THZBBJ::LoadUnitRecord() {
         AggValueFile::Fit(table_.Rows, table_.Columns, DWList->count(), name, Context().DataFolder) != 1) {
         return false;
     }
+    // Noted before it is read: a change another program makes after the read is found at the save.
+    ShownFile shown;
+    if (!shown.Note(Context().DataFolder + name)) return false;
     std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
     {
         AggValueFile file;
@@ -299,6 +302,7 @@ bool THZBBJ::LoadUnitRecord() {
             return false;
         }
     }
+    shown_ = std::move(shown);
     ShowLoadedValues(values);
     return true;
 }
@@ -321,9 +325,19 @@ int THZBBJ::SaveUnitRecord(bool ask) {
         const std::vector<double> shown = ValueGrid().Values();
         std::vector<double> values(static_cast<std::size_t>(std::max(table_.Rows * table_.Columns, 0)), 0.0);
         std::copy_n(shown.begin(), std::min(shown.size(), values.size()), values.begin());
+        if (!shown_.HoldUnchanged()) {
+            faultSaid_ = true;
+            return false;
+        }
         // The value file is put in place whole: never part of a unit's record written.
-        const UnitRecordWrite outcome = name.empty() ? UnitRecordWrite::Missing
-                                                     : WriteUnitRecordWhole(name, Context().DataFolder, shownUnit_ + 1, values);
+        const UnitRecordWrite outcome =
+            name.empty() ? UnitRecordWrite::Missing
+                         : WriteUnitRecordWhole(name, Context().DataFolder, shownUnit_ + 1, values, shown_.Hold());
+        if (outcome == UnitRecordWrite::Written) {
+            shown_.Saved();
+        } else {
+            shown_.Release();
+        }
         if (outcome == UnitRecordWrite::Unread || outcome == UnitRecordWrite::Damaged) {
             // There but not opened: said as the file that did not read or is damaged, as its
             // open says it, not as a full disk.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/blocks/ItemRecords.h"
+#include "core/helpers/ShownFile.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tablegrid/FixedTableEditor.h"
 
@@ -112,6 +113,9 @@ protected:
     int shownTableEntry_ = 0; // table list entry of the values in the grid
     TableParamRecord table_;
     std::string resultName_;
+    // The file whose values the grid shows, as it was shown: a save refuses over another
+    // program's change since.
+    ShownFile shown_;
     std::vector<int> tableNumbers_;  // per table list entry
     std::vector<RunningUnitRecord> units_;
     std::vector<std::string> rowNumbers_;  // per grid row: the number of a row that holds values, else empty

@@ -11,6 +11,7 @@
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/prompt/TGET_FILE_NAME.h"
 #include "core/tablegrid/FixedTableGrid.h"
 #include "platform/files/DriveTable.h"
@@ -87,10 +88,12 @@ bool THZBWJBJ::PrepareGrid(int table) { return LayOutGrid(table, true, Gb("裁�
 bool THZBWJBJ::LoadUnitRecord() {
     std::vector<double> values;
     bool perRow = false;
+    ShownFile shown;
+    if (!shown.Note(blockPath_)) return false;
     try {
         if (OutsideDataBlockFile::Read(blockPath_, table_.Rows, table_.Columns, values, perRow) ==
             OutsideDataBlockFile::State::Refused) {
-            ShowPrompt(kPromptPlain, kMessageError, "%s", (blockPath_ + Gb("读文件错!")).c_str());
+            ShowPrompt(kPromptPlain, kMessageError, "%s", FileReadFaultText(blockPath_).c_str());
             return false;
         }
     } catch (const std::bad_alloc&) {
@@ -98,6 +101,7 @@ bool THZBWJBJ::LoadUnitRecord() {
         return false;
     }
     recordPerRow_ = perRow;
+    shown_ = std::move(shown);
     ShowLoadedValues(values);
     return true;
 }
@@ -130,8 +134,18 @@ int THZBWJBJ::SaveUnitRecord(bool ask) {
         for (int r : rows) {
             for (int c : columns) cells.push_back(CellLeadingNumber(grid.GetCells(c, r)));
         }
-        return OutsideDataBlockFile::Write(blockPath_, static_cast<int>(rows.size()), static_cast<int>(columns.size()),
-                                           cells, recordPerRow_);
+        if (!shown_.HoldUnchanged()) {
+            faultSaid_ = true;
+            return false;
+        }
+        const bool written = OutsideDataBlockFile::Write(blockPath_, static_cast<int>(rows.size()),
+                                                         static_cast<int>(columns.size()), cells, recordPerRow_, shown_.Hold());
+        if (written) {
+            shown_.Saved();
+        } else {
+            shown_.Release();
+        }
+        return written;
     });
 }
 

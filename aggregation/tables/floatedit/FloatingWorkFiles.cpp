@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/context/TaskContext.h"
+#include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace qv {
 
@@ -92,10 +94,13 @@ bool FloatingWorkFiles::TakeValues(const FloatingTableFile& file) {
     return count == 0 || model_.WriteValues(0, count, all);
 }
 
-bool FloatingWorkFiles::Save(std::string_view name) {
+bool FloatingWorkFiles::Save(std::string_view name, int heldFd) {
     if (!IsOpen()) return false;
     const std::optional<FloatingTableFile> file = ToFile();
-    return file && file->Write(name, Context().DataFolder);
+    if (!file) return false;
+    files::ReplaceFile replace(files::JoinWindowsPath(Context().DataFolder, name));
+    if (heldFd >= 0) replace.HoldsTarget(heldFd);
+    return file->WriteWork(replace) && replace.Commit();
 }
 
 }  // namespace qv

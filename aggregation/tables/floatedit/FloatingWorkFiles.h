@@ -78,8 +78,9 @@ public:
     // Takes the values of `file` (the same records) back; false when the write failed.
     bool TakeValues(const FloatingTableFile& file);
     // Writes the unit's file `name` in DATA through a work file; false (old file kept) when a
-    // step failed: a work file that did not read (UnreadPath) or a write.
-    bool Save(std::string_view name);
+    // step failed: a work file that did not read (UnreadPath) or a write. `heldFd`, when given,
+    // is the caller's hold of the unit's file (the editor's ShownFile), carried over to the new one.
+    bool Save(std::string_view name, int heldFd = -1);
     // The path of the work file the last ToFile or Save could not read ("" when none).
     std::string UnreadPath() const {
         return model_.UnreadFile().empty() ? std::string() : model_.Folder() + model_.UnreadFile();

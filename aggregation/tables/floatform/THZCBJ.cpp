@@ -173,7 +173,7 @@ bool THZCBJ::LoadUnitFile() {
         }
     }
     SzTable->SetCells(1, 0, rowCaption + "\r\r");
-    if (!Loaded(work_.LoadC(UnitFileName(), record_.Rows, columnHeader_))) {
+    if (!NoteUnitFile() || !Loaded(work_.LoadC(UnitFileName(), record_.Rows, columnHeader_))) {
         // Nothing of the unit shown before stays on the grid.
         SzTable->SetColCount(fixedCols_ + 1);
         for (int r = 0; r < SzTable->RowCount(); ++r) SzTable->SetCells(fixedCols_, r, "");
@@ -198,7 +198,7 @@ bool THZCBJ::Loaded(FloatingWorkFiles::Load load) {
         said = "(" + Context().DataFolder + UnitFileName() + ")" + Gb(work_.UnitFileDamaged() ? "文件已损坏" : "参数与文件不匹配");
         break;
     case FloatingWorkFiles::Load::NotWritten: said = work_.NotWrittenPath() + Gb("写文件错!"); break;
-    case FloatingWorkFiles::Load::Unread: said = Context().DataFolder + UnitFileName() + Gb("读文件错!"); break;
+    case FloatingWorkFiles::Load::Unread: said = FileReadFaultText(Context().DataFolder + UnitFileName()); break;
     default: break;
     }
     notLoaded_ = [said] {
@@ -209,6 +209,13 @@ bool THZCBJ::Loaded(FloatingWorkFiles::Load load) {
         }
     };
     notLoaded_();
+    return false;
+}
+
+bool THZCBJ::NoteUnitFile() {
+    const std::string path = Context().DataFolder + UnitFileName();
+    if (shown_.Note(path)) return true;
+    notLoaded_ = [path] { ShowFileReadFault(path); };
     return false;
 }
 
@@ -232,15 +239,23 @@ int THZCBJ::SaveUnitFile(bool ask) {
                                       Gb("表数据被修改,存盘吗?").c_str());
         if (answer != 'Y') return answer == 'N' ? kHzcbjNo : kHzcbjCancel;
     }
-    // A window or a work file that did not read is said and nothing is saved: the file stays.
-    if (!SaveToFile(UnitFileName())) return kHzcbjCancel;
+    // A window or a work file that did not read is said and nothing is saved: the file stays; so
+    // is a file another program changed since it was loaded.
+    if (!shown_.HoldUnchanged()) return kHzcbjCancel;
+    const bool saved = SaveToFile(UnitFileName(), shown_.Hold());
+    if (saved) {
+        shown_.Saved();
+    } else {
+        shown_.Release();
+    }
+    if (!saved) return kHzcbjCancel;
     SetModified(false);
     return 0;
 }
 
-bool THZCBJ::SaveToFile(const std::string& name) {
+bool THZCBJ::SaveToFile(const std::string& name, int heldFd) {
     if (!CommitWindow()) return false;
-    if (work_.Save(name)) return true;
+    if (work_.Save(name, heldFd)) return true;
     if (work_.UnreadPath().empty()) {
         // Named: a full disk and a folder that cannot be written both end here (a file another
         // program holds is said as in use).

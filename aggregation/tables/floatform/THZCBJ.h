@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "aggregation/tables/floatedit/FloatingWorkFiles.h"
+#include "core/helpers/ShownFile.h"
 #include "analysis/estimationfloat/FloatingTableEditor.h"
 #include "core/layout/HeaderItems.h"
 
@@ -37,8 +38,9 @@ public:
     // modally; the work files are removed when it closes.
     void ShowFloatingTableEditor(int table, int unit);
     // Writes the work files into `name` in DATA (no question; the modified flag stays); false
-    // after saying why (the file then as it was).
-    bool SaveToFile(const std::string& name);
+    // after saying why (the file then as it was). `heldFd`: the hold of the unit's file its save
+    // took (ShownFile), carried over to the file written.
+    bool SaveToFile(const std::string& name, int heldFd = -1);
     // 0 saved or nothing to save, 78 No, 67 Cancel or a failed save.
     int SaveUnitFile(bool ask);
 
@@ -67,6 +69,9 @@ protected:
     virtual bool LoadUnitFile();
     // Says why the unit's file could not be loaded (and keeps it for 存盘 to say again); false then.
     bool Loaded(FloatingWorkFiles::Load load);
+    // Notes the shown unit's file before its load reads it (shown_); false after saying that it
+    // did not read (kept for 存盘 to say again).
+    bool NoteUnitFile();
     // Says why header `name` in PARA gave no items: `none` ("没有纵表头", "没有横表头") when it
     // is missing, else that it did not read.
     static void SayNoHeader(HeaderRead read, const std::string& name, const char* none);
@@ -96,6 +101,8 @@ protected:
     std::vector<std::string> unitNames_;
     std::vector<HeaderColumnItem> columnHeader_;
     FloatingWorkFiles work_;
+    // The unit's file as it was loaded: a save refuses over another program's change since.
+    ShownFile shown_;
     // Says again why the shown unit did not load (empty when it did): 存盘 has nothing to save.
     std::function<void()> notLoaded_;
     bool commandRan_ = false;

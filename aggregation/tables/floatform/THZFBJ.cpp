@@ -88,7 +88,7 @@ bool THZFBJ::LoadUnitFile() {
         showNothing();
         return false;
     }
-    if (!Loaded(work_.LoadF(UnitFileName(), std::max<int>(record_.Columns, 1), rows))) {
+    if (!NoteUnitFile() || !Loaded(work_.LoadF(UnitFileName(), std::max<int>(record_.Columns, 1), rows))) {
         showNothing();
         return false;
     }

@@ -20,6 +20,7 @@
 #include "testing/EachReadFailing.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv::sumbrant {
@@ -225,6 +226,28 @@ TEST_F(HZ_GSPageTest, TheWorkBlockTakesAuditFormulasAfterTheMarkerAndNoCompiledF
     HZ_GS& compute = Page(420, 1, tableA, {" a(1,1) = 1", "", "A(2,1)=2"});
     EXPECT_EQ(compute.Save(true), 1);
     EXPECT_EQ(FileLines("C:\\QV3\\TEMP\\LSWJ"), (Lines{"A(1,1)=1", "A(2,1)=2"}));
+}
+
+// Another program that saves into the page's formula file (in place or whole) or removes it
+// after the page loaded it keeps its change: the page's save writes nothing and says so; its own
+// saves before went in.
+TEST_F(HZ_GSPageTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefusedSayingSo) {
+    const std::string path = Context().ParaFolder + "HZBCMP.05A";
+    const std::filesystem::path host = machine.Host(path);
+    messages.AcceptNotices();
+    for (const test::OtherChange way : test::kOtherChanges) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        ASSERT_EQ(Page(420, 1, tableA, {"A(1,1)=1"}).Save(false), 0);
+        HZ_GS& compute = Page(420, 1, tableA, {"A(2,1)=2"});
+        ASSERT_EQ(compute.Save(false), 0) << "its own save went in";
+        editor.SetLines({"A(3,1)=3"});
+        ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "<saved by another program>\r\n"));
+        const std::string theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
+        messages.Clear();
+        EXPECT_EQ(compute.Save(false), 1);
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+        EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr(test::RefusedOverChangeText(way, path))));
+    }
 }
 
 TEST_F(HZ_GSPageTest, AFailedWriteKeepsBothOldFiles) {

@@ -24,6 +24,7 @@
 #include "platform/print/SharedPrinter.h"
 #include "platform/richtext/RtfReader.h"
 #include "testing/FormTest.h"
+#include "testing/OtherProgram.h"
 #include "testing/PdfText.h"
 
 namespace qv::sumbrant {
@@ -127,6 +128,46 @@ TEST_F(TWZGLTest, ATextFileOpensAsTextAndIsSavedAsRtf) {
     ASSERT_EQ(doc.paragraphs.size(), 2U);
     EXPECT_EQ(richtext::ParagraphText(doc.paragraphs[0]), "!第一行");
     EXPECT_EQ(richtext::ParagraphText(doc.paragraphs[1]), "second {\\b x}");
+}
+
+// Another program that saves into the opened document (in place or whole) or removes it after
+// the open keeps its change: 存盘 refuses, saying so, the typed text still there to be saved; the
+// saves before went in, a save as among them.
+TEST_F(TWZGLTest, AChangeOfAnotherProgramSinceTheOpenIsKeptAndTheSaveRefusedSayingSo) {
+    const std::string path = "C:\\QV3\\WORD\\A.TXT";
+    const std::filesystem::path host = machine.Host(path);
+    for (const test::OtherChange way : test::kOtherChanges) {
+        for (const bool savedAs : {false, true}) {
+            SCOPED_TRACE(std::string(test::OtherChangeName(way)) + (savedAs ? ", saved as" : ", opened"));
+            machine.WriteFile(path, "first");
+            std::string theirs;
+            std::size_t said = 0;
+            Run([&](TWZGL& f) {
+                if (savedAs) {
+                    Type(f, "new");
+                    dialogs.AnswerFile(path);
+                    Trigger(f, "FileSaveAs");
+                } else {
+                    dialogs.AnswerFile(path);
+                    Trigger(f, "FileOpen");
+                }
+                Type(f, "!");
+                Trigger(f, "FileSave");
+                ASSERT_FALSE(Editor(f).Modified()) << "its own save went in";
+                Type(f, "?");
+                ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "<saved by another program>"));
+                theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
+                said = dialogs.Messages().size();
+                dialogs.Answer(ui::mrOk);
+                Trigger(f, "FileSave");
+                EXPECT_TRUE(Editor(f).Modified()) << "the typed text stays, still to be saved";
+                Editor(f).SetModified(false);
+            });
+            test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+            ASSERT_EQ(dialogs.Messages().size(), said + 1);
+            EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedOverChangeText(way, path));
+        }
+    }
 }
 
 TEST_F(TWZGLTest, ClosingAModifiedDocumentAsks) {

@@ -64,6 +64,7 @@ protected:
         std::vector<RunningUnitRecord> units;
         for (int u = 1; u <= kUnits; ++u) units.push_back({Gb("单位 ") + std::to_string(u), "D" + std::to_string(u)});
         test::WriteItemFile(para, std::string(kRunningUnitFile), kRunningUnitRecordLength, units);
+        shown = ReadRunningUnitNames(agg).value();
         messages.AcceptNotices();
     }
     void Directory(const std::vector<TableParamRecord>& tables) const {
@@ -96,11 +97,12 @@ protected:
         return values;
     }
     TransferOutcome Pass(const std::vector<TransferPair>& pairs, int unit, std::string_view stem) {
-        return TransferEstimationResults(agg, pairs, unit, kUnits, stem, progress);
+        return TransferEstimationResults(agg, pairs, unit, shown, stem, progress);
     }
 
     TaskRecord agg;
     std::string para, data;
+    std::vector<std::string> shown;  // the running units the form shows
     test::RecordingProgress progress;
     test::MessageScript messages;
 };
@@ -345,7 +347,7 @@ TEST_F(ResultTransferTest, DamagedRunningUnitsAndDirectoriesAreReadSafely) {
         EXPECT_LE(names.size(), 999u);
         const int count = static_cast<int>(names.size());
         if (count < 1) continue;
-        const TransferOutcome outcome = TransferEstimationResults(agg, {{1, 1}}, count, count, "R", progress);
+        const TransferOutcome outcome = TransferEstimationResults(agg, {{1, 1}}, count, names, "R", progress);
         EXPECT_EQ(outcome.Written + static_cast<int>(outcome.Skipped.size()), 1);
         for (const auto& entry : std::filesystem::directory_iterator(machine.Host(data))) {
             EXPECT_EQ(entry.path().filename().string().rfind("HZBDATA.02", 0), 0u) << entry.path();
@@ -373,6 +375,44 @@ TEST_F(ResultTransferTest, AValueFileAnotherProgramHoldsPassesNothingAndIsNamedI
     EXPECT_EQ(outcome.Skipped[0].Reason, TransferSkip::TargetInUse);
     EXPECT_EQ(DescribePassedOver(outcome.Skipped),
               Gb("(测算表3→汇总表B)汇总表数据文件") + data + "HZBDATA.02B" + Gb("正被其它程序使用,没有写入!") + "\r\n");
+    EXPECT_EQ(test::FolderBytes(machine, data), before);
+}
+
+// The unit is chosen from the running units the form read; another program that changes the list
+// before the transfer (a unit removed: the units after it move up), or holds it in its unit editor
+// meanwhile, passes no pair, named: the figures never go into another unit, nor are the value
+// files cut to the old count.
+TEST_F(ResultTransferTest, ARunningUnitListChangedSinceTheChoicePassesNothingAndIsNamed) {
+    Directory({AggTable('X', 3, 4)});
+    ASSERT_TRUE(WriteFixedResult("CSJG02.001", Context().AnalFolder, Fixed(3, 4, 1)));
+    FilledValueFile("HZBDATA.02A", 3, 4);
+    const std::string list = para + std::string(kRunningUnitFile);
+    const std::map<std::string, std::string> before = test::FolderBytes(machine, data);
+    const std::string said = Gb("(测算表1→汇总表A)运行单位表") + list;
+    {
+        // Its unit editor open, holding the list.
+        test::OtherProgram editor(test::HoldingOpen(machine.Host(list), files::Share::DenyNone));
+        ASSERT_TRUE(editor.WaitReady());
+        const TransferOutcome outcome = TransferEstimationResults(agg, {{1, 1}}, 5, shown, "CSJG02", progress);
+        editor.Release();
+        EXPECT_TRUE(outcome.Undone);
+        EXPECT_EQ(outcome.Written, 0);
+        EXPECT_EQ(DescribePassedOver(outcome.Skipped), said + Gb("正被其它程序使用,没有写入!") + "\r\n");
+    }
+    // Unit 3 removed in another program after the choice.
+    test::OtherProgram other([&] {
+        std::vector<RunningUnitRecord> units;
+        for (int u = 1; u <= kUnits; ++u) {
+            if (u != 3) units.push_back({Gb("单位 ") + std::to_string(u), "D" + std::to_string(u)});
+        }
+        test::WriteItemFile(para, std::string(kRunningUnitFile), kRunningUnitRecordLength, units);
+    });
+    ASSERT_TRUE(other.WaitReady());
+    other.Release();
+    const TransferOutcome outcome = TransferEstimationResults(agg, {{1, 1}}, 5, shown, "CSJG02", progress);
+    EXPECT_TRUE(outcome.Undone);
+    EXPECT_EQ(outcome.Written, 0);
+    EXPECT_EQ(DescribePassedOver(outcome.Skipped), said + Gb("已被其它程序改变,请重新选择运行单位") + "\r\n");
     EXPECT_EQ(test::FolderBytes(machine, data), before);
 }
 

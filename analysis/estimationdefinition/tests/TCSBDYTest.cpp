@@ -30,9 +30,11 @@
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/QtText.h"
 #include "printing/preview/TPreForm.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/EstimationTaskBuilder.h"
 #include "testing/FormTest.h"
 #include "testing/PdfText.h"
+#include "testing/UnitTaskBuilder.h"
 
 namespace orvenda {
 namespace {
@@ -130,6 +132,43 @@ TEST_F(TCSBDYTest, ReadingTitlesStartsOnTheBaseTables) {
         Click(f, "Getfile");
     });
     EXPECT_EQ(shownTab, 0) << "基 层 表";
+}
+
+// Another program saves a table's title into BT.CSB while the form shows table 1: over table 1's,
+// the title save writes nothing and says so, the table keeping the other's title and the page the
+// typed one; over table 2's, the save goes in beside it.
+TEST_F(TCSBDYTest, TitlesAnotherProgramSavedSinceTheShowAreKeptOnlyTheShownTablesRefusingTheSave) {
+    struct Case {
+        int changed;
+        bool refused;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.changed);
+        qv::test::WriteEstimationTable(1, qv::test::BaseTable("一", 2, 2));
+        qv::test::WriteEstimationTable(2, qv::test::BaseTable("二", 2, 2));
+        std::vector<std::string> said;
+        Run(1, TCSBDY::kTitlePage, [&](TCSBDY& f) {
+            qv::test::SetText(f, "BtZbt", Gb("一二"));
+            ASSERT_EQ(qv::test::SaveTableTitleAsAnotherProgram(qv::kEstimationTableDirectory, qv::Context().AnalFolder, c.changed,
+                                                               Gb("别的")),
+                      qv::test::WriterSave::Saved);
+            const std::size_t before = Said().size();
+            dialogs.Answer(qv::ui::mrYes);
+            Click(f, "Save");
+            said = Said();
+            said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(before));
+            EXPECT_EQ(Utf8(qv::test::Text(f, "BtZbt")), "一二") << "the typed title stays on the page";
+            if (c.refused) dialogs.Answer(qv::ui::mrNo);  // leaving drops it
+        });
+        if (c.refused) {
+            EXPECT_THAT(said, ElementsAre("确实要存盘吗?", "(" + Utf8(Anal("BT.CSB")) + ")显示后已被其它程序改变,没有存盘"));
+            EXPECT_EQ(Record(1).MainTitle, Gb("别的")) << "the other program's save is kept";
+        } else {
+            EXPECT_THAT(said, ElementsAre("确实要存盘吗?"));
+            EXPECT_EQ(Record(1).MainTitle, Gb("一二"));
+            EXPECT_EQ(Record(2).MainTitle, Gb("别的")) << "the other program's save is kept";
+        }
+    }
 }
 
 TEST_F(TCSBDYTest, ANewTableStartsAsYAndLAndStaysOnItsTitleUntilSaved) {

@@ -318,6 +318,10 @@ TEST_F(TCSBBJTest, AFailedSaveKeepsTheOldResultAndTheEdits) {
         std::vector<double> expected = kSample;
         if (saved) {
             expected[7] = 77;
+        } else if (nth <= 2) {
+            // The look-up that finds the result still the one shown comes first: a read that
+            // failed, naming it.
+            EXPECT_EQ(Said()[said], Utf8(anal) + "A.001读文件错!");
         } else {
             EXPECT_EQ(Said()[said], "(A.001)写文件错,结果没有存盘");
         }

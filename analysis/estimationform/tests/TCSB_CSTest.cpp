@@ -19,6 +19,7 @@
 #include "testing/TaskListBuilder.h"
 #include "platform/files/FileIo.h"
 #include "testing/UnitTaskBuilder.h"
+#include "testing/SaveWays.h"
 #include "tables/retrievalform/RetrievalFormulas.h"
 
 namespace orvenda {
@@ -187,6 +188,26 @@ TEST_F(TCSB_CSTest, AnExistingResultOfAnyTickedTableIsReplacedOnlyWhenAllowed) {
     Run({1}, {"QY.043"}, "*");
     EXPECT_EQ(Said().back(), "是否按测算结果组产生?");
     EXPECT_TRUE(progress.starts.empty());
+}
+
+// A result asked about ("覆盖吗?") is held from the question to the run's commit: another program
+// that saves it while the question stands (in place, or whole) is refused and told it is in use,
+// or its save is still there after the run.
+TEST_F(TCSB_CSTest, AResultAskedAboutIsHeldFromTheQuestionToTheRunsCommit) {
+    Make(3);
+    SameEnterpriseTable();
+    const std::string result = qv::Context().AnalFolder + "CSJG03.001";
+    for (const qv::test::SaveWay way : {qv::test::SaveWay::InPlace, qv::test::SaveWay::Whole}) {
+        SCOPED_TRACE(qv::test::SaveWayName(way));
+        machine.WriteFile(result, "an old result");
+        qv::test::WayEnd end = qv::test::WayEnd::Failed;
+        dialogs.AnswerAfter([&] { end = qv::test::ChangeInAnotherProgram(way, result, machine.Host(result)); },
+                            qv::ui::mrYes);
+        Run({1}, {"QY.043"}, "");
+        if (qv::test::OtherWasRefused(way, end, result, machine.Host(result))) {
+            EXPECT_NE(machine.ReadFile(result), "an old result") << "the run made its result";
+        }
+    }
 }
 
 // A result whose look-up fails may or may not be there: it is said as a read that failed, never

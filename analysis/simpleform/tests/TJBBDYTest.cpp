@@ -21,6 +21,7 @@
 #include "controls/lists/ParaEditGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "platform/ui/QtText.h"
+#include "testing/AnotherProgramsSave.h"
 
 namespace orvenda {
 namespace {
@@ -185,6 +186,43 @@ TEST_F(TJBBDYTest, ClosingAsksTheModifiedTabsQuestionAndSavesItsOwnContent) {
     ASSERT_EQ(header.ReadRecord(3, bytes.data()), qv::kHeaderColumnItemLength);
     EXPECT_EQ(Utf8(qv::HeaderColumnItem::Decode(bytes.data()).Caption), "X") << "the header's own rows, not the formulas shown";
     EXPECT_EQ(header.RecordCount(), 4);
+}
+
+// Another program saves a table's title into BT.JBB while the form shows table 1: over table 1's,
+// the title save writes nothing and says so, the table keeping the other's title and the page the
+// typed one; over table 2's, the save goes in beside it.
+TEST_F(TJBBDYTest, TitlesAnotherProgramSavedSinceTheShowAreKeptOnlyTheShownTablesRefusingTheSave) {
+    struct Case {
+        int changed;
+        bool refused;
+    };
+    for (const Case c : {Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.changed);
+        WriteTables({SimpleRecord("一"), SimpleRecord("二")});
+        std::vector<std::string> said;
+        Run(1, 1, [&](TJBBDY& f) {
+            qv::test::SetText(f, "BtZbt", Gb("一二"));
+            ASSERT_EQ(qv::test::SaveTableTitleAsAnotherProgram(qv::kSimpleTableDirectory, qv::Context().JstjFolder, c.changed,
+                                                               Gb("别的")),
+                      qv::test::WriterSave::Saved);
+            const std::size_t before = Said().size();
+            dialogs.Answer(qv::ui::mrYes);
+            if (c.refused) dialogs.Answer(qv::ui::mrOk);
+            Click(f, "Save");
+            said = Said();
+            said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(before));
+            EXPECT_EQ(Utf8(qv::test::Text(f, "BtZbt")), "一二") << "the typed title stays on the page";
+            if (c.refused) dialogs.Answer(qv::ui::mrNo);  // leaving drops it
+        });
+        if (c.refused) {
+            EXPECT_THAT(said, ElementsAre("确实要存盘吗?", "(" + Utf8(qv::Context().JstjFolder) + "BT.JBB)显示后已被其它程序改变,没有存盘"));
+            EXPECT_EQ(Record(1).MainTitle, Gb("别的")) << "the other program's save is kept";
+        } else {
+            EXPECT_THAT(said, ElementsAre("确实要存盘吗?"));
+            EXPECT_EQ(Record(1).MainTitle, Gb("一二"));
+            EXPECT_EQ(Record(2).MainTitle, Gb("别的")) << "the other program's save is kept";
+        }
+    }
 }
 
 TEST_F(TJBBDYTest, BlankTitlesDeleteTheLastTableWithItsFilesAndTheEmptySlots) {

@@ -4,6 +4,7 @@
 // rows taken from another task's simple table and from a block file through the source dialog.
 
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "core/sources/tests/SourceDialogScript.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -99,6 +101,33 @@ TEST_F(TotalRowPageTest, RowsTypedIntoTheGridAreSavedAsTheyAreMeant) {
     for (int c = 1; c <= 3; ++c) shown.grid.SetCells(c, 1, "");
     ASSERT_EQ(again.Save(false), 0);
     EXPECT_FALSE(Exists("C:\\ABC.QF3\\JSTJ\\JBBZBT.001"));
+}
+
+// Rows another program stored between the page's load and its save (in place, or whole through
+// its own commit), or its removal of the file: the save says so, naming the file, and writes
+// nothing over what the other program left.
+TEST_F(TotalRowPageTest, WhatAnotherProgramDidToTheRowsSinceTheLoadIsSaidAndNotWrittenOver) {
+    WriteTables(test::kAbcJstj, "BT.JBB", {SimpleTable()});
+    const std::string path = std::string(test::kAbcJstj) + "JBBZBT.001";
+    const std::string marker = "<saved by another program>";
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
+        SCOPED_TRACE(static_cast<int>(how));
+        ASSERT_TRUE(WriteTotalRowFile("JBBZBT.001", test::kAbcJstj, {TotalRowItem{"QB", 1, "1>0"}}));
+        JB_HJH page(JB_HJH::kSimpleTableKind);
+        ASSERT_EQ(page.Load(1, SimpleTable()), 1);
+        TotalRowGridWindow typed;
+        ShowInGrid(page, 96, typed.grid);
+        typed.Type(1, 1, "QC");
+        ASSERT_EQ(test::ChangeInAnotherProgram(how, path, machine.Host(path), marker),
+                  test::WriterSave::Saved);
+        const std::string left = Exists(path) ? machine.ReadFile(path) : "(none)";
+        const std::size_t from = dialogs.Messages().size();
+        dialogs.Answer(ui::mrOk);
+        EXPECT_NE(page.Save(false), 0);
+        EXPECT_EQ(Exists(path) ? machine.ReadFile(path) : "(none)", left);
+        ASSERT_EQ(dialogs.Messages().size(), from + 1);
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedMeanwhileText(how, path));
+    }
 }
 
 TEST_F(TotalRowPageTest, CriteriaThatCannotServeAreRefusedWithTheCompilersMessage) {

@@ -16,6 +16,7 @@
 #include "testing/FolderCrashSweep.h"
 #include "testing/PromptAnswers.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SaveWays.h"
 #include "testing/SentRecordFile.h"
 
 namespace qv {
@@ -75,6 +76,29 @@ TEST_F(TableSetsTest, TablesTwoAndFiveGoAsOneAndTwoAndComeBackAsFourAndFive) {
     ASSERT_EQ(messages.Shown().size(), 3u);  // the unload's disk, the load's disk, the set's task
     EXPECT_EQ(messages.Shown()[2].Trimmed(), Gb("软盘上测算的任务名为: 测试任务") + std::string(20, ' ') +
                                                  "\n" + Gb("装入到当前任务对吗?"));
+}
+
+// The task's directory is read before the set's question and written with the set's records
+// added at the commit: another program that saves it meanwhile (a table of its own added, in
+// place or whole) is refused and told it is in use, or its save is still there after the load.
+TEST_F(TableSetsTest, ADirectorySavedByAnotherProgramDuringTheLoadIsRefusedOrKept) {
+    PutTables({{"T1"}, {"T2"}});
+    ASSERT_EQ(RunUnload({2}, 1), 1);
+    const std::string directory = Context().AnalFolder + "BT.CSB";
+    for (const test::SaveWay way : {test::SaveWay::InPlace, test::SaveWay::Whole}) {
+        SCOPED_TRACE(test::SaveWayName(way));
+        PutTables({{"X1"}, {"X2"}});
+        messages.Clear();
+        messages.AcceptNotices();
+        test::WayEnd end = test::WayEnd::Failed;
+        messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+        messages.AnswerAfter([&] { end = test::ChangeInAnotherProgram(way, directory, machine.Host(directory)); }, ui::mrYes);
+        const int loaded = LoadTables(Mode(), 1, progress);
+        if (test::OtherWasRefused(way, end, directory, machine.Host(directory))) {
+            EXPECT_EQ(loaded, 1);
+            EXPECT_EQ(Tags(), (std::vector<std::string>{"X1", "X2", "T2"}));
+        }
+    }
 }
 
 TEST_F(TableSetsTest, ResultsTravelOnlyWhenAskedInEitherMode) {

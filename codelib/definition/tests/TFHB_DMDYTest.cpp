@@ -37,6 +37,7 @@
 #include "core/text/FormatText.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -46,6 +47,7 @@
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/PdfText.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -565,6 +567,56 @@ std::vector<std::string> MeaningCodes(int field) {
     std::vector<std::string> codes;
     for (const qv::CodeMeaningRecord& r : qv::CodeMeaningFile::Read(field).Records) codes.push_back(r.Code);
     return codes;
+}
+
+// Another program saved into the page's file (in place, or whole through its own commit), or
+// removed it, between the form's load and its save: the save says so naming the file, writes nothing over what the other program left, and
+// the page stays modified, the typed content kept.
+TEST_F(TFHB_DMDYTest, WhatAnotherProgramDidToAPagesFileSinceTheLoadIsSaidAndNotWrittenOver) {
+    struct Case {
+        const char* what;
+        int page;
+        std::string_view file;
+        std::function<void(TFHB_DMDY&)> change;
+    } const cases[] = {
+        {"结构", TFHB_DMDY::kStructurePage, qv::kCodeStructureFile, [](TFHB_DMDY& f) { Put(f, 2, 1, "6"); }},
+        {"代码表格式", TFHB_DMDY::kCodeFormatPage, qv::kCodePrintFormatFileName,
+         [](TFHB_DMDY& f) {
+             for (const auto& [col, text] : {std::pair{1, "代码"}, {2, "1"}, {3, "C"}, {4, "10"}, {5, "Z1"}}) Put(f, col, 2, text);
+         }},
+    };
+    const std::string marker = "<saved by another program>";
+    for (const Case& c : cases) {
+        for (const qv::test::ChangeMeanwhile how : qv::test::kChangesMeanwhile) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(static_cast<int>(how)));
+            ASSERT_TRUE(qv::CodePrintFormatFile().Write({qv::test::LayoutItem("企业代码表", 0, 'T', 0)}));
+            qv::test::WriteCodeStructure({{"代码", 10, 0}, {"名称", 30, 0}, {"类型", 2, 2}});
+            const std::string path = Para(c.file);
+            const std::size_t from = dialogs.Messages().size();
+            std::string left;
+            Run([&](TFHB_DMDY& f) {
+                if (c.page != TFHB_DMDY::kStructurePage) ChooseTab(f, c.page);
+                c.change(f);
+                ASSERT_EQ(qv::test::ChangeInAnotherProgram(how, path, machine.Host(path), marker), qv::test::WriterSave::Saved);
+                left = Exists(c.file) ? machine.ReadFile(path) : "(none)";
+                dialogs.Answer(qv::ui::mrYes);
+                dialogs.Answer(qv::ui::mrOk);
+                Click(f, "Save");
+                EXPECT_EQ(f.EditState().Modified(), c.page) << "the typed content stays";
+                dialogs.Answer(qv::ui::mrYes);
+                dialogs.AnswerEveryMessage(qv::ui::mrOk);
+                Click(f, "Cancle");
+                dialogs.AnswerEveryMessage(qv::ui::mrNone);
+            });
+            EXPECT_EQ(Exists(c.file) ? machine.ReadFile(path) : "(none)", left);
+            // (What the abandoned page reads again after it is the other program's to answer for.)
+            const std::vector<std::string> all = Said();
+            ASSERT_GE(all.size(), from + 2);
+            EXPECT_THAT(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                                 all.begin() + static_cast<std::ptrdiff_t>(from + 2)),
+                        ElementsAre("确实要存盘吗?", qv::test::RefusedMeanwhileText(how, path)));
+        }
+    }
 }
 
 TEST_F(TFHB_DMDYTest, MeaningsTwentyThreeAndElevenAreSavedSorted) {

@@ -16,9 +16,11 @@
 #include "core/defpages/FH_ZBT.h"
 #include "core/defpages/tests/HeaderPageFixture.h"
 #include "core/headerlayout/PageKinds.h"
+#include "platform/files/FileInfo.h"
 #include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
 #include "testing/FolderBytes.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 
@@ -461,6 +463,21 @@ TEST_F(FH_HBTTest, TheHeaderIsHeldAgainstAnotherProgramFromTheLoadToTheSave) {
     EXPECT_TRUE(HeaderFileRefused(held.FileRead().Result));
     other.Release();
     EXPECT_EQ(machine.ReadFile(path), before);
+}
+
+// A header another program removed between the page's load and its save (a delete that takes
+// no hold) is said removed, and the page's save does not make it again.
+TEST_F(FH_HBTTest, AHeaderAnotherProgramRemovedSinceTheLoadIsSaidRemovedAndNotMadeAgain) {
+    WriteItems(kPara, kHeader, kHeaderColumnItemLength, std::vector<HeaderColumnItem>{Column('W'), Column('F')});
+    WriteTables({Table(1, 1), Table(1, 1)});
+    const std::string path = std::string(kPara) + kHeader;
+    FH_HBT& hbt = Page(10, Defined('Y'), kLabelsAndTwo);
+    ASSERT_EQ(test::ChangeInAnotherProgram(test::ChangeMeanwhile::Removed, path, machine.Host(path), ""),
+              test::WriterSave::Saved);
+    (void)Said();
+    EXPECT_NE(hbt.Save(false), 0);
+    EXPECT_THAT(Said(), ElementsAre("(" + path + ")显示后已被其它程序删除,没有存盘"));
+    EXPECT_TRUE(files::LookUpPath(path).Missing()) << "not made again";
 }
 
 TEST_F(FH_HBTTest, AFailingDiskLeavesNoWorkBlock) {

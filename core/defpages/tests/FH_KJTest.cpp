@@ -15,7 +15,9 @@
 #include "core/tasks/CurrentTask.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv {
@@ -216,6 +218,28 @@ TEST_F(FH_KJTest, ScopeBelow1000RemovesTheTaskList) {
     machine.WriteFile(Jstj("JBBRWB.001"), "old");
     ASSERT_EQ(Show(FormulaBlockKind::SimpleExtraction, Table(0, 0, 7, 999), {"A(1,1)"}).Save(false), 0);
     EXPECT_FALSE(Exists(Jstj("JBBRWB.001")));
+}
+
+// Formulas another program saved between the page's load and its save (in place, or whole
+// through its own commit), or its removal of their file: the save says so, naming the file, and
+// writes nothing over what the other program left.
+TEST_F(FH_KJTest, WhatAnotherProgramDidToTheFormulasSinceTheLoadIsSaidAndNotWrittenOver) {
+    WriteSimpleHeader();
+    const FormulaBlockKind kind = FormulaBlockKind::SimpleExtraction;
+    const std::string path = files::JoinWindowsPath(PageFolder(kind), FormulaSourceFileName(kind, 1));
+    messages.AcceptNotices();
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
+        SCOPED_TRACE(static_cast<int>(how));
+        machine.WriteFile(path, "A(1,1)\r\n");
+        FH_KJ& kj = Show(kind, Table(0, 0, 7, 999), {"A(1,2)"});
+        ASSERT_EQ(test::ChangeInAnotherProgram(how, path, machine.Host(path), "<saved by another program>"),
+                  test::WriterSave::Saved);
+        const std::string left = Exists(path) ? Read(path) : "(none)";
+        messages.Clear();
+        EXPECT_NE(kj.Save(false), 0);
+        EXPECT_EQ(Exists(path) ? Read(path) : "(none)", left);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::RefusedMeanwhileText(how, path)});
+    }
 }
 
 TEST_F(FH_KJTest, TheCriteriaPageEmptiesItsCompiledListForAnEmptyPage) {

@@ -16,7 +16,9 @@
 #include "core/inout/InOutPaths.h"
 #include "core/shell/TBRBC.h"
 #include "core/shell/tests/ShellFixture.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
+#include "testing/AnotherProgramsSave.h"
 
 namespace qv::orvenda {
 namespace {
@@ -185,6 +187,33 @@ TEST_F(InOutPathsDialogTest, AFailingDiskKeepsTheRowsAndTheOldList) {
         EXPECT_FALSE(form.isVisible());
     });
     EXPECT_THAT(ReadInOutPaths(), Optional(ElementsAre("E:\\IN\\")));
+}
+
+// Another program stored the list between the dialog's show and its 确定 (in place, or whole
+// through its own commit), or removed it: 确定 says so, stores nothing over what the other
+// program left, and the dialog stays with the rows typed.
+TEST_F(InOutPathsDialogTest, WhatAnotherProgramDidToTheListSinceTheShowIsSaidAndNotWrittenOver) {
+    const std::string path = "C:\\QV3\\BRBULJ.QV3";
+    const std::string marker = "<saved by another program>";
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
+        SCOPED_TRACE(static_cast<int>(how));
+        ASSERT_TRUE(WriteInOutPaths({"D:\\OLD\\"}));
+        std::string left;
+        Run([&](TForm& form, ParaEditGrid& grid) {
+            grid.SetCells(1, 1, "e:\\in");
+            ASSERT_EQ(test::ChangeInAnotherProgram(how, path, machine.Host(path), marker),
+                      test::WriterSave::Saved);
+            left = std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)";
+            dialogs.Answer(mrYes);
+            dialogs.Answer(mrOk);
+            test::Click(form, "OK");
+            EXPECT_EQ(LastMessage(), test::RefusedMeanwhileText(how, path));
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(grid.GetCells(1, 1), "e:\\in");
+            test::Click(form, "Exit");
+        });
+        EXPECT_EQ(std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)", left);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/TApplication.h"
+#include "testing/SaveWays.h"
 
 namespace qv::orvenda {
 namespace {
@@ -352,6 +353,22 @@ TEST_F(MainWindowCommandsTest, ExtractingTheCodeLibraryFromTheMenu) {
     files::FaultInjector::Clear();
     EXPECT_EQ(Said().back(), std::string(kCodeFolder) + "ABC.03C读文件错!");
     EXPECT_EQ(machine.ReadFile(std::string(kCodeFolder) + "ABC.03C"), extracted);
+
+    // The library asked about is held from the question to the extraction's commit: another
+    // program that saves it while the question stands (in place, or whole) is refused and told
+    // it is in use, or its save is still there afterwards.
+    const std::string library = std::string(kCodeFolder) + "ABC.03C";
+    for (const test::SaveWay way : {test::SaveWay::InPlace, test::SaveWay::Whole}) {
+        SCOPED_TRACE(test::SaveWayName(way));
+        machine.WriteFile(library, "mine");
+        PickFirstFile();
+        test::WayEnd end = test::WayEnd::Failed;
+        dialogs.AnswerAfter([&] { end = test::ChangeInAnotherProgram(way, library, machine.Host(library)); }, mrYes);
+        Run(2, 5);
+        if (test::OtherWasRefused(way, end, library, machine.Host(library))) {
+            EXPECT_EQ(machine.ReadFile(library), extracted);
+        }
+    }
 }
 
 TEST_F(MainWindowCommandsTest, NewCodeLibraryFromTheTemplate) {

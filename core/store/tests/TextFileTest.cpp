@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -300,6 +302,27 @@ TEST_F(TextFileTest, FileHeldWithDenyReadStaysClosed) {
     r_fopen file("HELD.DAT", kFolder, "r+b");
     ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(file.Length(), 96);
+}
+
+// No descriptor of a file open to write goes to a program this one starts (a child would keep
+// the file open, and its share marks, after this program closed it).
+TEST_F(TextFileTest, NoDescriptorOfAnOpenFileGoesToAProgramStarted) {
+    for (const char* mode : {"r", "w", "a+b", "r+"}) {
+        SCOPED_TRACE(mode);
+        Put("OPEN.TXT", "x\r\n");
+        r_fopen file("OPEN.TXT", kFolder, mode);
+        ASSERT_TRUE(file.IsOpen());
+        const std::filesystem::path host = std::filesystem::canonical(machine.Host(std::string(kFolder) + "OPEN.TXT"));
+        int found = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(entry.path(), ec) != host || ec) continue;
+            ++found;
+            const int fd = std::stoi(entry.path().filename().string());
+            EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "descriptor " << fd;
+        }
+        EXPECT_GE(found, 1);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // is refused (or stays on disk), and a list the other program holds for writing refuses the
 // change before anything is written, saying the list is in use.
 
+#include <cerrno>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +19,12 @@
 #include "core/taskops/TaskOperations.h"
 #include "core/taskops/TaskSetBook.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
+#include "platform/files/CommitRecovery.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/OtherProgram.h"
 
 namespace qv {
@@ -165,6 +173,77 @@ TEST_F(TaskListAmongProgramsTest, TheSetManagerHoldsBothListsFromItsLoadToItsSav
     const std::vector<std::string> said = Said();
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("SET.QVF正被其它程序使用"), std::string::npos) << said[0];
+}
+
+// A save of another program into the folder of a task being deleted, between the delete's copy
+// of it for the trash and its commit: a database saved whole (its own commit), one saved in place
+// (with the trash copy made of second names, or of copies where the file system has none), a new
+// file made in DATA. Each is refused and said in use, or reaches the trash with the task (or
+// stays with the task when the delete does not go): never removed with the folder unsaid.
+TEST_F(TaskListAmongProgramsTest, ASaveIntoADeletedTasksFolderBeforeItsCommitIsRefusedOrGoesToTheTrash) {
+    const std::string data = FolderOf(b, kDataPath);
+    const std::string saved = "<saved by another program>";
+    const auto wholeSave = [saved](const std::string& path) {
+        files::ReplaceFile whole(path);
+        return whole.WriteWork(saved) && whole.Commit() ? test::SaveEnd::Written : test::SaveEnd::Refused;
+    };
+    const auto inPlace = [saved, this](const std::string& path) {
+        const int fd = OpenAsWriter(Host(path));
+        if (fd < 0) return fd == -EACCES ? test::SaveEnd::Refused : test::SaveEnd::SaidOtherwise;
+        const bool written = files::WriteAt(fd, saved.data(), saved.size(), 4) == static_cast<ssize_t>(saved.size());
+        return files::CloseShared(fd) == 0 && written ? test::SaveEnd::Written : test::SaveEnd::SaidOtherwise;
+    };
+    const auto made = [saved, this](const std::string& path) {
+        const int fd = files::OpenShared(Host(path), files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
+        if (fd < 0) return fd == -EACCES ? test::SaveEnd::Refused : test::SaveEnd::SaidOtherwise;
+        const bool written = files::WriteAt(fd, saved.data(), saved.size(), 0) == static_cast<ssize_t>(saved.size());
+        return files::CloseShared(fd) == 0 && written ? test::SaveEnd::Written : test::SaveEnd::SaidOtherwise;
+    };
+    const struct {
+        const char* what;
+        std::string file;  // in DATA
+        std::function<test::SaveEnd(const std::string&)> save;
+        bool copies;  // the trash copy is made of copies, not second names
+    } cases[] = {
+        {"saved whole", "A.03D", wholeSave, false},
+        {"saved in place", "A.03D", inPlace, false},
+        {"saved in place, copied", "A.03D", inPlace, true},
+        {"a new file", "NEW.03D", made, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(HomeTrash());
+        fs::remove_all(Host(FolderOf(b)));
+        MakeTasks({a, b}, 1, 3);
+        messages.Clear();
+        const std::string path = data + c.file;
+        std::optional<test::OtherSave> other;
+        files::SetBeforeCommitHook([&](const std::vector<fs::path>&) {
+            if (other) return;
+            other = test::SaveInAnotherProgram(path, [&] {
+                files::SetBeforeCommitHook({});  // its own commit calls no other program
+                files::ForgetTouchedFolders();   // a program of its own, that looks at the commits itself
+                return c.save(path);
+            });
+        });
+        // No second names: each file of the folder is copied.
+        if (c.copies) files::FaultInjector::FailNth(files::FileOp::Link, 1, true, EPERM);
+        const bool deleted = DeleteTask(b);
+        files::FaultInjector::Clear();
+        files::SetBeforeCommitHook({});
+        ASSERT_TRUE(other && other->Ran) << "the delete committed nothing";
+        const fs::path inTrash = HomeTrash() / "files" / "BBB.QF3" / "DATA" / c.file;
+        const fs::path inTask = Host(path);
+        if (other->Written) {
+            const fs::path kept = deleted ? inTrash : inTask;
+            std::ifstream in(kept, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(bytes.find(saved), std::string::npos) << "the other program's save is gone from " << kept;
+        } else {
+            EXPECT_TRUE(other->SaidInUse) << "refused, but not said in use";
+            EXPECT_TRUE(deleted) << testing::PrintToString(Said());
+        }
+    }
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 
 #include "core/taskops/TaskOperations.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -19,9 +23,12 @@
 #include "core/context/TaskContext.h"
 #include "core/taskops/TaskFolderMove.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
+#include "platform/files/CommitRecovery.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/CrashSweep.h"
 #include "testing/OtherProgram.h"
 #include "testing/TrashInMachineRoot.h"
@@ -64,6 +71,10 @@ protected:
             }
         };
         add(machine.Drive('C'), "C/");
+        // The install root's folder of tasks (a work folder left there shows), and what the commit
+        // layer leaves in the machine root.
+        add(machine.Drive('C') / "QV3" / "分户任务", "TASKS/");
+        if (fs::exists(machine.Root() / ".commits")) files["<.commits in the machine root>"] = "";
         // The trash's entries: a delete that went through has its entry, also when a cut ended it
         // part way.
         for (const auto& [name, bytes] : test::TrashInMachineRoot::EntryBytes(HomeTrash())) files["TRASH/" + name] = bytes;
@@ -368,6 +379,54 @@ TEST_F(ModifyTaskTest, AMoveWhileAnotherProgramHasAFileOfTheTaskOpenIsRefused) {
     EXPECT_EQ(FileBytes(FolderOf(after, kDataPath) + "A.03D"), "data");
 }
 
+// The files of a task moved are held through the layer's listing: a folder of it that does not
+// list is said as a read that failed, naming that folder, and nothing moves.
+TEST_F(ModifyTaskTest, AFolderOfTheTaskThatDoesNotListIsNamedAndNothingMoves) {
+    for (const char drive : {'C', 'D'}) {
+        SCOPED_TRACE(drive);
+        TaskRecord after = task;
+        after.Drive = drive;
+        after.FolderId = "XYZ";
+        FaultInjector::FailAt(FileOp::List, files::FilePlace{Host(FolderOf(task, kParaPath))});
+        messages.Clear();
+        EXPECT_FALSE(ModifyTask(task, after));
+        FaultInjector::Clear();
+        EXPECT_TRUE(SaidOnly("\\PARA读文件错")) << testing::PrintToString(Said());
+        ExpectUnchanged();
+    }
+}
+
+// A file another program makes in the task's folder while it moves across drives (between the
+// copy and the old folder's removal): refused and said in use, or moved with the task, never
+// removed with the old folder.
+TEST_F(ModifyTaskTest, AFileMadeInAFolderMovingAcrossDrivesIsRefusedOrMovesWithIt) {
+    TaskRecord after = task;
+    after.Drive = 'D';
+    const std::string made = FolderOf(task, kDataPath) + "NEW.03D";
+    std::optional<test::OtherSave> other;
+    files::SetBeforeCommitHook([&](const std::vector<fs::path>&) {
+        if (other) return;
+        other = test::SaveInAnotherProgram(made, [&] {
+            files::SetBeforeCommitHook({});
+            files::ForgetTouchedFolders();  // a program of its own, that looks at the commits itself
+            const int fd = files::OpenShared(Host(made), files::Access::Write, files::Disposition::CreateAlways,
+                                             files::Share::DenyNone);
+            if (fd < 0) return fd == -EACCES ? test::SaveEnd::Refused : test::SaveEnd::SaidOtherwise;
+            const bool written = files::WriteAt(fd, "made", 4, 0) == 4;
+            return files::CloseShared(fd) == 0 && written ? test::SaveEnd::Written : test::SaveEnd::SaidOtherwise;
+        });
+    });
+    const bool moved = ModifyTask(task, after);
+    files::SetBeforeCommitHook({});
+    ASSERT_TRUE(other && other->Ran) << "the move committed nothing";
+    if (other->Written) {
+        EXPECT_EQ(FileBytes(FolderOf(moved ? after : task, kDataPath) + "NEW.03D"), "made") << "the file made is gone";
+    } else {
+        EXPECT_TRUE(other->SaidInUse) << "refused, but not said in use";
+        EXPECT_TRUE(moved) << testing::PrintToString(Said());
+    }
+}
+
 TEST_F(ModifyTaskTest, ARenameThatFailsChangesNothing) {
     TaskRecord after = task;
     after.Location = kLocationInstallRoot;
@@ -535,6 +594,41 @@ TEST_F(TaskOperationsTest, ATaskWithAFileAnotherProgramHasOpenIsNotDeleted) {
     EXPECT_EQ(FileBytes(FolderOf(other, kDataPath) + "A.03D"), "data");
 }
 
+// A task of more files than the program may hold open: the delete says so, naming the task's
+// folder, never that something did not read; nothing is deleted. In a child, its limit lowered.
+TEST_F(TaskOperationsTest, ATaskOfMoreFilesThanMayBeOpenIsSaidSoAndKept) {
+    const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2003");
+    MakeTasks({task});
+    for (int i = 0; i < 48; ++i) machine.WriteFile(FolderOf(task, kDataPath) + "F" + std::to_string(i) + ".03D", "data");
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    test::OtherProgram deleting([&] {
+        int highest = 2;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) {  // every free number up to the highest taken
+            if (fd > highest) {
+                ::close(fd);
+                break;
+            }
+        }
+        rlimit limit {};
+        (void)::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(highest) + 25;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+        const char result = DeleteTask(task) ? 'D' : SaidOnly("打开的文件太多") && SaidOnly("ABC.QF3") ? 'S' : 'F';
+        (void)!::write(said[1], &result, 1);
+    });
+    char result = 0;
+    ASSERT_EQ(::read(said[0], &result, 1), 1);
+    deleting.Release();
+    ::close(said[0]);
+    ::close(said[1]);
+    EXPECT_EQ(result, 'S');
+    files::ForgetTouchedFolders();
+    EXPECT_EQ(StoredIds(), std::vector<std::string>{"ABC"});
+    EXPECT_TRUE(FolderThere(task));
+}
+
 // A folder whose look-up failed may be there: it is said, and the task stays.
 TEST_F(TaskOperationsTest, AFolderThatCouldNotBeLookedUpIsNeitherTrashedNorTakenForGone) {
     const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2003");
@@ -603,6 +697,18 @@ TEST_F(TaskOperationsTest, ACutAnywhereAddsOrDeletesTheTaskWithItsFolderOrNeithe
     std::printf("task delete: %d cut points\n", deletes);
     EXPECT_GT(deletes, 2);
     EXPECT_EQ(StoredIds(), std::vector<std::string>{"XYZ"});
+    EXPECT_TRUE(fs::is_regular_file(HomeTrash() / "files" / "ABC.QF3" / "DATA" / "A.03D"));
+}
+
+// A delete of a task in the install root's folder of tasks, which a start does not look in, ended
+// by a power cut anywhere: the next start leaves no work folder there and nothing in the machine
+// root (the recovery takes what the delete kept beside the task).
+TEST_F(TaskOperationsTest, ACutDeleteLeavesNothingInTheFolderOfTasks) {
+    const TaskRecord kept = MakeTask("乙", 'C', "XYZ", 'N', "2003");
+    const TaskRecord task = MakeTask("甲", 'C', "ABC", 'N', "2003", "", kLocationInstallRoot);
+    const int deletes = CutAnywhere({kept, task}, [&] { (void)DeleteTask(task); });
+    std::printf("install root task delete: %d cut points\n", deletes);
+    EXPECT_GT(deletes, 2);
     EXPECT_TRUE(fs::is_regular_file(HomeTrash() / "files" / "ABC.QF3" / "DATA" / "A.03D"));
 }
 

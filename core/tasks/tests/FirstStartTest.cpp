@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/ProcessOwner.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/WholeFile.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 
 namespace qv {
 namespace {
@@ -172,7 +175,8 @@ TEST_F(FirstStartTest, ARunACutEndedIsFinishedAndSaidAtTheStart) {
 }
 
 // A cut run the start could not put right is said as such, naming its files and what to do, never
-// as finished. Its files stay as they are.
+// as finished: the person is asked to close the other programs only while another runs. Its files
+// stay as they are.
 TEST_F(FirstStartTest, ARunThatCouldNotBePutRightIsSaidWithItsFiles) {
     machine.WriteFile("C:\\D\\A.03A", "old A");
     machine.WriteFile("C:\\D\\~QVAAAAA.$$$.03AK", "old A");
@@ -182,11 +186,16 @@ TEST_F(FirstStartTest, ARunThatCouldNotBePutRightIsSaidWithItsFiles) {
     fs::create_directories(machine.Root() / ".commits");
     std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary)
         << files::FormatCommitRecord({{a, work, kept, true, false, old, files::FileId{old.dev, old.ino + 99999}}});
-    for (int start = 1; start <= 2; ++start) {
-        SCOPED_TRACE("start " + std::to_string(start));
-        EXPECT_EQ(Start(),
-                  std::vector<std::string>{"(C:\\D\\A.03A)上次运行在写盘时中断,现在未能全部写完:这些文件新旧不一,请不要使用。"
-                                           "请关闭其它程序后重新启动再试;仍不能完成时,请从备份恢复(C:\\D\\A.03A)后重新运行"});
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "another program runs" : "no other program runs");
+        std::optional<test::OtherProgram> other;
+        if (another) {
+            other.emplace([] { (void)files::RecoverCommits(); });  // its start
+            ASSERT_TRUE(other->WaitReady());
+        }
+        EXPECT_EQ(Start(), std::vector<std::string>{std::string("(C:\\D\\A.03A)上次运行在写盘时中断,现在未能全部写完:这些文件新旧不一,请不要使用。") +
+                                                    (another ? "请关闭其它程序后重新启动再试" : "请重新启动再试") +
+                                                    ";仍不能完成时,请从备份恢复(C:\\D\\A.03A)后重新运行"});
         EXPECT_TRUE(fs::exists(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC")) << "the record is kept";
         EXPECT_TRUE(fs::exists(kept)) << "what the record names is kept";
     }
@@ -195,6 +204,27 @@ TEST_F(FirstStartTest, ARunThatCouldNotBePutRightIsSaidWithItsFiles) {
     EXPECT_TRUE(Start().empty());
     EXPECT_EQ(machine.ReadFile("C:\\D\\A.03A"), "restored A");
     EXPECT_FALSE(fs::exists(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC"));
+}
+
+// What a running program put right is kept for the next start to say; a note of it that could
+// not be written is said at once, as a write that failed, naming it.
+TEST_F(FirstStartTest, ARunPutRightWhoseNoteForTheNextStartDidNotWriteIsSaidAtOnce) {
+    machine.WriteFile("C:\\D\\A.03A", "old A");
+    machine.WriteFile("C:\\D\\~QVAAAAA.$$$.03A", "new A");
+    const auto [a, work, kept] = PathsOfA();
+    EXPECT_TRUE(Start().empty());  // this program runs
+    fs::create_directories(machine.Root() / ".commits");
+    std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary)
+        << files::FormatCommitRecord({{a, work, kept, true, false, files::IdOf(a), files::IdOf(work)}});
+    const fs::path note = machine.Root() / ".told-commits" / "0000000000000001AAAAA.QVS";
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    files::FaultInjector::FailAt(files::FileOp::Open, files::FilePlace{note});
+    std::string bytes;
+    EXPECT_TRUE(files::ReadWholeFile("C:\\D\\A.03A", bytes));  // its look finishes the run first
+    files::FaultInjector::Clear();
+    EXPECT_EQ(bytes, "new A");
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{note.string() + "写文件错!"});
 }
 
 // A damaged record is acted on in nothing: it is moved where a person finds it, the message says

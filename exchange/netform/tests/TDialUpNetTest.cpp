@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/FormTest.h"
 #include "testing/PppdStandIn.h"
 #include "testing/ReadFaultSweep.h"
@@ -196,6 +198,33 @@ TEST_F(TDialUpNetTest, AComponentErrorIsTheStatus) {
         test::Click(f, "Exit");
     });
     form->ShowModal();
+}
+
+// Settings another program stored since the form read them (in place, or whole through its own
+// commit), or its removal of them: the password's save says so, naming the file, and writes
+// nothing over what the other program left; the call goes on.
+TEST_F(TDialUpNetTest, ThePasswordIsNotSavedOverSettingsAnotherProgramStoredSinceTheyWereRead) {
+    const std::string path = "C:\\QV3\\NETLOG.QV3";
+    const std::string stored = machine.ReadFile(path);
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
+        SCOPED_TRACE(static_cast<int>(how));
+        machine.WriteFile(path, stored);
+        auto form = NewForm<TDialUpNet>();
+        ASSERT_TRUE(form->SettingsLoaded());
+        ASSERT_EQ(test::ChangeInAnotherProgram(how, path, machine.Host(path), "<saved by another program>"),
+                  test::WriterSave::Saved);
+        const std::string left = std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)";
+        const std::size_t from = dialogs.Messages().size();
+        dialogs.Answer(ui::mrOk);
+        pppd.Script({"exit 8"});
+        Logon(*form, "Pw-7788", true, [](TDialUpNet& f) {
+            QTRY_VERIFY_WITH_TIMEOUT(test::Text(f, "Status") == Gb("连接出错"), kLong);
+            test::Click(f, "Exit");
+        });
+        EXPECT_EQ(std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)", left);
+        ASSERT_EQ(dialogs.Messages().size(), from + 1);
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedMeanwhileText(how, path));
+    }
 }
 
 TEST_F(TDialUpNetTest, ThePasswordIsSavedForItsOwnerOnlyClearedAndNeverInArgumentsOrEntry) {

@@ -31,10 +31,12 @@
 #include "platform/comm/PppPeer.h"
 #include "platform/comm/TDialUp.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/PppdStandIn.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ReadFaultWording.h"
@@ -131,6 +133,35 @@ TEST_F(TQVNetWorkTest, DefaultsShownThenStoredFieldByFieldWithTheEntry) {
     peer.user = "bjtj";
     peer.defaultRoute = true;
     EXPECT_EQ(PeerFile(), comm::PppPeerText(peer));
+}
+
+// Settings another program stored between the form's show and its 确定 (in place, or whole
+// through its own commit), or its removal of them: 确定 says so, naming the file, stores nothing
+// over what the other program left, and the form stays with what was typed.
+TEST_F(TQVNetWorkTest, WhatAnotherProgramDidToTheSettingsSinceTheShowIsSaidAndNotWrittenOver) {
+    const std::string path = files::JoinWindowsPath(kRoot, kNetworkSettingsFile);
+    const std::string marker = "<saved by another program>";
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
+        SCOPED_TRACE(static_cast<int>(how));
+        Store(NetworkSettingsRecord::Defaults());
+        std::string left;
+        const std::size_t from = dialogs.Messages().size();
+        Drive<TQVNetWork>("TQVNetWork", [&](TQVNetWork& f) {
+            test::SetText(f, "UserId", "bjtj");
+            ASSERT_EQ(test::ChangeInAnotherProgram(how, path, machine.Host(path), marker),
+                      test::WriterSave::Saved);
+            left = std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)";
+            dialogs.Answer(ui::mrOk);
+            test::Click(f, "OK");
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(test::Text(f, "UserId"), "bjtj");
+            f.Close();
+        });
+        NewForm<TQVNetWork>()->Execute();
+        EXPECT_EQ(std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)", left);
+        ASSERT_EQ(dialogs.Messages().size(), from + 1);
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedMeanwhileText(how, path));
+    }
 }
 
 TEST_F(TQVNetWorkTest, MailServerAddressesAreStoredAsTyped) {

@@ -4,7 +4,12 @@
 // folder as a "QH3DATA" set over several disks and back byte for byte, a damaged table file that
 // stops the set, a give-up that leaves the task as it was, and its delete.
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +17,15 @@
 #include "exchange/transfer/AggDataTransfer.h"
 #include "exchange/transfer/ParameterTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
+#include "platform/files/CommitRecovery.h"
+#include "platform/files/FileCommit.h"
+#include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
+#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
+#include "testing/AnotherProgramsSave.h"
+#include "testing/OtherProgram.h"
+#include "testing/TrashInMachineRoot.h"
 
 namespace qv {
 namespace {
@@ -180,6 +193,90 @@ TEST_F(AggTransferTest, EmptyDataIsNeitherUnloadedNorDeleted) {
     EXPECT_EQ(DeleteAggData(false), 0);
     EXPECT_EQ(messages.TrimmedTextsUtf8(), (std::vector<std::string>{"确实要将文件删除吗?", "确实要将文件删除吗?"}));
     EXPECT_TRUE(test::ReadFolder(Data()).empty());
+}
+
+// 汇总数据删除 of a value file another program holds (a table editor open on it): nothing goes,
+// and the file is named as in use, into the trash or not.
+TEST_F(AggTransferTest, AValueFileAnotherProgramHoldsIsSaidInUseAndNothingIsDeleted) {
+    test::TrashInMachineRoot trash{machine};
+    Put("HZBDATA.03A", "values");
+    Put("R1.HZA", "r1");
+    const std::string path = Context().DataFolder + "HZBDATA.03A";
+    test::OtherProgram editor(test::HoldingOpen(machine.Host(path), files::Share::DenyNone));
+    ASSERT_TRUE(editor.WaitReady());
+    for (const bool toTrash : {true, false}) {
+        SCOPED_TRACE(toTrash ? "into the trash" : "removed");
+        messages.Clear();
+        messages.Answer(ui::mrYes);
+        messages.AcceptNotices();
+        EXPECT_EQ(DeleteAggData(toTrash), 1);
+        const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+        ASSERT_EQ(said.size(), 2u);
+        EXPECT_EQ(said[1], text::ToUtf8(path) + "正被其它程序使用\n(HZBDATA.03A)不能删除");
+        EXPECT_EQ(test::ReadFolder(Data()), (Folder{{"HZBDATA.03A", "values"}, {"R1.HZA", "r1"}}));
+    }
+    editor.Release();
+}
+
+// 汇总数据删除 into the trash while another program saves a value file between the delete's
+// second names and its commit: whole (its own commit), or in place (with the second names made
+// as copies where the file system has none). The save is refused and said in use, or reaches the
+// trash with the file (or stays when the delete does not go): never removed unsaid.
+TEST_F(AggTransferTest, ASaveIntoDataBeingDeletedIsRefusedOrGoesToTheTrash) {
+    test::TrashInMachineRoot trash{machine};
+    const std::string path = Context().DataFolder + "HZBDATA.03A";
+    const std::string saved = "<saved by another program>";
+    const auto whole = [&] {
+        files::ReplaceFile replace(path);
+        return replace.WriteWork(saved) && replace.Commit() ? test::SaveEnd::Written : test::SaveEnd::Refused;
+    };
+    const auto inPlace = [&] {
+        const int fd = test::OpenAsWriter(machine.Host(path));
+        if (fd < 0) return fd == -EACCES ? test::SaveEnd::Refused : test::SaveEnd::SaidOtherwise;
+        const bool written = files::WriteAt(fd, saved.data(), saved.size(), 6) == static_cast<ssize_t>(saved.size());
+        return files::CloseShared(fd) == 0 && written ? test::SaveEnd::Written : test::SaveEnd::SaidOtherwise;
+    };
+    const struct {
+        const char* what;
+        std::function<test::SaveEnd()> save;
+        bool copies;  // the second names are copies
+    } cases[] = {
+        {"saved whole", whole, false},
+        {"saved in place", inPlace, false},
+        {"saved in place, copied", inPlace, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(test::TrashInMachineRoot::Folder(machine));
+        Put("HZBDATA.03A", "values");
+        messages.Clear();
+        messages.Answer(ui::mrYes);
+        messages.AcceptNotices();
+        std::optional<test::OtherSave> other;
+        files::SetBeforeCommitHook([&](const std::vector<std::filesystem::path>&) {
+            if (other) return;
+            other = test::SaveInAnotherProgram(path, [&] {
+                files::SetBeforeCommitHook({});  // its own commit calls no other program
+                files::ForgetTouchedFolders();   // a program of its own, that looks at the commits itself
+                return c.save();
+            });
+        });
+        if (c.copies) files::FaultInjector::FailNth(files::FileOp::Link, 1, true, EPERM);
+        const bool deleted = DeleteAggData(true) == 0;
+        files::FaultInjector::Clear();
+        files::SetBeforeCommitHook({});
+        ASSERT_TRUE(other && other->Ran) << "the delete committed nothing";
+        if (other->Written) {
+            const std::filesystem::path kept =
+                deleted ? test::TrashInMachineRoot::Folder(machine) / "files" / "HZBDATA.03A" : machine.Host(path);
+            std::ifstream in(kept, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(bytes.find(saved), std::string::npos) << "the other program's save is gone from " << kept;
+        } else {
+            EXPECT_TRUE(other->SaidInUse) << "refused, but not said in use";
+            EXPECT_TRUE(deleted) << testing::PrintToString(messages.TrimmedTextsUtf8());
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The per-unit task C:\T.QF3\ of 2004 (monthly, period 3, transfer mark XY) current, a floppy
 // drive A: and a shared folder C:\OUT\.
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -50,20 +51,30 @@ protected:
     std::string PutDirectory(std::string_view name) const {
         return WriteSentRecordFile(machine, Context().ParaFolder, name, 3, 184, 7);
     }
-    // A one-disk set `prefix` ("QF3PARA", "QH3DATA", ...) of another task as disk 1.
+    // A one-disk set `prefix` ("QF3PARA", "QH3DATA", ...) of another task (OTHER, mark ZZ) as
+    // disk 1.
     void MakeSet(std::string_view prefix, char kind, std::string_view year, const std::map<std::string, std::string>& files) {
+        PutDisk(1, prefix, kind, year, files, kDiskLast);
+    }
+    // Disk `n` of such a set, with the header on disk 1, ending with `status`.
+    void PutDisk(int n, std::string_view prefix, char kind, std::string_view year,
+                 const std::map<std::string, std::string>& files, char status) {
         FloppyControlFile control;
-        TaskRecord header;
-        header.Name = Gb("外来任务");
-        header.FolderId = "OTHER";
-        header.PeriodKind = kind;
-        header.Year = std::string(year);
-        header.TransferMark = "ZZ";
-        control.Header = header;
+        if (n == 1) {
+            TaskRecord header;
+            header.Name = Gb("外来任务");
+            header.FolderId = "OTHER";
+            header.PeriodKind = kind;
+            header.Year = std::string(year);
+            header.TransferMark = "ZZ";
+            control.Header = header;
+        }
         for (const auto& [name, bytes] : files) control.Files.push_back(name);
-        control.Status = kDiskLast;
-        disks[1] = files;
-        disks[1][std::string(prefix) + ".001"] = control.Text(prefix.ends_with("PARA"));
+        control.Status = status;
+        disks[n] = files;
+        char number[8];
+        std::snprintf(number, sizeof number, ".%03d", n);
+        disks[n][std::string(prefix) + number] = control.Text(n == 1 && prefix.ends_with("PARA"));
     }
     // An install of the task whose folder is `task` swept by power cuts (CrashSweep.h) over the
     // install root, its TEMP, the task's folder and its PARA; the cut points.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/CommitNotes.h"
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
@@ -110,6 +111,20 @@ protected:
         }
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == FaultInjector::kCrashed);
         ASSERT_FALSE(Records().empty());
+    }
+
+    // No record, no work file: the old A and B alone.
+    void Afresh() const {
+        fs::remove_all(machine.Root() / ".commits");
+        for (const auto& [name, bytes] : RawFiles()) fs::remove(data_ / name);
+        machine.WriteFile(kA, "old A");
+        machine.WriteFile(kB, "old B");
+    }
+    // The new files on their way lost; the old files' second names stay.
+    void LoseWorkFiles() const {
+        for (const auto& [name, bytes] : RawFiles()) {
+            if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
+        }
     }
 
     // The folder looked at by this program, as any command of it does.
@@ -294,6 +309,123 @@ TEST_F(CommitAmongProgramsTest, AFileACommitUnderWayMovedAsideIsNotMadeMeanwhile
     EXPECT_TRUE(Records().empty());
 }
 
+// A target not yet there is claimed before the commit looks at it: stopped at any point of a
+// commit (as it starts, and before each of its calls), another program that makes the file, by an
+// open or by a commit of its own, is refused and said in use, or its file stays; it is never told
+// written and then replaced.
+TEST_F(CommitAmongProgramsTest, ATargetYetToComeIsNeverMadeByAnotherProgramAndThenReplaced) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    const fs::path hostNew = machine.Host(kNew);
+    enum class Way { Open, Commit };
+    const struct {
+        const char* what;
+        bool withA;  // the run replaces A.043 too (a commit with a record), or makes NEW.043 alone
+        Way way;
+    } cases[] = {
+        {"an open making it, beside a commit of two", true, Way::Open},
+        {"a commit of its own, beside a commit of two", true, Way::Commit},
+        {"an open making it, beside a commit of it alone", false, Way::Open},
+        {"a commit of its own, beside a commit of it alone", false, Way::Commit},
+    };
+    for (const auto& c : cases) {
+        int stops = 0;
+        for (int at = 0;; ++at) {
+            SCOPED_TRACE(std::string(c.what) + ", stopped at " + std::to_string(at));
+            machine.WriteFile(kA, "old A");
+            fs::remove(hostNew);
+            ForgetTouchedFolders();
+            OtherProgram run([&] {
+                // Stopped as its commit starts (0), or just before its nth call from then.
+                SetBeforeCommitHook([at](const std::vector<fs::path>&) {
+                    if (at == 0) {
+                        ::raise(SIGSTOP);
+                    } else {
+                        FaultInjector::StopNth(FileOp::Any, at);
+                    }
+                });
+                ReplaceFile a(kA, ".043");
+                ReplaceFile made(kNew, ".043");
+                if (!made.WriteWork("the run's NEW") || !made.Flush() || (c.withA && (!a.WriteWork("new A") || !a.Flush()))) {
+                    ::_exit(2);
+                }
+                std::vector<ReplaceFile*> replaces{&made};
+                if (c.withA) replaces.push_back(&a);
+                std::string failed;
+                ::_exit(CommitWorkFiles(replaces, {}, failed) ? 0 : 3);
+            });
+            if (!run.WaitStopped()) break;  // the commit ended before the nth call: every point tried
+            ++stops;
+            bool told = false;
+            bool refused = false;
+            if (c.way == Way::Open) {
+                const int fd = OpenShared(hostNew, Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone);
+                refused = fd == -EACCES;
+                told = fd >= 0 && WriteAt(fd, "its NEW", 7, 0) == 7;
+                if (fd >= 0) EXPECT_EQ(CloseShared(fd), 0);
+            } else {
+                told = WriteFileReplacing(kNew, "its NEW");
+                refused = !told && RefusedAsHeld(kNew);
+            }
+            EXPECT_TRUE(told || refused) << "neither written nor said in use";
+            run.Continue();
+            run.Release();
+            ForgetTouchedFolders();
+            Look();
+            if (told) {
+                EXPECT_EQ(machine.ReadFile(kNew), "its NEW") << "told written, then replaced";
+            } else {
+                EXPECT_EQ(machine.ReadFile(kNew), "the run's NEW");
+                if (c.withA) EXPECT_EQ(machine.ReadFile(kA), "new A");
+            }
+            EXPECT_TRUE(Records().empty());
+            EXPECT_EQ(RawWorkFiles(), 0u);
+        }
+        EXPECT_GE(stops, 3) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(machine.Root() / ".claims")) << "nothing of the claims stays in the machine root";
+}
+
+// A file made at a target that had none by a program that looked before the claim stood, once the
+// commit had looked: the commit never renames over it; it is undone and says the target in use.
+TEST_F(CommitAmongProgramsTest, AFileMadeAtATargetAfterTheLookIsNeverWrittenOver) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    for (const bool withA : {true, false}) {
+        SCOPED_TRACE(withA ? "a commit of two" : "a commit of it alone");
+        machine.WriteFile(kA, "old A");
+        fs::remove(machine.Host(kNew));
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
+        OtherProgram run([&] {
+            FaultInjector::StopNth(FileOp::Rename, 1);  // NEW.043's, the first
+            ReplaceFile made(kNew, ".043");
+            ReplaceFile a(kA, ".043");
+            if (!made.WriteWork("the run's NEW") || !made.Flush() || (withA && (!a.WriteWork("new A") || !a.Flush()))) {
+                ::_exit(2);
+            }
+            std::vector<ReplaceFile*> replaces{&made};
+            if (withA) replaces.push_back(&a);
+            std::string failed;
+            const char result = CommitWorkFiles(replaces, {}, failed) ? 'W' : failed == kNew && RefusedAsHeld(kNew) ? 'U' : 'F';
+            (void)!::write(said[1], &result, 1);
+        });
+        ASSERT_TRUE(run.WaitStopped());
+        std::ofstream(machine.Host(kNew), std::ios::binary) << "its NEW";
+        run.Continue();
+        char result = 0;
+        ASSERT_EQ(::read(said[0], &result, 1), 1);
+        run.Release();
+        ::close(said[0]);
+        ::close(said[1]);
+        EXPECT_EQ(result, 'U') << "the run's commit is said in use";
+        ForgetTouchedFolders();
+        Look();
+        EXPECT_EQ(machine.ReadFile(kNew), "its NEW");
+        EXPECT_EQ(machine.ReadFile(kA), "old A");
+        EXPECT_TRUE(Records().empty());
+        EXPECT_EQ(RawWorkFiles(), 0u);
+    }
+}
+
 // A commit that removes a folder covers every path below it: once its program is killed, the
 // running program's next touch of a folder inside finishes it before a save there is told
 // written, so no save is later removed with the folder.
@@ -330,7 +462,14 @@ TEST_F(CommitAmongProgramsTest, ARecoveryNeverWritesOverAFileItsRecordDoesNotKno
     const fs::path a = machine.Host(kA);
     const fs::path work = machine.Host("C:\\T\\DATA\\~QVWWWWW.$$$.043");
     const fs::path kept = fs::path(work.string() + "K");
-    enum class Setup { PersonsFileAtTarget, PersonsFileAtTargetOldKept, OldAtNeitherName, RestoredFileTookTheWorkFilesInode };
+    enum class Setup {
+        PersonsFileAtTarget,
+        PersonsFileAtTargetOldKept,
+        OldAtNeitherName,
+        RestoredFileTookTheWorkFilesInode,
+        RestoredFileTookTheWorkFilesInodeNoBirth,
+        NewFileInPlaceKnownByInodeAlone,
+    };
     const struct {
         const char* what;
         const char* ext;
@@ -340,6 +479,8 @@ TEST_F(CommitAmongProgramsTest, ARecoveryNeverWritesOverAFileItsRecordDoesNotKno
         {"undoing over a file put at the target since", ".QVU", Setup::PersonsFileAtTargetOldKept},
         {"undoing with the old file at neither name", ".QVU", Setup::OldAtNeitherName},
         {"finishing with a restored file under the lost work file's inode", ".QVC", Setup::RestoredFileTookTheWorkFilesInode},
+        {"the same where the file system keeps no birth time", ".QVC", Setup::RestoredFileTookTheWorkFilesInodeNoBirth},
+        {"finishing by a record that knows its files by device and inode alone", ".QVC", Setup::NewFileInPlaceKnownByInodeAlone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,6 +510,20 @@ TEST_F(CommitAmongProgramsTest, ARecoveryNeverWritesOverAFileItsRecordDoesNotKno
             made = IdOf(a);
             made.birth += 1;
             expected = "restored A";
+            break;
+        case Setup::RestoredFileTookTheWorkFilesInodeNoBirth:
+            made.birth = 0;  // the work file's size and write time tell it
+            fs::remove(a);
+            fs::rename(work, a);
+            machine.WriteFile(kA, "restored A");
+            ASSERT_EQ(IdOf(a).ino, made.ino);
+            expected = "restored A";
+            break;
+        case Setup::NewFileInPlaceKnownByInodeAlone:
+            made = FileId{made.dev, made.ino};  // as a version 2 record gives it
+            fs::remove(a);
+            fs::rename(work, a);  // the work file in place: nothing tells whether it is that file
+            expected = "new A";
             break;
         }
         fs::create_directories(machine.Root() / ".commits");
@@ -479,8 +634,9 @@ TEST_F(CommitAmongProgramsTest, AnUndoNeverRemovesAFileItDidNotPutThere) {
 }
 
 // Records that name what a commit never names are refused and nothing of them is done: each is
-// moved out of the way where a person finds it, said once, and no work file is swept while it lies
-// there. Two records of one target are put right in the order they were made.
+// moved out of the way where a person finds it, said once, and no work file it names is swept
+// while it lies there (any other left behind is). Two records of one target are put right in the
+// order they were made.
 TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
     const fs::path a = machine.Host(kA);
     const fs::path work = machine.Host("C:\\T\\DATA\\~QVWWWWW.$$$.043");
@@ -529,8 +685,17 @@ TEST_F(CommitAmongProgramsTest, ARecordIsTrustedNoFurtherThanItsShape) {
         EXPECT_EQ(machine.ReadFile("C:\\T\\DATA\\B.043"), "old B");
         EXPECT_TRUE(fs::exists(outside));
         EXPECT_TRUE(fs::is_directory(machine.Host("C:\\T")));
+        machine.WriteFile("C:\\T\\DATA\\~QVLEFT1.$$$.043", "left by a program that ended");
+        ForgetTouchedFolders();
         Look();
-        EXPECT_TRUE(fs::exists(work)) << "a work file swept while a record that may need it lies set aside";
+        // One that does not parse may name any: nothing is swept while it lies there.
+        std::vector<CommitEntry> named;
+        const bool parses = ParseCommitRecord(FormatCommitRecord({entry}), named);
+        EXPECT_EQ(fs::exists(work), !parses || entry.work == work || entry.kept == work)
+            << "a work file swept while a record naming it lies set aside, or one it does not name kept";
+        EXPECT_EQ(fs::exists(machine.Host("C:\\T\\DATA\\~QVLEFT1.$$$.043")), !parses)
+            << "a work file no record names kept while a record lies set aside";
+        fs::remove(machine.Host("C:\\T\\DATA\\~QVLEFT1.$$$.043"));
         ForgetTouchedFolders();
         EXPECT_TRUE(RecoverCommits());
         EXPECT_TRUE(TakeRecoveredCommits().empty()) << "said once";
@@ -576,27 +741,103 @@ TEST_F(CommitAmongProgramsTest, ACommitARunningProgramFinishedIsSaidAtTheNextSta
     EXPECT_TRUE(TakeRecoveredCommits().empty()) << "said once";
 }
 
-// A commit that could not be put right (its work file gone) is said at every start until its
-// files are written again, by the run again or restored from a backup: then it ends, said no
-// more, and what it kept is swept as left behind.
-TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceItsFilesAreWrittenAgain) {
+// The commit folder's state is noted before it is listed: a record another program makes while a
+// look at the folder runs, after its listing, is seen at the next touch and its commit put right
+// before anything of its folder is read.
+TEST_F(CommitAmongProgramsTest, ARecordMadeWhileTheCommitFolderIsLookedAtIsSeenAtTheNextTouch) {
+    const fs::path commits = machine.Root() / ".commits";
+    // A commit of A whose program ended, for the look to find: A's work file not yet in place.
+    const auto deadCommit = [&](const std::string& target, const std::string& record) {
+        const fs::path host = machine.Host(target);
+        const fs::path work = host.parent_path() / ("~QV" + record.substr(16, 5) + ".$$$.043");
+        std::ofstream(work, std::ios::binary) << "new " << host.stem().string();
+        fs::create_directories(commits);
+        std::ofstream(commits / (record + ".TMP"), std::ios::binary)
+            << FormatCommitRecord({{host, work, fs::path(work.string() + "K"), true, false, IdOf(host), IdOf(work)}});
+        fs::rename(commits / (record + ".TMP"), commits / (record + ".QVC"));  // as a commit makes it whole
+    };
+    deadCommit(kA, "0000000000000001AAAAA");
+    OtherProgram running([&] {
+        ForgetTouchedFolders();
+        FaultInjector::StopNth(FileOp::Open, 1);  // the listing made, before the record found is opened
+        Look();
+        Look();  // its next touch of the folder
+    });
+    ASSERT_TRUE(running.WaitStopped());
+    ASSERT_EQ(Raw("A.043"), "old A") << "stopped before the record it listed was put right";
+    deadCommit(kB, "0000000000000002BBBBB");
+    running.Continue();
+    ASSERT_TRUE(running.WaitReady());
+    EXPECT_EQ(Raw("A.043"), "new A");
+    EXPECT_EQ(Raw("B.043"), "new B") << "a record made after the listing was not seen at the next touch";
+    EXPECT_TRUE(Records().empty());
+    running.Release();
+}
+
+// What a running program put right is kept for the next start to say; where that note cannot be
+// written, it is said at once (naming the note), never dropped in silence.
+TEST_F(CommitAmongProgramsTest, ACommitPutRightWhoseNoteDidNotWriteIsSaidAtOnce) {
+    static std::vector<fs::path> said;
+    said.clear();
+    TellUnwrittenNotesWith([](const fs::path& note) { said.push_back(note); });
+    CutRunAt(2);
+    const fs::path note = machine.Root() / ".told-commits" / (fs::path(Records().at(0)).stem().string() + ".QVS");
+    FaultInjector::FailAt(FileOp::Open, FilePlace{note});
+    Look();
+    FaultInjector::Clear();
+    TellUnwrittenNotesWith(nullptr);
+    EXPECT_EQ(Files(), New());
+    EXPECT_EQ(said, std::vector<fs::path>{note});
+    EXPECT_FALSE(fs::exists(note));
+}
+
+// A commit that could not be put right (its work file gone) is said at every start until every
+// file it names is whole again, by the run again or every file restored from a backup: then it
+// ends, said no more, and what it kept is swept as left behind. One file restored while another
+// stays the run's new one is still a mix, and still said; a file the run removed that is still
+// gone is whole as the run again leaves it.
+TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceEveryFileIsWholeAgain) {
+    const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
+    // A's work file lost with B's old file kept aside and C removed: A is not put right.
+    const auto lostWithARemoval = [&] {
+        machine.WriteFile("C:\\T\\DATA\\C.043", "old C");
+        const fs::path a = machine.Host(kA);
+        const fs::path work = data_ / "~QVLOSTA.$$$.043";
+        const fs::path keptC = data_ / "~QVGONEC.$$$K";
+        const FileId oldA = IdOf(a);
+        const FileId oldC = IdOf(c043);
+        std::ofstream(work, std::ios::binary) << "new A";
+        const FileId made = IdOf(work);
+        fs::rename(c043, keptC);
+        fs::remove(work);
+        fs::create_directories(machine.Root() / ".commits");
+        std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary) << FormatCommitRecord(
+            {{a, work, fs::path(work.string() + "K"), true, false, oldA, made}, {c043, {}, keptC, true, false, oldC, {}}});
+    };
+    const auto workFileLost = [&] {
+        CutRunAt(2);
+        LoseWorkFiles();
+    };
+    const auto write = [&](const std::string& file, const std::string& bytes) {
+        return [this, file, bytes] { machine.WriteFile(file, bytes); };
+    };
     const struct {
         const char* what;
-        std::function<void()> remedy;
+        std::function<void()> cut;
+        std::vector<std::function<void()>> remedies;  // each but the last leaves it said
         std::map<std::string, std::string> after;
     } cases[] = {
-        {"the run again", [] { EXPECT_TRUE(Run()); }, New()},
-        {"restored from a backup", [&] { machine.WriteFile(kB, "old B restored"); },
-         {{"A.043", "new A"}, {"B.043", "old B restored"}}},
+        {"the run again", workFileLost, {[] { EXPECT_TRUE(Run()); }}, New()},
+        {"one file restored from a backup, then the other", workFileLost,
+         {write(kB, "old B restored"), write(kA, "old A restored")},
+         {{"A.043", "old A restored"}, {"B.043", "old B restored"}}},
+        {"the run again, its removed file still gone", lostWithARemoval, {write(kA, "new A again")},
+         {{"A.043", "new A again"}, {"B.043", "old B"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        machine.WriteFile(kA, "old A");
-        machine.WriteFile(kB, "old B");
-        CutRunAt(2);
-        for (const auto& [name, bytes] : RawFiles()) {
-            if (IsWorkFileName(name) && name.back() != 'K') fs::remove(data_ / name);
-        }
+        Afresh();
+        c.cut();
         for (int start = 1; start <= 2; ++start) {
             ForgetTouchedFolders();
             EXPECT_FALSE(RecoverCommits());
@@ -604,14 +845,53 @@ TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceItsFilesAre
             ASSERT_EQ(told.size(), 1u);
             EXPECT_TRUE(told[0].failed);
         }
-        c.remedy();
-        ForgetTouchedFolders();
-        EXPECT_TRUE(RecoverCommits());
-        EXPECT_TRUE(TakeRecoveredCommits().empty());
-        EXPECT_TRUE(Records().empty());
+        for (std::size_t i = 0; i < c.remedies.size(); ++i) {
+            c.remedies[i]();
+            ForgetTouchedFolders();
+            const bool last = i + 1 == c.remedies.size();
+            EXPECT_EQ(RecoverCommits(), last);
+            const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+            EXPECT_EQ(told.size(), last ? 0u : 1u) << "after remedy " << i + 1;
+            EXPECT_EQ(Records().empty(), last);
+        }
         Look();
         EXPECT_EQ(Files(), c.after);
         EXPECT_EQ(RawWorkFiles(), 0u);
+    }
+}
+
+// A note of files written since, beside a record, ends it only when it names every file of the
+// record and each was written since: the roll is tried first, and a note that names other files
+// (of an earlier shape, or not) ends nothing, nor lets the record's second names be swept.
+TEST_F(CommitAmongProgramsTest, ANoteNamingOtherFilesEndsNoRecord) {
+    const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
+    for (const char* header : {"QV MIX 1\n", "QV MIX 2\n"}) {
+        for (const bool workLost : {false, true}) {
+            SCOPED_TRACE(testing::Message() << header << (workLost ? "B's work file lost" : "B on its way"));
+            Afresh();
+            machine.WriteFile("C:\\T\\DATA\\C.043", "written since");
+            CutRunAt(2);
+            if (workLost) LoseWorkFiles();
+            for (const std::string& name : Records()) {
+                const fs::path note = machine.Root() / ".commits" / (fs::path(name).stem().string() + ".QVM");
+                ASSERT_TRUE(WriteNote(note, std::string(header) + c043.string() + "\t1:2:3:4.5\n", false));
+            }
+            ForgetTouchedFolders();
+            EXPECT_EQ(RecoverCommits(), !workLost);
+            const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+            ASSERT_EQ(told.size(), 1u);
+            if (!workLost) {
+                EXPECT_TRUE(told[0].finished);
+                EXPECT_FALSE(told[0].failed);
+                EXPECT_EQ(Raw("A.043"), "new A");
+                EXPECT_EQ(Raw("B.043"), "new B");
+                continue;
+            }
+            EXPECT_TRUE(told[0].failed);
+            EXPECT_FALSE(Records().empty());
+            Look();
+            EXPECT_EQ(RawWorkFiles(), 2u) << "the old files' second names, their only copies, stay";
+        }
     }
 }
 
@@ -641,6 +921,63 @@ TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksACutCommitIsFinishedOnceItsPr
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(told[0].finished);
     EXPECT_FALSE(told[0].failed);
+}
+
+// On a root without byte locks, a commit is put right only when its owner is known to be this
+// machine's and ended: a machine cloned from this one (or left with a default name) shares its
+// name but runs its own boot, and a container on this system numbers its own processes; their
+// commits are left as they stand and said. A boot this machine ran before a restart is its own.
+TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksOnlyThisMachinesEndedCommitIsPutRight) {
+    RefuseByteLocks(true);
+    const ProcessOwner self = ProcessOwner::Self();
+    const std::string otherBoot = "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
+    const struct {
+        const char* what;
+        std::string boot;
+        std::string space;
+        bool ranHere;  // the boot is one this machine ran
+        bool putRight;
+        bool listOpen = false;  // another user may write the list of this machine's boots
+    } cases[] = {
+        {"a machine of the same name running now", otherBoot, self.space, false, false},
+        {"another container of this system", self.boot, "pid:[1]", false, false},
+        {"this machine before a restart", otherBoot, self.space, true, true},
+        {"a boot a list others may write calls this machine's", otherBoot, self.space, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Afresh();
+        CutRunAt(2);  // A in place, B on its way; its owner noted beside the record
+        if (c.ranHere) {
+            std::ofstream(machine.Root().string() + ".boots", std::ios::app) << c.boot << '\n';
+        }
+        fs::permissions(machine.Root().string() + ".boots", fs::perms::group_write | fs::perms::others_write,
+                        c.listOpen ? fs::perm_options::add : fs::perm_options::remove);
+        ProcessOwner owner = self;
+        owner.boot = c.boot;
+        owner.space = c.space;
+        owner.pid = 1;  // a process number whatever it is here
+        for (const std::string& name : Records()) {
+            if (fs::path(name).extension() == ".QVO") {
+                ASSERT_TRUE(WriteNote(machine.Root() / ".commits" / name, "QV OWNER 1\n" + owner.Format() + "\n", false));
+            }
+        }
+        ForgetTouchedFolders();
+        (void)RecoverCommits();
+        const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+        ASSERT_EQ(told.size(), 1u);
+        if (c.putRight) {
+            EXPECT_TRUE(told[0].finished);
+            EXPECT_FALSE(told[0].failed);
+            EXPECT_EQ(Files(), New());
+            continue;
+        }
+        EXPECT_TRUE(told[0].ownerUnknown);
+        EXPECT_EQ(told[0].owner, self.host);
+        EXPECT_EQ(Raw("A.043"), "new A");
+        EXPECT_EQ(Raw("B.043"), "old B");
+        EXPECT_EQ(RawWorkFiles(), 3u) << "the other machine's work file and second names stay";
+    }
 }
 
 // A program whose live lock its file system refused is still seen running: another program's

@@ -1,7 +1,14 @@
 #include "platform/files/FileCommit.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <fstream>
 #include <map>
 #include <string>
@@ -11,6 +18,8 @@
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/OpenFileLimit.h"
+#include "platform/files/ShareMode.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/WorkNames.h"
 #include "testing/CrashSweep.h"
@@ -170,6 +179,76 @@ TEST_F(FileCommitTest, AnUndoingLeftHalfDoneIsFinishedAtTheNextTouch) {
     EXPECT_TRUE(Records().empty());
 }
 
+// The files below a folder removed are held through the layer's listing: a folder below that does
+// not list fails the hold as a read that failed, naming that folder, and the commit with it.
+TEST_F(FileCommitTest, AFolderBelowThatDoesNotListFailsTheHoldNamingIt) {
+    machine.WriteFile("C:\\T\\PARA\\SUB\\X.FHB", "below");
+    const fs::path sub = machine.Host("C:\\T\\PARA\\SUB");
+    FaultInjector::FailAt(FileOp::List, FilePlace{sub});
+    std::vector<int> fds;
+    fs::path at;
+    EXPECT_EQ(HoldFilesBelow(machine.Host("C:\\T"), fds, at), -EIO);
+    EXPECT_EQ(at, sub);
+    for (const int fd : fds) EXPECT_EQ(CloseShared(fd), 0);
+    EXPECT_FALSE(StoppedByOpenFileLimit("C:\\T\\PARA\\SUB"));
+
+    FolderChanges folders;
+    folders.removes.push_back("C:\\T\\PARA");
+    std::string failed;
+    bool lookUpFailed = false;
+    EXPECT_FALSE(CommitWorkFiles({}, {}, folders, failed, &lookUpFailed));
+    EXPECT_TRUE(lookUpFailed);
+    EXPECT_EQ(failed, "C:\\T\\PARA\\SUB");
+    FaultInjector::Clear();
+    EXPECT_EQ(machine.ReadFile("C:\\T\\PARA\\SUB\\X.FHB"), "below");
+}
+
+// A folder of more files than the process may open: its hold stops at the limit and says so,
+// naming the folder, never as a read that failed; a program's start raises the limit as far as the
+// system lets it. In a child, whose limit is lowered.
+TEST_F(FileCommitTest, AFolderOfMoreFilesThanMayBeOpenSaysSoAndTheLimitIsRaised) {
+    for (int i = 0; i < 48; ++i) machine.WriteFile("C:\\T\\MANY\\F" + std::to_string(i) + ".FHB", "x");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int highest = 2;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        // Every free number up to the highest taken, so that the limit leaves exactly 16 more.
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) {
+            if (fd > highest) {
+                ::close(fd);
+                break;
+            }
+        }
+        rlimit limit {};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(10);
+        const rlim_t hard = limit.rlim_max;
+        limit.rlim_cur = static_cast<rlim_t>(highest) + 17;  // a listing and some holds, not 48
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(11);
+        std::vector<int> fds;
+        fs::path at;
+        const int rc = HoldFilesBelow(machine.Host("C:\\T\\MANY"), fds, at);
+        for (const int fd : fds) (void)CloseShared(fd);
+        if (rc != -EMFILE) ::_exit(12);
+        if (at != machine.Host("C:\\T\\MANY") || !StoppedByOpenFileLimit("C:\\T\\MANY\\")) ::_exit(13);
+        FolderChanges folders;
+        folders.removes.push_back("C:\\T\\MANY");
+        std::string failed;
+        bool lookUpFailed = false;
+        if (CommitWorkFiles({}, {}, folders, failed, &lookUpFailed) || failed != "C:\\T\\MANY" || !StoppedByOpenFileLimit(failed)) {
+            ::_exit(14);
+        }
+        if (RaiseOpenFileLimit() != static_cast<long>(std::min<rlim_t>(hard, LONG_MAX))) ::_exit(15);
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur != hard) ::_exit(16);
+        if (hard > static_cast<rlim_t>(highest) + 64 && !CommitWorkFiles({}, {}, folders, failed)) ::_exit(17);
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(CommitRecordTest, ARecordCutShortOrWithAFieldMissingIsNoRecord) {
     const std::vector<CommitEntry> entries = {{"/m/C/T/A.043", "/m/C/T/~QVAAAAA.$$$.043", "/m/C/T/~QVAAAAA.$$$.043K", true},
                                               {"/m/C/T/B.043", "", "/m/C/T/~QVBBBBB.$$$K", false}};
@@ -188,23 +267,72 @@ TEST(CommitRecordTest, ARecordCutShortOrWithAFieldMissingIsNoRecord) {
     EXPECT_FALSE(ParseCommitRecord(noKept, read));
 }
 
-// Identities read back with their birth times; a version 2 record's (device and inode alone)
-// still read, and match a file of that device and inode whatever its birth.
-TEST(CommitRecordTest, IdentitiesReadBackAndAVersionTwoRecordStillReads) {
-    const FileId old{8, 1234, 1700000000123456789ULL};
-    const FileId made{8, 5678, 1700000000987654321ULL};
+// Identities read back with their birth times, sizes and write times. Where no birth time is
+// kept, the size and write time tell a later file under a freed inode apart; an identity with
+// neither (a version 2 record's, or a version 3 record's of such a file system) still reads but
+// matches no file, whatever its device and inode.
+TEST(CommitRecordTest, IdentitiesReadBackAndOnesThatTellNoLaterFileApartMatchNone) {
+    const FileId old{8, 1234, 1700000000123456789ULL, 5, 1700000000111111111ULL};
+    const FileId made{8, 5678, 1700000000987654321ULL, 5, 1700000000222222222ULL};
     std::vector<CommitEntry> read;
     ASSERT_TRUE(ParseCommitRecord(
         FormatCommitRecord({{"/m/C/T/A.043", "/m/C/T/~QVAAAAA.$$$.043", "/m/C/T/~QVAAAAA.$$$.043K", true, false, old, made}}),
         read));
     ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].old.birth, old.birth);
+    EXPECT_EQ(read[0].old, old);
     EXPECT_EQ(read[0].made.birth, made.birth);
-    EXPECT_FALSE((FileId{8, 5678, made.birth + 1} == made)) << "a later file under a freed inode";
-    ASSERT_TRUE(ParseCommitRecord("QV COMMIT 2\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234\t8:5678\nEND\n", read));
-    EXPECT_EQ(read[0].made, made);
-    EXPECT_EQ(read[0].made.birth, 0u);
-    EXPECT_FALSE(ParseCommitRecord("QV COMMIT 3\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234\t8:5678:\nEND\n", read));
+    EXPECT_EQ(read[0].made.size, made.size);
+    EXPECT_EQ(read[0].made.written, made.written);
+    EXPECT_NE((FileId{8, 5678, made.birth + 1, made.size, made.written}), made) << "a later file under a freed inode";
+
+    const FileId unborn{8, 5678, 0, 5, 1700000000222222222ULL};  // a file system without birth times
+    const struct {
+        const char* what;
+        FileId now;
+        bool same;
+    } nows[] = {
+        {"the file itself", unborn, true},
+        {"the file, its birth time now known", {8, 5678, 1700000000222222222ULL, 5, unborn.written}, true},
+        {"a later file of another size", {8, 5678, 0, 6, unborn.written}, false},
+        {"a later file written at another time", {8, 5678, 0, 5, unborn.written + 1}, false},
+        {"a file of another inode", {8, 5679, 0, 5, unborn.written}, false},
+    };
+    for (const auto& n : nows) {
+        SCOPED_TRACE(n.what);
+        EXPECT_EQ(n.now == unborn, n.same);
+    }
+    ASSERT_TRUE(ParseCommitRecord(
+        FormatCommitRecord({{"/m/C/T/A.043", "/m/C/T/~QVAAAAA.$$$.043", "/m/C/T/~QVAAAAA.$$$.043K", true, false, old, unborn}}),
+        read));
+    EXPECT_EQ(read[0].made, unborn);
+
+    const struct {
+        const char* what;
+        std::string text;
+    } olders[] = {
+        {"version 2", "QV COMMIT 2\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234\t8:5678\nEND\n"},
+        {"version 3 without birth times",
+         "QV COMMIT 3\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234:0\t8:5678:0\nEND\n"},
+    };
+    for (const auto& o : olders) {
+        SCOPED_TRACE(o.what);
+        ASSERT_TRUE(ParseCommitRecord(o.text, read));
+        EXPECT_TRUE(read[0].made.Known());
+        EXPECT_EQ(read[0].made.birth, 0u);
+        for (const FileId& now : {made, unborn, read[0].made}) EXPECT_NE(read[0].made, now);
+    }
+    ASSERT_TRUE(ParseCommitRecord(
+        "QV COMMIT 3\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234:7\t8:5678:9\nEND\n", read));
+    EXPECT_EQ(read[0].made, (FileId{8, 5678, 9, 5, 1}));
+    for (const char* id : {"8:5678:", "8:5678:9:5", "8:5678:9:5:1"}) {
+        EXPECT_FALSE(ParseCommitRecord(
+            std::string("QV COMMIT 3\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234:7\t") + id +
+                "\nEND\n",
+            read))
+            << id;
+    }
+    EXPECT_FALSE(ParseCommitRecord(
+        "QV COMMIT 4\nR\t/m/C/T/A.043\t/m/C/T/~QVAAAAA.$$$.043\t/m/C/T/~QVAAAAA.$$$.043K\t1\t8:1234:7\t8:5678:9:5\nEND\n", read));
 }
 
 TEST(WorkNamesTest, WorkFilesAreToldFromData) {

@@ -35,6 +35,7 @@
 #include "tables/basetables/CellNumbering.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -293,6 +294,61 @@ TEST_F(TFHBDYTest, ALockedPageTakesNothingAndTheBlankTableWaitsForTheSave) {
     EXPECT_EQ(Utf8(Record(1).ReportNumber), "X9");
     EXPECT_EQ(Record(1).ValueA, 1) << "the titles' save keeps the table's numbers";
     EXPECT_EQ(Record(1).Columns, 3);
+}
+
+// Another program saves a table's titles into BT.FHB while the form shows table A: over A's, the
+// title page's save and the header's (which write A's record) write nothing and say so, A keeping
+// the other's titles and the page what was typed; over B's, the save goes in beside it.
+TEST_F(TFHBDYTest, TitlesAnotherProgramSavedSinceTheShowAreKeptOnlyTheShownTablesRefusingTheSave) {
+    struct Case {
+        int page;
+        int changed;
+        bool refused;
+    };
+    for (const Case c : {Case{TFHBDY::kTitlesPage, 1, true}, Case{TFHBDY::kTitlesPage, 2, false},
+                         Case{TFHBDY::kColumnsPage, 1, true}, Case{TFHBDY::kColumnsPage, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << c.page << " " << c.changed);
+        SetUp();
+        const bool titles = c.page == TFHBDY::kTitlesPage;
+        std::vector<std::string> said;
+        Run(1, [&](TFHBDY& f) {
+            if (titles) {
+                qv::test::SetText(f, "BtZbt", Gb("甲二"));
+            } else {
+                ChooseTab(f, TFHBDY::kColumnsPage);
+                auto& grid = Find<qv::ParaEditGrid>(f, "SzTable");
+                grid.FocusCell(1, 4, true);
+                QTest::keyClicks(QApplication::focusWidget(), "X");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QCoreApplication::processEvents();
+            }
+            ASSERT_EQ(qv::test::SaveTableTitleAsAnotherProgram(qv::kBaseTableDirectory, qv::Context().ParaFolder, c.changed,
+                                                               Gb("别的")),
+                      qv::test::WriterSave::Saved);
+            const std::size_t before = Said().size();
+            dialogs.Answer(qv::ui::mrYes);
+            if (c.refused) dialogs.Answer(qv::ui::mrOk);
+            Click(f, "Save");
+            said = Said();
+            said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(before));
+            if (titles) EXPECT_EQ(Utf8(qv::test::Text(f, "BtZbt")), "甲二") << "the typed titles stay on the page";
+            if (c.refused) dialogs.Answer(qv::ui::mrNo);  // leaving drops them
+        });
+        std::vector<std::uint8_t> item(qv::kHeaderColumnItemLength);
+        qv::r_open header("FHBHBT.04A", qv::Context().ParaFolder, qv::kAccessRead);
+        ASSERT_EQ(header.ReadRecord(4, item.data()), qv::kHeaderColumnItemLength);
+        const bool headerSaved = Utf8(qv::HeaderColumnItem::Decode(item.data()).Caption) == "X";
+        if (c.refused) {
+            EXPECT_THAT(said, ElementsAre("确实要存盘吗?", "(" + Utf8(Para("BT.FHB")) + ")显示后已被其它程序改变,没有存盘"));
+            EXPECT_EQ(Record(1).MainTitle, Gb("别的")) << "the other program's save is kept";
+            EXPECT_FALSE(headerSaved) << "nothing of the save went in";
+        } else {
+            EXPECT_THAT(said, ElementsAre("确实要存盘吗?"));
+            EXPECT_EQ(Record(1).MainTitle, titles ? Gb("甲二") : Gb("&1年经营情况"));
+            EXPECT_EQ(headerSaved, !titles);
+            EXPECT_EQ(Record(2).MainTitle, Gb("别的")) << "the other program's save is kept";
+        }
+    }
 }
 
 TEST_F(TFHBDYTest, BlankTitlesDeleteTheLastTableAndItsFiles) {

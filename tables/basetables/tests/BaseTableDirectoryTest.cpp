@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/FileIo.h"
 #include "platform/messagebox/MessageBox.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/CellNumbering.h"
@@ -173,6 +174,22 @@ TEST_F(DeleteTest, TheLastTableGoesWithTheUndefinedSlotsBeforeIt) {
     }
     EXPECT_FALSE(ParaExists("BT.FHB")) << "no table left";
     EXPECT_FALSE(ParaExists("FHBHBT.04A"));
+}
+
+// A directory that does not read when the deletion takes its table out is said as a read that
+// failed, naming it, never as a write: nothing is changed.
+TEST_F(DeleteTest, ADirectoryThatDoesNotReadIsSaidAsARead) {
+    const std::string before = ReadPara("BT.FHB");
+    test::MessageScript messages;
+    messages.AnswerAfter([&] { files::FaultInjector::FailAt(files::FileOp::Read, {machine.Host(Para("BT.FHB")), 0, 1}); }, ui::mrYes);
+    messages.AcceptNotices();
+    TableParamRecord blank;
+    EXPECT_EQ(SaveTitles(2, blank), TitleSaveResult::Failed);
+    files::FaultInjector::Clear();
+    ASSERT_EQ(messages.Shown().size(), 2u);
+    EXPECT_EQ(messages.Shown()[1].Trimmed(), Para("BT.FHB") + Gb("读文件错!"));
+    EXPECT_EQ(ReadPara("BT.FHB"), before);
+    EXPECT_TRUE(ParaExists("FHBHBT.04B"));
 }
 
 // The table's files, its record, the later tables' numbers and their compiled formulas change

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,7 +32,10 @@
 #include "core/shell/FormEntries.h"
 #include "core/store/r_open.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/CommitRecovery.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
 #include "tables/collect/TDB_SJ.h"
@@ -37,6 +43,7 @@
 #include "testing/FormGeometry.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
+#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ReadFaultWording.h"
 #include "testing/RecordingProgress.h"
@@ -745,6 +752,103 @@ TEST_F(TDB_SJTest, AProtectedDatabasesUnitButtonsAreDisabledAndLookIt) {
             EXPECT_GT(DarkestCaptionInk(button), enabledInk + 40) << name << ": no text as dark as an enabled button's";
         }
     });
+}
+
+// A database another program has open (its data collection, which denies others the reading) is
+// said in use, never as a read that failed, on every road that opens it: 数据收集 of it, and
+// 多库审核 and 多库运算 over it.
+TEST_F(TDB_SJTest, ADatabaseAnotherProgramHasOpenIsSaidInUseOnEveryRoad) {
+    const std::string held = qv::test::WriteUnitDatabase("QZ", 2);
+    WriteAuditRule(1, "A(1,1)<=50", "超限", "");
+    machine.WriteFile(qv::Context().ParaFolder + qv::FormulaCompiledFileName(qv::FormulaBlockKind::BaseCompute, 1),
+                      Compiled("A(1,2)=A(1,2)+A(1,1)", qv::kComputeFormula) + "\r\n");
+    const std::string inUse = Utf8(held) + "正被其它程序使用";
+    const auto pressOver = [&](int tab) {
+        dialogs.OnForm("TPICK_DB", [](TForm& form) {
+            Click(form, "AllChiose");
+            Click(form, "OK");
+        });
+        PickAllTables();
+        Run(database, [&](TDB_SJ& f) {
+            ChooseTab(f, tab);
+            Click(f, "DK");
+        });
+    };
+    const struct {
+        const char* road;
+        std::function<void()> run;
+        bool inReport;  // said in the audit report, else in a message
+    } roads[] = {
+        {"数据收集", [&] { qv::ui::NewForm<TDB_SJ>()->OpenDatabase(held); }, false},  // never shown
+        {"多库审核",
+         [&] {
+             ReadReportWhenShown();
+             pressOver(TDB_SJ::kAuditTab);
+         },
+         true},
+        {"多库运算", [&] { pressOver(TDB_SJ::kComputeTab); }, false},
+    };
+    const std::string before = machine.ReadFile(qv::Context().DataFolder + held);
+    qv::test::OtherProgram other(qv::test::HoldingOpen(machine.Host(qv::Context().DataFolder + held)));
+    ASSERT_TRUE(other.WaitReady());
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        const std::size_t shown = dialogs.Messages().size();
+        report.clear();
+        road.run();
+        const std::vector<std::string> all = Said();
+        const std::vector<std::string> said =
+            road.inReport ? report : std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(shown), all.end());
+        const bool named = std::any_of(said.begin(), said.end(), [&](const std::string& line) {
+            return line.find(inUse) != std::string::npos && line.find("读文件错") == std::string::npos;
+        });
+        EXPECT_TRUE(named) << testing::PrintToString(said);
+    }
+    other.Release();
+    EXPECT_EQ(machine.ReadFile(qv::Context().DataFolder + held), before);
+}
+
+// 数据收集 of a database another program's commit is changing, that program stopped part way: held
+// by the commit, or moved aside by it, the database is said in use (the commit may yet put it
+// back), never as one that did not read or is not there.
+TEST_F(TDB_SJTest, ADatabaseAnotherProgramsCommitIsChangingIsSaidInUse) {
+    const std::string held = qv::test::WriteUnitDatabase("QZ", 2);
+    const std::string path = qv::Context().DataFolder + held;
+    const std::string beside = qv::Context().DataFolder + "X.TXT";
+    const struct {
+        const char* commit;
+        std::function<void()> body;  // the other program's commit, stopped part way
+    } cases[] = {
+        {"replacing it",
+         [&] {
+             qv::files::FaultInjector::StopNth(qv::files::FileOp::Rename, 1);
+             (void)qv::files::WriteFileReplacing(path, "whole");
+         }},
+        {"removing it",
+         [&] {
+             qv::files::FaultInjector::StopNth(qv::files::FileOp::Rename, 2);  // it moved aside, X.TXT not yet
+             std::string failed;
+             const std::vector<std::string> removes{path, beside};
+             (void)qv::files::CommitWorkFiles({}, removes, failed);
+         }},
+    };
+    const std::string whole = machine.ReadFile(path);
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commit);
+        machine.WriteFile(path, whole);
+        machine.WriteFile(beside, "x");
+        qv::test::OtherProgram other(c.body);
+        ASSERT_TRUE(other.WaitStopped());
+        qv::files::ForgetTouchedFolders();
+        const std::size_t shown = dialogs.Messages().size();
+        qv::ui::NewForm<TDB_SJ>()->OpenDatabase(held);  // never shown
+        const std::vector<std::string> said = Said();
+        ASSERT_EQ(said.size(), shown + 1);
+        EXPECT_EQ(said.back(), Utf8(held) + "正被其它程序使用,不能读!");
+        other.Kill();
+    }
 }
 
 }  // namespace

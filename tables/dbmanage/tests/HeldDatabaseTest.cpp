@@ -14,9 +14,12 @@
 #include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 #include "tables/dbmanage/DatabaseText.h"
+#include "tables/dbmanage/TextExchange.h"
 #include "tables/dbmanage/tests/TextFixture.h"
 #include "testing/MessageScript.h"
 #include "testing/OtherProgram.h"
+#include "testing/SaveWays.h"
+#include "testing/UnitTaskBuilder.h"
 
 namespace qv {
 namespace {
@@ -66,6 +69,30 @@ TEST_F(HeldDatabaseTest, ARewriteRefusedAtItsCommitNamesTheDatabaseInUse) {
         EXPECT_THAT(said, Contains(text::ToUtf8(Context().DataFolder) + "Q.043正被其它程序使用,没有写入!"));
         EXPECT_THAT(said, Not(Contains(std::string(c.failed))));
         EXPECT_EQ(machine.ReadFile(Context().DataFolder + "Q.043"), before);
+    }
+}
+
+// A text import over an existing database asks first, then reads its protection, then reads the
+// text and writes: another program that changes the database while the question stands (a save
+// in place, a save whole, protection set) is refused and told the database is in use, or its
+// change is still there after the import; never told done and then lost.
+TEST_F(HeldDatabaseTest, ADatabaseAskedAboutIsHeldFromTheQuestionToTheImportsCommit) {
+    test::WriteSampleUnitTask();
+    const std::string path = Context().DataFolder + "Q.043";
+    for (const test::SaveWay way : {test::SaveWay::InPlace, test::SaveWay::Whole, test::SaveWay::Protect}) {
+        SCOPED_TRACE(test::SaveWayName(way));
+        ASSERT_EQ(test::WriteUnitDatabase("Q", 2), "Q.043");
+        NoProgress none;
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        ASSERT_EQ(ExportDatabaseText("Q.043", Context().DataFolder, Context().TempFolder + "Q.ASI", none), TextRun::Done);
+        test::WayEnd end = test::WayEnd::Failed;
+        messages.AnswerAfter([&] { end = test::ChangeInAnotherProgram(way, path, machine.Host(path)); }, ui::mrYes);
+        const TextRun run = ImportTextToDatabase("Q.ASI", none);
+        if (test::OtherWasRefused(way, end, path, machine.Host(path))) {
+            EXPECT_EQ(run, TextRun::Done);
+            EXPECT_FALSE(test::StillThere(way, path, machine.Host(path)));
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 #include "testing/FolderBytes.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/MessageScript.h"
+#include "testing/SaveWays.h"
 #include "platform/files/FileIo.h"
 #include "testing/UnitTaskBuilder.h"
 #include "testing/TaskListBuilder.h"
@@ -137,6 +138,38 @@ TEST_F(IndicatorCopyTest, AddingLeavesTheMarkedRowEmpty) {
     const test::Records out = test::ReadDatabase("Q.043");
     ASSERT_EQ(out.size(), 1U);
     EXPECT_THAT(Cells(current, out[0]), ElementsAre(101, 102, 0, 0, 103, 104));
+}
+
+// The target asked about ("覆盖吗?") is held from its protection check through the question to
+// the copy's commit: another program that changes it while the question stands (a save in place,
+// a save whole, protection set) is refused and told it is in use, or its change is still there
+// after the copy; never told done and then lost.
+TEST_F(IndicatorCopyTest, ATargetAskedAboutIsHeldFromItsCheckToTheCopysCommit) {
+    const std::string path = Context().DataFolder + "Q.043";
+    for (const test::SaveWay way : {test::SaveWay::InPlace, test::SaveWay::Whole, test::SaveWay::Protect}) {
+        SCOPED_TRACE(test::SaveWayName(way));
+        {
+            ScopedTaskFolders scope;
+            scope.PointAt(other);
+            test::WriteDatabase("Q.053", otherLayout, 2, Units(otherLayout, 1));
+        }
+        test::WriteDatabase("Q.043", current, 2, Units(current, 3));
+        IndicatorCopy add = Cut();
+        add.MarkedIsSource = false;
+        add.Target = current;
+        add.SourceTask = other;
+        add.TargetTask = Context().CurrentTask;
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        test::WayEnd end = test::WayEnd::Failed;
+        messages.AnswerAfter([&] { end = test::ChangeInAnotherProgram(way, path, machine.Host(path)); }, ui::mrYes);
+        NoProgress none;
+        const IndicatorCopyResult copied = CopyDatabaseAcross(add, "Q.053", none);
+        if (test::OtherWasRefused(way, end, path, machine.Host(path))) {
+            EXPECT_EQ(copied, IndicatorCopyResult::Done);
+            EXPECT_FALSE(test::StillThere(way, path, machine.Host(path)));
+        }
+    }
 }
 
 // A number met by a text field, or a text by a number field, is converted as the database text

@@ -20,6 +20,7 @@
 #include "testing/MessageScript.h"
 #include "testing/OtherProgram.h"
 #include "testing/RecordingProgress.h"
+#include "testing/SaveWays.h"
 
 namespace qv {
 namespace {
@@ -307,16 +308,17 @@ TEST_F(MergeWorkTest, ASaveCutAnywhereLeavesEveryOutputOrNone) {
     }
 }
 
-// 挑选存盘 over a database another program has open: its data entry (which denies reading) is
-// met at the check before anything is written, an open that lets others read at the commit;
-// either way nothing is written and the database is named as in use, never as a read that failed
+// 挑选存盘 over a database another program has open: its data entry (which denies reading) and
+// an open that lets others read are both met by the hold taken before the question, before
+// anything is written; either way nothing is written and the database is named as in use, never as a read that failed
 // or a write that did not go through.
 TEST_F(MergeWorkTest, ASaveOverADatabaseAnotherProgramHasOpenIsRefusedNamingItInUse) {
     const struct {
         const char* what;
         files::Share share;
-        bool asked;  // whether the save gets to ask before overwriting
-    } cases[] = {{"data entry", files::Share::DenyRead, false}, {"a shared update", files::Share::DenyNone, true}};
+        bool asked;  // whether the save gets to ask before overwriting: the hold it takes
+                     // before the question meets either open
+    } cases[] = {{"data entry", files::Share::DenyRead, false}, {"a shared update", files::Share::DenyNone, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Write("A.043", {"ab1", "cd1"});
@@ -336,6 +338,27 @@ TEST_F(MergeWorkTest, ASaveOverADatabaseAnotherProgramHasOpenIsRefusedNamingItIn
             EXPECT_THAT(messages.TrimmedTextsUtf8(), ElementsAre(said));
         }
         EXPECT_THAT(Codes("ALL.043"), ElementsAre("old"));
+    }
+}
+
+// A database asked about ("覆盖吗?") is held from the question to the save's commit: another
+// program that changes it while the question stands (a save in place, a save whole, protection
+// set) is refused and told it is in use, or its change is still there after the save.
+TEST_F(MergeWorkTest, ADatabaseAskedAboutIsHeldFromTheQuestionToTheSavesCommit) {
+    const std::string path = Context().DataFolder + "ALL.043";
+    for (const test::SaveWay way : {test::SaveWay::InPlace, test::SaveWay::Whole, test::SaveWay::Protect}) {
+        SCOPED_TRACE(test::SaveWayName(way));
+        Write("A.043", {"ab1", "cd1"});
+        Write("ALL.043", {"old"});
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        test::WayEnd end = test::WayEnd::Failed;
+        messages.AnswerAfter([&] { end = test::ChangeInAnotherProgram(way, path, machine.Host(path)); }, ui::mrYes);
+        const int saved = SaveAll({"A.043"}, kSaveChosen, "ALL");
+        if (test::OtherWasRefused(way, end, path, machine.Host(path))) {
+            EXPECT_EQ(saved, 1);
+            EXPECT_FALSE(test::StillThere(way, path, machine.Host(path)));
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SaveWays.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -183,6 +184,26 @@ TEST_F(TJSB_GLTest, AnExistingResultIsReplacedOnlyWhenUnprotectedAndAllowed) {
     EXPECT_EQ(Run({first}, "r1", "", "", 0, "0"), 0);
     EXPECT_NE(dialogs.Messages().back().Trimmed().find(Gb("R1.043)文件已损坏")), std::string::npos);
     EXPECT_EQ(machine.ReadFile(path), damaged);
+}
+
+// The result asked about is held from the question to the run's commit: another program that
+// changes it while the question stands (a save in place, a save whole, protection set) is refused
+// and told it is in use, or its change is still there after the run.
+TEST_F(TJSB_GLTest, AResultAskedAboutIsHeldFromTheQuestionToTheRunsCommit) {
+    const std::string path = qv::Context().DataFolder + "R1.043";
+    for (const qv::test::SaveWay way : {qv::test::SaveWay::InPlace, qv::test::SaveWay::Whole, qv::test::SaveWay::Protect}) {
+        SCOPED_TRACE(qv::test::SaveWayName(way));
+        std::filesystem::remove(machine.Host(path));
+        ASSERT_EQ(Run({first}, "r1", "", "", 0, "0"), 6);
+        qv::test::WayEnd end = qv::test::WayEnd::Failed;
+        dialogs.AnswerAfter([&] { end = qv::test::ChangeInAnotherProgram(way, path, machine.Host(path)); },
+                            qv::ui::mrYes);
+        const int selected = Run({first}, "r1", "A(1,1)>50", "", 0, "0");
+        if (qv::test::OtherWasRefused(way, end, path, machine.Host(path))) {
+            EXPECT_EQ(selected, 1);
+            EXPECT_FALSE(qv::test::StillThere(way, path, machine.Host(path)));
+        }
+    }
 }
 
 TEST_F(TJSB_GLTest, SettingsWrittenToAConditionFileReadBack) {

@@ -3,10 +3,13 @@
 
 #include "aggregation/core/pages/HZ_BDSM.h"
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 
 #include "aggregation/core/pages/tests/HzPageFixture.h"
 #include "core/defpages/MemoryLines.h"
+#include "testing/OtherProgram.h"
 
 namespace qv {
 namespace {
@@ -52,6 +55,31 @@ TEST_F(HZ_BDSMTest, TheBlockFileIsNeverWritten) {
     editor.SetLines({"ABC"});
     EXPECT_EQ(page.WriteTempFile(), 0);
     EXPECT_THAT(Names(test::kTempFolder), ElementsAre());
+}
+
+// Another program that saves into the foot text file (in place or whole) or removes it after the
+// page loaded it keeps its change: the page's save writes nothing and says so; its own save
+// before went in.
+TEST_F(HZ_BDSMTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefusedSayingSo) {
+    const std::string path = std::string(kPara) + "HZBBDS.04B";
+    const std::filesystem::path host = machine.Host(path);
+    for (const test::OtherChange way : test::kOtherChanges) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        machine.WriteFile(path, "FIRST\r\n");
+        HZ_BDSM page(40);
+        page.Load(2, Defined(0));
+        MemoryLines editor;
+        page.Attach(editor);
+        editor.SetLines({"SECOND"});
+        ASSERT_EQ(page.Save(false), 0) << "its own save went in";
+        editor.SetLines({"THIRD"});
+        ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "THEIRS\r\n"));
+        const std::string theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
+        (void)Said();
+        EXPECT_EQ(page.Save(false), 1);
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+        EXPECT_THAT(Said(), ElementsAre(test::RefusedOverChangeText(way, path)));
+    }
 }
 
 }  // namespace

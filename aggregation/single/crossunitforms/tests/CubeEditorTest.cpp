@@ -29,6 +29,7 @@
 #include "testing/EditorSweep.h"
 #include "testing/GridText.h"
 #include "testing/Keyboard.h"
+#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TypedCellCases.h"
@@ -202,7 +203,7 @@ TEST_F(CubeEditorTest, ASaveWhoseReadFailsStopsAndLeavesTheFileAsItWas) {
 TEST_F(CubeEditorTest, AUnitSaveWhoseWriteFailsLeavesTheFileAsItWas) {
     dialogs.AnswerEveryMessage(ui::mrOk);
     const std::string path = Context().DataFolder + "HZBDATA.03A";
-    const std::string before = machine.ReadFile(path);
+    std::string before = machine.ReadFile(path);
     Open([&](TSWBBJ& f) {
         for (const files::FileOp op : {files::FileOp::Write, files::FileOp::Sync, files::FileOp::Rename}) {
             for (int nth = 1;; ++nth) {
@@ -222,7 +223,9 @@ TEST_F(CubeEditorTest, AUnitSaveWhoseWriteFailsLeavesTheFileAsItWas) {
             }
             EXPECT_FALSE(Grid(f).MyModify());
             EXPECT_DOUBLE_EQ(Stored(1, 0, 1), 9);
-            machine.WriteFile(path, before);  // as it was, for the next kind
+            // The file as saved is the next kind's before: put back by hand it would be another
+            // program's change since the show, which the save refuses.
+            before = machine.ReadFile(path);
         }
     });
 }
@@ -467,6 +470,37 @@ TEST_F(CubeEditorTest, EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults) {
         sweep.written = {data / "HZBDATA.03A"};
         EXPECT_GT(test::RunReadFaultSweep(sweep).saidFailed, 0);
         sweep.reset();  // the next tab's sweep starts from the whole files, not the last damage
+    }
+}
+
+// Another program that saves into the value file a slice shows (in place or whole) or removes it
+// after the show keeps its change: the slice's save refuses, saying so, the typed figures still
+// on screen; its own saves before went in.
+TEST_F(CubeEditorTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefusedSayingSo) {
+    const std::string path = Context().DataFolder + "HZBDATA.03A";
+    const std::filesystem::path host = machine.Host(path);
+    const std::string before = machine.ReadFile(path);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const test::OtherChange way : test::kOtherChanges) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        machine.WriteFile(path, before);
+        std::string theirs;
+        std::size_t said = 0;
+        Open([&](TSWBBJ& f) {
+            Type(f, 2, 1, "77");
+            test::Click(f, "OK");
+            ASSERT_FALSE(Grid(f).MyModify()) << "its own save went in";
+            Type(f, 2, 2, "99");
+            ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "<saved by another program>"));
+            theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
+            said = dialogs.Messages().size();
+            test::Click(f, "OK");
+            EXPECT_TRUE(Grid(f).MyModify()) << "the typed figures stay, still to be saved";
+            Grid(f).SetMyModify(false);
+        });
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+        ASSERT_EQ(dialogs.Messages().size(), said + 1);
+        EXPECT_EQ(text::TrimRight(Utf8(dialogs.Messages().back().text)), test::RefusedOverChangeText(way, Utf8(path)));
     }
 }
 

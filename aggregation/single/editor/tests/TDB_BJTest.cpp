@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "aggregation/single/SingleResultData.h"
 #include "aggregation/single/editor/tests/SingleEditorFixture.h"
 #include "core/clipfiles/DataGridClipFile.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
@@ -28,6 +30,7 @@
 #include "testing/FormGeometry.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/Keyboard.h"
+#include "testing/OtherProgram.h"
 #include "testing/PdfText.h"
 #include "testing/TypedCellCases.h"
 
@@ -476,6 +479,37 @@ TEST_F(TDB_BJTest, EachCommandSaysWhatDidNotReadOrRunsAsWithoutFaults) {
         };
         sweep.written = {folder / "R.001"};
         test::RunReadFaultSweep(sweep);
+    }
+}
+
+// Another program that saves into the shown result (in place or whole) or removes it after the
+// show keeps its change: the editor's save refuses, saying so, the typed figures still on screen;
+// its own saves before went in.
+TEST_F(TDB_BJTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefusedSayingSo) {
+    const std::string path = std::string(kSingFolder) + "NEW.001";
+    const std::filesystem::path host = machine.Host(path);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const test::OtherChange way : test::kOtherChanges) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        (void)files::RemoveFile(path);  // made anew by the show
+        std::string theirs;
+        std::size_t said = 0;
+        Edit(1, "NEW.001", [&](TDB_BJ& f) {
+            TKvlDataGrid& g = Fixed(f);
+            Type(g, 2, 3, "77");
+            test::Click(f, "OK");
+            ASSERT_FALSE(g.MyModify()) << "its own save went in";
+            Type(g, 2, 4, "99");
+            ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "<saved by another program>"));
+            theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
+            said = dialogs.Messages().size();
+            test::Click(f, "OK");
+            EXPECT_TRUE(g.MyModify()) << "the typed figures stay, still to be saved";
+            g.SetMyModify(false);
+        });
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+        ASSERT_EQ(dialogs.Messages().size(), said + 1);
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedOverChangeText(way, path));
     }
 }
 

@@ -39,6 +39,7 @@
 #include "platform/print/SharedPrinter.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/OtherProgram.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
 #include "testing/PdfText.h"
@@ -175,6 +176,33 @@ TEST_F(TDBDYTest, ANewTableStaysOnItsTitlesUntilTheyAreSaved) {
     EXPECT_EQ(Utf8(tables[3].CompilingUnit), "统计科");
     EXPECT_EQ(tables[3].Structure, 'K');
     EXPECT_EQ(record, tables[3]) << "the caller gets the working record";
+}
+
+// Another program that saves the shown table's titles after the form showed them keeps them: the
+// title page's save writes nothing and says so; its own save before went in.
+TEST_F(TDBDYTest, TitlesAnotherProgramSavedSinceTheShowAreKeptAndTheSaveRefusedSayingSo) {
+    Run(2, TDBDY::kTitlesPage, [&](TDBDY& f) {
+        test::SetText(f, "BtZbt", Gb("单表二甲"));
+        dialogs.Answer(ui::mrYes);
+        Click(f, "Save");
+        ASSERT_EQ(Utf8(Tables()[1].MainTitle), "单表二甲") << "its own save went in";
+        test::SetText(f, "BtZbt", Gb("单表二乙"));
+        {
+            test::OtherProgram other([] { (void)WriteSingleTable(kDbdySing, 2, DbdyTable("别的", 1, 3)); });
+            ASSERT_TRUE(other.WaitReady());
+            other.Release();
+        }
+        const std::size_t before = Said().size();
+        dialogs.Answer(ui::mrYes);
+        dialogs.Answer(ui::mrOk);
+        Click(f, "Save");
+        const std::vector<std::string> said = Said();
+        ASSERT_GE(said.size(), before);
+        EXPECT_THAT(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(before), said.end()),
+                    ElementsAre("确实要存盘吗?", "(" + std::string(kDbdySing) + "BT.DBB)显示后已被其它程序改变,没有存盘"));
+        dialogs.Answer(ui::mrNo);  // leaving drops the typed titles
+    });
+    EXPECT_EQ(Utf8(Tables()[1].MainTitle), "别的") << "the other program's save is kept";
 }
 
 // A paste (Ctrl+V) longer than 主标题's 50 bytes keeps what fits, as typing stops at the limit,

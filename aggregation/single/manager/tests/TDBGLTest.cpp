@@ -20,6 +20,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SaveWays.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -204,6 +205,23 @@ TEST_F(TDBGLTest, MergedResultsAddFixedRowsAndAppendFloatingRowsInListOrder) {
             test::Click(f, "Start");
             EXPECT_TRUE(Contains(MessageTexts().back(), "(ALL.002)结果已存在,覆盖吗?"));
             EXPECT_EQ(Stored(2, "ALL.002").size(), answer == ui::mrNo ? 9u : 3u);
+        }
+
+        // The result asked about is held from the question to the merge's commit: another
+        // program that saves it while the question stands (in place, or whole) is refused and
+        // told it is in use, or its save is still there afterwards.
+        const std::string path = Context().SingFolder + "ALL.002";
+        for (const test::SaveWay way : {test::SaveWay::InPlace, test::SaveWay::Whole}) {
+            SCOPED_TRACE(test::SaveWayName(way));
+            ChooseTable(f, 2);
+            f.Results().SetXzMark(1, 1);
+            Name("ALL");
+            test::WayEnd end = test::WayEnd::Failed;
+            dialogs.AnswerAfter([&] { end = test::ChangeInAnotherProgram(way, path, machine.Host(path)); }, ui::mrYes);
+            test::Click(f, "Start");
+            if (test::OtherWasRefused(way, end, path, machine.Host(path))) {
+                EXPECT_EQ(Stored(2, "ALL.002").size(), 3u);
+            }
         }
     });
     EXPECT_EQ(Stored(4, "SUM.004"), (std::vector<std::string>{"11.00", "22.00", "3.00"}));

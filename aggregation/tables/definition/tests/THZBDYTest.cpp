@@ -29,6 +29,7 @@
 #include "platform/print/SharedPrinter.h"
 #include "platform/ui/QtText.h"
 #include "testing/Keyboard.h"
+#include "testing/OtherProgram.h"
 #include "testing/PdfText.h"
 #include "testing/TaskListBuilder.h"
 
@@ -265,6 +266,34 @@ TEST_F(THZBDYTest, ATypeChangedToCReadsTheFloatingColumnHeader) {
     });
     EXPECT_EQ(Stored(1).Type, 'C');
     EXPECT_TRUE(Exists("HZBHBT.04A")) << "the old header stays";
+}
+
+// Another program that saves the shown table's titles after the form showed them keeps them: the
+// title page's save writes nothing and says so; its own save before went in.
+TEST_F(THZBDYTest, TitlesAnotherProgramSavedSinceTheShowAreKeptAndTheSaveRefusedSayingSo) {
+    WriteTables({Table("甲", 2, 2)});
+    Run(1, [&](THZBDY& f) {
+        test::SetText(f, "BtZbt", Gb("甲一"));
+        dialogs.Answer(ui::mrYes);
+        test::Click(f, "Save");
+        ASSERT_EQ(Stored(1).MainTitle, Gb("甲一")) << "its own save went in";
+        test::SetText(f, "BtZbt", Gb("甲二"));
+        {
+            test::OtherProgram other([&] { WriteTables({Table("别的", 2, 2)}); });
+            ASSERT_TRUE(other.WaitReady());
+            other.Release();
+        }
+        const std::size_t before = Said().size();
+        dialogs.Answer(ui::mrYes);
+        dialogs.Answer(ui::mrOk);
+        test::Click(f, "Save");
+        const std::vector<std::string> said = Said();
+        ASSERT_GE(said.size(), before);
+        EXPECT_THAT(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(before), said.end()),
+                    ElementsAre("确实要存盘吗?", "(" + Utf8(para) + "BT.HZB)显示后已被其它程序改变,没有存盘"));
+        dialogs.Answer(ui::mrNo);  // leaving drops the typed titles
+    });
+    EXPECT_EQ(Stored(1).MainTitle, Gb("别的")) << "the other program's save is kept";
 }
 
 TEST_F(THZBDYTest, DeletingTheLastTableRemovesItsFilesTheHolesBeforeItAndTheDirectory) {

@@ -369,9 +369,9 @@ TEST_F(THZBBJTest, ACutValueFileIsSaidToBeDamagedAndLeftAsItIs) {
     EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 
-// The same cut met at 存盘 (the file cut while the unit was shown) is said in the same words as
-// at the open, and the file is left as it is.
-TEST_F(THZBBJTest, AValueFileCutBeforeTheSaveIsSaidToBeDamagedAsAtTheOpen) {
+// The same cut met at 存盘 (the file cut while the unit was shown) is a change since the show:
+// said so, nothing saved, and the file is left as it is.
+TEST_F(THZBBJTest, AValueFileCutBeforeTheSaveIsSaidToHaveChangedSinceTheShow) {
     const std::string path = std::string(kEditData) + "HZBDATA.03A";
     std::string bytes = machine.ReadFile(path);
     bytes.resize(bytes.size() - 70);  // inside unit 2's record
@@ -384,7 +384,7 @@ TEST_F(THZBBJTest, AValueFileCutBeforeTheSaveIsSaidToBeDamagedAsAtTheOpen) {
         Grid(f).SetMyModify(false);
     });
     ASSERT_FALSE(MessageTexts().empty());
-    EXPECT_EQ(text::TrimRight(MessageTexts().back()), "(" + text::ToUtf8(path) + ")文件已损坏");
+    EXPECT_EQ(text::TrimRight(MessageTexts().back()), "(" + text::ToUtf8(path) + ")显示后已被其它程序改变,没有存盘");
     EXPECT_EQ(machine.ReadFile(path), bytes);
 }
 

@@ -238,7 +238,7 @@ TEST_F(THZBWJBJTest, AFailedSaveSaysSoAndKeepsTheOldBlockAndTheGridModified) {
     TypeNames({"KEEP"});
     EditBlock(1, [&](THZBWJBJ& f) {
         Type(f, 2, 3, "99");
-        files::FaultInjector::FailNth(files::FileOp::Any, 1, true);
+        files::FaultInjector::FailNth(files::FileOp::Write, 1, true);
         dialogs.Answer(ui::mrOk);
         EXPECT_EQ(f.SaveUnitRecord(false), 'C');
         files::FaultInjector::Clear();

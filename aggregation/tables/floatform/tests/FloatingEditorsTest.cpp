@@ -36,9 +36,11 @@
 #include "platform/messagebox/MessageBox.h"
 #include "platform/print/PrintTarget.h"
 #include "platform/print/SharedPrinter.h"
+#include "platform/files/FileInfo.h"
 #include "testing/FolderBytes.h"
 #include "testing/FormTest.h"
 #include "testing/Keyboard.h"
+#include "testing/OtherProgram.h"
 #include "testing/PdfText.h"
 #include "testing/EditorSweep.h"
 #include "testing/GridText.h"
@@ -163,6 +165,40 @@ TEST_F(FloatingEditorsTest, ANewUnitsHeadsAreSavedWithATypedAndAnErasedCell) {
     EXPECT_EQ(file.Value(0, 0), 12.5);
     EXPECT_EQ(file.Value(1, 1), 0) << "an erased cell is stored as 0";
     EXPECT_FALSE(std::filesystem::exists(machine.Host(std::string(kEditorData) + "LSDAT.$$$"))) << "work files removed";
+}
+
+// Another program that saves into the unit's file the editor shows (in place or whole) or
+// removes it after the show keeps its change: the editor's save refuses, saying so, the typed
+// figures still on screen; its own saves before went in, the first making the file.
+TEST_F(FloatingEditorsTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefusedSayingSo) {
+    WriteTables(3, 2);
+    const std::string path = std::string(kEditorData) + "HZBC001.03A";
+    const std::filesystem::path host = machine.Host(path);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const test::OtherChange way : test::kOtherChanges) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        (void)files::RemoveFile(path);  // none yet: the first save makes it
+        std::string theirs;
+        std::size_t said = 0;
+        OpenEditor('C', 1, [&](THZCBJ& f) {
+            TKvlDataGrid& grid = f.Grid();
+            grid.SetCells(2, 1, "77");
+            grid.SetMyModify(true);
+            Click(f, "Save");
+            ASSERT_FALSE(grid.MyModify()) << "its own save went in";
+            grid.SetCells(3, 1, "99");
+            grid.SetMyModify(true);
+            ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "<saved by another program>"));
+            theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
+            said = dialogs.Messages().size();
+            Click(f, "Save");
+            EXPECT_TRUE(grid.MyModify()) << "the typed figures stay, still to be saved";
+            grid.SetMyModify(false);
+        });
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+        ASSERT_EQ(dialogs.Messages().size(), said + 1);
+        EXPECT_EQ(Said().back(), test::RefusedOverChangeText(way, path));
+    }
 }
 
 TEST_F(FloatingEditorsTest, EditsAreKeptWhenTheColumnWindowScrolls) {

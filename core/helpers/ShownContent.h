@@ -1,0 +1,40 @@
+#pragma once
+// What stood at a file a form shows when it was noted: none, or bytes of a count and a digest,
+// read through the file layer. The save of such a form holds the file and finds it as noted
+// before it writes, else writes nothing and says so in the one set of words below. ShownFile and
+// WriteBackFile's noted files both keep theirs in one of these.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+class ShownContent {
+public:
+    enum class Found { Missing, Present, Unread };
+
+    // Notes what stands at `target` (a Windows path) now, holding nothing. Unread: it did not
+    // read (nothing said), noted as none.
+    Found Note(const std::string& target);
+    // Notes what `fd` holds from its start. False when it did not read: what was noted stays.
+    [[nodiscard]] bool NoteHeld(int fd);
+    void NoteMissing() { present_ = false; }
+
+    // Holds `target` (files::HoldForRun) and finds it as noted: true with the hold in `fd`, or
+    // -1 when there is none and none was noted. False, nothing held, when another program
+    // changed, made or removed it, holds it, or it did not read: each said, naming the file.
+    [[nodiscard]] bool HoldUnchanged(const std::string& target, int& fd) const;
+
+    // The words of a save refused: "(<path>)显示后已被其它程序改变,没有存盘", or "...删除..." for a
+    // file removed (GB2312).
+    static std::string ChangedText(std::string_view target, bool removed);
+    static void SayChanged(std::string_view target, bool removed);
+
+private:
+    bool present_ = false;
+    std::uint64_t size_ = 0;
+    std::uint64_t digest_ = 0;
+};
+
+}  // namespace qv

@@ -1,0 +1,72 @@
+// What a form showed of a file, held to the file at its save, for the two paths the forms' tests
+// do not reach: a file made by another program where the form showed none, and a save whose
+// noting afterwards did not read, which keeps the file held until the next save instead.
+
+#include "core/helpers/ShownFile.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
+#include "testing/MachineRoot.h"
+#include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
+
+namespace qv {
+namespace {
+
+constexpr const char* kShown = "C:\\DATA\\SHOWN.DAT";
+
+class ShownFileTest : public test::MachineRootTest {
+protected:
+    void SetUp() override { std::filesystem::create_directories(machine.Host("C:\\DATA")); }
+    void TearDown() override { files::FaultInjector::Clear(); }
+    // The form's save as the forms make it: checked, written through the hold, noted.
+    bool Save(ShownFile& shown, const std::string& bytes) {
+        if (!shown.HoldUnchanged()) return false;
+        const bool written = files::WriteFileReplacing(kShown, bytes, shown.Hold());
+        if (written) {
+            shown.Saved();
+        } else {
+            shown.Release();
+        }
+        return written;
+    }
+    test::MessageScript messages;
+};
+
+TEST_F(ShownFileTest, AFileAnotherProgramMadeWhereNoneWasShownRefusesTheSave) {
+    messages.AcceptNotices();
+    ShownFile shown;
+    ASSERT_TRUE(shown.Note(kShown));
+    ASSERT_TRUE(test::ChangeAsAnotherProgram(test::OtherChange::Whole, machine.Host(kShown), "theirs"));
+    EXPECT_FALSE(Save(shown, "mine"));
+    EXPECT_EQ(machine.ReadFile(kShown), "theirs");
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{std::string("(") + kShown + ")显示后已被其它程序改变,没有存盘"});
+}
+
+TEST_F(ShownFileTest, ASaveWhoseNotingDidNotReadKeepsTheFileHeldUntilTheNextSave) {
+    machine.WriteFile(kShown, "first");
+    ShownFile shown;
+    ASSERT_TRUE(shown.Note(kShown));
+    // Every read after the commit fails: the file saved is not noted, so it stays held.
+    ASSERT_TRUE(shown.HoldUnchanged());
+    ASSERT_TRUE(files::WriteFileReplacing(kShown, "second", shown.Hold()));
+    files::FaultInjector::FailNth(files::FileOp::Read, 1, true);
+    shown.Saved();
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(messages.Shown().empty()) << "the save went in: nothing to say";
+    EXPECT_EQ(test::SaveAsAnotherProgram(machine.Host(kShown), "theirs"), test::WriterSave::Refused)
+        << "held between the two saves";
+    EXPECT_TRUE(Save(shown, "third"));
+    EXPECT_EQ(machine.ReadFile(kShown), "third");
+    EXPECT_EQ(test::SaveAsAnotherProgram(machine.Host(kShown), "theirs"), test::WriterSave::Saved)
+        << "noted this time: held no longer";
+}
+
+}  // namespace
+}  // namespace qv
