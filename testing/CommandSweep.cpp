@@ -36,6 +36,13 @@ namespace qv::test {
 
 namespace {
 
+// The messages a run said, one a line, for a failure's text.
+std::string SaidLines(const std::vector<std::string>& messages) {
+    std::string lines;
+    for (const std::string& message : messages) lines += "\n    " + text::ToUtf8(message);
+    return lines.empty() ? " nothing" : lines;
+}
+
 bool IsPicker(const std::string& className) { return className.rfind("TPICK", 0) == 0; }
 
 // "SzTable>Shift+Home": the keys pressed in the control SzTable, as a person moves in a list.
@@ -229,7 +236,8 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             for (const auto& [form, button] : steps) {
                 const bool typed = button.find('=') != std::string::npos;
                 EXPECT_NE(shown.find("[" + button + (typed ? " typed]" : " pressed]")), std::string::npos)
-                    << "the clean run did not press " << button << " of " << form << "; it showed:\n" << shown;
+                    << "the clean run did not press " << button << " of " << form << "; it showed:\n" << shown
+                    << "and said:" << SaidLines(messages);
             }
         }
         // One that said what did not read prints nothing from it: only pages the clean run printed

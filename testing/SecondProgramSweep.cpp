@@ -1,6 +1,5 @@
 #include "testing/SecondProgramSweep.h"
 
-#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -175,31 +175,49 @@ SaidBack SaveOne(const Save& save) {
     return {SaveResult::Failed, 0};
 }
 
-// The second program making `saves` one after another, each told back: one child for them all,
-// sharing this process's memory while this one waits (as a spawn's child does), so that no copy
-// of the test's pages is made for it. It is another process to every open and hold (its own
-// descriptors, its own process id); its calls go uncounted, unrecorded, and its commit meets this
-// process's commit hook only to be let through.
+// The second program making `saves` one after another, each told back through a pipe: one
+// forked child for them all, with memory of its own, as another program has (a child sharing
+// this process's memory would change what this process keeps of its own holds and claims). Its
+// calls go uncounted, and its commit meets the commit hook only to be let through.
 void SaveAsAnotherProgram(std::span<Save> saves) {
-    constexpr std::size_t kStack = 512 * 1024;
-    std::vector<char> stack(kStack);
-    const auto child = [](void* arg) -> int {
-        std::span<Save>& toMake = *static_cast<std::span<Save>*>(arg);
-        {
-            const files::UncountedCalls uncounted;
-            for (Save& save : toMake) {
-                const SaidBack how = SaveOne(save);
-                save.result = how.result;
-                save.error = how.error;
-            }
-        }
-        ::_exit(0);
-    };
-    const pid_t pid = ::clone(child, stack.data() + kStack, CLONE_VM | CLONE_VFORK | SIGCHLD, &saves);
-    if (pid < 0) {
-        ADD_FAILURE() << "the second program did not start: " << -errno;
+    int told[2];
+    if (::pipe(told) != 0) {
+        ADD_FAILURE() << "the second program had no pipe: " << errno;
         return;
     }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(told[0]);
+        const files::UncountedCalls uncounted;
+        for (const Save& save : saves) {
+            const SaidBack how = SaveOne(save);
+            char reply[1 + sizeof how.error];
+            reply[0] = static_cast<char>(how.result);
+            std::memcpy(reply + 1, &how.error, sizeof how.error);
+            if (::write(told[1], reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    if (pid < 0) {
+        ::close(told[0]);
+        ADD_FAILURE() << "the second program did not start: " << errno;
+        return;
+    }
+    for (Save& save : saves) {
+        char reply[1 + sizeof save.error];
+        std::size_t got = 0;
+        while (got < sizeof reply) {
+            const ssize_t n = ::read(told[0], reply + got, sizeof reply - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got < sizeof reply) break;
+        save.result = static_cast<SaveResult>(reply[0]);
+        std::memcpy(&save.error, reply + 1, sizeof save.error);
+    }
+    ::close(told[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
