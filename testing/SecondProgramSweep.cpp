@@ -150,6 +150,7 @@ SaidBack SaveOne(const Save& save) {
             if (!bytes) return {SaveResult::Failed, -ENOENT};
             const fs::path work = save.file.parent_path() / files::RandomWorkName(save.file.parent_path());
             const int fd = files::OpenShared(work, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
+            if (fd == -EACCES) return {SaveResult::Refused};  // a folder another commit claims
             if (fd < 0) return {SaveResult::Failed, fd};
             const std::string written = *bytes + save.marker;
             // Nothing is flushed: no power is cut here, and a flush only costs the test time.

@@ -2,7 +2,9 @@
 // not hold is caught losing the other program's saves, in place and whole; one that writes back in
 // place what it showed, after a press, loses the save made in place meanwhile; one that held the
 // file from its read, or commits a file it did not read, loses nothing; the new file made in the
-// folder a commit changes stays, and where the run removes the folder it is lost.
+// folder a commit changes stays. A commit claims its targets before the second program saves, so
+// a save whole over a target, or a new file below a folder removed, is refused; the save in place
+// into a file of the folder removed is lost with it.
 
 #include "testing/SecondProgramSweep.h"
 
@@ -48,11 +50,8 @@ struct Case {
 // The saves a road still loses: the table as a program's sweep keeps it.
 const std::vector<StillLosesASave> kStillLost = {
     {"OverReadUnheld", SaveWay::InPlace, "C/T/F.DAT", "writes over a file it read unheld"},
-    {"OverReadUnheld", SaveWay::Whole, "C/T/F.DAT", "writes over a file it read unheld"},
     {"BackUnheld", SaveWay::InPlace, "C/T/F.DAT", "writes back what it showed unheld"},
-    {"RemovesTheFolder", SaveWay::NewFile, "C/T/", "the folder goes with what was made in it"},
     {"RemovesTheFolder", SaveWay::InPlace, "C/T/F.DAT", "the folder goes with what was saved into it"},
-    {"RemovesTheFolder", SaveWay::Whole, "C/T/F.DAT", "the folder goes with what was saved into it"},
 };
 
 class SecondProgramSweepTest : public MachineRootTest, public ::testing::WithParamInterface<Case> {};
@@ -117,26 +116,27 @@ TEST_P(SecondProgramSweepTest, FindsASaveLostBesideTheRun) {
 
 class SecondProgramSweepTableTest : public MachineRootTest {
 protected:
-    // The road `road` swept as "OverReadHeld", whose line says it loses its save in place.
-    void Sweep(Road road = Road::OverReadHeld) {
+    // The road `road` swept as "OverReadHeld", whose line (unless `lined` is false) says it loses
+    // its save in place.
+    void Sweep(Road road = Road::OverReadHeld, bool lined = true) {
         static constexpr StillLosesASave kLine[] = {{"OverReadHeld", SaveWay::InPlace, "C/T/F.DAT", "not yet held"}};
         SecondProgramSweep sweep;
         sweep.reset = [&] { machine.WriteFile(kRead, "read by the run, a record or two long"); };
         sweep.run = [&, road] { return RunRoad(road, machine.Host(kRead), machine.Host("C:\\T")); };
         sweep.folders = {machine.Host("C:\\T\\")};
         sweep.name = "OverReadHeld";
-        sweep.stillLoses = kLine;
+        if (lined) sweep.stillLoses = kLine;
         (void)RunSecondProgramSweep(sweep);
     }
 };
 
 INSTANTIATE_TEST_SUITE_P(Roads, SecondProgramSweepTest,
-                         ::testing::Values(Case{"OverReadUnheld", Road::OverReadUnheld, 3, 0, 2},
+                         ::testing::Values(Case{"OverReadUnheld", Road::OverReadUnheld, 2, 1, 1},
                                            Case{"OverReadHeld", Road::OverReadHeld, 1, 2, 0},
                                            Case{"OverAnother", Road::OverAnother, 3, 0, 0},
                                            Case{"BackUnheld", Road::BackUnheld, 2, 0, 1},
                                            Case{"BackHeld", Road::BackHeld, 0, 2, 0},
-                                           Case{"RemovesTheFolder", Road::RemovesTheFolder, 3, 0, 3}),
+                                           Case{"RemovesTheFolder", Road::RemovesTheFolder, 1, 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A line of the table whose save is kept fails, naming it: the mend landed, the line goes.
@@ -146,7 +146,7 @@ TEST_F(SecondProgramSweepTableTest, ALineWhoseSaveIsKeptFails) {
 
 // A save lost that no line names fails, naming the row, the way and the file.
 TEST_F(SecondProgramSweepTableTest, ASaveLostThatNoLineNamesFails) {
-    EXPECT_NONFATAL_FAILURE(Sweep(Road::OverReadUnheld), "OverReadHeld, saved whole, C/T/F.DAT: another program's save");
+    EXPECT_NONFATAL_FAILURE(Sweep(Road::OverReadUnheld, false), "OverReadHeld, saved in place, C/T/F.DAT: another program's save");
 }
 
 }  // namespace

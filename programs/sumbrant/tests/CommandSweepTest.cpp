@@ -261,34 +261,18 @@ class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
-    {"N11_Start_SzTable_5_SzTable_Return_OK", InPlace, "C/HZA.QH3/DATA/HZBDATA.03A",
-     "the table editor writes back the unit it showed"},
-    {"N12_SzTable_5_SzTable_Return_OK", InPlace, "C/HZA.QH3/DATA/HZBDATA.03A",
-     "the cube editor writes back the slice it showed"},
-    {"N12_SzTable_5_SzTable_Return_OK", Whole, "C/HZA.QH3/DATA/HZBDATA.03A",
-     "the cube editor writes back the slice it showed"},
     {"N22_LLFile_XZDB_F7__OK", NewFile, "C/HZOUT/",
      "the delete lists the folder again and removes a file made after the person marked the list"},
-    {"N41_T2_Start_T1_SzTable_X_SzTable_Return__Save", InPlace, "C/HZA.QH3/SING/BT.DBB",
-     "the definition writes back the table directory it showed"},
-    {"N41_T2_Start_T2_SzTable_X_SzTable_Return__Save", InPlace, "C/HZA.QH3/SING/BT.DBB",
-     "the definition writes back the table directory it showed"},
     {"N52_T1__OK", InPlace, "C/HZA.QH3/PARA/BT.HZB",
      "the load replaces the table directory it checked before its question"},
     {"N52_T1__OK", Whole, "C/HZA.QH3/PARA/BT.HZB",
      "the load replaces the table directory it checked before its question"},
-    {"N52_T2__OK", InPlace, "C/HZA.QH3/PARA/BT.HZB",
-     "the parameters' delete removes what another program saved as it started, into no trash"},
-    {"N52_T2__OK", Whole, "C/HZA.QH3/PARA/BT.HZB",
-     "the parameters' delete removes what another program saved as it started, into no trash"},
     {"N54_T2_XZBB_F7__OK", InPlace, "C/HZA.QH3/SING/BT.DBB",
      "the delete writes the table directory from what it listed"},
     {"N54_T2_XZBB_F7__OK", Whole, "C/HZA.QH3/SING/BT.DBB",
      "the delete writes the table directory from what it listed"},
     {"N62__Del", InPlace, "C/QV3/CONFIG.QVH",
      "the delete removes the record of the task it showed, with what another program saved into it"},
-    {"N62__Del", NewFile, "C/HZA.QH3/",
-     "a task deleted takes a file made in its folder after its copy, into neither task nor trash"},
 };
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
