@@ -36,6 +36,13 @@ namespace qv::test {
 
 namespace {
 
+// The messages a run said, one a line, for a failure's text.
+std::string SaidLines(const std::vector<std::string>& messages) {
+    std::string lines;
+    for (const std::string& message : messages) lines += "\n    " + text::ToUtf8(message);
+    return lines.empty() ? " nothing" : lines;
+}
+
 bool IsPicker(const std::string& className) { return className.rfind("TPICK", 0) == 0; }
 
 // "SzTable>Shift+Home": the keys pressed in the control SzTable, as a person moves in a list.
@@ -88,6 +95,19 @@ std::size_t FileDialogsShown(const ScriptedDialogs& run) {
 }
 
 }  // namespace
+
+namespace {
+std::function<void(const std::string&, bool)>& BeforePress() {
+    static std::function<void(const std::string&, bool)> hook;
+    return hook;
+}
+}  // namespace
+
+void SetBeforePressHook(std::function<void(const std::string& button, bool last)> hook) { BeforePress() = std::move(hook); }
+
+void BeforePressing(const std::string& button, bool last) {
+    if (const auto& hook = BeforePress()) hook(button, last);
+}
 
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view pressForm,
                                               std::string_view pressButton, std::string_view dialogs,
@@ -171,6 +191,7 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                     } else if (button->isEnabled()) {
                         if (yes) run.AnswerEveryMessageGoingOn();
                         goingOn = goingOn || yes;
+                        BeforePressing(name, step == steps.size());
                         button->click();
                         QApplication::processEvents();
                         shown += "[" + name + " pressed]\n";
@@ -215,7 +236,8 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
             for (const auto& [form, button] : steps) {
                 const bool typed = button.find('=') != std::string::npos;
                 EXPECT_NE(shown.find("[" + button + (typed ? " typed]" : " pressed]")), std::string::npos)
-                    << "the clean run did not press " << button << " of " << form << "; it showed:\n" << shown;
+                    << "the clean run did not press " << button << " of " << form << "; it showed:\n" << shown
+                    << "and said:" << SaidLines(messages);
             }
         }
         // One that said what did not read prints nothing from it: only pages the clean run printed

@@ -41,6 +41,14 @@ std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::
                                               std::string_view button = {}, std::string_view dialogs = {},
                                               std::function<std::string()> alsoShown = {});
 
+// For the sweep with a second program: `hook` is called with the button's name just before a
+// step presses it, `last` for the run's last step (a form's save, once the forms before it showed
+// what it saves); an empty one calls nothing.
+void SetBeforePressHook(std::function<void(const std::string& button, bool last)> hook);
+// What a step does just before it presses `button`: for a run of a test's own that stands for a
+// form's press.
+void BeforePressing(const std::string& button, bool last = true);
+
 // As SweepFolders (ReadFaultSweep.h), every file put back with one fixed time, since the file
 // lists a command shows give each file's date and time; and every file is one the run must leave
 // as it was.

@@ -1,6 +1,8 @@
 #include "testing/SecondProgramSweep.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,9 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -25,19 +32,34 @@
 #include "platform/text/Gb2312.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
-#include "testing/ExpectedSweepFailure.h"
-#include "testing/OtherProgram.h"
 
 namespace qv::test {
+
+std::string_view SaveWayName(SaveWay way) {
+    switch (way) {
+        case SaveWay::InPlace: return "saved in place";
+        case SaveWay::Whole: return "saved whole";
+        case SaveWay::NewFile: return "a new file made";
+    }
+    return "?";
+}
 
 namespace {
 
 namespace fs = std::filesystem;
 using files::FaultInjector;
+using files::FilePlace;
 
-// What the second program writes at the end of the nth file it saves into: bytes no file of the
-// fixtures holds, one file's not another's.
-std::string MarkerOf(std::size_t nth) { return "\x1A<saved by another program: " + std::to_string(nth) + ">\x1A"; }
+// What the second program writes with its nth save: bytes no file of the fixtures holds, one
+// save's not another's; short, so that it fits in the bytes of one field the run read.
+std::string MarkerOf(std::size_t nth) {
+    char text[16];
+    std::snprintf(text, sizeof text, "\x1A%06zu\x1A", nth % 1000000);
+    return text;
+}
+
+// The name of the new file the second program makes in a folder.
+constexpr std::string_view kNewFileName = "OTHERPRG.NEW";
 
 enum class SaveResult : char { Saved = 'S', Refused = 'R', Failed = 'F' };
 
@@ -48,11 +70,14 @@ struct SaidBack {
 };
 
 struct Save {
-    fs::path file;
+    SaveWay way = SaveWay::InPlace;
+    fs::path file;      // the new file's, for a new one
     std::string marker;
-    int commit = 0;  // the run's commit as which it was made (1 = the first)
+    long long end = -1;  // in place: where the marker ends (-1: appended at the end)
+    std::string when;   // "as commit #2 started", "as OK was pressed"
+    int later = 0;       // the first commit of the run made after it (0 = the first)
     SaveResult result = SaveResult::Failed;
-    int error = 0;  // the open's or write's -errno when it failed otherwise
+    int error = 0;  // the open's, write's or commit's failure when it failed otherwise
 };
 
 // The regular files below `folders`, as normal paths.
@@ -65,6 +90,14 @@ std::set<fs::path> FilesBelow(const std::vector<fs::path>& folders) {
         }
     }
     return found;
+}
+
+bool IsBelow(const fs::path& path, const std::vector<fs::path>& folders) {
+    for (const fs::path& folder : folders) {
+        const fs::path relative = path.lexically_relative(folder.lexically_normal());
+        if (!relative.empty() && *relative.begin() != "..") return true;
+    }
+    return false;
 }
 
 std::optional<std::string> ReadHost(const fs::path& path) {
@@ -85,63 +118,123 @@ fs::path HoldingBelow(const fs::path& root, const std::string& marker) {
     return {};
 }
 
-// Another program saving into each of `files` as a program that has it open for writing does:
-// opened for reading and writing, denying nothing, its marker written at its end, closed.
-// `first`: the number of the first file's marker.
-std::vector<Save> SaveAsAnotherProgram(const std::vector<fs::path>& files, std::size_t first, int commit) {
-    std::vector<Save> saves;
-    for (const fs::path& file : files) saves.push_back({file, MarkerOf(first + saves.size()), commit});
-    int said[2];
-    if (::pipe(said) != 0) {
-        ADD_FAILURE() << "no pipe to the second program";
-        return saves;
-    }
-    {
-        OtherProgram other([&] {
-            for (const Save& save : saves) {
-                const fs::path& file = save.file;
-                SaidBack how;
-                const int fd = files::OpenShared(file, files::Access::ReadWrite, files::Disposition::OpenExisting,
-                                                 files::Share::DenyNone);
-                if (fd == -EACCES) {
-                    how.result = SaveResult::Refused;
-                } else if (fd < 0) {
-                    how = {SaveResult::Failed, fd};
-                } else {
-                    struct stat st {};
-                    const ssize_t wrote = ::fstat(fd, &st) == 0
-                                              ? files::WriteAt(fd, save.marker.data(), save.marker.size(), st.st_size)
-                                              : -errno;
-                    if (wrote != static_cast<ssize_t>(save.marker.size())) how = {SaveResult::Failed, static_cast<int>(wrote)};
-                    (void)files::CloseShared(fd);
-                }
-                (void)!::write(said[1], &how, sizeof how);
-            }
-        });
-        ::close(said[1]);
-        EXPECT_TRUE(other.WaitReady()) << "the second program ended before it saved";
-        for (Save& save : saves) {
-            SaidBack how;
-            if (::read(said[0], &how, sizeof how) != static_cast<ssize_t>(sizeof how)) break;
-            save.result = how.result;
-            save.error = how.error;
-        }
-        other.Release();
-    }
-    ::close(said[0]);
-    return saves;
+// A save into the file open as `fd` ending at `end` (-1: appended at its end; a read may have
+// asked for more than the file held).
+SaidBack WriteMarker(int fd, const std::string& marker, long long end) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {SaveResult::Failed, -errno};
+    const long long size = st.st_size;
+    const long long marked = static_cast<long long>(marker.size());
+    const long long at = end < 0 || std::min(end, size) < marked ? size : std::min(end, size) - marked;
+    const ssize_t wrote = files::WriteAt(fd, marker.data(), marker.size(), at);
+    if (wrote != static_cast<ssize_t>(marker.size())) return {SaveResult::Failed, static_cast<int>(wrote)};
+    return {};
 }
 
-// Whether a message says that `file` is in use by another program, naming it (a message names
-// files in GB2312, the host in UTF-8).
-bool SaidInUse(const std::vector<std::string>& messages, const fs::path& file) {
+// One save of the second program, in the child.
+SaidBack SaveOne(const Save& save) {
+    switch (save.way) {
+        case SaveWay::InPlace: {
+            const int fd = files::OpenShared(save.file, files::Access::ReadWrite, files::Disposition::OpenExisting,
+                                             files::Share::DenyNone);
+            if (fd == -EACCES) return {SaveResult::Refused};
+            if (fd < 0) return {SaveResult::Failed, fd};
+            const SaidBack how = WriteMarker(fd, save.marker, save.end);
+            (void)files::CloseShared(fd);
+            return how;
+        }
+        case SaveWay::Whole: {
+            // Written anew beside the file and renamed over it by a commit of its own, as a program
+            // that saves a copy does; what it read is what it saves, and more.
+            const std::optional<std::string> bytes = ReadHost(save.file);
+            if (!bytes) return {SaveResult::Failed, -ENOENT};
+            const fs::path work = save.file.parent_path() / files::RandomWorkName(save.file.parent_path());
+            const int fd = files::OpenShared(work, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
+            if (fd == -EACCES) return {SaveResult::Refused};  // a folder another commit claims
+            if (fd < 0) return {SaveResult::Failed, fd};
+            const std::string written = *bytes + save.marker;
+            // Nothing is flushed: no power is cut here, and a flush only costs the test time.
+            const bool whole = files::WriteAt(fd, written.data(), written.size(), 0) == static_cast<ssize_t>(written.size());
+            (void)files::CloseShared(fd);
+            if (!whole) return {SaveResult::Failed, -EIO};
+            files::FileCommit commit;
+            commit.Replace(save.file, work);
+            commit.LeaveFolderUnflushed();
+            if (commit.Run()) return {};
+            if (commit.LastFailure() == files::FileCommit::Failure::Held) return {SaveResult::Refused};
+            return {SaveResult::Failed, static_cast<int>(commit.LastFailure())};
+        }
+        case SaveWay::NewFile: {
+            const int fd = files::OpenShared(save.file, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
+            if (fd == -EACCES) return {SaveResult::Refused};
+            if (fd < 0) return {SaveResult::Failed, fd};
+            const SaidBack how = WriteMarker(fd, save.marker, -1);
+            (void)files::CloseShared(fd);
+            return how;
+        }
+    }
+    return {SaveResult::Failed, 0};
+}
+
+// The second program making `saves` one after another, each told back through a pipe: one
+// forked child for them all, with memory of its own, as another program has (a child sharing
+// this process's memory would change what this process keeps of its own holds and claims). Its
+// calls go uncounted, and its commit meets the commit hook only to be let through.
+void SaveAsAnotherProgram(std::span<Save> saves) {
+    int told[2];
+    if (::pipe(told) != 0) {
+        ADD_FAILURE() << "the second program had no pipe: " << errno;
+        return;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(told[0]);
+        const files::UncountedCalls uncounted;
+        for (const Save& save : saves) {
+            const SaidBack how = SaveOne(save);
+            char reply[1 + sizeof how.error];
+            reply[0] = static_cast<char>(how.result);
+            std::memcpy(reply + 1, &how.error, sizeof how.error);
+            if (::write(told[1], reply, sizeof reply) != static_cast<ssize_t>(sizeof reply)) ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(told[1]);
+    if (pid < 0) {
+        ::close(told[0]);
+        ADD_FAILURE() << "the second program did not start: " << errno;
+        return;
+    }
+    for (Save& save : saves) {
+        char reply[1 + sizeof save.error];
+        std::size_t got = 0;
+        while (got < sizeof reply) {
+            const ssize_t n = ::read(told[0], reply + got, sizeof reply - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        if (got < sizeof reply) break;
+        save.result = static_cast<SaveResult>(reply[0]);
+        std::memcpy(&save.error, reply + 1, sizeof save.error);
+    }
+    ::close(told[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second program ended before it saved";
+}
+
+// Whether a message says that `file` is in use by another program or was changed by one, naming
+// it (a message names files in GB2312, the host in UTF-8).
+bool SaidOtherProgram(const std::vector<std::string>& messages, const fs::path& file) {
     std::string name = file.filename().string();
     std::string gb;
     if (text::TryFromUtf8(name, gb)) name = gb;
     name = text::UpperCase(name);
-    const std::string inUse = Gb("正被其它程序使用");
+    const std::string other = Gb("其它程序");
     for (const std::string& message : messages) {
-        if (message.find(inUse) != std::string::npos && text::UpperCase(message).find(name) != std::string::npos) return true;
+        if (message.find(other) != std::string::npos && text::UpperCase(message).find(name) != std::string::npos) return true;
     }
     return false;
 }
@@ -163,53 +256,167 @@ public:
     BeforeCommit& operator=(const BeforeCommit&) = delete;
 };
 
-SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
-    SecondProgramSummary summary;
-    // The clean run: a run that commits nothing loses no save of another's.
-    sweep.reset();
-    FaultInjector::Clear();
-    {
-        const BeforeCommit counting([&](const std::vector<fs::path>&) { ++summary.commits; });
-        (void)sweep.run();
+// The button hook the same way.
+class PressHook {
+public:
+    explicit PressHook(std::function<void(const std::string&, bool)> hook) { SetBeforePressHook(std::move(hook)); }
+    ~PressHook() { SetBeforePressHook({}); }
+    PressHook(const PressHook&) = delete;
+    PressHook& operator=(const PressHook&) = delete;
+};
+
+// A file's path as the table of saves still lost names it: below the machine root, '/' between.
+std::string TableName(const fs::path& file, SaveWay way) {
+    const fs::path root = files::DriveTable::Instance().MachineRoot().lexically_normal();
+    const fs::path named = way == SaveWay::NewFile ? file.parent_path() : file;
+    std::string name = named.lexically_relative(root).generic_string();
+    if (way == SaveWay::NewFile) name += '/';
+    return name;
+}
+
+// The second program beside one run: at each commit and each press, the saves still to make.
+class SecondProgram {
+public:
+    SecondProgram(const std::vector<fs::path>& folders, std::set<fs::path> there)
+        : folders_(folders), there_(std::move(there)), self_(::getpid()) {}
+
+    void AtCommit(const std::vector<fs::path>& targets) {
+        if (::getpid() != self_) return;  // the second program's own commit
+        commits_.push_back(targets);
+        std::vector<Save> batch = IntoWhatWasRead("as commit #" + std::to_string(commits_.size()) + " started", targets);
+        for (const fs::path& target : targets) {
+            const fs::path normal = target.lexically_normal();
+            std::error_code ec;
+            // The folder a commit removes or moves, and the folder of each target.
+            if (fs::is_directory(normal, ec)) NewFileIn(normal, batch);
+            NewFileIn(normal.parent_path(), batch);
+        }
+        Make(batch, commits_.size() - 1);
     }
-    if (summary.commits == 0) {
-        std::cout << "commits nothing\n";
-        sweep.reset();
-        return summary;
+    void AtPress(const std::string& button, bool last) {
+        if (::getpid() != self_) return;
+        ++presses_;
+        std::vector<Save> batch = last ? IntoWhatWasRead("as " + button + " was pressed")
+                                       : AtTheEnds("as " + button + " was pressed");
+        Make(batch, commits_.size());
     }
 
-    sweep.reset();
-    const std::set<fs::path> there = FilesBelow(sweep.folders);
-    std::set<fs::path> savedInto;
-    std::vector<Save> saves;
-    std::vector<std::vector<fs::path>> commits;  // each commit's targets
-    const auto saveIntoWhatWasRead = [&](const std::vector<fs::path>& targets) {
-        commits.push_back(targets);
-        std::vector<fs::path> into;
+    int Presses() const { return presses_; }
+    const std::vector<std::vector<fs::path>>& Commits() const { return commits_; }
+    const std::vector<Save>& Saves() const { return saves_; }
+
+private:
+    // In place and whole into every file the run opened that was there before it, each once.
+    // A target of the commit starting (`targets`) is saved into again, however often before.
+    std::vector<Save> IntoWhatWasRead(const std::string& when, const std::vector<fs::path>& targets = {}) {
+        std::set<fs::path> committed;
+        for (const fs::path& target : targets) committed.insert(target.lexically_normal());
+        std::map<fs::path, FilePlace> lastRead;
+        for (const FilePlace& place : FaultInjector::Places(files::FileOp::Read)) {
+            const fs::path file = (place.copiedFrom.empty() ? place.file : place.copiedFrom).lexically_normal();
+            if (place.length >= static_cast<long long>(MarkerOf(0).size())) lastRead[file] = place;
+        }
+        std::vector<Save> batch;
         for (const fs::path& opened : FaultInjector::Opened()) {
             const fs::path file = opened.lexically_normal();
-            if (!there.contains(file) || files::IsWorkFileName(file.filename().string())) continue;
+            if (!there_.contains(file) || files::IsWorkFileName(file.filename().string())) continue;
             std::error_code ec;
-            if (!fs::is_regular_file(file, ec) || !savedInto.insert(file).second) continue;
-            into.push_back(file);
+            if (!fs::is_regular_file(file, ec) || (!into_.insert(file).second && !committed.contains(file))) continue;
+            Save inPlace{SaveWay::InPlace, file};
+            if (const auto read = lastRead.find(file); read != lastRead.end()) {
+                // The last bytes of what the run read last: the field of the shown record.
+                inPlace.end = read->second.offset + read->second.length;
+            }
+            batch.push_back(inPlace);
+            batch.push_back({SaveWay::Whole, file});
         }
-        if (into.empty()) return;
-        for (Save& save : SaveAsAnotherProgram(into, saves.size(), static_cast<int>(commits.size()))) {
-            saves.push_back(std::move(save));
+        for (Save& save : batch) save.when = when;
+        return batch;
+    }
+    // Before a press that opens the next form: in place and whole into every file the run opened
+    // that was there before it, each once, the marker added at its end, so that what the next
+    // form reads of it still reads; the saves over what the run read come at the last press and
+    // at the commits.
+    std::vector<Save> AtTheEnds(const std::string& when) {
+        std::vector<Save> batch;
+        for (const fs::path& opened : FaultInjector::Opened()) {
+            const fs::path file = opened.lexically_normal();
+            if (!there_.contains(file) || files::IsWorkFileName(file.filename().string())) continue;
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec) || into_.contains(file) || !atTheEnd_.insert(file).second) continue;
+            batch.push_back({SaveWay::InPlace, file});
+            batch.push_back({SaveWay::Whole, file});
         }
-    };
+        for (Save& save : batch) save.when = when;
+        return batch;
+    }
+    void NewFileIn(const fs::path& folder, std::vector<Save>& batch) {
+        std::error_code ec;
+        if (!IsBelow(folder, folders_) || files::IsWorkFileName(folder.filename().string()) ||
+            !fs::is_directory(folder, ec) || !madeIn_.insert(folder).second) {
+            return;
+        }
+        Save save{SaveWay::NewFile, folder / kNewFileName};
+        save.when = "as commit #" + std::to_string(commits_.size()) + " started";
+        batch.push_back(save);
+    }
+    void Make(std::vector<Save>& batch, std::size_t later) {
+        if (batch.empty()) return;
+        for (Save& save : batch) {
+            save.marker = MarkerOf(saves_.size() + static_cast<std::size_t>(&save - batch.data()));
+            save.later = static_cast<int>(later);
+        }
+        SaveAsAnotherProgram(batch);
+        saves_.insert(saves_.end(), batch.begin(), batch.end());
+    }
+
+    const std::vector<fs::path>& folders_;
+    const std::set<fs::path> there_;
+    const pid_t self_;
+    std::set<fs::path> into_;      // files saved into over what the run read
+    std::set<fs::path> atTheEnd_;  // files saved into at their end before a press
+    std::set<fs::path> madeIn_;  // folders a new file was made in
+    std::vector<std::vector<fs::path>> commits_;
+    std::vector<Save> saves_;
+    int presses_ = 0;
+};
+
+SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
+    SecondProgramSummary summary;
+    // One run, the second program beside it from its start: what it saved is then looked for,
+    // whatever the run did (a run that neither commits nor writes into a file that was there
+    // loses nothing, and is told so).
+    if (!sweep.startsReset) sweep.reset();
+    const std::set<fs::path> there = FilesBelow(sweep.folders);
+    SecondProgram other(sweep.folders, there);
     FaultInjector::Clear();
     FaultInjector::RecordOpens();
+    FaultInjector::RecordPlaces();
     SweepOutcome outcome;
+    bool writesBack = false;
     {
-        const BeforeCommit saving(saveIntoWhatWasRead);
+        const BeforeCommit atCommit([&](const std::vector<fs::path>& targets) { other.AtCommit(targets); });
+        const PressHook atPress([&](const std::string& button, bool last) { other.AtPress(button, last); });
         outcome = sweep.run();
+        for (const FilePlace& place : FaultInjector::Places(files::FileOp::Write)) {
+            writesBack = writesBack || there.contains((place.copiedFrom.empty() ? place.file : place.copiedFrom).lexically_normal());
+        }
     }
     FaultInjector::Clear();
+    summary.commits = static_cast<int>(other.Commits().size());
+    summary.presses = other.Presses();
+    if (summary.commits == 0 && !writesBack) std::cout << "commits nothing, writes into no file that was there; ";
 
-    for (const Save& save : saves) {
-        std::ostringstream where;  // the commits that named the file
-        for (std::size_t i = static_cast<std::size_t>(save.commit) - 1; i < commits.size(); ++i) {
+    std::vector<const StillLosesASave*> expected;
+    for (const StillLosesASave& line : sweep.stillLoses) {
+        if (line.row == sweep.name) expected.push_back(&line);
+    }
+    std::set<const StillLosesASave*> stillFound;
+    const std::vector<std::vector<fs::path>>& commits = other.Commits();
+    const fs::path machineRoot = files::DriveTable::Instance().MachineRoot();
+    for (const Save& save : other.Saves()) {
+        std::ostringstream where;  // the later commits that named the file
+        for (std::size_t i = static_cast<std::size_t>(save.later); i < commits.size(); ++i) {
             for (const fs::path& target : commits[i]) {
                 if (target.lexically_normal() == save.file) where << " #" << i + 1;
             }
@@ -219,39 +426,49 @@ SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
             ++summary.refused;
             continue;
         }
+        const std::string named = TableName(save.file, save.way);
         if (save.result != SaveResult::Saved) {
-            ADD_FAILURE() << save.file << ": the second program's save failed (" << save.error
-                          << "), neither written nor refused as held";
+            ADD_FAILURE() << sweep.name << ", " << SaveWayName(save.way) << ", " << named << ": the second program's save "
+                          << save.when << " failed (" << save.error << "), neither written nor refused as held";
             continue;
         }
         ++summary.saved;
         const std::optional<std::string> now = ReadHost(save.file);
         if (now && now->find(save.marker) != std::string::npos) continue;
         // A file the run removed into the trash, or moved, keeps the save where it went.
-        if (!now && !HoldingBelow(files::DriveTable::Instance().MachineRoot(), save.marker).empty()) continue;
-        if (SaidInUse(outcome.messages, save.file)) continue;
+        if (!now && !HoldingBelow(machineRoot, save.marker).empty()) continue;
+        if (SaidOtherProgram(outcome.messages, save.file)) continue;
         ++summary.lost;
-        ADD_FAILURE() << save.file << ": another program's save into it, made as the run's commit #" << save.commit
-                      << " of " << commits.size() << " started, is "
+        const auto line = std::find_if(expected.begin(), expected.end(), [&](const StillLosesASave* l) {
+            return l->way == save.way && l->file == named;
+        });
+        if (line != expected.end()) {
+            ++summary.stillLost;
+            stillFound.insert(*line);
+            continue;
+        }
+        ADD_FAILURE() << sweep.name << ", " << SaveWayName(save.way) << ", " << named << ": another program's save "
+                      << save.when << " (of " << commits.size() << " commits) is "
                       << (now ? "gone from it afterwards" : "gone with the file afterwards")
-                      << (where.str().empty() ? std::string(" (no commit named it)") : " (committed over by" + where.str() + ")")
+                      << (where.str().empty() ? std::string(" (no later commit named it)")
+                                              : " (committed over by" + where.str() + ")")
                       << ", and the run did not say the file is in use; it said:" << Listed(outcome.messages);
     }
-    std::cout << summary.commits << " commits; the second program saved into " << summary.saved + summary.refused
-              << " files the run read (" << summary.intoTargets << " of them committed over): " << summary.refused
-              << " saves refused as held, " << summary.lost << " saves lost\n";
+    for (const StillLosesASave* line : expected) {
+        EXPECT_TRUE(stillFound.contains(line)) << sweep.name << ", " << SaveWayName(line->way) << ", " << line->file
+                                               << " is no longer lost (" << line->why << "): mended, so its line goes";
+    }
+    std::cout << summary.commits << " commits, " << summary.presses << " presses; the second program saved "
+              << summary.saved + summary.refused << " times (" << summary.intoTargets << " into files committed over): "
+              << summary.refused << " refused as held, " << summary.lost << " lost (" << summary.stillLost
+              << " of them still lost as its table says)\n";
     sweep.reset();
     return summary;
 }
 
 }  // namespace
 
-SecondProgramSummary RunSecondProgramSweep(const SecondProgramSweep& sweep) {
-    if (sweep.stillLoses.empty()) return Sweep(sweep);
-    SecondProgramSummary summary;
-    ExpectSweepStillFinds(sweep.stillLoses, [&] { summary = Sweep(sweep); });
-    return summary;
-}
+SecondProgramSummary RunSecondProgramSweep(const SecondProgramSweep& sweep) { return Sweep(sweep); }
 
 namespace {
 
@@ -266,18 +483,150 @@ bool IsWindowButton(const CatalogueCommand& row) {
     return std::find(buttons.begin(), buttons.end(), &row) != buttons.end();
 }
 
-}  // namespace
+// A button whose own sweeps press it in a fixture of their own names only the buttons they press
+// (CatalogueCommand::form): how the command sweep's run reaches it from its command instead, in
+// the program's command sweep fixture; or, with `notYet`, why it is not run there yet.
+struct OwnSweepSteps {
+    CatalogueProgram program;
+    std::string_view path;
+    std::string_view form;
+    std::string_view button;
+    std::string_view notYet = {};
+};
 
-std::vector<const CatalogueCommand*> SecondProgramSweepRows(CatalogueProgram program) {
-    std::vector<const CatalogueCommand*> rows = WindowButtons(program);
-    for (const auto& more : {SweptWindowCommands(program), SweptFormButtons(program)}) {
-        rows.insert(rows.end(), more.begin(), more.end());
+constexpr CatalogueProgram kOrvenda = CatalogueProgram::Orvenda;
+constexpr CatalogueProgram kSumbrant = CatalogueProgram::Sumbrant;
+
+constexpr std::string_view kOwnFixture = "reached only through the steps of its own sweep's fixture";
+
+constexpr OwnSweepSteps kOwnSweepSteps[] = {
+    {kOrvenda, "数据库管理/数据收集/录入", "TDB_SJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ", "OK SzTable>5 SzTable>Return RLT CMP OK"},
+    {kOrvenda, "数据应用/测算表管理/编辑", "TCSBGL TCSBBJ TCSBBJ TCSBBJ", "Start SzTable>5 SzTable>Return OK"},
+    {kOrvenda, "数据应用/简表管理/编辑", "TJBBGL TJBBBJ TJBBBJ TJBBBJ", "Start SzTable>5 SzTable>Return OK"},
+    {kOrvenda, "代码库管理/代码修改/存盘", "TDMBJ TDMBJ TDMBJ", "SzTable>5 SzTable>Return OK"},
+    {kOrvenda, "装入与卸出/测算分析装卸/开始装入", "TCSBZX TCSBZX", "#1 ?OK"},
+    {kOrvenda, "装入与卸出/简表装卸/开始装入", "TCSBZX TCSBZX", "#1 ?OK"},
+    {kOrvenda, "装入与卸出/统计结果装卸/开始装入", "TSJKZX TSJKZX", "#1 ?OK"},
+    {kOrvenda, "装入与卸出/基层参数装卸/开始装入", "TJCCSZX TJCCSZX", "#1 ?OK"},
+    {kOrvenda, "装入与卸出/数据库装卸/开始卸出", "TSJKZX TSJKZX", "XZDB>F7 ?OK"},
+    {kOrvenda, "装入与卸出/代码库装卸/开始装入", "TSJKZX TSJKZX TSJKZX", "#1 XZDB>F7 ?OK"},
+    {kOrvenda, "数据库管理/数据收集/打印", "", "", kOwnFixture},
+    {kOrvenda, "数据库管理/数据库管理/修改主代码", "TDB_GL TDB_GL TDB_GZDM", "#2 OK OK"},
+    {kOrvenda, "代码库管理/代码表打印/翻页", "", "", kOwnFixture},
+    {kOrvenda, "数据应用/产生检索结果/确定", "", "", kOwnFixture},
+    {kOrvenda, "数据应用/工作表打印/开始/翻页", "", "", kOwnFixture},
+    {kOrvenda, "数据应用/测算表管理/编辑/浮动表运算与打印", "", "", kOwnFixture},
+    {kOrvenda, "数据应用/测算表管理/编辑/浮动表运算与打印/翻页", "", "", kOwnFixture},
+    {kOrvenda, "数据应用/测算表管理/打印/预览", "", "", kOwnFixture},
+    {kOrvenda, "数据应用/测算表管理/测算结果传递", "", "", kOwnFixture},
+    {kOrvenda, "数据应用/数据统计/产生/确定", "TTJBGL TTJBGL TTJBGL TTJB_CS", "#0 AllChiose OK OK"},
+    {kOrvenda, "数据应用/数据统计/编辑", "TTJBGL TTJBBJ TTJBBJ TTJBBJ", "OK SzTable>5 SzTable>Return OK"},
+    {kOrvenda, "数据传输/数据库传输/连接", "", "", kOwnFixture},
+    {kOrvenda, "数据传输/代码库传输/电话拨号", "", "", kOwnFixture},
+    {kOrvenda, "系统设置/基层表定义/标题来源", "", "", kOwnFixture},
+    {kOrvenda, "系统设置/企业代码定义/打空单户企业表/单户表", "", "", kOwnFixture},
+    {kOrvenda, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp", "TcpIp OK"},
+    {kSumbrant, "数据编辑/汇总表管理/编辑", "THZBGL THZBBJ THZBBJ THZBBJ", "Start SzTable>5 SzTable>Return OK"},
+    {kSumbrant, "数据编辑/汇总表管理/运算", "THZBGL THZBBJ THZBBJ THZBBJ", "Start CMP RLT OK"},
+    {kSumbrant, "装入与卸出/单表装卸/开始装入", "TDBBZX TDBBZX", "#1 ?OK"},
+    {kSumbrant, "装入与卸出/汇总参数装卸/开始装入", "THZBBZX THZBBZX", "#1 ?OK"},
+    {kSumbrant, "装入与卸出/汇总数据装卸/开始装入", "THZDBZX THZDBZX", "#1 ?OK"},
+    {kSumbrant, "数据编辑/三维表编辑/存盘", "TSWBBJ TSWBBJ TSWBBJ", "SzTable>5 SzTable>Return OK"},
+    {kSumbrant, "数据处理/数据汇总/开始", "TDBHZ TDBHZ TDBHZ", "XZDW>F7 XZBB>F7 ?Start"},
+    {kSumbrant, "数据处理/数据汇总/按月累计", "TDBHZ TDBHZ TDBHZ", "XZDW>F7 XZBB>F7 ?Ndhz"},
+    {kSumbrant, "数据处理/上报文件管理/产生上报文件", "TDBSB TDBSB TDBSB", "XZDW>F7 XZBB>F7 ?Start"},
+    {kSumbrant, "数据处理/数据格式转换/开始", "TDBZH TDBZH TDBZH", "XZDW>F7 XZBB>F7 ?Start"},
+    {kSumbrant, "单表与字处理/单表管理/存盘", "TDBGL TGET_FILE_NAME TDB_BJ TDB_BJ TDB_BJ", "Start OK SzTable>5 SzTable>Return OK"},
+    {kSumbrant, "单表与字处理/单表管理/审核 运算 提取", "TDBGL TGET_FILE_NAME TDB_BJ TDB_BJ TDB_BJ", "Start OK RLT CMP GET"},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表审核", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表运算", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表打印", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表打印/预览", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表打印", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表打印/翻页", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表审核", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表运算", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/外部数据/存盘", "THZBGL THZBGL TGET_FILE_NAME TGET_FILE_NAME THZBWJBJ THZBWJBJ THZBWJBJ",
+     "XZDW>End Start Edit=WB OK SzTable>5 SzTable>Return OK"},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/外部数据/运算", "THZBGL THZBGL TGET_FILE_NAME TGET_FILE_NAME THZBWJBJ THZBWJBJ",
+     "XZDW>End Start Edit=WB OK CMP OK"},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/外部数据/审核", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/外部数据/打印", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/打印", "", "", kOwnFixture},
+    {kSumbrant, "数据编辑/汇总表管理/打印/确定", "", "", kOwnFixture},
+    {kSumbrant, "打印报表/打印工作表/开始/翻页", "", "", kOwnFixture},
+    {kSumbrant, "打印报表/打印明细表/翻页", "", "", kOwnFixture},
+    {kSumbrant, "装入与卸出/汇总数据传输/连接", "", "", kOwnFixture},
+    {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/开始", "", "", kOwnFixture},
+    {kSumbrant, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp", "TcpIp OK"},
+};
+
+// Buttons no row of the catalogue names, pressed only inside a row's own sweep: run here as rows
+// of their own, with the steps that reach them from their command.
+constexpr CatalogueCommand kMoreRows[] = {
+    {kOrvenda, 0, 0, "装入与卸出/数据库装卸/开始装入", "FloppyLoadTest.ReadFaultSweep", "", "", "TSJKZX TSJKZX TSJKZX",
+     "#1 XZDB>F7 ?OK"},
+};
+
+struct SweptRows {
+    std::vector<const CatalogueCommand*> rows;
+    std::map<const CatalogueCommand*, std::string> names;
+    std::deque<CatalogueCommand> reached;  // own-sweep rows with the steps that reach them
+};
+
+const SweptRows& RowsOf(CatalogueProgram program) {
+    static std::map<CatalogueProgram, SweptRows> all;
+    if (const auto found = all.find(program); found != all.end()) return found->second;
+    SweptRows& swept = all[program];
+    std::set<std::string> taken;
+    const auto add = [&](const CatalogueCommand* row, std::string name) {
+        swept.rows.push_back(row);
+        taken.insert(name);
+        swept.names[row] = std::move(name);
+    };
+    for (const CatalogueCommand* row : WindowButtons(program)) add(row, WindowButtonName(*row));
+    for (const CatalogueCommand* row : SweptWindowCommands(program)) add(row, CommandSweepName(*row));
+    for (const CatalogueCommand* row : SweptFormButtons(program)) add(row, CommandSweepName(*row));
+    std::vector<const CatalogueCommand*> more;
+    for (const CatalogueCommand& row : CommandCatalogue()) {
+        if (!row.sweeps.empty()) more.push_back(&row);
     }
-    return rows;
+    for (const CatalogueCommand& row : kMoreRows) more.push_back(&row);
+    for (const CatalogueCommand* each : more) {
+        const CatalogueCommand& row = *each;
+        if (row.program != program || row.button.empty() || !row.readsNoFile.empty() || CommandOfButton(row) == nullptr ||
+            IsWindowButton(row)) {
+            continue;
+        }
+        CatalogueCommand steps = row;
+        for (const OwnSweepSteps& own : kOwnSweepSteps) {
+            if (own.program != program || own.path != row.path) continue;
+            steps.form = own.form;
+            steps.button = own.button;
+            if (!own.notYet.empty()) steps.button = {};
+        }
+        if (steps.button.empty()) continue;
+        std::string name = CommandSweepName(steps);
+        if (taken.contains(name)) {
+            // Another row presses the same button of the command: named after the form too.
+            std::string form(steps.form.substr(steps.form.rfind(' ') + 1));
+            name += "_" + form;
+        }
+        if (taken.contains(name)) continue;  // the same presses as a row already run
+        swept.reached.push_back(steps);
+        add(&swept.reached.back(), name);
+    }
+    return swept;
 }
 
+}  // namespace
+
+std::vector<const CatalogueCommand*> SecondProgramSweepRows(CatalogueProgram program) { return RowsOf(program).rows; }
+
 std::string SecondProgramSweepName(const CatalogueCommand& row) {
-    return IsWindowButton(row) ? WindowButtonName(row) : CommandSweepName(row);
+    const SweptRows& swept = RowsOf(row.program);
+    const auto found = swept.names.find(&row);
+    return found != swept.names.end() ? found->second : CommandSweepName(row);
 }
 
 void ExpectEachLineNamesARow(CatalogueProgram program, std::span<const StillLosesASave> table) {
@@ -288,21 +637,52 @@ void ExpectEachLineNamesARow(CatalogueProgram program, std::span<const StillLose
     }
 }
 
+namespace {
+
+// The unload whose package a load installs: the same command's "开始卸出" for its "开始装入"; for
+// Orvenda's 装入新任务, the package of the task's parameters.
+std::string UnloadFor(const CatalogueCommand& row) {
+    if (row.path.ends_with("/开始装入")) return std::string(row.path.substr(0, row.path.rfind('/'))) + "/开始卸出";
+    if (row.program == CatalogueProgram::Orvenda && row.path == "装入与卸出/装入新任务/确定") {
+        return "装入与卸出/基层参数装卸/开始卸出";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool IsLoad(const CatalogueCommand& row) { return !UnloadFor(row).empty(); }
+
+void UnloadBeforeALoad(const CatalogueCommand& row, const std::function<QWidget*()>& makeWindow,
+                       const std::function<void()>& dropWindow) {
+    const std::string unload = UnloadFor(row);
+    if (unload.empty()) return;
+    for (const CatalogueCommand* other : SecondProgramSweepRows(row.program)) {
+        if (other->path != unload) continue;
+        const std::function<SweepOutcome()> run = CatalogueRowRun(*other, nullptr, makeWindow, dropWindow);
+        if (run) (void)run();
+        return;
+    }
+}
+
 SecondProgramSummary RunCatalogueSecondProgramSweep(const CatalogueCommand& row, const std::vector<fs::path>& folders,
                                                     const std::function<QWidget*()>& makeWindow,
                                                     const std::function<void()>& dropWindow,
-                                                    std::span<const StillLosesASave> stillLose) {
-    ReadFaultSweep image;
-    SweepCommandFolders(image, folders);
+                                                    std::span<const StillLosesASave> stillLoses) {
+    // The folders as the fixture made them, put back as they were: what the run shows (a list's
+    // times) is held to nothing here, and no file is damaged.
+    auto images = std::make_shared<std::vector<FolderImage>>();
+    for (const fs::path& folder : folders) images->emplace_back(folder);
     SecondProgramSweep sweep;
-    sweep.reset = image.reset;
+    sweep.reset = [images] {
+        for (const FolderImage& image : *images) image.Restore();
+    };
+    sweep.startsReset = true;
     sweep.run = CatalogueRowRun(row, IsWindowButton(row) ? WindowButtonPress(row) : nullptr, makeWindow, dropWindow);
     if (!sweep.run) return {};
     sweep.folders = folders;
-    const std::string name = SecondProgramSweepName(row);
-    for (const StillLosesASave& line : stillLose) {
-        if (line.row == name) sweep.stillLoses = line.why;
-    }
+    sweep.name = SecondProgramSweepName(row);
+    sweep.stillLoses = stillLoses;
     return RunSecondProgramSweep(sweep);
 }
 

@@ -1,13 +1,24 @@
 #pragma once
-// A run that commits files, with another program of the machine saving into what it read: run
-// once to learn whether it commits at all, then once more with a second program (a child forked
-// as each commit of the run starts, FileCommit's hook) saving into every file the run has opened
-// so far below the swept folders and not yet saved into, as a program with the file open for
-// writing saves: opened for writing, denying nothing, a marker written at its end. Afterwards
-// each save that went through must be on disk (its marker still in the file), or the run must
-// have said that the file is in use (FileWriteFaultText's "...正被其它程序使用..."), naming it; a
-// file the run removed or moved may hold it where it went (the desktop's trash below the machine
-// root). A save the run's own hold refused is the sound outcome: no save is lost there.
+// A run that commits files, with another program of the machine saving beside it: run once with
+// a second program (one child as each commit of the run starts, FileCommit's hook, and as the run
+// presses a button of its steps, CommandSweep's hook) saving in each way a program saves, one way
+// after another:
+//   - in place: into every file there before the run that it has opened so far below the swept
+//     folders, opened for writing and denying nothing, its marker written over the last bytes the
+//     run read of it (the figure a second editor types into the shown unit; at its end where the
+//     run read none): once as the run presses its last button (a form's save) or a commit starts,
+//     and again into each file a later commit names; before an earlier press (one that opens the
+//     next form) the marker goes at the file's end, so that what the next form reads still reads;
+//   - whole: the same files written anew beside themselves with the marker added and put in place
+//     by a commit of its own (FileCommit), as a program that saves a copy renamed over the file;
+//   - new: a new file made in each folder a commit of the run changes (the folder itself where the
+//     commit removes it), only at commits.
+// Afterwards each save that went through must be on disk (its marker in the file, or where the
+// run moved the file: below the machine root), or the run must have said that the file is in use
+// (FileWriteFaultText's "...正被其它程序使用...") or was changed by another program, naming it.
+// A save refused because the run holds the file is the sound outcome: no save is lost there. A
+// save lost fails the test, naming the row, the way and the file, unless the row's table of saves
+// it still loses names it (and a line whose save is kept fails: the mend landed, the line goes).
 //
 //   test::SecondProgramSweep sweep;
 //   sweep.reset = [&] { image.Restore(); };
@@ -28,23 +39,43 @@ class QWidget;
 
 namespace qv::test {
 
+// How the second program saves.
+enum class SaveWay { InPlace, Whole, NewFile };
+std::string_view SaveWayName(SaveWay way);
+
+// A save a row still loses, not yet mended: the row (SecondProgramSweepName), the way, the file
+// (its path below the machine root, '/' between parts: "C/T.QF3/DATA/QY.043"; for a new file the
+// folder it was made in, ending in '/') and why.
+struct StillLosesASave {
+    std::string_view row;
+    SaveWay way;
+    std::string_view file;
+    std::string_view why;
+};
+
 struct SecondProgramSweep {
-    // Puts the files back as before the run (before each of the two runs, and after them).
+    // Puts the files back as before the run (before it, and after it).
     std::function<void()> reset;
+    // The files are as `reset` puts them already: the first reset is left out.
+    bool startsReset = false;
     std::function<SweepOutcome()> run;
-    // Host folders: the files below them that the run opens, there before it, are saved into.
+    // Host folders: the files below them that the run opens, there before it, are saved into,
+    // and new files are made in the folders below them that a commit changes.
     std::vector<std::filesystem::path> folders;
-    // What the sweep still finds that is not yet mended (as ReadFaultSweep::stillFinds): its
-    // failures are counted, and the test fails when there are none.
-    std::string_view stillLoses;
+    // The row's name, for the messages and to pick its lines of `stillLoses`.
+    std::string name;
+    // The saves rows still lose (only the lines of `name` count).
+    std::span<const StillLosesASave> stillLoses;
 };
 
 struct SecondProgramSummary {
     int commits = 0;      // commits of the run
+    int presses = 0;      // buttons the run pressed
     int saved = 0;        // saves of the second program that went through
     int refused = 0;      // saves refused, the file held by the run
     int intoTargets = 0;  // saves (or saves refused) into files a commit of the run then named
     int lost = 0;         // saves gone afterwards, the run not saying the file is in use
+    int stillLost = 0;    // of them, those the row's table says it still loses
 };
 
 SecondProgramSummary RunSecondProgramSweep(const SecondProgramSweep& sweep);
@@ -52,28 +83,30 @@ SecondProgramSummary RunSecondProgramSweep(const SecondProgramSweep& sweep);
 struct CatalogueCommand;
 enum class CatalogueProgram;
 
-// The rows of the catalogue that the program's command sweep runs: the main window's own buttons,
-// its commands and its forms' buttons.
+// The rows of the catalogue that the program's command sweep can run: the main window's own
+// buttons, its commands, and every button of its forms that a command of the window opens
+// (also those whose own sweeps run them in fixtures of their own).
 std::vector<const CatalogueCommand*> SecondProgramSweepRows(CatalogueProgram program);
 // The row's name among them (CommandSweepName; the window button's name for one).
 std::string SecondProgramSweepName(const CatalogueCommand& row);
 
-// A row that still loses another program's save, not yet mended: its test name
-// (SecondProgramSweepName) and why.
-struct StillLosesASave {
-    std::string_view row;
-    std::string_view why;
-};
 // Fails the test for a line of `table` that names no row of the program's.
 void ExpectEachLineNamesARow(CatalogueProgram program, std::span<const StillLosesASave> table);
 
+// For a load (a row ending "/开始装入", Orvenda's 装入新任务): its unload (the row ending "/开始卸出"
+// of the same command; the parameters' unload) run once as the sweep runs it, so that the load
+// finds a package of the fixture's own files to load over them; nothing for another row.
+void UnloadBeforeALoad(const CatalogueCommand& row, const std::function<QWidget*()>& makeWindow,
+                       const std::function<void()>& dropWindow);
+// Whether the row is a load that UnloadBeforeALoad prepares.
+bool IsLoad(const CatalogueCommand& row);
+
 // A row of the catalogue under the sweep, over `folders` put back as the command sweep puts them
-// (SweepCommandFolders), the run as its command sweep runs it (CatalogueRowRun); a row `stillLose`
-// names must still lose a save.
+// (SweepCommandFolders), the run as its command sweep runs it (CatalogueRowRun).
 SecondProgramSummary RunCatalogueSecondProgramSweep(const CatalogueCommand& row,
                                                     const std::vector<std::filesystem::path>& folders,
                                                     const std::function<QWidget*()>& makeWindow,
                                                     const std::function<void()>& dropWindow,
-                                                    std::span<const StillLosesASave> stillLose = {});
+                                                    std::span<const StillLosesASave> stillLoses = {});
 
 }  // namespace qv::test

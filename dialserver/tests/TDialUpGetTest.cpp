@@ -46,6 +46,8 @@
 #include "testing/ModemSimulator.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ReadFaultWording.h"
+#include "testing/CommandSweep.h"
+#include "testing/SecondProgramSweep.h"
 #include "testing/ScriptedDialogs.h"
 
 namespace qv::dialbrant {
@@ -769,6 +771,92 @@ TEST_F(TDialUpGetTest, DeletingInTheFileListSaysWhatDidNotListOrDeletesAsWithout
     };
     for (const std::string& name : names) sweep.written.push_back(machine.Host("C:\\RECV\\" + name));
     test::RunReadFaultSweep(sweep);
+}
+
+// The saves Dialbrant's rows still lose, not yet mended: row, way, file (below the machine root;
+// a new file's folder ends in '/') and why. Each must still be lost, and its line goes once it is
+// kept.
+using enum test::SaveWay;
+const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"确定", InPlace, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
+    {"确定", Whole, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
+    {"应用", InPlace, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
+    {"应用", Whole, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
+};
+
+// Each button of the window that writes, and a call that lands a file, with another program saving
+// beside it: in place and whole into what the window read as each button is pressed and each
+// commit starts, and a new file in each folder a commit changes. Each save is on disk afterwards,
+// refused while the window holds the file, or the window says the file is in use.
+TEST_F(TDialUpGetTest, NoSaveOfAnotherProgramIsLostBesideItsButtonsAndCalls) {
+    ASSERT_TRUE(WriteInOutPaths({"C:\\RECV\\"}));
+    SaveSettings(sim->Device(receiving), "5551234");
+    machine.WriteFile("C:\\SEND\\HALF.DAT", DialContent(480, 1));
+    const std::vector<fs::path> folders = {machine.Host("C:\\QV3\\"), machine.Host("C:\\RECV\\")};
+    test::ReadFaultSweep image;
+    test::SweepFolders(image, {machine.Host("C:\\QV3\\")});
+    const auto reset = [&, restore = image.reset] {
+        restore();
+        fs::remove_all(machine.Host("C:\\RECV\\"));
+        for (const char* name : {"A.DAT", "B.DAT", "BJHALF.DAT"}) machine.WriteFile(std::string("C:\\RECV\\") + name, name);
+    };
+    // A row's last press as the command sweep makes it: the second program saves first.
+    const auto press = [](ui::TForm& form, const char* button) {
+        test::BeforePressing(button);
+        test::Click(form, button);
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> work;
+    };
+    const std::vector<Row> rows = {
+        {"确定", [&] {
+             auto form = Window();
+             ChooseDevice(*form, sim->Device(sending));
+             press(*form, "OK");
+         }},
+        {"应用", [&] {
+             auto form = Window();
+             ChooseDevice(*form, sim->Device(receiving));
+             test::Click(*form, "JSMark1");
+             press(*form, "Link");
+             form->Close();
+         }},
+        {"查看/删除", [&] {
+             auto list = ui::NewForm<dialserver::TPICKFILE>();
+             dialserver::PICKFILE = list.get();
+             auto form = Window();
+             test::BeforePressing("LLFile", false);
+             test::Click(*form, "LLFile");
+             for (int i = 0; i < static_cast<int>(list->Files().size()); ++i) {
+                 if (list->Files()[static_cast<std::size_t>(i)].shownName != "B.DAT") list->XZDB->SetXzMark(i, i + 1);
+             }
+             press(*list, "OK");
+             dialserver::PICKFILE = nullptr;
+         }},
+        {"应答", [&] {
+             auto form = Listening();
+             Send("BJ", {"HALF.DAT"});
+             ASSERT_TRUE(DialAwait([&] { return form->TDial->LineOpen() && !form->TDial->Transferring(); }));
+             form->Close();
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::SecondProgramSweep sweep;
+        sweep.reset = reset;
+        sweep.run = [&] {
+            test::ScriptedDialogs run;
+            run.AnswerEveryMessageGoingOn();
+            row.work();
+            return test::SweepOutcome{false, test::MessageTexts(run.Messages()), {}, {}};
+        };
+        sweep.folders = folders;
+        sweep.name = row.name;
+        sweep.stillLoses = kStillLoseASave;
+        const test::SecondProgramSummary summary = test::RunSecondProgramSweep(sweep);
+        EXPECT_GT(summary.commits + summary.presses, 0) << "the row wrote nothing";
+    }
 }
 
 // Every button of the window stands in the command catalogue, so a button added later cannot be

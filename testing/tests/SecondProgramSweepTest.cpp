@@ -1,19 +1,27 @@
 // The sweep with a second program beside a run: a run that writes a file over from a read it did
-// not hold is caught losing the other program's save; one that held the file from its read, or
-// commits a file it did not read, loses nothing.
+// not hold is caught losing the other program's saves, in place and whole; one that writes back in
+// place what it showed, after a press, loses the save made in place meanwhile; one that held the
+// file from its read, or commits a file it did not read, loses nothing; the new file made in the
+// folder a commit changes stays. A commit claims its targets before the second program saves, so
+// a save whole over a target, or a new file below a folder removed, is refused; the save in place
+// into a file of the folder removed is lost with it.
 
 #include "testing/SecondProgramSweep.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 #include "platform/files/WholeFile.h"
+#include "testing/CommandSweep.h"
 #include "testing/MachineRoot.h"
 
 namespace qv::test {
@@ -23,9 +31,12 @@ constexpr std::string_view kRead = "C:\\T\\F.DAT";
 constexpr std::string_view kOther = "C:\\T\\G.DAT";
 
 enum class Road {
-    OverReadUnheld,  // reads F, then writes F whole from what it read
-    OverReadHeld,    // the same, F held from its read to the commit
-    OverAnother,     // reads F, writes G whole
+    OverReadUnheld,    // reads F, then writes F whole from what it read
+    OverReadHeld,      // the same, F held from its read to the commit
+    OverAnother,       // reads F, writes G whole
+    BackUnheld,        // shows F, and at a press writes it back in place
+    BackHeld,          // the same, F held from the show to the write
+    RemovesTheFolder,  // reads F, removes the folder T with it
 };
 
 struct Case {
@@ -33,15 +44,23 @@ struct Case {
     Road road;
     int saved;
     int refused;
-    int lost;
+    int lost;  // each of them in the table of saves still lost
+};
+
+// The saves a road still loses: the table as a program's sweep keeps it.
+const std::vector<StillLosesASave> kStillLost = {
+    {"OverReadUnheld", SaveWay::InPlace, "C/T/F.DAT", "writes over a file it read unheld"},
+    {"BackUnheld", SaveWay::InPlace, "C/T/F.DAT", "writes back what it showed unheld"},
+    {"RemovesTheFolder", SaveWay::InPlace, "C/T/F.DAT", "the folder goes with what was saved into it"},
 };
 
 class SecondProgramSweepTest : public MachineRootTest, public ::testing::WithParamInterface<Case> {};
 
-SweepOutcome RunRoad(Road road) {
+SweepOutcome RunRoad(Road road, const std::filesystem::path& read, const std::filesystem::path& folder) {
     std::string bytes;
     int held = -1;
-    if (road == Road::OverReadHeld) {
+    const bool holds = road == Road::OverReadHeld || road == Road::BackHeld;
+    if (holds) {
         held = files::HoldForRun(kRead);
         EXPECT_GE(held, 0);
         char buffer[64] = {};
@@ -50,35 +69,85 @@ SweepOutcome RunRoad(Road road) {
     } else {
         EXPECT_TRUE(files::ReadWholeFile(kRead, bytes));
     }
-    files::ReplaceFile replace(std::string(road == Road::OverAnother ? kOther : kRead));
-    if (held >= 0) replace.HoldsTarget(held);
-    const bool written = replace.WriteWork(bytes + " and more") && replace.Commit();
+    bool written = false;
+    if (road == Road::BackUnheld || road == Road::BackHeld) {
+        BeforePressing("OK");
+        int fd = held;
+        if (fd < 0) {
+            fd = files::OpenShared(read, files::Access::ReadWrite, files::Disposition::OpenExisting, files::Share::DenyNone);
+        }
+        written = fd >= 0 && files::WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0 && fd != held) (void)files::CloseShared(fd);
+    } else if (road == Road::RemovesTheFolder) {
+        files::FileCommit commit;
+        commit.RemoveFolder(folder);
+        written = commit.Run();
+    } else {
+        files::ReplaceFile replace(std::string(road == Road::OverAnother ? kOther : kRead));
+        if (held >= 0) replace.HoldsTarget(held);
+        written = replace.WriteWork(bytes + " and more") && replace.Commit();
+    }
     if (held >= 0) (void)files::CloseShared(held);
     return SweepOutcome{!written, {}, {}, {}};
 }
 
-TEST_P(SecondProgramSweepTest, FindsASaveLostUnderTheRunsCommit) {
+TEST_P(SecondProgramSweepTest, FindsASaveLostBesideTheRun) {
     const Case& c = GetParam();
     SecondProgramSweep sweep;
     sweep.reset = [&] {
-        machine.WriteFile(kRead, "read by the run");
+        std::error_code ec;
+        std::filesystem::remove_all(machine.Host("C:\\T\\"), ec);
+        machine.WriteFile(kRead, "read by the run, a record or two long");
         machine.WriteFile(kOther, "written by the run");
     };
-    sweep.run = [&] { return RunRoad(c.road); };
+    sweep.run = [&] { return RunRoad(c.road, machine.Host(kRead), machine.Host("C:\\T")); };
     sweep.folders = {machine.Host("C:\\T\\")};
-    if (c.lost > 0) sweep.stillLoses = "the run writes over a file it read unheld";
+    sweep.name = c.name;
+    sweep.stillLoses = kStillLost;
     const SecondProgramSummary summary = RunSecondProgramSweep(sweep);
-    EXPECT_EQ(summary.commits, 1);
+    const bool backs = c.road == Road::BackUnheld || c.road == Road::BackHeld;
+    EXPECT_EQ(summary.commits, backs ? 0 : 1);
+    EXPECT_EQ(summary.presses, backs ? 1 : 0);
     EXPECT_EQ(summary.saved, c.saved);
     EXPECT_EQ(summary.refused, c.refused);
     EXPECT_EQ(summary.lost, c.lost);
+    EXPECT_EQ(summary.stillLost, c.lost);
 }
 
+class SecondProgramSweepTableTest : public MachineRootTest {
+protected:
+    // The road `road` swept as "OverReadHeld", whose line (unless `lined` is false) says it loses
+    // its save in place.
+    void Sweep(Road road = Road::OverReadHeld, bool lined = true) {
+        static constexpr StillLosesASave kLine[] = {{"OverReadHeld", SaveWay::InPlace, "C/T/F.DAT", "not yet held"}};
+        SecondProgramSweep sweep;
+        sweep.reset = [&] { machine.WriteFile(kRead, "read by the run, a record or two long"); };
+        sweep.run = [&, road] { return RunRoad(road, machine.Host(kRead), machine.Host("C:\\T")); };
+        sweep.folders = {machine.Host("C:\\T\\")};
+        sweep.name = "OverReadHeld";
+        if (lined) sweep.stillLoses = kLine;
+        (void)RunSecondProgramSweep(sweep);
+    }
+};
+
 INSTANTIATE_TEST_SUITE_P(Roads, SecondProgramSweepTest,
-                         ::testing::Values(Case{"OverReadUnheld", Road::OverReadUnheld, 1, 0, 1},
-                                           Case{"OverReadHeld", Road::OverReadHeld, 0, 1, 0},
-                                           Case{"OverAnother", Road::OverAnother, 1, 0, 0}),
+                         ::testing::Values(Case{"OverReadUnheld", Road::OverReadUnheld, 2, 1, 1},
+                                           Case{"OverReadHeld", Road::OverReadHeld, 1, 2, 0},
+                                           Case{"OverAnother", Road::OverAnother, 3, 0, 0},
+                                           Case{"BackUnheld", Road::BackUnheld, 2, 0, 1},
+                                           Case{"BackHeld", Road::BackHeld, 0, 2, 0},
+                                           Case{"RemovesTheFolder", Road::RemovesTheFolder, 1, 2, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A line of the table whose save is kept fails, naming it: the mend landed, the line goes.
+TEST_F(SecondProgramSweepTableTest, ALineWhoseSaveIsKeptFails) {
+    EXPECT_NONFATAL_FAILURE(Sweep(), "OverReadHeld, saved in place, C/T/F.DAT is no longer lost");
+}
+
+// A save lost that no line names fails, naming the row, the way and the file.
+TEST_F(SecondProgramSweepTableTest, ASaveLostThatNoLineNamesFails) {
+    EXPECT_NONFATAL_FAILURE(Sweep(Road::OverReadUnheld, false), "OverReadHeld, saved in place, C/T/F.DAT: another program's save");
+}
 
 }  // namespace
 }  // namespace qv::test

@@ -381,16 +381,45 @@ std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueComma
     return test::WindowButtonName(*info.param);
 }
 
-// Every command and button the sweeps above run that commits files, with another program saving
-// into each file the run read as each commit of the run starts: the save is on disk afterwards,
-// refused while the run holds the file, or the run says the file is in use.
+// Every command and button of the catalogue that commits files or writes back what it showed,
+// with another program saving beside it (in place, whole, a new file) as each commit starts and
+// each button is pressed: the save is on disk afterwards, refused while the run holds the file,
+// or the run says the file is in use.
 class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 
-// The rows that still lose another program's save, not yet mended, with why: their sweep must
-// still find it, and the line goes once it no longer does. None now.
-constexpr std::span<const test::StillLosesASave> kStillLoseASave;
+// The saves rows still lose, not yet mended: row, way, file (below the machine root; a new
+// file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
+using enum test::SaveWay;
+const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N34_T4_Start_DKBB_OK", Whole, "C/T.QF3/ANAL/CSBCMP.001",
+     "the definition writes the compiled formulas over a copy saved meanwhile"},
+    {"N34_T4_Start_Printfile_OK", Whole, "C/T.QF3/ANAL/CSBCMP.001",
+     "the definition writes the compiled formulas over a copy saved meanwhile"},
+    {"N34_T4_Start_T4_XzRw_AllChiose_OK", Whole, "C/T.QF3/ANAL/CSBCMP.001",
+     "the definition writes the compiled formulas over a copy saved meanwhile"},
+    {"N42_T1__OK", InPlace, "C/T.QF3/PARA/BT.FHB",
+     "the load replaces the table directory it checked before its question"},
+    {"N42_T1__OK", Whole, "C/T.QF3/PARA/BT.FHB",
+     "the load replaces the table directory it checked before its question"},
+    {"N46_T2_XZBB_F7__OK", InPlace, "C/T.QF3/JSTJ/BT.JBB",
+     "the delete writes the table directory from what it listed"},
+    {"N46_T2_XZBB_F7__OK", Whole, "C/T.QF3/JSTJ/BT.JBB",
+     "the delete writes the table directory from what it listed"},
+    {"N52_ADD_Rwmc_NT_Rwid_NEW_OK", InPlace, "C/QV3/CONFIG.QVF",
+     "a save over the shown record's location makes it a record with errors, which the rewrite leaves out"},
+    {"N52_XG_Rwmc_NT_OK", InPlace, "C/QV3/CONFIG.QVF",
+     "a save over the shown record's location makes it a record with errors, which the rewrite leaves out"},
+    {"N52__Del", InPlace, "C/QV3/CONFIG.QVF",
+     "the delete removes the record of the task it showed, with what another program saved into it"},
+};
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
+    // A load finds the package its unload made of the fixture's files, in the in/out folder.
+    if (test::IsLoad(*GetParam())) {
+        ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
+        std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));
+        test::UnloadBeforeALoad(*GetParam(), NewWindow(), [this] { DropWindow(); });
+    }
     test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
 }
 

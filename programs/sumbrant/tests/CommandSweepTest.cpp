@@ -251,16 +251,36 @@ std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueComma
     return test::WindowButtonName(*info.param);
 }
 
-// Every command and button the sweeps above run that commits files, with another program saving
-// into each file the run read as each commit of the run starts: the save is on disk afterwards,
-// refused while the run holds the file, or the run says the file is in use.
+// Every command and button of the catalogue that commits files or writes back what it showed,
+// with another program saving beside it (in place, whole, a new file) as each commit starts and
+// each button is pressed: the save is on disk afterwards, refused while the run holds the file,
+// or the run says the file is in use.
 class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 
-// The rows that still lose another program's save, not yet mended, with why: their sweep must
-// still find it, and the line goes once it no longer does. None now.
-constexpr std::span<const test::StillLosesASave> kStillLoseASave;
+// The saves rows still lose, not yet mended: row, way, file (below the machine root; a new
+// file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
+using enum test::SaveWay;
+const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N22_LLFile_XZDB_F7__OK", NewFile, "C/HZOUT/",
+     "the delete lists the folder again and removes a file made after the person marked the list"},
+    {"N52_T1__OK", InPlace, "C/HZA.QH3/PARA/BT.HZB",
+     "the load replaces the table directory it checked before its question"},
+    {"N52_T1__OK", Whole, "C/HZA.QH3/PARA/BT.HZB",
+     "the load replaces the table directory it checked before its question"},
+    {"N54_T2_XZBB_F7__OK", InPlace, "C/HZA.QH3/SING/BT.DBB",
+     "the delete writes the table directory from what it listed"},
+    {"N54_T2_XZBB_F7__OK", Whole, "C/HZA.QH3/SING/BT.DBB",
+     "the delete writes the table directory from what it listed"},
+    {"N62__Del", InPlace, "C/QV3/CONFIG.QVH",
+     "the delete removes the record of the task it showed, with what another program saved into it"},
+};
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
+    // A load finds the package its unload made of the fixture's files, in the in/out folder.
+    if (test::IsLoad(*GetParam())) {
+        ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
+        test::UnloadBeforeALoad(*GetParam(), NewWindow(), [this] { DropWindow(); });
+    }
     test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
 }
 
