@@ -162,7 +162,8 @@ TrashMove CompleteHalfMade(const fs::path& item, const fs::path& trash, const fs
             info.find(path) == std::string::npos) {
             continue;
         }
-        const ClaimHeld claim{::open(infoPath.c_str(), O_RDONLY | O_CLOEXEC)};
+        // Counted as the layer's opens are, so a sweep can fail it: a name not looked at is skipped.
+        const ClaimHeld claim{InjectedFault(FileOp::Open, infoPath) != 0 ? -1 : ::open(infoPath.c_str(), O_RDONLY | O_CLOEXEC)};
         if (claim.fd < 0 || LockWhole(claim.fd, false) == ByteLock::Held) continue;
         return TrashMove{RenameFile(item, target) == 0, {}};
     }
@@ -194,6 +195,7 @@ TrashMove MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::p
         // The .trashinfo is claimed first (O_EXCL), as the freedesktop.org layout asks, so two deletions
         // never take the same name. Its lock, held until the entry is made, tells an entry being
         // made from one a cut left half made (CompleteHalfMade).
+        if (InjectedFault(FileOp::Open, infoPath) != 0) return {};
         const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
