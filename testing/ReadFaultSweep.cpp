@@ -872,7 +872,9 @@ SweepSummary Sweep(const ReadFaultSweep& given) {
                             return IsMade(t, failed) || IsMade(t.parent_path(), failed);
                         });
                     };
-                    const bool writeSide = IsWorkFile(failed) || made ||
+                    // A .trashinfo is the note a delete makes of its entry in the desktop's trash.
+                    const bool trashNote = kind.op == FileOp::Open && failed.extension() == ".trashinfo";
+                    const bool writeSide = IsWorkFile(failed) || made || trashNote ||
                                            (kind.op != FileOp::Read && (holds(writes) || holds(replaced)));
                     run.files.push_back({failed, writeSide});
                 }

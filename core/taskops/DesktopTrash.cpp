@@ -103,6 +103,11 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 TrashMove Unread(const fs::path& path) { return TrashMove{false, path}; }
+TrashMove Unwritten(const fs::path& path) {
+    TrashMove move;
+    move.unwritten = path;
+    return move;
+}
 
 // A descriptor of a claimed .trashinfo that keeps its lock until the entry is made.
 struct ClaimHeld {
@@ -195,11 +200,11 @@ TrashMove MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::p
         // The .trashinfo is claimed first (O_EXCL), as the freedesktop.org layout asks, so two deletions
         // never take the same name. Its lock, held until the entry is made, tells an entry being
         // made from one a cut left half made (CompleteHalfMade).
-        if (InjectedFault(FileOp::Open, infoPath) != 0) return {};
-        const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int injected = InjectedFault(FileOp::Open, infoPath);
+        const int fd = injected != 0 ? -1 : ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return {};
+            if (injected == 0 && errno == EEXIST) continue;
+            return Unwritten(infoPath);
         }
         (void)LockWhole(fd, false);
         const bool written = WriteAll(fd, info);
@@ -211,7 +216,7 @@ TrashMove MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::p
             ::unlink(infoPath.c_str());
             if (!taken) return Unread(target);
             if (written && closed) continue;
-            return {};
+            return Unwritten(infoPath);
         }
         if (RenameFile(item, target) != 0) {
             ::unlink(infoPath.c_str());
@@ -266,14 +271,24 @@ TrashMove MoveToTrash(std::string_view winPath) {
     return MoveToTrashAs(item, winPath);
 }
 
-std::string TrashReadFaultText(const TrashMove& move) {
+namespace {
+
+// A host path as the person is shown it: its Windows path where it lies under a drive.
+std::string Shown(const fs::path& path) {
+    if (const std::optional<std::string> win = ToWindowsPath(path)) return *win;
+    std::string shown;
+    if (!text::TryFromUtf8(path.string(), shown)) shown = path.string();
+    return shown;
+}
+
+}  // namespace
+
+std::string TrashFaultText(const TrashMove& move) {
     if (move.moved) return {};
     if (!move.unreadWinPath.empty()) return FileReadFaultText(move.unreadWinPath);
-    if (move.unread.empty()) return {};
-    if (const std::optional<std::string> win = ToWindowsPath(move.unread)) return FileReadFaultText(*win);
-    std::string shown;
-    if (!text::TryFromUtf8(move.unread.string(), shown)) shown = move.unread.string();
-    return FileReadFaultText(shown);
+    if (!move.unread.empty()) return FileReadFaultText(Shown(move.unread));
+    if (!move.unwritten.empty()) return FileWriteFaultText(Shown(move.unwritten));
+    return {};
 }
 
 }  // namespace qv::files

@@ -19,13 +19,16 @@ struct [[nodiscard]] TrashMove {
     std::filesystem::path unread;
     // Not moved because the Windows path given did not resolve: a look-up on its way failed.
     std::string unreadWinPath;
+    // Not moved because the trash's own note of the entry (its .trashinfo) could not be made or written.
+    std::filesystem::path unwritten;
 
     explicit operator bool() const { return moved; }
 };
 
-// The read fault of a move stopped by a look-up that failed, naming what did not read (as a
-// Windows path where it lies under a drive); empty for any other outcome.
-std::string TrashReadFaultText(const TrashMove& move);
+// The fault of a move stopped by a look-up that failed, naming what did not read, or by a note of
+// the entry that could not be made, naming it as not written (as a Windows path where it lies
+// under a drive); empty for any other outcome.
+std::string TrashFaultText(const TrashMove& move);
 
 // The trash that takes an entry at host path `item`.
 std::filesystem::path TrashFolderFor(const std::filesystem::path& item);

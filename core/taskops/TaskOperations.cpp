@@ -320,7 +320,7 @@ bool TrashTaskFolder(const TaskRecord& task, int which) {
     if (!found.IsFolder()) return true;
     const files::TrashMove moved = files::MoveToTrash(folder);
     if (moved) return true;
-    const std::string unread = files::TrashReadFaultText(moved);
+    const std::string unread = files::TrashFaultText(moved);
     ReportTaskError(unread.empty() ? Gb("任务目录") + folder + Gb("不能删除,任务保留") : unread + "\n" + Gb("任务没有删除"));
     return false;
 }
@@ -429,7 +429,7 @@ bool DeleteTask(const TaskRecord& task, int which) {
     const files::TrashMove moved = files::MoveToTrashAs(second, folder);
     if (moved) return true;
     // The task is gone (its commit went through); only its copy in the trash is not there.
-    const std::string unread = files::TrashReadFaultText(moved);
+    const std::string unread = files::TrashFaultText(moved);
     ReportTaskError((unread.empty() ? std::string() : unread + "\n") + Gb("任务目录") + folder + Gb("不能放入回收站"));
     return true;
 }

@@ -100,7 +100,7 @@ bool TrashEntries::PutInTrash() {
         const files::TrashMove moved = files::MoveToTrashAs(k.second, JoinPath(k.name, folder_));
         if (moved) continue;
         left.push_back(k.name);
-        if (const std::string text = files::TrashReadFaultText(moved); !text.empty()) unread += text + "\n";
+        if (const std::string text = files::TrashFaultText(moved); !text.empty()) unread += text + "\n";
     }
     kept_.clear();
     if (left.empty()) return true;

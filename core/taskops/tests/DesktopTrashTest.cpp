@@ -77,6 +77,23 @@ TEST_F(DesktopTrashTest, AMoveThatFailsLeavesTheEntryAndNoInfo) {
     EXPECT_FALSE(MoveToTrash("C:\\NONE.QF3"));
 }
 
+// The entry's note that could not be made is said as not written, naming it; the entry stays.
+TEST_F(DesktopTrashTest, ANoteThatCouldNotBeMadeIsSaidAsNotWritten) {
+    machine.WriteFile("C:\\ABC.QF3\\X.TXT", "x");
+    ASSERT_TRUE(MoveToTrash("C:\\ABC.QF3"));  // the trash's folders are there; the name is taken
+    machine.WriteFile("C:\\ABC.QF3\\X.TXT", "y");
+    FaultInjector::FailNth(FileOp::Open, 1);
+    const TrashMove moved = MoveToTrash("C:\\ABC.QF3");
+    FaultInjector::Clear();
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(machine.ReadFile("C:\\ABC.QF3\\X.TXT"), "y");
+    EXPECT_FALSE(fs::exists(HomeTrash() / "files" / "ABC.QF3.2"));
+    EXPECT_FALSE(fs::exists(HomeTrash() / "info" / "ABC.QF3.2.trashinfo"));
+    const std::string said = TrashFaultText(moved);
+    EXPECT_NE(said.find("ABC.QF3"), std::string::npos) << said;
+    EXPECT_NE(said.find(".trashinfo" + Gb("写文件错!")), std::string::npos) << said;
+}
+
 // Each look-up of a move failing in turn: moved as without the fault (under its own name, never
 // a numbered one for a name whose look-up failed), or not moved, the entry in place, no
 // .trashinfo left, and the path that did not read named.
@@ -97,7 +114,7 @@ TEST_F(DesktopTrashTest, ALookUpThatFailsIsSaidNamingWhatDidNotRead) {
             ++unread;
             EXPECT_EQ(machine.ReadFile("C:\\ABC.QF3\\X.TXT"), "x");
             EXPECT_TRUE(!fs::exists(HomeTrash() / "info") || fs::is_empty(HomeTrash() / "info"));
-            const std::string said = TrashReadFaultText(moved);
+            const std::string said = TrashFaultText(moved);
             ASSERT_FALSE(said.empty()) << "a move stopped by a look-up names what did not read";
             const std::string name = moved.unread.empty() ? "ABC.QF3" : moved.unread.filename().string();
             EXPECT_NE(said.find(name), std::string::npos) << said;
