@@ -160,7 +160,8 @@ struct FolderChanges {
 // An open of this thread of the host path `host` was refused: `held`, because another program
 // holds the file (its marks, its run's hold, or its live commit or delete changing the path),
 // which RefusedAsHeld then tells, so that a read refused so is said as in use too; otherwise
-// (a fault, a denied access) an earlier refusal of the same file as held no longer counts.
+// (a fault, a denied access, or the open went through after all) an earlier refusal of the same
+// file as held no longer counts.
 void NoteOpenRefused(const std::filesystem::path& host, bool held);
 
 // Holds the existing file `winPath` for a run that reads it now and commits over it later: the

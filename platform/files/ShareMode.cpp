@@ -230,8 +230,9 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
     }
 
     int rc = ClaimShare(fd, wantRead, wantWrite, denyRead, denyWrite, markers);
-    // Refused by another open's marks: the file is in use, which the caller says as such.
-    if (rc != 0) NoteOpenRefused(host, rc == -EACCES);
+    // Refused by another open's marks: the file is in use, which the caller says as such. Opened:
+    // a refusal of it before is past, and a later fault of it is not said as in use.
+    NoteOpenRefused(host, rc == -EACCES);
     if (rc == 0 && disposition == Disposition::CreateAlways) rc = TruncateTo(fd, 0);
     if (rc != 0) {
         ::close(fd);

@@ -155,8 +155,14 @@ TEST_F(CommitAmongProgramsTest, AFileAnotherProgramHoldsRefusesTheCommitAndItsSa
     // One file alone is refused alike.
     EXPECT_FALSE(WriteFileReplacing(kA, "new A"));
     EXPECT_EQ(machine.ReadFile(kA), "old A");
+    EXPECT_TRUE(RefusedAsHeld(kA));
     entry.Release();
 
+    // Once it opens, a later fault of the same file is no other program's doing.
+    const int opened = OpenShared(a, Access::Read, Disposition::OpenExisting, Share::DenyNone);
+    ASSERT_GE(opened, 0);
+    EXPECT_FALSE(RefusedAsHeld(kA));
+    EXPECT_EQ(CloseShared(opened), 0);
     EXPECT_TRUE(Run());
     EXPECT_EQ(Files(), New());
 }
