@@ -133,13 +133,17 @@ SaidBack WriteMarker(int fd, const std::string& marker, long long end) {
     const long long size = st.st_size;
     const long long marked = static_cast<long long>(marker.size());
     long long at = end < 0 || std::min(end, size) < marked ? size : std::min(end, size) - marked;
-    // A read asks for more than the file holds: its end is the file's end, where an earlier save
-    // of this program may have put its marker. A second save into the same field keeps the
-    // first one's there (it is this program's, not the run's, to write over).
-    std::string there(marker.size(), '\0');
-    if (at < size && files::ReadAt(fd, there.data(), there.size(), at) == static_cast<ssize_t>(there.size()) &&
-        IsMarker(there)) {
-        at = size;
+    // A read asks for more than the file holds: its end is the file's end, where earlier saves of
+    // this program may have put their markers. The save goes just before them, over the last
+    // bytes the run read, and keeps them (they are this program's, not the run's, to write over).
+    const auto markerAt = [&](long long place) {
+        std::string there(marker.size(), '\0');
+        return place >= 0 && place + marked <= size &&
+               files::ReadAt(fd, there.data(), there.size(), place) == static_cast<ssize_t>(there.size()) && IsMarker(there);
+    };
+    if (end >= 0) {
+        while (markerAt(at)) at -= marked;
+        if (at < 0) at = size;  // nothing but markers: after them
     }
     const ssize_t wrote = files::WriteAt(fd, marker.data(), marker.size(), at);
     if (wrote != static_cast<ssize_t>(marker.size())) return {SaveResult::Failed, static_cast<int>(wrote)};
