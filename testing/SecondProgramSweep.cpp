@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/files/DriveTable.h"
@@ -56,6 +57,12 @@ std::string MarkerOf(std::size_t nth) {
     char text[16];
     std::snprintf(text, sizeof text, "\x1A%06zu\x1A", nth % 1000000);
     return text;
+}
+
+// Whether `bytes` are a marker of MarkerOf's.
+bool IsMarker(std::string_view bytes) {
+    if (bytes.size() != MarkerOf(0).size() || bytes.front() != '\x1A' || bytes.back() != '\x1A') return false;
+    return std::all_of(bytes.begin() + 1, bytes.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The name of the new file the second program makes in a folder.
@@ -125,7 +132,19 @@ SaidBack WriteMarker(int fd, const std::string& marker, long long end) {
     if (::fstat(fd, &st) != 0) return {SaveResult::Failed, -errno};
     const long long size = st.st_size;
     const long long marked = static_cast<long long>(marker.size());
-    const long long at = end < 0 || std::min(end, size) < marked ? size : std::min(end, size) - marked;
+    long long at = end < 0 || std::min(end, size) < marked ? size : std::min(end, size) - marked;
+    // A read asks for more than the file holds: its end is the file's end, where earlier saves of
+    // this program may have put their markers. The save goes just before them, over the last
+    // bytes the run read, and keeps them (they are this program's, not the run's, to write over).
+    const auto markerAt = [&](long long place) {
+        std::string there(marker.size(), '\0');
+        return place >= 0 && place + marked <= size &&
+               files::ReadAt(fd, there.data(), there.size(), place) == static_cast<ssize_t>(there.size()) && IsMarker(there);
+    };
+    if (end >= 0) {
+        while (markerAt(at)) at -= marked;
+        if (at < 0) at = size;  // nothing but markers: after them
+    }
     const ssize_t wrote = files::WriteAt(fd, marker.data(), marker.size(), at);
     if (wrote != static_cast<ssize_t>(marker.size())) return {SaveResult::Failed, static_cast<int>(wrote)};
     return {};

@@ -6,9 +6,11 @@
 //   - in place: into every file there before the run that it has opened so far below the swept
 //     folders, opened for writing and denying nothing, its marker written over the last bytes the
 //     run read of it (the figure a second editor types into the shown unit; at its end where the
-//     run read none): once as the run presses its last button (a form's save) or a commit starts,
-//     and again into each file a later commit names; before an earlier press (one that opens the
-//     next form) the marker goes at the file's end, so that what the next form reads still reads;
+//     run read none; where the run's read asked past the end, just before this program's earlier
+//     markers there, which it keeps): once as the run presses its last button (a form's save) or
+//     a commit starts, and again into each file a later commit names; before an earlier press (one
+//     that opens the next form) the marker goes at the file's end, so that what the next form
+//     reads still reads;
 //   - whole: the same files written anew beside themselves with the marker added and put in place
 //     by a commit of its own (FileCommit), as a program that saves a copy renamed over the file;
 //   - new: a new file made in each folder a commit of the run changes (the folder itself where the

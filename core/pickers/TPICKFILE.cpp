@@ -1,7 +1,9 @@
 #include "core/pickers/TPICKFILE.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -80,10 +82,22 @@ void TPICKFILE::FillList(bool afterDelete) {
     for (int row = XZDB->FixedRows(); row < XZDB->RowCount(); ++row) XZDB->GetRows(row).Clear();
     listed_ = folder_;
     Edit1->setText(ToQString(listed_));
+    const std::vector<ReceivedFile> before = std::exchange(files_, {});
     files_ = ListReceivedFiles(listed_).value_or(std::vector<ReceivedFile>{});  // said when it did not list
     const int count = static_cast<int>(files_.size());
     XZDB->SetAvRow(count);
     XZDB->GridINI(std::min(remembered, count));
+    if (afterDelete) {
+        // The row marked for the next delete is one the person saw before it: a file made or
+        // put in place since shows unmarked, deleted only once the person marks it.
+        for (int i = 0; i < count; ++i) {
+            const ReceivedFile& file = files_[static_cast<std::size_t>(i)];
+            const bool seen = std::any_of(before.begin(), before.end(), [&file](const ReceivedFile& old) {
+                return old.diskName == file.diskName && old.id.Known() && old.id == file.id;
+            });
+            if (XZDB->GetXzMark(i) != 0 && !seen) XZDB->SetXzMark(i, 0);
+        }
+    }
     for (int i = 0; i < count; ++i) {
         const ReceivedFile& file = files_[static_cast<std::size_t>(i)];
         const int row = XZDB->FixedRows() + i;

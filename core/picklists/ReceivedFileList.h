@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/FileCommit.h"
+
 namespace qv::dialserver {
 
 inline constexpr std::size_t kMaxListedFiles = 500;
@@ -22,6 +24,7 @@ struct ReceivedFile {
     std::int32_t size = 0;  // bytes; a file past 2 GB shows the largest value
     std::uint16_t dosTime = 0;
     std::uint16_t dosDate = 0;
+    files::FileId id;       // the file as listed; unknown when it did not look up
 };
 
 // Lists `folder` (ending in a backslash): no folders, no hidden files (a name beginning with a
@@ -36,9 +39,12 @@ std::string DateText(std::uint16_t dosDate);
 std::string TimeText(std::uint16_t dosTime);
 
 // Removes `chosen` of `folder` by their names on disk (never a twin in another case) as one commit: all of them or none, even
-// when the process ends part way. Empty when they went; else what to say, every file still
-// there: the file whose look-up failed ("<path>读文件错!") or the ones that could not go
-// ("(<names>)不能删除").
+// when the process ends part way. Each is held from its check to the commit and must be the file
+// the list showed: one another program replaced, changed or removed since is not removed, nor
+// any other. Empty when they went; else what to say, every file still there: the file whose
+// look-up failed ("<path>读文件错!"), the ones changed since they were listed
+// ("(<names>)显示后已被其它程序改变,...", "...删除,..." for one removed) or the ones that could not
+// go ("(<names>)不能删除").
 [[nodiscard]] std::string DeleteReceivedFiles(std::string_view folder, const std::vector<ReceivedFile>& chosen);
 
 }  // namespace qv::dialserver

@@ -4,7 +4,8 @@
 // file from its read, or commits a file it did not read, loses nothing; the new file made in the
 // folder a commit changes stays. A commit claims its targets before the second program saves, so
 // a save whole over a target, or a new file below a folder removed, is refused; the save in place
-// into a file of the folder removed is lost with it.
+// into a file of the folder removed is lost with it. A second save over what a run read, where a
+// first save put its marker, keeps the first.
 
 #include "testing/SecondProgramSweep.h"
 
@@ -37,6 +38,7 @@ enum class Road {
     BackUnheld,        // shows F, and at a press writes it back in place
     BackHeld,          // the same, F held from the show to the write
     RemovesTheFolder,  // reads F, removes the folder T with it
+    ShowsAndPresses,   // reads F asking for more than it holds, presses twice, writes nothing
 };
 
 struct Case {
@@ -60,6 +62,17 @@ SweepOutcome RunRoad(Road road, const std::filesystem::path& read, const std::fi
     std::string bytes;
     int held = -1;
     const bool holds = road == Road::OverReadHeld || road == Road::BackHeld;
+    if (road == Road::ShowsAndPresses) {
+        // Saved into at the first press at the file's end, and at the last over what was read:
+        // the file's end again, where the first press's saves stand.
+        const int fd = files::OpenShared(read, files::Access::Read, files::Disposition::OpenExisting, files::Share::DenyNone);
+        char buffer[256] = {};
+        EXPECT_GT(files::ReadAt(fd, buffer, sizeof buffer, 0), 0);
+        (void)files::CloseShared(fd);
+        BeforePressing("Print", false);
+        BeforePressing("OK");
+        return SweepOutcome{};
+    }
     if (holds) {
         held = files::HoldForRun(kRead);
         EXPECT_GE(held, 0);
@@ -106,8 +119,9 @@ TEST_P(SecondProgramSweepTest, FindsASaveLostBesideTheRun) {
     sweep.stillLoses = kStillLost;
     const SecondProgramSummary summary = RunSecondProgramSweep(sweep);
     const bool backs = c.road == Road::BackUnheld || c.road == Road::BackHeld;
-    EXPECT_EQ(summary.commits, backs ? 0 : 1);
-    EXPECT_EQ(summary.presses, backs ? 1 : 0);
+    const bool presses = c.road == Road::ShowsAndPresses;
+    EXPECT_EQ(summary.commits, backs || presses ? 0 : 1);
+    EXPECT_EQ(summary.presses, presses ? 2 : backs ? 1 : 0);
     EXPECT_EQ(summary.saved, c.saved);
     EXPECT_EQ(summary.refused, c.refused);
     EXPECT_EQ(summary.lost, c.lost);
@@ -136,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, SecondProgramSweepTest,
                                            Case{"OverAnother", Road::OverAnother, 3, 0, 0},
                                            Case{"BackUnheld", Road::BackUnheld, 2, 0, 1},
                                            Case{"BackHeld", Road::BackHeld, 0, 2, 0},
-                                           Case{"RemovesTheFolder", Road::RemovesTheFolder, 1, 2, 1}),
+                                           Case{"RemovesTheFolder", Road::RemovesTheFolder, 1, 2, 1},
+                                           Case{"ShowsAndPresses", Road::ShowsAndPresses, 4, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A line of the table whose save is kept fails, naming it: the mend landed, the line goes.

@@ -11,6 +11,7 @@
 
 #include "controls/lists/TMyStringGrid.h"
 #include "core/pickers/TPICKFILE.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
@@ -97,6 +98,27 @@ TEST_F(TPICKFILETest, DeletesTheMarkedRowsAfterYesAndMarksTheRowUnderTheCursor) 
     EXPECT_EQ(form->XZDB->Row(), 3);
     EXPECT_NE(form->XZDB->GetXzMark(2), 0);
     EXPECT_EQ(form->XZDB->XzNum(), 1);
+}
+
+// Another program makes a file while the marked ones go: the refilled list shows it unmarked
+// under the cursor, and 删除 again removes nothing the person did not mark.
+TEST_F(TPICKFILETest, AFileMadeAfterTheMarkingIsShownUnmarkedAndStays) {
+    for (const char* name : {"a1.dat", "a2.dat"}) Put(name, 10);
+    auto form = Shown("C:\\RECV\\");
+    ASSERT_EQ(form->XZDB->AvRow(), 2);
+    form->XZDB->SetRow(2);
+    form->XZDB->SetMark();
+    files::SetBeforeCommitHook([this](const std::vector<fs::path>&) {
+        files::SetBeforeCommitHook({});
+        Put("z.new", 5);
+    });
+    dialogs.AnswerEveryMessage(ui::mrYes);
+    test::Click(*form, "OK");
+    files::SetBeforeCommitHook({});
+    EXPECT_EQ(Column(*form, 1), (std::vector<std::string>{"Z.NEW"}));
+    EXPECT_EQ(form->XZDB->XzNum(), 0);
+    test::Click(*form, "OK");
+    EXPECT_EQ(OnDisk(), (std::vector<std::string>{"z.new"}));
 }
 
 TEST_F(TPICKFILETest, DeleteActsOnTheFileShownNotItsCaseTwin) {

@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "core/picklists/ReceivedFileList.h"
 #include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/OtherProgram.h"
 
 namespace qv::dialserver {
 namespace {
@@ -62,6 +65,40 @@ TEST_F(ReceivedFileListTest, DeletingTakesTheFileOnDiskNotItsUpperCaseTwin) {
     EXPECT_EQ(DeleteReceivedFiles(kListFolder, {list[1]}), "");
     EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "RECV" / "x.dat"));
     EXPECT_EQ(machine.ReadFile("C:\\RECV\\X.DAT"), "upper");
+}
+
+// A marked file another program replaced, wrote or removed after the list showed it: nothing of
+// the marked files goes, and the one changed is named.
+TEST_F(ReceivedFileListTest, AFileChangedSinceItWasListedIsNotRemovedNorAnyOther) {
+    const std::filesystem::path folder = machine.Drive('C') / "RECV";
+    const struct {
+        const char* how;
+        std::function<void()> change;
+        bool stays;
+        const char* said;
+    } cases[] = {
+        {"saved whole", [&] {
+             WriteExact("new.tmp", "another program's");
+             std::filesystem::rename(folder / "new.tmp", folder / "b.dat");
+         }, true, "改变"},
+        {"written in place", [&] { WriteExact("b.dat", "another program's figures"); }, true, "改变"},
+        {"removed", [&] { std::filesystem::remove(folder / "b.dat"); }, false, "删除"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        WriteExact("a.dat", "listed");
+        WriteExact("b.dat", "listed");
+        const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder).value();
+        ASSERT_EQ(list.size(), 2u);
+        test::OtherProgram other(c.change);
+        ASSERT_TRUE(other.WaitReady());
+        other.Release();
+        EXPECT_EQ(DeleteReceivedFiles(kListFolder, list),
+                  "(B.DAT)" + Gb(std::string("显示后已被其它程序") + c.said + ",所选文件都没有删除"));
+        EXPECT_EQ(machine.ReadFile("C:\\RECV\\a.dat"), "listed");
+        EXPECT_EQ(std::filesystem::exists(folder / "b.dat"), c.stays);
+        std::filesystem::remove(folder / "b.dat");
+    }
 }
 
 TEST_F(ReceivedFileListTest, ColumnTextsFromTheLocalModificationTime) {

@@ -391,12 +391,6 @@ class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
-    {"N34_T4_Start_DKBB_OK", Whole, "C/T.QF3/ANAL/CSBCMP.001",
-     "the definition writes the compiled formulas over a copy saved meanwhile"},
-    {"N34_T4_Start_Printfile_OK", Whole, "C/T.QF3/ANAL/CSBCMP.001",
-     "the definition writes the compiled formulas over a copy saved meanwhile"},
-    {"N34_T4_Start_T4_XzRw_AllChiose_OK", Whole, "C/T.QF3/ANAL/CSBCMP.001",
-     "the definition writes the compiled formulas over a copy saved meanwhile"},
     {"N42_T1__OK", InPlace, "C/T.QF3/PARA/BT.FHB",
      "the load replaces the table directory it checked before its question"},
     {"N42_T1__OK", Whole, "C/T.QF3/PARA/BT.FHB",

@@ -261,8 +261,6 @@ class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
-    {"N22_LLFile_XZDB_F7__OK", NewFile, "C/HZOUT/",
-     "the delete lists the folder again and removes a file made after the person marked the list"},
     {"N52_T1__OK", InPlace, "C/HZA.QH3/PARA/BT.HZB",
      "the load replaces the table directory it checked before its question"},
     {"N52_T1__OK", Whole, "C/HZA.QH3/PARA/BT.HZB",
