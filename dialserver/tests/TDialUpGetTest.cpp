@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "core/context/TaskContext.h"
 #include "core/inout/InOutPaths.h"
 #include "core/sources/RadioGroup.h"
+#include "core/store/r_open.h"
 #include "dialserver/TDialUpGet.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/pickers/TPICKFILE.h"
@@ -41,6 +43,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/MachineRoot.h"
 #include "testing/ModemSimulator.h"
@@ -306,6 +309,57 @@ TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
         test::Click(*form, "Exit");
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
+    }
+}
+
+// Another program's save of BHDEV.QV3 between the show and a close (a sender's number typed over
+// its record in place, its own settings put in place whole, or the file removed): the close
+// stores nothing over it and says so, naming the file, the window left open with the modem chosen;
+// a second close stores that modem beside the number as the other program left it.
+TEST_F(TDialUpGetTest, AClosingStoresNothingOverSettingsAnotherProgramSavedSinceTheShow) {
+    const std::string path = "C:\\QV3\\BHDEV.QV3";
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
+        for (const char* button : {"OK", "Exit"}) {
+            SCOPED_TRACE(std::string(button) + " " + std::to_string(static_cast<int>(how)));
+            SaveSettings(sim->Device(receiving), "5551234");
+            test::ScriptedDialogs shown;
+            shown.AnswerEveryMessage(ui::mrOk);
+            auto form = Window();
+            ChooseDevice(*form, sim->Device(sending));
+            ASSERT_EQ(test::RunAsAnotherProgram([&] {
+                          if (how == test::ChangeMeanwhile::Removed) {
+                              return files::RemoveFile(path) ? test::WriterSave::Saved : test::WriterSave::Failed;
+                          }
+                          if (how == test::ChangeMeanwhile::SavedWhole) {
+                              modem::ModemSettingsRecords theirs;
+                              std::copy_n("/dev/theirs", 11, theirs.device.begin());
+                              std::copy_n("7654321", 7, theirs.number.begin());
+                              return modem::WriteModemSettings("C:\\QV3\\", theirs) ? test::WriterSave::Saved
+                                                                                       : test::WriterSave::Failed;
+                          }
+                          r_open file(modem::kModemSettingsFile, "C:\\QV3\\", kAccessUpdateShared);
+                          std::array<char, modem::kModemSettingsLength> number{"7654321"};
+                          return file.WriteRecord(2, number.data()) == modem::kModemSettingsLength && file.Close() == 0
+                                     ? test::WriterSave::Saved
+                                     : test::WriterSave::Failed;
+                      }),
+                      test::WriterSave::Saved);
+            const bool removed = how == test::ChangeMeanwhile::Removed;
+            const std::string theirs = removed ? "(none)" : machine.ReadFile(path);
+            test::Click(*form, button);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(removed ? "(none)" : machine.ReadFile(path), theirs);
+            ASSERT_EQ(shown.Messages().size(), 1u);
+            EXPECT_EQ(text::ToUtf8(shown.Messages()[0].Trimmed()), test::RefusedMeanwhileText(how, path));
+            EXPECT_EQ(ui::FromQString(form->Device->currentText()), sim->Device(sending));
+
+            test::Click(*form, button);
+            EXPECT_FALSE(form->isVisible());
+            EXPECT_EQ(shown.Messages().size(), 1u);
+            const modem::ModemSettingsRecords stored = modem::ReadModemSettings("C:\\QV3\\");
+            EXPECT_EQ(modem::RecordText(stored.device), sim->Device(sending));
+            EXPECT_EQ(modem::RecordText(stored.number), removed ? "" : "7654321");
+        }
     }
 }
 
@@ -777,17 +831,13 @@ TEST_F(TDialUpGetTest, DeletingInTheFileListSaysWhatDidNotListOrDeletesAsWithout
 // a new file's folder ends in '/') and why. Each must still be lost, and its line goes once it is
 // kept.
 using enum test::SaveWay;
-const std::vector<test::StillLosesASave> kStillLoseASave = {
-    {"确定", InPlace, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
-    {"确定", Whole, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
-    {"应用", InPlace, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
-    {"应用", Whole, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
-};
+const std::vector<test::StillLosesASave> kStillLoseASave = {};
 
 // Each button of the window that writes, and a call that lands a file, with another program saving
 // beside it: in place and whole into what the window read as each button is pressed and each
 // commit starts, and a new file in each folder a commit changes. Each save is on disk afterwards,
-// refused while the window holds the file, or the window says the file is in use.
+// refused while the window holds the file, or the window says the file is in use or was changed
+// since it was shown.
 TEST_F(TDialUpGetTest, NoSaveOfAnotherProgramIsLostBesideItsButtonsAndCalls) {
     ASSERT_TRUE(WriteInOutPaths({"C:\\RECV\\"}));
     SaveSettings(sim->Device(receiving), "5551234");
