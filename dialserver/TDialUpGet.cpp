@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <QtCore/QEvent>
@@ -22,6 +23,7 @@
 #include "core/pickers/TPICKFILE.h"
 #include "dialserver/received/ReceiveFolders.h"
 #include "exchange/modemline/TTapiDial.h"
+#include "platform/comm/ModemList.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -224,11 +226,11 @@ void TDialUpGet::FormShow() {
     }
 
     Device->clear();
-    std::vector<std::string> names;
-    if (TDial->GetModemName(names)) {
-        for (const std::string& name : names) Device->addItem(ToQString(name));
-        Device->setCurrentIndex(0);
-    }
+    // A modem list that did not read is no machine without modems: said, and the saved modem stays.
+    const std::optional<std::vector<std::string>> modems = comm::ListModems();
+    if (!modems) ShowFileReadFault(comm::ModemListPath().string());
+    for (const std::string& name : modems.value_or(std::vector<std::string>{})) Device->addItem(ToQString(name));
+    if (Device->count() > 0) Device->setCurrentIndex(0);
     const std::string wanted = text::UpperCase(ReadSettings());
     for (int i = 0; i < Device->count(); ++i) {
         if (text::UpperCase(FromQString(Device->itemText(i))) == wanted) {

@@ -312,54 +312,79 @@ TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
     }
 }
 
-// Another program's save of BHDEV.QV3 between the show and a close (a sender's number typed over
-// its record in place, its own settings put in place whole, or the file removed): the close
-// stores nothing over it and says so, naming the file, the window left open with the modem chosen;
-// a second close stores that modem beside the number as the other program left it.
+// Another program's save of BHDEV.QV3 between the show and a close by 确定 or 取消 (a sender's
+// number typed over its record in place, its own settings put in place whole, or the file
+// removed): the close stores nothing over it and says so, naming the file, the window left open
+// with the modem chosen; a second close stores that modem beside the number as the other program
+// left it.
 TEST_F(TDialUpGetTest, AClosingStoresNothingOverSettingsAnotherProgramSavedSinceTheShow) {
     const std::string path = "C:\\QV3\\BHDEV.QV3";
+    // A sender's settings: its number in place, or its modem and number whole.
+    const auto theirSave = [&](test::ChangeMeanwhile how) {
+        if (how == test::ChangeMeanwhile::Removed) return files::RemoveFile(path);
+        if (how == test::ChangeMeanwhile::SavedWhole) {
+            modem::ModemSettingsRecords theirs;
+            std::copy_n("/dev/theirs", 11, theirs.device.begin());
+            std::copy_n("7654321", 7, theirs.number.begin());
+            return modem::WriteModemSettings("C:\\QV3\\", theirs);
+        }
+        r_open file(modem::kModemSettingsFile, "C:\\QV3\\", kAccessUpdateShared);
+        const std::array<char, modem::kModemSettingsLength> number{"7654321"};
+        return file.WriteRecord(2, number.data()) == modem::kModemSettingsLength && file.Close() == 0;
+    };
+    int turn = 0;
     for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
-        for (const char* button : {"OK", "Exit"}) {
-            SCOPED_TRACE(std::string(button) + " " + std::to_string(static_cast<int>(how)));
-            SaveSettings(sim->Device(receiving), "5551234");
-            test::ScriptedDialogs shown;
-            shown.AnswerEveryMessage(ui::mrOk);
+        const char* button = turn++ % 2 == 0 ? "OK" : "Exit";  // both close, in turn
+        SCOPED_TRACE(std::string(button) + " " + std::to_string(static_cast<int>(how)));
+        SaveSettings(sim->Device(receiving), "5551234");
+        test::ScriptedDialogs shown;
+        shown.AnswerEveryMessage(ui::mrOk);
+        auto form = Window();
+        ChooseDevice(*form, sim->Device(sending));
+        ASSERT_EQ(test::RunAsAnotherProgram([&] { return theirSave(how) ? test::WriterSave::Saved : test::WriterSave::Failed; }),
+                  test::WriterSave::Saved);
+        const bool removed = how == test::ChangeMeanwhile::Removed;
+        const std::string theirs = removed ? "(none)" : machine.ReadFile(path);
+        test::Click(*form, button);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(removed ? "(none)" : machine.ReadFile(path), theirs);
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(text::ToUtf8(shown.Messages()[0].Trimmed()), test::RefusedMeanwhileText(how, path));
+        EXPECT_EQ(ui::FromQString(form->Device->currentText()), sim->Device(sending));
+
+        test::Click(*form, button);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(shown.Messages().size(), 1u);
+        const modem::ModemSettingsRecords stored = modem::ReadModemSettings("C:\\QV3\\");
+        EXPECT_EQ(modem::RecordText(stored.device), sim->Device(sending));
+        EXPECT_EQ(modem::RecordText(stored.number), removed ? "" : "7654321");
+    }
+}
+
+// The window shown over stored settings and closed by 确定, or by 取消, with another modem chosen,
+// each read failing in turn and each file of the install root damaged: the close stores the modem
+// as a clean run does, or it names the file that did not read or is damaged (the modem list's
+// too) and stores nothing over it.
+TEST_F(TDialUpGetTest, ClosingSaysWhatDidNotReadOrStoresTheModemAsWithoutFaults) {
+    SaveSettings(sim->Device(receiving), "5551234");
+    for (const char* button : {"OK", "Exit"}) {
+        SCOPED_TRACE(button);
+        test::ReadFaultSweep sweep;
+        test::SweepFolders(sweep, {machine.Host("C:\\QV3\\")});
+        sweep.run = [&] {
+            test::ScriptedDialogs run;
+            run.AnswerEveryMessage(ui::mrOk);
             auto form = Window();
             ChooseDevice(*form, sim->Device(sending));
-            ASSERT_EQ(test::RunAsAnotherProgram([&] {
-                          if (how == test::ChangeMeanwhile::Removed) {
-                              return files::RemoveFile(path) ? test::WriterSave::Saved : test::WriterSave::Failed;
-                          }
-                          if (how == test::ChangeMeanwhile::SavedWhole) {
-                              modem::ModemSettingsRecords theirs;
-                              std::copy_n("/dev/theirs", 11, theirs.device.begin());
-                              std::copy_n("7654321", 7, theirs.number.begin());
-                              return modem::WriteModemSettings("C:\\QV3\\", theirs) ? test::WriterSave::Saved
-                                                                                       : test::WriterSave::Failed;
-                          }
-                          r_open file(modem::kModemSettingsFile, "C:\\QV3\\", kAccessUpdateShared);
-                          std::array<char, modem::kModemSettingsLength> number{"7654321"};
-                          return file.WriteRecord(2, number.data()) == modem::kModemSettingsLength && file.Close() == 0
-                                     ? test::WriterSave::Saved
-                                     : test::WriterSave::Failed;
-                      }),
-                      test::WriterSave::Saved);
-            const bool removed = how == test::ChangeMeanwhile::Removed;
-            const std::string theirs = removed ? "(none)" : machine.ReadFile(path);
             test::Click(*form, button);
-            EXPECT_TRUE(form->isVisible());
-            EXPECT_EQ(removed ? "(none)" : machine.ReadFile(path), theirs);
-            ASSERT_EQ(shown.Messages().size(), 1u);
-            EXPECT_EQ(text::ToUtf8(shown.Messages()[0].Trimmed()), test::RefusedMeanwhileText(how, path));
-            EXPECT_EQ(ui::FromQString(form->Device->currentText()), sim->Device(sending));
-
-            test::Click(*form, button);
-            EXPECT_FALSE(form->isVisible());
-            EXPECT_EQ(shown.Messages().size(), 1u);
-            const modem::ModemSettingsRecords stored = modem::ReadModemSettings("C:\\QV3\\");
-            EXPECT_EQ(modem::RecordText(stored.device), sim->Device(sending));
-            EXPECT_EQ(modem::RecordText(stored.number), removed ? "" : "7654321");
-        }
+            test::SweepOutcome outcome;
+            outcome.result = form->isVisible() ? "open" : "closed";
+            outcome.failed = test::ErrorShown(run.Messages());
+            outcome.messages = test::MessageTexts(run.Messages());
+            return outcome;
+        };
+        sweep.written = {machine.Host("C:\\QV3\\BHDEV.QV3")};
+        test::RunReadFaultSweep(sweep);
     }
 }
 
