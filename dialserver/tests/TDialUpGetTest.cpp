@@ -2,7 +2,7 @@
 // offers, 确定, 取消 and 应用 in both states, files received through a real call with the
 // status and percentage they show, refused names and a dropped call leaving the folder as it
 // was, manual answering, the watchdog, a modem pulled out and plugged in again, and BHDEV.QV3
-// written back with the senders' number.
+// written back with the senders' number, never over another program's save since the show.
 
 #include <gtest/gtest.h>
 
