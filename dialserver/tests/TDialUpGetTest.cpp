@@ -191,6 +191,26 @@ protected:
         sender->Close();
     }
 
+    // The window shown under a read-fault sweep of the install root, `then` doing the rest of a
+    // run on it and rendering its result; `written`: the files the run may write.
+    void SweepTheWindow(std::vector<fs::path> written, const std::function<std::string(TDialUpGet&)>& then) {
+        test::ReadFaultSweep sweep;
+        test::SweepFolders(sweep, {machine.Host("C:\\QV3\\")});
+        sweep.run = [&] {
+            test::ScriptedDialogs run;
+            run.AnswerEveryMessage(ui::mrOk);
+            auto form = Window();
+            test::SweepOutcome outcome;
+            outcome.result = then(*form);
+            outcome.failed = test::ErrorShown(run.Messages());
+            // Whole: a write that failed is said naming its file.
+            outcome.messages = test::MessageTexts(run.Messages());
+            return outcome;
+        };
+        sweep.written = std::move(written);
+        test::RunReadFaultSweep(sweep);
+    }
+
     static std::string Status(const TDialUpGet& form) { return text::ToUtf8(ui::FromQString(form.LineTmp->text())); }
 
     std::vector<std::string> Folder(const char* sub) {
@@ -253,21 +273,11 @@ TEST_F(TDialUpGetTest, ReceiveFoldersInRecordOrderElseTempAndAChangeTakesAtOnce)
 // did not read or is damaged and where calls then land; never TEMP without a word.
 TEST_F(TDialUpGetTest, AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand) {
     ASSERT_TRUE(WriteInOutPaths({"C:\\RECV\\", "C:\\SEND\\"}));
-    test::ReadFaultSweep sweep;
-    test::SweepFolders(sweep, {machine.Host("C:\\QV3\\")});
-    sweep.run = [&] {
-        test::ScriptedDialogs run;
-        run.AnswerEveryMessage(ui::mrOk);
-        auto form = Window();
-        test::SweepOutcome outcome;
-        for (int i = 0; i < form->DataPath->count(); ++i) outcome.result += ui::FromQString(form->DataPath->itemText(i)) + "|";
-        outcome.result += form->TDial->FilePath();
-        outcome.failed = test::ErrorShown(run.Messages());
-        outcome.messages = test::FaultWordingTexts(run.Messages());
-        return outcome;
-    };
-    sweep.written = {machine.Host("C:\\QV3\\BRBULJ.QV3")};
-    test::RunReadFaultSweep(sweep);
+    SweepTheWindow({machine.Host("C:\\QV3\\BRBULJ.QV3")}, [](TDialUpGet& form) {
+        std::string result;
+        for (int i = 0; i < form.DataPath->count(); ++i) result += ui::FromQString(form.DataPath->itemText(i)) + "|";
+        return result + form.TDial->FilePath();
+    });
 }
 
 TEST_F(TDialUpGetTest, SavedDeviceOfOtherCaseIsChosenAndTheNumberSurvivesARun) {
@@ -369,22 +379,11 @@ TEST_F(TDialUpGetTest, ClosingSaysWhatDidNotReadOrStoresTheModemAsWithoutFaults)
     SaveSettings(sim->Device(receiving), "5551234");
     for (const char* button : {"OK", "Exit"}) {
         SCOPED_TRACE(button);
-        test::ReadFaultSweep sweep;
-        test::SweepFolders(sweep, {machine.Host("C:\\QV3\\")});
-        sweep.run = [&] {
-            test::ScriptedDialogs run;
-            run.AnswerEveryMessage(ui::mrOk);
-            auto form = Window();
-            ChooseDevice(*form, sim->Device(sending));
-            test::Click(*form, button);
-            test::SweepOutcome outcome;
-            outcome.result = form->isVisible() ? "open" : "closed";
-            outcome.failed = test::ErrorShown(run.Messages());
-            outcome.messages = test::MessageTexts(run.Messages());
-            return outcome;
-        };
-        sweep.written = {machine.Host("C:\\QV3\\BHDEV.QV3")};
-        test::RunReadFaultSweep(sweep);
+        SweepTheWindow({machine.Host("C:\\QV3\\BHDEV.QV3")}, [&](TDialUpGet& form) {
+            ChooseDevice(form, sim->Device(sending));
+            test::Click(form, button);
+            return std::string(form.isVisible() ? "open" : "closed");
+        });
     }
 }
 
