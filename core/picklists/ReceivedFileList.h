@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/FileInfo.h"
+
 namespace qv::dialserver {
 
 inline constexpr std::size_t kMaxListedFiles = 500;
@@ -22,11 +24,13 @@ struct ReceivedFile {
     std::int32_t size = 0;  // bytes; a file past 2 GB shows the largest value
     std::uint16_t dosTime = 0;
     std::uint16_t dosDate = 0;
+    files::PathLookup::Stamp stamp;  // the file as listed: a delete takes only that one
 };
 
 // Lists `folder` (ending in a backslash): no folders, no hidden files (a name beginning with a
 // dot), at most `maximum` in listing order, then stably sorted by the upper-cased name. A missing
-// folder lists nothing; one that did not list is said, naming it, and gives nullopt.
+// folder lists nothing; one that did not list, or a file of it that did not look up, is said,
+// naming it, and gives nullopt.
 std::optional<std::vector<ReceivedFile>> ListReceivedFiles(std::string_view folder, std::size_t maximum = kMaxListedFiles);
 
 // The list's column texts: "%9ld" of the size; "%02d-%02d-%02d" of month, day and the year's
@@ -36,9 +40,11 @@ std::string DateText(std::uint16_t dosDate);
 std::string TimeText(std::uint16_t dosTime);
 
 // Removes `chosen` of `folder` by their names on disk (never a twin in another case) as one commit: all of them or none, even
-// when the process ends part way. Empty when they went; else what to say, every file still
-// there: the file whose look-up failed ("<path>读文件错!") or the ones that could not go
-// ("(<names>)不能删除").
+// when the process ends part way. Each is held from its check to the commit, and goes only when
+// it is still the file listed. Empty when they went; else what to say, every file still there:
+// one another program changed or removed since it was listed ("(<path>)显示后已被其它程序改变,",
+// "...删除,") or holds ("<path>正被其它程序使用,"), the file whose look-up failed
+// ("<path>读文件错!") or the ones that could not go ("(<names>)不能删除").
 [[nodiscard]] std::string DeleteReceivedFiles(std::string_view folder, const std::vector<ReceivedFile>& chosen);
 
 }  // namespace qv::dialserver

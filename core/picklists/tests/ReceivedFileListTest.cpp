@@ -5,10 +5,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "core/picklists/ReceivedFileList.h"
 #include "platform/files/FileInfo.h"
+#include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
+#include "testing/OtherProgram.h"
 
 namespace qv::dialserver {
 namespace {
@@ -62,6 +68,45 @@ TEST_F(ReceivedFileListTest, DeletingTakesTheFileOnDiskNotItsUpperCaseTwin) {
     EXPECT_EQ(DeleteReceivedFiles(kListFolder, {list[1]}), "");
     EXPECT_FALSE(std::filesystem::exists(machine.Drive('C') / "RECV" / "x.dat"));
     EXPECT_EQ(machine.ReadFile("C:\\RECV\\X.DAT"), "upper");
+}
+
+// Between the listing and the delete another program saves into a listed file in place or whole
+// (a call landing it again), removes it, or holds it: nothing goes, the file that stopped it is
+// named with why, and what the other program left stays.
+TEST_F(ReceivedFileListTest, AFileChangedRemovedOrHeldSinceTheListingStopsTheDelete) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::filesystem::path&)> change;
+        const char* said;
+    };
+    std::unique_ptr<test::OtherProgram> holder;
+    const std::vector<Case> cases = {
+        {"in place", [](const auto& host) { return test::ChangeAsAnotherProgram(test::OtherChange::InPlace, host, "+"); },
+         "(C:\\RECV\\B.DAT)显示后已被其它程序改变,所选文件都没有删除"},
+        {"whole", [](const auto& host) { return test::ChangeAsAnotherProgram(test::OtherChange::Whole, host, "+"); },
+         "(C:\\RECV\\B.DAT)显示后已被其它程序改变,所选文件都没有删除"},
+        {"removed", [](const auto& host) { return test::ChangeAsAnotherProgram(test::OtherChange::Removed, host, ""); },
+         "(C:\\RECV\\B.DAT)显示后已被其它程序删除,所选文件都没有删除"},
+        {"held", [&](const auto& host) {
+             holder = std::make_unique<test::OtherProgram>(test::HoldingOpen(host));
+             return holder->WaitReady();
+         },
+         "C:\\RECV\\B.DAT正被其它程序使用,所选文件都没有删除"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine.WriteFile("C:\\RECV\\A.DAT", "a");
+        machine.WriteFile("C:\\RECV\\B.DAT", "b");
+        const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder).value();
+        ASSERT_EQ(list.size(), 2u);
+        const std::filesystem::path b = machine.Drive('C') / "RECV" / "B.DAT";
+        ASSERT_TRUE(c.change(b));
+        const std::string theirs = std::filesystem::exists(b) ? machine.ReadFile("C:\\RECV\\B.DAT") : "(none)";
+        EXPECT_EQ(text::ToUtf8(DeleteReceivedFiles(kListFolder, list)), c.said);
+        holder.reset();
+        EXPECT_EQ(machine.ReadFile("C:\\RECV\\A.DAT"), "a");
+        EXPECT_EQ(std::filesystem::exists(b) ? machine.ReadFile("C:\\RECV\\B.DAT") : "(none)", theirs);
+    }
 }
 
 TEST_F(ReceivedFileListTest, ColumnTextsFromTheLocalModificationTime) {
