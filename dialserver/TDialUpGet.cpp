@@ -1,6 +1,8 @@
 #include "dialserver/TDialUpGet.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <QtCore/QEvent>
@@ -21,6 +23,7 @@
 #include "core/pickers/TPICKFILE.h"
 #include "dialserver/received/ReceiveFolders.h"
 #include "exchange/modemline/TTapiDial.h"
+#include "platform/comm/ModemList.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -223,29 +226,57 @@ void TDialUpGet::FormShow() {
     }
 
     Device->clear();
-    std::vector<std::string> names;
-    if (TDial->GetModemName(names)) {
-        for (const std::string& name : names) Device->addItem(ToQString(name));
-        Device->setCurrentIndex(0);
-    }
-    modem::ModemSettingsRead how = modem::ModemSettingsRead::Read;
-    const modem::ModemSettingsRecords settings = modem::ReadModemSettings(installRoot_, &how);
-    // The number the senders dial is not known: said, and nothing stored over it on closing.
-    settingsUnread_ = how == modem::ModemSettingsRead::Damaged || how == modem::ModemSettingsRead::Unread;
-    if (settingsUnread_) {
-        const std::string file = files::JoinWindowsPath(installRoot_, modem::kModemSettingsFile);
-        const std::string said = how == modem::ModemSettingsRead::Damaged ? FileDamagedText(file) : FileReadFaultText(file);
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());
-    }
-    keptNumber_ = settings.number;
-    savedDevice_ = modem::RecordText(settings.device);
-    const std::string wanted = text::UpperCase(savedDevice_);
+    // A modem list that did not read is no machine without modems: said, and the saved modem stays.
+    const std::optional<std::vector<std::string>> modems = comm::ListModems();
+    if (!modems) ShowFileReadFault(comm::ModemListPath().string());
+    for (const std::string& name : modems.value_or(std::vector<std::string>{})) Device->addItem(ToQString(name));
+    if (Device->count() > 0) Device->setCurrentIndex(0);
+    const std::string wanted = text::UpperCase(ReadSettings());
     for (int i = 0; i < Device->count(); ++i) {
         if (text::UpperCase(FromQString(Device->itemText(i))) == wanted) {
             Device->setCurrentIndex(i);
             break;
         }
     }
+}
+
+std::string TDialUpGet::ReadSettings() {
+    const std::string file = files::JoinWindowsPath(installRoot_, modem::kModemSettingsFile);
+    // Its bytes noted before the read: closing finds what another program stored meanwhile.
+    modem::ModemSettingsRead how = modem::ModemSettingsRead::Unread;
+    modem::ModemSettingsRecords settings;
+    if (shown_.Note(file) != WriteBackFile::Taken::Unread) settings = modem::ReadModemSettings(installRoot_, &how);
+    // The number the senders dial is not known: said, and nothing stored over it on closing.
+    settingsUnread_ = how == modem::ModemSettingsRead::Damaged || how == modem::ModemSettingsRead::Unread;
+    if (settingsUnread_) {
+        const std::string said = how == modem::ModemSettingsRead::Damaged ? FileDamagedText(file) : FileReadFaultText(file);
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());
+    }
+    keptNumber_ = settings.number;
+    savedDevice_ = modem::RecordText(settings.device);
+    return savedDevice_;
+}
+
+bool TDialUpGet::SaveSettings() {
+    if (settingsUnread_) return true;
+    modem::ModemSettingsRecords settings;
+    // With no modem listed the saved one stays: it is the line this server is set up for.
+    const std::string device = Device->count() > 0 ? FromQString(Device->currentText()) : savedDevice_;
+    std::memcpy(settings.device.data(), device.data(), std::min<std::size_t>(device.size(), settings.device.size() - 1));
+    settings.number = keptNumber_;
+    switch (shown_.Save([&] { return modem::WriteModemSettings(installRoot_, settings); })) {
+    case WriteBackFile::Saved::Yes:
+        return true;
+    case WriteBackFile::Saved::Failed:
+        // The file as it was: said, and the window closes as asked.
+        ShowFileWriteFault(files::JoinWindowsPath(installRoot_, modem::kModemSettingsFile));
+        return true;
+    case WriteBackFile::Saved::Refused:
+        break;
+    }
+    // Said by the save. The next close stores the choice beside the number as it stands now.
+    (void)ReadSettings();
+    return false;
 }
 
 void TDialUpGet::changeEvent(QEvent* event) {
@@ -268,14 +299,9 @@ void TDialUpGet::FormKeyPress(char& key) {
 }
 
 void TDialUpGet::FormCloseQuery(bool& canClose) {
-    StopListening();
-    modem::ModemSettingsRecords settings;
-    // With no modem listed the saved one stays: it is the line this server is set up for.
-    const std::string device = Device->count() > 0 ? FromQString(Device->currentText()) : savedDevice_;
-    std::memcpy(settings.device.data(), device.data(), std::min<std::size_t>(device.size(), settings.device.size() - 1));
-    settings.number = keptNumber_;
-    if (!settingsUnread_) modem::WriteModemSettings(installRoot_, settings);
-    canClose = true;
+    // A close refused changes nothing: the line listens on.
+    canClose = SaveSettings();
+    if (canClose) StopListening();
 }
 
 bool TDialUpGet::StartListening() {

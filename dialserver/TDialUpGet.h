@@ -4,7 +4,9 @@
 // callers' files into the chosen receive folder, shows the call's state and the percentage of
 // the file arriving, and waits in the notification area. The receive folders come from the
 // in/out folder list (else TEMP); the chosen modem is kept in BHDEV.QV3, whose telephone number
-// (the senders') is written back as it was found.
+// (the senders') is written back as it was found. The sending programs keep theirs in the same
+// file: its bytes are noted when the window shows it, and closing stores nothing over a file
+// another program saved or removed since, saying so.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "controls/tray/TrayShell.h"
+#include "core/helpers/WriteBackFile.h"
 #include "dialserver/received/ReceiveProgress.h"
 #include "exchange/modem/ModemSettings.h"
 #include "platform/ui/TForm.h"
@@ -108,6 +111,11 @@ private:
     // shown and tried again.
     bool LineStillOpen();
     void ShowLineClosed();
+    // Notes BHDEV.QV3 and reads it, saying what did not read; the modem it names.
+    std::string ReadSettings();
+    // Stores the chosen modem beside the number as read; false when another program saved or
+    // removed the file since it was read (said, the file read anew, the choice left on screen).
+    bool SaveSettings();
 
     int reopenTries_ = 0;
 
@@ -120,6 +128,7 @@ private:
     std::array<char, modem::kModemSettingsLength> keptNumber_{};
     std::string savedDevice_;
     bool settingsUnread_ = false;  // BHDEV.QV3 there but not read: not written over
+    WriteBackFile shown_;          // BHDEV.QV3 as last read
 };
 
 // The answering window, the program's main window.

@@ -602,10 +602,10 @@ constexpr CatalogueCommand kCatalogue[] = {
 
     // Dialbrant: the answering window's buttons.
     {Dialbrant, 0, 0, "启动", "TDialUpGetTest.AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand", ""},
-    {Dialbrant, 0, 0, "确定", "TDialUpGetTest.AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand", "", "", "TDialUpGet", "OK"},
+    {Dialbrant, 0, 0, "确定", "TDialUpGetTest.AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand TDialUpGetTest.ClosingSaysWhatDidNotReadOrStoresTheModemAsWithoutFaults", "", "", "TDialUpGet", "OK"},
     {Dialbrant, 0, 0, "应用", "TDialUpGetTest.AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand", "", "", "TDialUpGet", "Link"},
     {Dialbrant, 0, 0, "应答", "", "answers a ringing line; reads no file", "", "TDialUpGet", "NoLink"},
-    {Dialbrant, 0, 0, "取消", "", "hangs up and keeps the device chosen; reads no file", "", "TDialUpGet", "Exit"},
+    {Dialbrant, 0, 0, "取消", "TDialUpGetTest.ClosingSaysWhatDidNotReadOrStoresTheModemAsWithoutFaults", "", "", "TDialUpGet", "Exit"},
     {Dialbrant, 0, 0, "查看", "", "lists the names in the receive folder; reads no file's content"},
     {Dialbrant, 0, 0, "查看/删除", "TDialUpGetTest.DeletingInTheFileListSaysWhatDidNotListOrDeletesAsWithoutFaults", "", "", "TDialUpGet TPICKFILE", "LLFile OK"},
 };

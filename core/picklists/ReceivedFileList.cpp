@@ -135,7 +135,7 @@ std::string DeleteReceivedFiles(std::string_view folder, const std::vector<Recei
         std::string said;
         if (!changed.empty()) said += Names(changed) + Gb("显示后已被其它程序改变,");
         if (!removed.empty()) said += Names(removed) + Gb("显示后已被其它程序删除,");
-        if (!inUse.empty()) said += Names(inUse) + Gb("不能删除,");
+        if (!inUse.empty()) said += Names(inUse) + Gb("正被其它程序使用,不能删除,");
         return said + noneGone;
     }
     const bool gone = commit.Run();
@@ -148,7 +148,8 @@ std::string DeleteReceivedFiles(std::string_view folder, const std::vector<Recei
     for (const ReceivedFile& file : chosen) {
         if (const files::HostPath host = files::ToHostPathOfOwnName(std::string(folder) + file.diskName);
             host && host.path == commit.FailedTarget()) {
-            return "(" + file.shownName + ")" + Gb("不能删除,") + noneGone;
+            const bool held = commit.LastFailure() == files::FileCommit::Failure::Held;
+            return "(" + file.shownName + ")" + Gb(held ? "正被其它程序使用,不能删除," : "不能删除,") + noneGone;
         }
     }
     return noneGone;

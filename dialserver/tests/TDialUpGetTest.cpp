@@ -2,11 +2,12 @@
 // offers, 确定, 取消 and 应用 in both states, files received through a real call with the
 // status and percentage they show, refused names and a dropped call leaving the folder as it
 // was, manual answering, the watchdog, a modem pulled out and plugged in again, and BHDEV.QV3
-// written back with the senders' number.
+// written back with the senders' number, never over another program's save since the show.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "core/context/TaskContext.h"
 #include "core/inout/InOutPaths.h"
 #include "core/sources/RadioGroup.h"
+#include "core/store/r_open.h"
 #include "dialserver/TDialUpGet.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/pickers/TPICKFILE.h"
@@ -41,6 +43,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/MachineRoot.h"
 #include "testing/ModemSimulator.h"
@@ -188,6 +191,26 @@ protected:
         sender->Close();
     }
 
+    // The window shown under a read-fault sweep of the install root, `then` doing the rest of a
+    // run on it and rendering its result; `written`: the files the run may write.
+    void SweepTheWindow(std::vector<fs::path> written, const std::function<std::string(TDialUpGet&)>& then) {
+        test::ReadFaultSweep sweep;
+        test::SweepFolders(sweep, {machine.Host("C:\\QV3\\")});
+        sweep.run = [&] {
+            test::ScriptedDialogs run;
+            run.AnswerEveryMessage(ui::mrOk);
+            auto form = Window();
+            test::SweepOutcome outcome;
+            outcome.result = then(*form);
+            outcome.failed = test::ErrorShown(run.Messages());
+            // Whole: a write that failed is said naming its file.
+            outcome.messages = test::MessageTexts(run.Messages());
+            return outcome;
+        };
+        sweep.written = std::move(written);
+        test::RunReadFaultSweep(sweep);
+    }
+
     static std::string Status(const TDialUpGet& form) { return text::ToUtf8(ui::FromQString(form.LineTmp->text())); }
 
     std::vector<std::string> Folder(const char* sub) {
@@ -250,21 +273,11 @@ TEST_F(TDialUpGetTest, ReceiveFoldersInRecordOrderElseTempAndAChangeTakesAtOnce)
 // did not read or is damaged and where calls then land; never TEMP without a word.
 TEST_F(TDialUpGetTest, AFolderListThatDidNotReadIsSaidWithWhereCallsThenLand) {
     ASSERT_TRUE(WriteInOutPaths({"C:\\RECV\\", "C:\\SEND\\"}));
-    test::ReadFaultSweep sweep;
-    test::SweepFolders(sweep, {machine.Host("C:\\QV3\\")});
-    sweep.run = [&] {
-        test::ScriptedDialogs run;
-        run.AnswerEveryMessage(ui::mrOk);
-        auto form = Window();
-        test::SweepOutcome outcome;
-        for (int i = 0; i < form->DataPath->count(); ++i) outcome.result += ui::FromQString(form->DataPath->itemText(i)) + "|";
-        outcome.result += form->TDial->FilePath();
-        outcome.failed = test::ErrorShown(run.Messages());
-        outcome.messages = test::FaultWordingTexts(run.Messages());
-        return outcome;
-    };
-    sweep.written = {machine.Host("C:\\QV3\\BRBULJ.QV3")};
-    test::RunReadFaultSweep(sweep);
+    SweepTheWindow({machine.Host("C:\\QV3\\BRBULJ.QV3")}, [](TDialUpGet& form) {
+        std::string result;
+        for (int i = 0; i < form.DataPath->count(); ++i) result += ui::FromQString(form.DataPath->itemText(i)) + "|";
+        return result + form.TDial->FilePath();
+    });
 }
 
 TEST_F(TDialUpGetTest, SavedDeviceOfOtherCaseIsChosenAndTheNumberSurvivesARun) {
@@ -306,6 +319,71 @@ TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
         test::Click(*form, "Exit");
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
+    }
+}
+
+// Another program's save of BHDEV.QV3 between the show and a close by 确定 or 取消 (a sender's
+// number typed over its record in place, its own settings put in place whole, or the file
+// removed): the close stores nothing over it and says so, naming the file, the window left open
+// with the modem chosen; a second close stores that modem beside the number as the other program
+// left it.
+TEST_F(TDialUpGetTest, AClosingStoresNothingOverSettingsAnotherProgramSavedSinceTheShow) {
+    const std::string path = "C:\\QV3\\BHDEV.QV3";
+    // A sender's settings: its number in place, or its modem and number whole.
+    const auto theirSave = [&](test::ChangeMeanwhile how) {
+        if (how == test::ChangeMeanwhile::Removed) return files::RemoveFile(path);
+        if (how == test::ChangeMeanwhile::SavedWhole) {
+            modem::ModemSettingsRecords theirs;
+            std::copy_n("/dev/theirs", 11, theirs.device.begin());
+            std::copy_n("7654321", 7, theirs.number.begin());
+            return modem::WriteModemSettings("C:\\QV3\\", theirs);
+        }
+        r_open file(modem::kModemSettingsFile, "C:\\QV3\\", kAccessUpdateShared);
+        const std::array<char, modem::kModemSettingsLength> number{"7654321"};
+        return file.WriteRecord(2, number.data()) == modem::kModemSettingsLength && file.Close() == 0;
+    };
+    int turn = 0;
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
+        const char* button = turn++ % 2 == 0 ? "OK" : "Exit";  // both close, in turn
+        SCOPED_TRACE(std::string(button) + " " + std::to_string(static_cast<int>(how)));
+        SaveSettings(sim->Device(receiving), "5551234");
+        test::ScriptedDialogs shown;
+        shown.AnswerEveryMessage(ui::mrOk);
+        auto form = Window();
+        ChooseDevice(*form, sim->Device(sending));
+        ASSERT_EQ(test::RunAsAnotherProgram([&] { return theirSave(how) ? test::WriterSave::Saved : test::WriterSave::Failed; }),
+                  test::WriterSave::Saved);
+        const bool removed = how == test::ChangeMeanwhile::Removed;
+        const std::string theirs = removed ? "(none)" : machine.ReadFile(path);
+        test::Click(*form, button);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(removed ? "(none)" : machine.ReadFile(path), theirs);
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(text::ToUtf8(shown.Messages()[0].Trimmed()), test::RefusedMeanwhileText(how, path));
+        EXPECT_EQ(ui::FromQString(form->Device->currentText()), sim->Device(sending));
+
+        test::Click(*form, button);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(shown.Messages().size(), 1u);
+        const modem::ModemSettingsRecords stored = modem::ReadModemSettings("C:\\QV3\\");
+        EXPECT_EQ(modem::RecordText(stored.device), sim->Device(sending));
+        EXPECT_EQ(modem::RecordText(stored.number), removed ? "" : "7654321");
+    }
+}
+
+// The window shown over stored settings and closed by 确定, or by 取消, with another modem chosen,
+// each read failing in turn and each file of the install root damaged: the close stores the modem
+// as a clean run does, or it names the file that did not read or is damaged (the modem list's
+// too) and stores nothing over it.
+TEST_F(TDialUpGetTest, ClosingSaysWhatDidNotReadOrStoresTheModemAsWithoutFaults) {
+    SaveSettings(sim->Device(receiving), "5551234");
+    for (const char* button : {"OK", "Exit"}) {
+        SCOPED_TRACE(button);
+        SweepTheWindow({machine.Host("C:\\QV3\\BHDEV.QV3")}, [&](TDialUpGet& form) {
+            ChooseDevice(form, sim->Device(sending));
+            test::Click(form, button);
+            return std::string(form.isVisible() ? "open" : "closed");
+        });
     }
 }
 
@@ -777,17 +855,13 @@ TEST_F(TDialUpGetTest, DeletingInTheFileListSaysWhatDidNotListOrDeletesAsWithout
 // a new file's folder ends in '/') and why. Each must still be lost, and its line goes once it is
 // kept.
 using enum test::SaveWay;
-const std::vector<test::StillLosesASave> kStillLoseASave = {
-    {"确定", InPlace, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
-    {"确定", Whole, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
-    {"应用", InPlace, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
-    {"应用", Whole, "C/QV3/BHDEV.QV3", "the window writes back the settings it read when shown"},
-};
+const std::vector<test::StillLosesASave> kStillLoseASave = {};
 
 // Each button of the window that writes, and a call that lands a file, with another program saving
 // beside it: in place and whole into what the window read as each button is pressed and each
 // commit starts, and a new file in each folder a commit changes. Each save is on disk afterwards,
-// refused while the window holds the file, or the window says the file is in use.
+// refused while the window holds the file, or the window says the file is in use or was changed
+// since it was shown.
 TEST_F(TDialUpGetTest, NoSaveOfAnotherProgramIsLostBesideItsButtonsAndCalls) {
     ASSERT_TRUE(WriteInOutPaths({"C:\\RECV\\"}));
     SaveSettings(sim->Device(receiving), "5551234");

@@ -23,6 +23,7 @@
 #include "platform/files/HostPath.h"
 #include "platform/files/OpenFileLimit.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/files/SaveUnderHold.h"
 #include "platform/files/ShareMode.h"
 #include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
@@ -646,7 +647,8 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
         if (!host || byHost.contains(host.path)) return false;
         switch (what) {
         case What::File: commit.Replace(host.path, work, heldFd); break;
-        case What::Removal: commit.Remove(host.path); break;
+        // A removal under a save's hold (SaveUnderHold) goes under that hold, as a replacement does.
+        case What::Removal: commit.Remove(host.path, SaveUnderHold::HoldOf(target)); break;
         case What::FolderPlace: commit.PlaceFolder(host.path, work); break;
         case What::FolderRemoval: commit.RemoveFolder(host.path); break;
         }

@@ -3,7 +3,7 @@
 // through whatever writer: while one stands on this thread, each ReplaceFile of that file takes
 // the hold as its own (ReplaceFile::HoldsTarget), so that its commit puts the new file in place
 // under the hold and carries the hold over to it, leaving no moment in which another program
-// could open the file to write.
+// could open the file to write. A removal of that file by CommitWorkFiles goes under it too.
 
 #include <string>
 #include <string_view>

@@ -104,13 +104,13 @@ TEST(CommandCatalogueTest, AFormButtonOutOfTheCatalogueOrARowWithoutItsButtonFai
     EXPECT_TRUE(AnySays(extra, "the row 确定 names the button OK of TDialUpGet, which no registered form of the program has"));
     EXPECT_TRUE(AnySays(extra, "names the button Exit of TPICKFILE, which no registered form"));
 
-    // Each button counted by how it is held: 确定 swept by its row, 取消 said by its row and
-    // 退出 by a declaration to read no file, and a form of the task sets that Dialbrant never shows.
+    // Each button counted by how it is held: 确定 and 取消 swept by their rows, 退出 said by a
+    // declaration to read no file, and a form of the task sets that Dialbrant never shows.
     FormButtonFaults(CatalogueProgram::Dialbrant,
                      {{"TDialUpGet", "OK", "确定"}, {"TDialUpGet", "Exit", "取消"}, {"TPICKFILE", "Exit", "退出"}, {"TJGL", "OK", "确定"}},
                      held);
-    EXPECT_EQ(held.swept, 1);
-    EXPECT_EQ(held.readNoFile, 2);
+    EXPECT_EQ(held.swept, 2);
+    EXPECT_EQ(held.readNoFile, 1);
     EXPECT_EQ(held.notShown, 1);
     EXPECT_EQ(held.All(), 4);
 }

@@ -76,6 +76,7 @@ TEST_F(ReceivedFileListTest, AFileChangedSinceItWasListedIsNotRemovedNorAnyOther
         std::function<void()> change;
         bool stays;
         const char* said;
+        bool held = false;  // the second program keeps it open for writing until the delete ends
     } cases[] = {
         {"saved whole", [&] {
              WriteExact("new.tmp", "another program's");
@@ -83,6 +84,7 @@ TEST_F(ReceivedFileListTest, AFileChangedSinceItWasListedIsNotRemovedNorAnyOther
          }, true, "改变"},
         {"written in place", [&] { WriteExact("b.dat", "another program's figures"); }, true, "改变"},
         {"removed", [&] { std::filesystem::remove(folder / "b.dat"); }, false, "删除"},
+        {"held", [] {}, true, nullptr, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -90,11 +92,13 @@ TEST_F(ReceivedFileListTest, AFileChangedSinceItWasListedIsNotRemovedNorAnyOther
         WriteExact("b.dat", "listed");
         const std::vector<ReceivedFile> list = ListReceivedFiles(kListFolder).value();
         ASSERT_EQ(list.size(), 2u);
-        test::OtherProgram other(c.change);
+        test::OtherProgram other(c.held ? test::HoldingOpen(folder / "b.dat", files::Share::DenyNone) : c.change);
         ASSERT_TRUE(other.WaitReady());
-        other.Release();
+        if (!c.held) other.Release();
         EXPECT_EQ(DeleteReceivedFiles(kListFolder, list),
-                  "(B.DAT)" + Gb(std::string("显示后已被其它程序") + c.said + ",所选文件都没有删除"));
+                  "(B.DAT)" + Gb(c.held ? std::string("正被其它程序使用,不能删除,所选文件都没有删除")
+                                        : std::string("显示后已被其它程序") + c.said + ",所选文件都没有删除"));
+        if (c.held) other.Release();
         EXPECT_EQ(machine.ReadFile("C:\\RECV\\a.dat"), "listed");
         EXPECT_EQ(std::filesystem::exists(folder / "b.dat"), c.stays);
         std::filesystem::remove(folder / "b.dat");
