@@ -7,9 +7,9 @@
 namespace qv {
 
 void ShownTaskList::Note(const TaskList& list) {
-    noted_ = list.Whole;
-    records_ = noted_ ? list.RecordBytes : std::map<std::string, Bytes>{};
-    leftOut_ = noted_ ? list.LeftOutBytes : std::vector<Bytes>{};
+    noted_ = true;
+    records_ = list.RecordBytes;
+    leftOut_ = list.LeftOutBytes;
 }
 
 bool ShownTaskList::RecordAsShown(const TaskList& now, const std::string& folderId) const {

@@ -19,9 +19,9 @@ struct TaskList;
 
 class ShownTaskList {
 public:
-    // Notes the records of `list` as read (a list read whole); a list not read whole notes nothing.
+    // Notes the records of `list` as read. Of a list not read whole none is noted: none is then
+    // as shown.
     void Note(const TaskList& list);
-    bool Noted() const { return noted_; }
 
     // Whether the record of task `folderId` in `now` holds the bytes it held when shown (true
     // when nothing was noted).
