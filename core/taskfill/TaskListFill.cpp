@@ -148,7 +148,7 @@ std::vector<std::string> TaskRowTexts(const TaskRecord& task) {
 }
 
 TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, int rememberedRow, int skip,
-                          bool selectCurrent, int which) {
+                          bool selectCurrent, int which, const ShownTaskList* shown) {
     TaskListFill fill;
     fill.SetEntry = entry;
     // Held from this read to a tidied list's rewrite: another program's save meanwhile would go
@@ -157,6 +157,7 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     const bool held = holds.Keep(TaskListPath(which)) == WorkCopies::Made::Ready;
     std::optional<TaskList> read = ReadTaskListOrSay(which);
     if (!read) return fill;
+    fill.Shown.Note(*read);
     if (read->Tasks.empty()) return fill;
 
     TaskContext& context = Context();
@@ -171,7 +172,9 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     bool lookUpFailed = false;
     for (std::size_t p = 0; p < read->Tasks.size(); ++p) {
         const TaskRecord& task = read->Tasks[p];
-        if (static_cast<int>(p + 1) == skip || TaskVanished(which, task, lookUpFailed)) continue;
+        // A task whose record another program changed since the show stays, vanished or not.
+        const bool asShown = !shown || shown->RecordAsShown(*read, task.FolderId);
+        if (static_cast<int>(p + 1) == skip || (asShown && TaskVanished(which, task, lookUpFailed))) continue;
         tidy.Tasks.push_back(task);
         if (static_cast<std::int32_t>(p + 1) == read->CurrentTaskNumber) listCurrent = task.FolderId;
     }
@@ -183,8 +186,8 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     }
     // A list that ended early is shown as far as it read and never written back: the tasks
     // after the record that did not read would be gone for good. Nor is one tidied from a
-    // look-up that failed.
-    if (!read->Whole || lookUpFailed) {
+    // look-up that failed, nor one whose damaged records another program saved since the show.
+    if (!read->Whole || lookUpFailed || (shown && !shown->LeftOutAsShown(*read))) {
         context.CurrentTaskNumber = currentBefore;
         fill.Tasks = std::move(read->Tasks);
     } else if (!TidyChanges(*read, tidy)) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "core/tasks/ShownTaskList.h"
 #include "core/tasks/TaskList.h"
 
 namespace qv {
@@ -35,6 +36,7 @@ struct TaskListFill {
     std::vector<int> Rows;          // the shown tasks: row r (from 1) is Tasks[Rows[r - 1]]
     int SetEntry = 0;               // the entry whose tasks are shown
     int SelectedRow = 0;            // the row to select, from 1; 0 when no row is shown
+    ShownTaskList Shown;            // the records as this fill read them, for the changes that follow
 };
 
 // Tidies CONFIG.QVF and chooses the rows (the fill shared by the picker and the task manager).
@@ -47,8 +49,12 @@ struct TaskListFill {
 // the list cannot be written back a message says so and the list is shown as the file holds it;
 // so it is, not written back, when a task folder could not be looked up (said, naming it).
 // The list holds any number of tasks.
+//   shown         the records as a fill before showed them (the manager's refill after a change):
+//                 a task is then dropped only with its record as shown, and a list leaving out a
+//                 record the show did not is shown as it reads, not written back: what another
+//                 program saved into the list since is never tidied away unseen
 TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, int rememberedRow, int skip,
-                          bool selectCurrent, int which = kUnitTaskList);
+                          bool selectCurrent, int which = kUnitTaskList, const ShownTaskList* shown = nullptr);
 
 // Makes record `number` of CONFIG.QVF the current task. A task whose folder is not there gets
 // "该任务不存在" and false, and nothing changes; a folder that could not be looked up is said

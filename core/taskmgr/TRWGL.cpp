@@ -87,7 +87,7 @@ void TRWGL::FormShow() {
 }
 
 int TRWGL::FillTaskGrid(int skip, bool selectCurrent) {
-    fill_ = FillTaskListGrid(*XzRw, *JList, entries_, skip, selectCurrent, taskList_);
+    fill_ = FillTaskListGrid(*XzRw, *JList, entries_, skip, selectCurrent, taskList_, &fill_.Shown);
     return static_cast<int>(fill_.Tasks.size());
 }
 
@@ -135,10 +135,11 @@ void TRWGL::ADDClick() {
     const TaskSetRecord entry = entries_.at(static_cast<std::size_t>(JList->currentIndex()));
     auto dialog = MakeAddDialog();
     dialog->SetTaskList(taskList_);
+    dialog->SetShownList(&fill_.Shown);
     dialog->ShowModal();
     if (!dialog->Added()) return;
     const std::string folderId = dialog->AddedTask().FolderId;
-    JoinSetAfterAdd(entry, rowsShown, folderId, taskList_);
+    JoinSetAfterAdd(entry, rowsShown, folderId, taskList_, &fill_.Shown);
     FillTaskGrid(0, false);
     SelectTask(folderId);
 }
@@ -150,6 +151,7 @@ void TRWGL::XGClick() {
     const bool current = Context().CurrentTaskNumber != 0 && SameIdentifier(Context().CurrentTask.FolderId, task.FolderId);
     auto dialog = MakeModifyDialog();
     dialog->SetTaskList(taskList_);
+    dialog->SetShownList(&fill_.Shown);
     if (dialog->EditTask(task) == 0) return;
     // The context learns the current task's new identifier before the fill renumbers by it.
     if (current) LoadCurrentTask(taskList_);
@@ -166,7 +168,7 @@ void TRWGL::DelClick() {
         kAnswerYes) {
         return;
     }
-    if (!DeleteTask(task, taskList_)) return;
+    if (!DeleteTask(task, taskList_, &fill_.Shown)) return;
     TaskContext& context = Context();
     if (context.CurrentTaskNumber != 0 && SameIdentifier(context.CurrentTask.FolderId, task.FolderId)) {
         context.CurrentTaskNumber = 0;

@@ -89,7 +89,7 @@ void TZSXRW::OKClick() {
     task.PeriodKind = kKinds[std::clamp(Rwlb->currentIndex(), 0, 2)];
     task.Year = std::to_string(Rwnd->value());
     task.Location = Location();
-    if (!AddTask(task, Family())) return;
+    if (!AddTask(task, Family(), ShownList())) return;
     task_ = task;
     added_ = true;
     Close();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/context/TaskRecord.h"
+#include "core/tasks/ShownTaskList.h"
 #include "core/tasks/TaskList.h"
 #include "platform/ui/TForm.h"
 
@@ -28,6 +29,9 @@ class TaskFieldsForm : public ui::TForm {
 public:
     virtual void OKClick() = 0;
     void ExitClick();
+    // The list's records as the manager showed them, which the dialog's change checks
+    // (TaskOperations); none by default.
+    void SetShownList(const ShownTaskList* shown) { shown_ = shown; }
 
 protected:
     QLabel* Heading;
@@ -59,6 +63,7 @@ protected:
     // choice, and the transfer mark hidden (and read as empty) where the family has none.
     void SetFamily(int which);
     int Family() const { return taskList_; }
+    const ShownTaskList* ShownList() const { return shown_; }
 
     std::string NameText() const;   // as typed
     std::string IdText() const;     // upper case, every blank removed
@@ -73,6 +78,7 @@ private:
     QLabel* csmcLabel_;
     QLabel* csmcNote_;
     int taskList_ = kUnitTaskList;
+    const ShownTaskList* shown_ = nullptr;
 };
 
 }  // namespace qv::orvenda

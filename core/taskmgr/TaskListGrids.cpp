@@ -66,9 +66,9 @@ std::vector<TaskSetRecord> FillSetList(QComboBox& list, int which) {
 }
 
 TaskListFill FillTaskListGrid(TMyStringGrid& grid, QComboBox& setList, const std::vector<TaskSetRecord>& entries,
-                              int skip, bool selectCurrent, int which) {
+                              int skip, bool selectCurrent, int which, const ShownTaskList* shown) {
     const int remembered = grid.Row() - grid.FixedRows() + 1;
-    TaskListFill fill = FillTaskList(entries, setList.currentIndex(), remembered, skip, selectCurrent, which);
+    TaskListFill fill = FillTaskList(entries, setList.currentIndex(), remembered, skip, selectCurrent, which, shown);
     if (selectCurrent) {
         const QSignalBlocker quiet(&setList);
         setList.setCurrentIndex(fill.SetEntry);

@@ -40,7 +40,9 @@ std::vector<TaskSetRecord> FillSetList(QComboBox& list, int which = kUnitTaskLis
 // The task grid fill of the picker and the task manager: FillTaskList for the entry selected in
 // `setList` (with the grid's selected row remembered); with selectCurrent the entry shown is
 // selected in `setList` without announcing it. The grid gets the rows from column 1 and the focus.
+// `shown`: the records as the fill before showed them (FillTaskList).
 TaskListFill FillTaskListGrid(TMyStringGrid& grid, QComboBox& setList, const std::vector<TaskSetRecord>& entries,
-                              int skip, bool selectCurrent, int which = kUnitTaskList);
+                              int skip, bool selectCurrent, int which = kUnitTaskList,
+                              const ShownTaskList* shown = nullptr);
 
 }  // namespace qv::orvenda

@@ -8,6 +8,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/ShownContent.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
@@ -62,6 +63,15 @@ int PositionOrSay(const TaskList& list, const std::string& folderId) {
     const int position = PositionOf(list, folderId);
     if (position < 0) ShowTaskMessage(kMessageError, "该任务不存在");
     return position;
+}
+
+// Whether `now`, read under the change's hold, holds the records the change drops or replaces
+// (`folderId`'s, empty for none, and those left out as damaged) as `shown` has them; said, naming
+// the list, when not.
+bool AsShownOrSay(const ShownTaskList* shown, const TaskList& now, const std::string& folderId, int which) {
+    if (!shown || (shown->LeftOutAsShown(now) && (folderId.empty() || shown->RecordAsShown(now, folderId)))) return true;
+    ReportTaskError(ShownContent::ChangedText(TaskListPath(which), false));
+    return false;
 }
 
 // CONFIG.OLD mirrors the task's record so that the task can be found again; a failure is said.
@@ -148,10 +158,10 @@ std::optional<TaskList> ReadTaskListForUpdate(WorkCopies& holds, int which) {
     return std::nullopt;
 }
 
-bool AddTask(const TaskRecord& task, int which) {
+bool AddTask(const TaskRecord& task, int which, const ShownTaskList* shown) {
     WorkCopies holds;
     std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
-    if (!list) return false;
+    if (!list || !AsShownOrSay(shown, *list, {}, which)) return false;
     if (TaskIdInUse(*list, task.FolderId)) {
         ShowTaskMessage(kMessageError, "任务已存在,不能增加");
         return false;
@@ -247,10 +257,10 @@ bool AddTask(const TaskRecord& task, int which) {
 }
 
 std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsShown, const std::string& folderId,
-                                          int which) {
+                                          int which, const ShownTaskList* shown) {
     WorkCopies holds;
     std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
-    if (!list) return std::nullopt;
+    if (!list || !AsShownOrSay(shown, *list, {}, which)) return std::nullopt;
     const int position = PositionOf(*list, folderId);
     if (position < 0) return std::nullopt;
     TaskRecord& task = list->Tasks[static_cast<std::size_t>(position)];
@@ -283,12 +293,14 @@ std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsS
     return task;
 }
 
-bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which) {
+bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which, const ShownTaskList* shown) {
     WorkCopies holds;
     std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
     if (!list) return false;
     const int position = PositionOrSay(*list, before.FolderId);
-    if (position < 0) return false;
+    if (position < 0 || !AsShownOrSay(shown, *list, list->Tasks[static_cast<std::size_t>(position)].FolderId, which)) {
+        return false;
+    }
     if (!CheckTypedTaskId(after.FolderId, which)) return false;
     if (TaskIdInUse(*list, after.FolderId, position)) {
         ShowTaskMessage(kMessageError, "存在相同标识符,不能修改");
@@ -325,12 +337,14 @@ bool TrashTaskFolder(const TaskRecord& task, int which) {
     return false;
 }
 
-bool DeleteTask(const TaskRecord& task, int which) {
+bool DeleteTask(const TaskRecord& task, int which, const ShownTaskList* shown) {
     WorkCopies holds;
     std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
     if (!list) return false;
     const int position = PositionOrSay(*list, task.FolderId);
-    if (position < 0) return false;
+    if (position < 0 || !AsShownOrSay(shown, *list, list->Tasks[static_cast<std::size_t>(position)].FolderId, which)) {
+        return false;
+    }
     list->Tasks.erase(list->Tasks.begin() + position);
     const std::int32_t number = position + 1;
     if (list->CurrentTaskNumber == number) {

@@ -5,11 +5,16 @@
 // fails: CONFIG.QVF is rewritten whole through a work file, a task's folder moves only when the
 // list can follow, and a task keeps its record when its folder could not be moved or removed.
 // Tasks are found in the list by their folder identifier, which is unique in it.
+// `shown` (each change's last argument): the records as the manager showed them. A change then
+// refuses, writing nothing and saying that the list changed since it was shown, when the record
+// it replaces or removes, or one its rewrite would drop as damaged, is not as shown: another
+// program saved into it meanwhile.
 
 #include <optional>
 #include <string>
 
 #include "core/context/TaskRecord.h"
+#include "core/tasks/ShownTaskList.h"
 #include "core/tasks/TaskList.h"
 
 namespace qv {
@@ -48,20 +53,21 @@ std::optional<TaskList> ReadTaskListForUpdate(WorkCopies& holds, int which = kUn
 // message when its identifier is taken ("任务已存在,不能增加"), its folder cannot be made, or
 // its CONFIG.OLD (written first) or the list cannot be written (a folder made for it is removed
 // again).
-bool AddTask(const TaskRecord& task, int which = kUnitTaskList);
+bool AddTask(const TaskRecord& task, int which = kUnitTaskList, const ShownTaskList* shown = nullptr);
 
 // After a task was added while set entry `entry` was selected (`rowsShown`: the entry listed at
 // least one task): the task with identifier `folderId` joins the set, or stays outside every
 // set, with "该任务增加到其他任务集" where the set cannot take it. Returns the task's record
 // as it stands (nullopt when it is not in the list).
 std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsShown, const std::string& folderId,
-                                          int which = kUnitTaskList);
+                                          int which = kUnitTaskList, const ShownTaskList* shown = nullptr);
 
 // Replaces the task `before` by `after`: its folder is renamed or copied to where `after` has it,
 // the list is rewritten, CONFIG.OLD is written in the (new) folder, and after a copy to another
 // drive the old folder is removed. False, with a message, when anything of that failed; the
 // disks and the list are then as they were.
-bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which = kUnitTaskList);
+bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which = kUnitTaskList,
+                const ShownTaskList* shown = nullptr);
 
 // Moves the task's folder, when it exists, into the desktop's trash. False, with a message, when
 // it exists and could not be moved, or could not be looked up.
@@ -72,6 +78,6 @@ bool TrashTaskFolder(const TaskRecord& task, int which = kUnitTaskList);
 // trash (a second name of each was kept beside it). False, with a message, when the list did not
 // read whole, or the list or folder could not change (both are then as they were); true with a
 // message when only the trash did not take the folder.
-bool DeleteTask(const TaskRecord& task, int which = kUnitTaskList);
+bool DeleteTask(const TaskRecord& task, int which = kUnitTaskList, const ShownTaskList* shown = nullptr);
 
 }  // namespace qv

@@ -129,7 +129,9 @@ std::optional<TaskList> ReadTaskList(int which) {
         list.Tail = std::move(*tail);
         for (std::int32_t n = 1; n <= count; ++n) {
             if (file.ReadRecord(n, bytes.data()) != kTaskRecordLength) return std::nullopt;
-            list.RecordBytes.emplace(TaskRecord::Decode(bytes.data()).FolderId, bytes);
+            const TaskRecord task = TaskRecord::Decode(bytes.data());
+            list.RecordBytes.emplace(task.FolderId, bytes);
+            if (!IsValidTaskRecord(task)) list.LeftOutBytes.push_back(bytes);
         }
     }
     list.LeftOut = leftOut;

@@ -69,6 +69,8 @@ struct TaskList {
     // fields it changes, so that what another program saved there before the read stays.
     std::map<std::string, std::array<std::uint8_t, kTaskRecordLength>> RecordBytes;
     std::string Tail;
+    // The bytes of the records left out (LeftOut), in file order: what a rewrite drops.
+    std::vector<std::array<std::uint8_t, kTaskRecordLength>> LeftOutBytes;
 };
 
 // Reads list `which` from the install root (opened shared for reading). Records that fail

@@ -8,10 +8,13 @@
 
 #include "core/context/TaskContext.h"
 #include "core/messages/PageMessages.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/taskfill/TaskListFill.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/tests/TaskFixture.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ShareMode.h"
+#include "testing/OtherProgram.h"
 
 namespace qv {
 namespace {
@@ -365,6 +368,46 @@ TEST_F(TaskListFillTest, StoringThePeriodTouchesOnlyThePeriod) {
     EXPECT_FALSE(StoreCurrentPeriod(4));
     ASSERT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(messages.Shown()[0].TextUtf8().find("任务表CONFIG.QVF不能写入"), 0u);
+}
+
+// The manager's refill after a change, given the records its show read: what another program
+// saved into the list since is never tidied away. A task whose record changed stays, whether its
+// folder reads as there or not; a record damaged since keeps the list from being written back.
+TEST_F(TaskListFillTest, ARefillGivenTheShowTidiesAwayNothingAnotherProgramSavedSince) {
+    const std::string kList = "C:\\QV3\\CONFIG.QVF";
+    struct Case {
+        const char* what;
+        int offset;  // in record 2, where the other program saves
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"its location", 66, "\x1A\x1A"},  // the folder then lies under the install root: not there
+        {"its drive, damaged", 32, "#"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteList("CONFIG.QVF", {Present("一", 'C', "A", 'N', "2004"), Present("二", 'C', "B", 'N', "2003")}, 0, 0);
+        const TaskListFill shown = FillTaskList(ReadTaskSetEntries(), 1, 1, 0, false);
+        test::OtherProgram other([&] {
+            const int fd = test::OpenAsWriter(machine.Host(kList));
+            if (fd >= 0) {
+                (void)!files::WriteAt(fd, c.bytes.data(), c.bytes.size(), kRecordHeaderSize + kTaskRecordLength + c.offset);
+                (void)files::CloseShared(fd);
+            }
+        });
+        ASSERT_TRUE(other.WaitReady());
+        other.Release();
+        const std::string theirs = machine.ReadFile(kList);
+        ASSERT_NE(theirs.find(c.bytes, kRecordHeaderSize + kTaskRecordLength), std::string::npos);
+
+        const TaskListFill refill = FillTaskList(ReadTaskSetEntries(), 1, 1, 0, false, kUnitTaskList, &shown.Shown);
+        EXPECT_EQ(machine.ReadFile(kList), theirs);
+        EXPECT_EQ(Ids(refill.Tasks), c.offset == 66 ? (std::vector<std::string>{"A", "B"}) : std::vector<std::string>{"A"});
+
+        // Without the show, the tidy the picker makes: the record goes.
+        (void)FillTaskList(ReadTaskSetEntries(), 1, 1, 0, false);
+        EXPECT_EQ(Ids(ReadList(kInstallRoot, "CONFIG.QVF").tasks), std::vector<std::string>{"A"});
+    }
 }
 
 }  // namespace

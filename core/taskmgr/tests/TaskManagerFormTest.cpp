@@ -3,6 +3,7 @@
 
 #include "core/taskmgr/TRWGL.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,8 +13,10 @@
 
 #include "core/tasks/CurrentTask.h"
 #include "core/taskmgr/tests/TaskFormsFixture.h"
+#include "core/store/RecordFileFormat.h"
 #include "platform/files/FileIo.h"
 #include "testing/AllOrNoneSweep.h"
+#include "testing/OtherProgram.h"
 
 namespace qv::orvenda {
 namespace {
@@ -457,6 +460,77 @@ TEST_F(TaskManagerFormTest, FindingNothingOrLeavingTheListChangesNothing) {
     });
     EXPECT_EQ(dialogs.Forms(), (std::vector<std::string>{"TRWGL", "TXZRW"}));
     EXPECT_EQ(FileBytes("C:\\QV3\\CONFIG.QVF"), list);
+}
+
+// Another program saves into a record of the list between the manager's show and a change: the
+// change, or the refill after it, never drops or replaces that record unseen. A record whose
+// folder no longer reads as there (its location changed) stays through the change's refill; the
+// task changed, or a record damaged, refuses the change, the list as the other program left it.
+TEST_F(TaskManagerFormTest, ASaveIntoTheListBetweenTheShowAndAChangeIsNeverDroppedUnseen) {
+    struct Case {
+        const char* what;
+        const char* press;  // ADD, XG or Del
+        const char* row;    // the task chosen
+        int offset;         // in record 2 (XYZ), where the other program saves
+        std::string bytes;
+        bool refused;
+    };
+    const std::string location = "\x1A\x1A";  // the location, read as under the install root
+    const Case cases[] = {
+        {"add, another task's location", "ADD", "ABC", 66, location, false},
+        {"modify, another task's location", "XG", "ABC", 66, location, false},
+        {"delete, another task's location", "Del", "ABC", 66, location, false},
+        {"modify, the task's own record", "XG", "XYZ", 66, location, true},
+        {"delete, the task's own record", "Del", "XYZ", 66, location, true},
+        {"add, another task's record damaged", "ADD", "ABC", 32, "#", true},
+    };
+    const std::string kList = "C:\\QV3\\CONFIG.QVF";
+    const std::string refusal = "(C:\\QV3\\CONFIG.QVF)显示后已被其它程序改变,没有存盘";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* id : {"ABC", "XYZ", "NEW1"}) fs::remove_all(machine.Root() / "C" / (std::string(id) + ".QF3"));
+        MakeTasks({MakeTask("甲", 'C', "ABC", 'N', "2004"), MakeTask("乙", 'C', "XYZ", 'N', "2003")});
+        dialogs.AnswerEveryMessageGoingOn();
+        dialogs.OnFormIfShown("TZSXRW", [](TForm& form) {
+            TypeNewTask(form, "新", "NEW1", "N:年度任务", 2005, "C:", false);
+            if (form.isVisible()) test::Click(form, "Exit");
+        });
+        dialogs.OnFormIfShown("TXGRW", [](TForm& form) {
+            test::SetText(form, "Rwmc", Gb("改"));
+            test::Click(form, "OK");
+        });
+        std::string theirs;  // the list as the other program left it
+        const std::size_t saidBefore = Said().size();
+        RunManager([&](TRWGL& form) {
+            ChooseEntry(form, 3);
+            ChooseRow(form, "XzRw", 3, c.row);
+            test::OtherProgram other([&] {
+                const int fd = test::OpenAsWriter(Host(kList));
+                if (fd >= 0) {
+                    (void)!files::WriteAt(fd, c.bytes.data(), c.bytes.size(), kRecordHeaderSize + kTaskRecordLength + c.offset);
+                    (void)files::CloseShared(fd);
+                }
+            });
+            ASSERT_TRUE(other.WaitReady());
+            other.Release();
+            theirs = FileBytes(kList);
+            ASSERT_NE(theirs.find(c.bytes), std::string::npos);
+            test::Click(form, c.press);
+            test::Click(form, "Exit");
+        });
+        const std::string after = FileBytes(kList);
+        const std::vector<std::string> all = Said();
+        const std::vector<std::string> said(all.begin() + static_cast<std::ptrdiff_t>(saidBefore), all.end());
+        const bool saidRefused = std::find(said.begin(), said.end(), refusal) != said.end();
+        EXPECT_EQ(saidRefused, c.refused) << ::testing::PrintToString(said);
+        if (c.refused) {
+            EXPECT_EQ(after, theirs) << "the list as the other program left it";
+        } else {
+            const std::string record = theirs.substr(kRecordHeaderSize + kTaskRecordLength, kTaskRecordLength);
+            EXPECT_NE(after, theirs) << "the change went in";
+            EXPECT_NE(after.find(record), std::string::npos) << "the record the other program saved into is gone";
+        }
+    }
 }
 
 }  // namespace

@@ -399,12 +399,6 @@ const std::vector<test::StillLosesASave> kStillLoseASave = {
      "the delete writes the table directory from what it listed"},
     {"N46_T2_XZBB_F7__OK", Whole, "C/T.QF3/JSTJ/BT.JBB",
      "the delete writes the table directory from what it listed"},
-    {"N52_ADD_Rwmc_NT_Rwid_NEW_OK", InPlace, "C/QV3/CONFIG.QVF",
-     "a save over the shown record's location makes it a record with errors, which the rewrite leaves out"},
-    {"N52_XG_Rwmc_NT_OK", InPlace, "C/QV3/CONFIG.QVF",
-     "a save over the shown record's location makes it a record with errors, which the rewrite leaves out"},
-    {"N52__Del", InPlace, "C/QV3/CONFIG.QVF",
-     "the delete removes the record of the task it showed, with what another program saved into it"},
 };
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {

@@ -269,8 +269,6 @@ const std::vector<test::StillLosesASave> kStillLoseASave = {
      "the delete writes the table directory from what it listed"},
     {"N54_T2_XZBB_F7__OK", Whole, "C/HZA.QH3/SING/BT.DBB",
      "the delete writes the table directory from what it listed"},
-    {"N62__Del", InPlace, "C/QV3/CONFIG.QVH",
-     "the delete removes the record of the task it showed, with what another program saved into it"},
 };
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
