@@ -263,14 +263,6 @@ using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
     {"N22_LLFile_XZDB_F7__OK", NewFile, "C/HZOUT/",
      "the delete lists the folder again and removes a file made after the person marked the list"},
-    {"N52_T1__OK", InPlace, "C/HZA.QH3/PARA/BT.HZB",
-     "the load replaces the table directory it checked before its question"},
-    {"N52_T1__OK", Whole, "C/HZA.QH3/PARA/BT.HZB",
-     "the load replaces the table directory it checked before its question"},
-    {"N54_T2_XZBB_F7__OK", InPlace, "C/HZA.QH3/SING/BT.DBB",
-     "the delete writes the table directory from what it listed"},
-    {"N54_T2_XZBB_F7__OK", Whole, "C/HZA.QH3/SING/BT.DBB",
-     "the delete writes the table directory from what it listed"},
     {"N62__Del", InPlace, "C/QV3/CONFIG.QVH",
      "the delete removes the record of the task it showed, with what another program saved into it"},
 };
