@@ -11,6 +11,7 @@
 
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
@@ -144,15 +145,17 @@ void RemoveDirectoryFiles(const TableMoveMode& mode, DeleteCommit& commit) {
 
 }  // namespace
 
-int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash) {
+int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash, const ShownTarget* shown) {
     if (marked.empty()) return -1;
     // The directory is held from this read to the commit: a table another program saved
     // meanwhile (its record in the directory) would go under the one written from this read.
+    // The marks are numbers of the list the person saw: a directory changed since it was listed
+    // may number other tables now.
     WorkCopies holds;
     const std::string directoryPath = JoinPath(mode.Directory, mode.Folder);
-    if (holds.Keep(directoryPath) == WorkCopies::Made::Held) {
-        SayDeleteError(FileWriteFaultText(directoryPath));
-        return -1;
+    if (const std::string fault = HoldToReplace(directoryPath, holds, shown, "删除"); !fault.empty()) {
+        SayDeleteError(fault);
+        return shown != nullptr ? kDirectoryNotAsListed : -1;
     }
     const int heldDirectory = holds.HoldOf(directoryPath);
     bool refused = false;

@@ -12,14 +12,23 @@
 
 namespace qv {
 
+struct ShownTarget;
+
+inline constexpr int kDirectoryNotAsListed = -2;
+
 // Deletes the marked tables (numbers) after "确实要将文件放入回收站吗?" (`toTrash`) or
 // "确实要将文件删除吗?", then renumbers the rest. A marked table without files goes from the
 // directory all the same. With `toTrash` each file goes into the trash as a second name before the
 // commit removes it. When a file cannot be renamed or the directory cannot be written, nothing has
 // changed, and then the kept tables keep their old numbers and the deleted ones leave empty slots. Returns the tables
 // left, or -1 when nothing changed (nothing marked, the person said No, the directory is
-// damaged, or a file could not be deleted).
-int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash);
+// damaged, or a file could not be deleted). The directory is held from its first read to the
+// commit; `shown`, when given, is it as the list the marks were made on was read: changed or
+// removed since, nothing changes and kDirectoryNotAsListed is returned, said
+// ("(<path>)显示后已被其它程序改变,没有删除"), as when it is held by another program or its hold
+// did not read.
+int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash,
+                 const ShownTarget* shown = nullptr);
 
 // Deletes the chosen results (names in the mode's folder) after the same question, all of them
 // or (said, naming the file that stopped it) none. 1 when deleted, 0 when not.

@@ -11,6 +11,7 @@
 #include "analysis/tablemove/TableSets.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
+#include "core/helpers/PathHelpers.h"
 #include "core/messages/CodedMessage.h"
 #include "core/pickers/TPICK_DB.h"
 #include "core/shell/FormEntries.h"
@@ -113,7 +114,12 @@ int TCSBZX::ListTableFiles(const std::string& folder, int table, std::vector<std
 int TCSBZX::ListTables() {
     bool refused = false;
     bool damaged = false;
-    const std::vector<std::string> rows = qv::TableRows(qv::ReadTableRecords(mode_, &refused, &damaged));
+    std::vector<std::string> rows;
+    // The marks a delete takes are made on this list: it deletes only from the directory as
+    // listed here (noted first: the list shows no rows when it did not read).
+    if (NoteListedDirectory(qv::JoinPath(mode_.Directory, mode_.Folder))) {
+        rows = qv::TableRows(qv::ReadTableRecords(mode_, &refused, &damaged));
+    }
     // A directory that did not read is said, not listed as one without tables.
     if (refused) qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", qv::TableDirectoryFaultText(mode_, damaged).c_str());
     rows_ = static_cast<int>(rows.size());
@@ -166,7 +172,11 @@ bool TCSBZX::DeleteMarked() {
         DeleteResults();
         return false;
     }
-    if (qv::DeleteTables(mode_, MarkedTables(), ProMark->isChecked()) < 0) return false;
+    if (const int left = qv::DeleteTables(mode_, MarkedTables(), ProMark->isChecked(), ListedDirectory()); left < 0) {
+        // Marks on a list the directory no longer is are not made again on it.
+        if (left == qv::kDirectoryNotAsListed) ListTables();
+        return false;
+    }
     TablesRenumbered();
     return ListTables() == 0;
 }

@@ -2,8 +2,13 @@
 
 #include "core/helpers/WorkCopies.h"
 #include "core/messages/PageMessages.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv {
+
+bool ShownTarget::Is(std::string_view winPath) const {
+    return !path.empty() && text::UpperCase(path) == text::UpperCase(std::string(winPath));
+}
 
 std::string HoldToReplace(const std::string& winPath, WorkCopies& holds) {
     switch (holds.Keep(winPath)) {
@@ -14,6 +19,24 @@ std::string HoldToReplace(const std::string& winPath, WorkCopies& holds) {
             return FileInUseText(winPath);
         case WorkCopies::Made::Unread:
         case WorkCopies::Made::NotWritten:
+            break;
+    }
+    return FileReadFaultText(winPath);
+}
+
+std::string HoldToReplace(const std::string& winPath, WorkCopies& holds, const ShownTarget* shown,
+                          std::string_view notDone) {
+    if (std::string fault = HoldToReplace(winPath, holds); !fault.empty() || shown == nullptr || !shown->Is(winPath)) {
+        return fault;
+    }
+    switch (shown->content.CompareHeld(holds.HoldOf(winPath))) {
+        case ShownContent::Compared::Same:
+            return {};
+        case ShownContent::Compared::Changed:
+            return ShownContent::ChangedText(winPath, false, notDone);
+        case ShownContent::Compared::Removed:
+            return ShownContent::ChangedText(winPath, true, notDone);
+        case ShownContent::Compared::Unread:
             break;
     }
     return FileReadFaultText(winPath);

@@ -35,8 +35,9 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> SizeAndDigestOf(int fd) {
 
 }  // namespace
 
-std::string ShownContent::ChangedText(std::string_view target, bool removed) {
-    return "(" + std::string(target) + ")" + Gb(removed ? "显示后已被其它程序删除,没有存盘" : "显示后已被其它程序改变,没有存盘");
+std::string ShownContent::ChangedText(std::string_view target, bool removed, std::string_view notDone) {
+    return "(" + std::string(target) + ")" +
+           Gb(std::string(removed ? "显示后已被其它程序删除,没有" : "显示后已被其它程序改变,没有") + std::string(notDone));
 }
 
 void ShownContent::SayChanged(std::string_view target, bool removed) {
@@ -83,19 +84,26 @@ bool ShownContent::HoldUnchanged(const std::string& target, int& fd) const {
         }
         return false;
     }
-    // Read even where none was noted: a file that does not read is said so, never as changed.
-    const auto now = SizeAndDigestOf(held);
-    if (present_ && now && now->first == size_ && now->second == digest_) {
+    const Compared compared = CompareHeld(held);
+    if (compared == Compared::Same) {
         fd = held;
         return true;
     }
     (void)files::CloseShared(held);
-    if (!now) {
+    if (compared == Compared::Unread) {
         ShowFileReadFault(target);
     } else {
         SayChanged(target, false);
     }
     return false;
+}
+
+ShownContent::Compared ShownContent::CompareHeld(int fd) const {
+    if (fd < 0) return present_ ? Compared::Removed : Compared::Same;
+    // Read even where none was noted: a file that does not read is said so, never as changed.
+    const auto now = SizeAndDigestOf(fd);
+    if (!now) return Compared::Unread;
+    return present_ && now->first == size_ && now->second == digest_ ? Compared::Same : Compared::Changed;
 }
 
 }  // namespace qv

@@ -26,9 +26,16 @@ public:
     // changed, made or removed it, holds it, or it did not read: each said, naming the file.
     [[nodiscard]] bool HoldUnchanged(const std::string& target, int& fd) const;
 
+    // What the file a run holds as `fd` (-1: there is none) is against what was noted: Changed
+    // for one made where none was noted, Removed for one noted and gone, Unread when a read of it
+    // failed (never taken for a change).
+    enum class Compared { Same, Changed, Removed, Unread };
+    [[nodiscard]] Compared CompareHeld(int fd) const;
+
     // The words of a save refused: "(<path>)显示后已被其它程序改变,没有存盘", or "...删除..." for a
-    // file removed (GB2312).
-    static std::string ChangedText(std::string_view target, bool removed);
+    // file removed (GB2312); `notDone` (UTF-8) names what was not done in place of 存盘 (装入 for a
+    // load, 删除 for a delete).
+    static std::string ChangedText(std::string_view target, bool removed, std::string_view notDone = "存盘");
     static void SayChanged(std::string_view target, bool removed);
 
 private:

@@ -211,7 +211,7 @@ LoadResult LoadFromFloppies(const LoadRequest& request, Progress& progress) {
                 // Held from this check until the commit: a save of another program between the
                 // two (the disks to come, a question) would be lost under the load, and a
                 // protection set meanwhile overridden.
-                if (fault = HoldToReplace(path, holds); !fault.empty()) {
+                if (fault = HoldToReplace(path, holds, request.Shown, "装入"); !fault.empty()) {
                     inUse = true;
                     break;
                 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/context/TaskRecord.h"
+#include "core/helpers/HoldToReplace.h"
 #include "exchange/floppy/FloppyVolumeSet.h"
 #include "exchange/floppy/PromptDisk.h"
 
@@ -58,6 +59,10 @@ struct LoadRequest {
     // program holds for writing ends the load, nothing changed, said in use; one whose hold did
     // not read ends it so, naming it: the set's other files never go in without it.
     std::function<bool(const std::string& destination)> MayReplace;
+    // A file of the target a form showed before the load began (the table list's directory):
+    // replaced, it is held from its check as every destination is and must still be as shown;
+    // another program's save of it since the show ends the load, nothing changed, said naming it.
+    const ShownTarget* Shown = nullptr;
     // True for a destination that is a record file: each is checked whole in the work folder
     // before any file is placed, and one damaged or unread is said, naming it as the disk does,
     // with nothing changed.

@@ -10,7 +10,9 @@
 #include "core/context/TaskContext.h"
 #include "core/helpers/FileCopy.h"
 #include "core/helpers/FileList.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/picklists/FilePickList.h"
@@ -97,13 +99,15 @@ int UnloadParameters(int drive, bool wipe, Progress& progress, const ParameterCa
     return UnloadToFloppies(request, progress).Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 
-int LoadParameters(int drive, bool overwrite, Progress& progress, const ParameterCarriers& carriers) {
+int LoadParameters(int drive, bool overwrite, Progress& progress, const ParameterCarriers& carriers,
+                   const ShownTarget* shown) {
     const TaskRecord& task = Context().CurrentTask;
     std::string setYear;
     LoadRequest request;
     request.Prompt.Set = {drive, std::string(carriers.SetPrefix)};
     request.TargetFolder = Context().ParaFolder;
     request.Overwrite = overwrite;
+    request.Shown = shown;
     request.AcceptHeader = [&](const TaskRecord& header, std::string&) {
         if (!AcceptSetOfTask(header)) return false;
         setYear = header.Year;
@@ -162,7 +166,7 @@ std::vector<ParameterPackage> ListParameterPackages(const std::string& folder, c
 }
 
 int LoadParameterPackage(const std::string& folder, const std::string& name, const std::string& rowText,
-                         const ParameterCarriers& carriers) {
+                         const ParameterCarriers& carriers, const ShownTarget* shown) {
     if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("把任务(参数): %-28s\n装入到当前任务对吗?").c_str(),
                          rowText.c_str()) != kAnswerYes) {
         return 0;
@@ -205,7 +209,15 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
             placed.push_back(renamed);
         }
         std::erase_if(placed, [&](const std::string& n) { return !files::FileExists(JoinPath(n, work)); });
-        const PlaceOutcome put = renamedAll ? PlaceLoadedFiles(placed, work, para) : PlaceOutcome{};
+        // Each file replaced is held until the commit, and the table directory the form listed
+        // must still be as listed: another program's save since is said, never gone under the load.
+        WorkCopies holds;
+        std::string unheld;
+        for (std::size_t i = 0; renamedAll && unheld.empty() && i < placed.size(); ++i) {
+            unheld = HoldToReplace(JoinPath(placed[i], para), holds, shown, "装入");
+        }
+        const PlaceOutcome put =
+            renamedAll && unheld.empty() ? PlaceLoadedFiles(placed, work, para, {}, &holds) : PlaceOutcome{false, unheld};
         if (put.Placed) {
             loaded = 1;
         } else {

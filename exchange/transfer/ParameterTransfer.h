@@ -17,6 +17,7 @@
 namespace qv {
 
 class Progress;
+struct ShownTarget;
 
 // The names that tell one program's parameters from the other's.
 struct ParameterCarriers {
@@ -52,9 +53,11 @@ int UnloadParameters(int drive, bool wipe, Progress& progress,
 
 // Loads a floppy set into PARA: the set's period kind must be the task's ("任务类别不对,不能装
 // 入"), the person confirms the set's task, table files of another year are renamed, and
-// without `overwrite` existing files stay. 1 when the whole set came in.
+// without `overwrite` existing files stay. `shown`, when given, is the table directory as the
+// form listed it: one the load replaces must still be as listed (LoadRequest::Shown). 1 when the
+// whole set came in.
 int LoadParameters(int drive, bool overwrite, Progress& progress,
-                   const ParameterCarriers& carriers = UnitParameterCarriers());
+                   const ParameterCarriers& carriers = UnitParameterCarriers(), const ShownTarget* shown = nullptr);
 
 // Packs PARA into "<folder id>.FPR" in `folder` (replacing a package of that name), record 1 the
 // current task. 1 when written; 0 when PARA has nothing to pack or the copy failed (said).
@@ -71,9 +74,11 @@ std::vector<ParameterPackage> ListParameterPackages(const std::string& folder,
 
 // Loads the package `name` of `folder` into PARA after the person confirmed `rowText` (" " and
 // the task name): checked whole before anything is touched, every member written (overwriting),
-// table files renamed to the task's year. No period check on this route. 1 when loaded.
+// table files renamed to the task's year. Each file of PARA it replaces is held from before its
+// commit's first step; `shown` as for LoadParameters. No period check on this route. 1 when
+// loaded.
 int LoadParameterPackage(const std::string& folder, const std::string& name, const std::string& rowText,
-                         const ParameterCarriers& carriers = UnitParameterCarriers());
+                         const ParameterCarriers& carriers = UnitParameterCarriers(), const ShownTarget* shown = nullptr);
 
 // Deletes every file of PARA but the carriers' kept file, after the question, into the
 // desktop's trash when `toTrash`. 0 when deleted (as the shell's delete reports success), 1 when

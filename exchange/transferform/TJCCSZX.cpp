@@ -69,10 +69,15 @@ int TJCCSZX::HelpOf(int tab) const { return kHelp[tab]; }
 int TJCCSZX::ListTables(int source) {
     std::vector<std::string> rows;
     if (source == 0) {
-        const qv::TableList tables = qv::ListTables(profile_.tableKind, false);
-        // Tables of a directory that did not read are not offered for unloading.
-        tableCount_ = tables.unread ? 0 : tables.tableCount;
-        if (!qv::orvenda::SayTableListRefused(tables)) rows = tables.entries;
+        tableCount_ = 0;
+        // What a load replaces is found as listed here (noted first: the list shows no rows
+        // when it did not read).
+        if (NoteListedDirectory(qv::TableDirectoryPath(profile_.tableKind))) {
+            const qv::TableList tables = qv::ListTables(profile_.tableKind, false);
+            // Tables of a directory that did not read are not offered for unloading.
+            tableCount_ = tables.unread ? 0 : tables.tableCount;
+            if (!qv::orvenda::SayTableListRefused(tables)) rows = tables.entries;
+        }
         packages_.clear();
     } else {
         packages_ = qv::ListParameterPackages(checked_, profile_.carriers);
@@ -91,7 +96,9 @@ int TJCCSZX::UnloadParameters() {
     return qv::UnloadParameters(1, ProMark->isChecked(), RunProgress(), profile_.carriers);
 }
 
-int TJCCSZX::LoadParameters() { return qv::LoadParameters(1, ProMark->isChecked(), RunProgress(), profile_.carriers); }
+int TJCCSZX::LoadParameters() {
+    return qv::LoadParameters(1, ProMark->isChecked(), RunProgress(), profile_.carriers, ListedDirectory());
+}
 
 int TJCCSZX::PackParameters() { return qv::PackParameters(checked_, profile_.carriers); }
 
@@ -99,7 +106,7 @@ int TJCCSZX::LoadPackage() {
     const int i = XZBB->Row() - XZBB->FixedRows();
     if (i < 0 || static_cast<std::size_t>(i) >= packages_.size()) return 0;
     const qv::ParameterPackage& package = packages_[static_cast<std::size_t>(i)];
-    return qv::LoadParameterPackage(checked_, package.Name, " " + package.Task.Name, profile_.carriers);
+    return qv::LoadParameterPackage(checked_, package.Name, " " + package.Task.Name, profile_.carriers, ListedDirectory());
 }
 
 int TJCCSZX::DeleteParameters() { return qv::DeleteParameters(ProMark->isChecked(), profile_.carriers); }

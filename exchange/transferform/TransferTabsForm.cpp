@@ -9,6 +9,7 @@
 #include "controls/lists/TMyStringGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "exchange/transferform/TransferTargets.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -210,6 +211,15 @@ void TransferTabsForm::ListSourceOfLoadTab() {
     GridStateChanged();
 }
 
+bool TransferTabsForm::NoteListedDirectory(const std::string& path) {
+    listed_.emplace();
+    listed_->path = path;
+    if (listed_->content.Note(path) != qv::ShownContent::Found::Unread) return true;
+    listed_.reset();
+    qv::ShowFileReadFault(path);
+    return false;
+}
+
 bool TransferTabsForm::HasNoTarget() const {
     if (Target->count() > 0 || !Target->currentText().trimmed().isEmpty()) return false;
     qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageError, "%s", NoTransferTargetText(inOutPaths_).c_str());
@@ -230,10 +240,16 @@ void TransferTabsForm::OKClick() {
             break;
         case kLoadTab: {
             const int kind = CheckTarget(1);
-            if (kind != kTargetRefused && Load(kind) >= 1) {
+            if (kind == kTargetRefused) break;
+            if (Load(kind) >= 1) {
                 SelectFirstTarget();
                 ListRows(0);
                 AfterLoad();
+            } else if (listed_) {
+                // The task's rows again, so that a load refused over a directory changed since it
+                // was listed is not refused again over the same list.
+                if (kind == kTargetFolder) ListRows(0);
+                ListSourceOfLoadTab();
             }
             break;
         }

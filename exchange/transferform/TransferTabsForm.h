@@ -9,6 +9,7 @@
 // work of each route.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 #include "controls/lists/ListGridsFwd.h"
 #include "controls/small/SmallControlsFwd.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/progress/ProgressForm.h"
 
 class QCheckBox;
@@ -118,6 +120,13 @@ protected:
     // Neither a floppy drive nor a folder is offered and none is typed: says so and where one
     // is set.
     bool HasNoTarget() const;
+    // Notes the task's table directory `path` before a listing of the task's rows reads it: a
+    // load or delete that replaces or rewrites it later finds it as listed (the marks and the
+    // person's choice were made on that list), else changes nothing and says so. False when it
+    // did not read: said, naming it, nothing noted (the listing then shows no rows).
+    bool NoteListedDirectory(const std::string& path);
+    // The table directory as last listed; null when none was noted.
+    const qv::ShownTarget* ListedDirectory() const { return listed_ ? &*listed_ : nullptr; }
 
     bool inOutPaths_ = true;
     std::vector<std::string> targets_;
@@ -134,6 +143,7 @@ protected:
 
 private:
     TransferTabsLayout layout_;
+    std::optional<qv::ShownTarget> listed_;
     int savedRow_ = 1;
     int savedTop_ = 1;
 };

@@ -5,9 +5,15 @@
 
 #include "analysis/tablemove/TableDelete.h"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "analysis/tablemove/tests/TableMoveFixture.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
@@ -93,6 +99,39 @@ TEST_F(TableDeleteTest, TheDirectoryIsHeldAgainstAnotherProgramFromItsReadToTheC
     EXPECT_EQ(TableFiles(), before);
     ASSERT_FALSE(messages.Shown().empty());
     EXPECT_NE(messages.TrimmedTextsUtf8().back().find("正被其它程序使用"), std::string::npos);
+}
+
+// The marks are numbers of the list the person saw: another program's save of the directory
+// between that listing and the delete (in place, whole, or its removal) refuses the delete
+// before its question, nothing changed and the save kept, said naming the directory; a directory
+// as listed is deleted from.
+TEST_F(TableDeleteTest, ADirectoryChangedSinceItWasListedIsNotDeletedFrom) {
+    const std::string directory = JoinPath(Mode().Directory, Mode().Folder);
+    const std::filesystem::path host = machine.Host(directory);
+    for (const std::optional<test::OtherChange> change :
+         {std::optional<test::OtherChange>{}, std::optional{test::OtherChange::InPlace},
+          std::optional{test::OtherChange::Whole}, std::optional{test::OtherChange::Removed}}) {
+        SCOPED_TRACE(change ? test::OtherChangeName(*change) : "unchanged");
+        PutTables({{"T1"}, {"T2"}, {"T3"}});
+        ShownTarget shown{directory, {}};
+        ASSERT_EQ(shown.content.Note(directory), ShownContent::Found::Present);  // as the form's list reads it
+        if (change) ASSERT_TRUE(test::ChangeAsAnotherProgram(*change, host, "<saved by another program>"));
+        const Folder before = TableFiles();
+        messages.Clear();
+        messages.AcceptNotices();
+        if (!change) {
+            messages.Answer(ui::mrYes);
+            EXPECT_EQ(DeleteTables(Mode(), {1}, false, &shown), 2);
+            EXPECT_EQ(Tags(), (std::vector<std::string>{"T2", "T3"}));
+            continue;
+        }
+        EXPECT_EQ(DeleteTables(Mode(), {1}, false, &shown), kDirectoryNotAsListed);
+        EXPECT_EQ(TableFiles(), before) << "nothing deleted, the other program's save kept";
+        ASSERT_EQ(messages.Shown().size(), 1u) << "no question";
+        EXPECT_EQ(messages.TrimmedTextsUtf8()[0],
+                  "(" + text::ToUtf8(directory) +
+                      (*change == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有删除" : ")显示后已被其它程序改变,没有删除"));
+    }
 }
 
 TEST_F(TableDeleteTest, TablesGoToTheTrashWhenAsked) {

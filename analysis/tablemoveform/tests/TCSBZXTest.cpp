@@ -5,6 +5,8 @@
 // last table's delete leaving only the load tab; simple tables to drive B:.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "platform/files/DriveSpace.h"
 #include "testing/FloppyDisks.h"
 #include "testing/MachineRoot.h"
+#include "testing/OtherProgram.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
@@ -161,6 +164,38 @@ TEST_F(TCSBZXTest, DeleteTabDeletesResultsOrWholeTablesAndEndsOnTheLoadTab) {
     qv::orvenda::Forms().MoveAnalysisTables(qv::kMoveEstimationTables);
     EXPECT_EQ(qv::test::Tags(machine), std::nullopt);
     EXPECT_TRUE(qv::test::TableFiles(machine).empty());
+}
+
+// The marks are made on the list shown: another program that saves the directory between that
+// listing and OK (a table added) refuses the delete, nothing deleted, said, and the form lists the
+// tables again; marked on the new list, the delete goes through.
+TEST_F(TCSBZXTest, ADeleteOverAListAnotherProgramChangedSinceItWasShownIsRefusedAndTheListShownAgain) {
+    qv::test::PutTables(machine, {{"T1"}, {"T2"}, {"T3"}});
+    dialogs.OnForm("TCSBZX", [&](TForm& form) {
+        auto& f = dynamic_cast<TCSBZX&>(form);
+        auto& grid = Find<qv::TMyStringGrid>(f, "XZBB");
+        ChooseTab(f, TCSBZX::kDeleteTab);
+        Find<QCheckBox>(f, "ProMark").setChecked(false);
+        ASSERT_EQ(qv::test::AnswerOfAnotherProgram([&] {
+                      qv::test::PutTables(machine, {{"T1"}, {"T2"}, {"T3"}, {"T4"}});
+                      return 'S';
+                  }),
+                  'S');
+        grid.SetXzMark(0, 1);
+        dialogs.Answer(qv::ui::mrOk);  // the refusal, before any question
+        Click(f, "OK");
+        EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()), "(C:\\T.QF3\\ANAL\\BT.CSB)显示后已被其它程序改变,没有删除");
+        EXPECT_EQ(qv::test::Tags(machine), (std::vector<std::string>{"T1", "T2", "T3", "T4"}));
+        EXPECT_EQ(Column(f, "XZBB", 1), (std::vector<std::string>{"001.R-T1 T1", "002.R-T2 T2", "003.R-T3 T3", "004.R-T4 T4"}));
+
+        grid.SetXzMark(0, 1);
+        dialogs.Answer(qv::ui::mrYes);
+        Click(f, "OK");
+        EXPECT_EQ(Column(f, "XZBB", 1), (std::vector<std::string>{"001.R-T2 T2", "002.R-T3 T3", "003.R-T4 T4"}));
+        f.Close();
+    });
+    qv::orvenda::Forms().MoveAnalysisTables(qv::kMoveEstimationTables);
+    EXPECT_EQ(qv::test::Tags(machine), (std::vector<std::string>{"T2", "T3", "T4"}));
 }
 
 TEST_F(TCSBZXTest, SimpleTablesGoToDriveBAsASetAndAnEmptyTaskOpensOnTheLoadTab) {

@@ -5,6 +5,7 @@
 // told the file is in use, or its change is still there after the load: never told done and
 // then lost under the load.
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "core/tasks/TaskList.h"
 #include "platform/files/FileCommit.h"
+#include "platform/text/Gb2312.h"
 #include "testing/SaveWays.h"
 #include "testing/SentRecordFile.h"
 
@@ -104,6 +106,17 @@ TEST_F(LoadHoldsTargetsTest, AChangeOfAnotherProgramBetweenALoadsCheckAndItsComm
              MakeTwoDiskSet(kParaSetPrefix, {{"FHBHBT.04A", "new header"}}, {{"BT.FHB", "new dir"}});
              ScriptTwoDisks(between);
              return LoadParameters(1, true, progress);
+         }},
+        {"参数包装入", para, "FHBHBT.04A", false, false,
+         [this](const std::function<void()>& between) {
+             if (PackParameters(std::string(test::kOut)) != 1) return -1;  // of PARA as it stands
+             messages.Answer(ui::mrYes);
+             // At the commit into PARA, not the unpacking's into its work folder.
+             const fs::path target = Host(Context().ParaFolder) / "FHBHBT.04A";
+             files::SetBeforeCommitHook([between, target](const std::vector<fs::path>& targets) {
+                 if (std::find(targets.begin(), targets.end(), target) != targets.end()) between();
+             });
+             return LoadParameterPackage(std::string(test::kOut), "T.FPR", Gb(" 测试任务"));
          }},
         {"装入新任务 (其目录已在)", [] { return std::string("C:\\OTHER.QF3\\PARA\\"); }, "BT.FHB", false, true,
          [this](const std::function<void()>& between) {

@@ -5,16 +5,20 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "core/archive/PackedFileArchive.h"
+#include "core/helpers/HoldToReplace.h"
 #include "exchange/floppy/FloppyControlFile.h"
 #include "exchange/transfer/ParameterTransfer.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/DamagedFiles.h"
+#include "testing/OtherProgram.h"
 #include "testing/SentRecordFile.h"
 
 namespace qv {
@@ -183,6 +187,69 @@ TEST_F(ParameterTransferTest, AParaThatDidNotListIsSaidAndNothingIsDone) {
         EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BT.FHB", "dir"}}));
         EXPECT_TRUE(test::ReadFolder(DriveA()).empty());
         EXPECT_TRUE(!std::filesystem::exists(Host(kOut)) || test::ReadFolder(Host(kOut)).empty());
+    }
+}
+
+// The table directory the form listed is held by the load from its check and must still be as
+// listed: another program's save of it between the listing and the load (in place, whole, or
+// its removal) ends the load with nothing changed, the save kept and said, naming the file; a
+// directory unchanged since is loaded over, on either road.
+TEST_F(ParameterTransferTest, ALoadOverATableDirectoryChangedSinceItWasListedChangesNothing) {
+    const Folder loaded{{"BT.FHB", "new dir"}, {"FHBHBT.04A", "new header"}};
+    const Folder old{{"BT.FHB", "old dir"}, {"FHBHBT.04A", "old header"}};
+    const auto putPara = [this](const Folder& files) {
+        std::filesystem::remove_all(Para());
+        std::filesystem::create_directories(Para());
+        for (const auto& [name, bytes] : files) PutPara(name, bytes);
+    };
+    putPara(loaded);
+    ASSERT_EQ(PackParameters(std::string(kOut)), 1);
+    struct Road {
+        const char* name;
+        std::function<int(const ShownTarget&)> run;
+    };
+    const Road roads[] = {
+        {"floppy set",
+         [&](const ShownTarget& shown) {
+             MakeSet(kPeriodMonthly, "2004", loaded);
+             messages.AnswerAfter([this] { Insert(1); }, ui::mrYes);
+             messages.Answer(ui::mrYes);
+             return LoadParameters(1, true, progress, UnitParameterCarriers(), &shown);
+         }},
+        {"package",
+         [&](const ShownTarget& shown) {
+             messages.Answer(ui::mrYes);
+             return LoadParameterPackage(std::string(kOut), "T.FPR", Gb(" 测试任务"), UnitParameterCarriers(), &shown);
+         }},
+    };
+    const std::string directory = Context().ParaFolder + "BT.FHB";
+    for (const Road& road : roads) {
+        for (const std::optional<test::OtherChange> change :
+             {std::optional<test::OtherChange>{}, std::optional{test::OtherChange::InPlace},
+              std::optional{test::OtherChange::Whole}, std::optional{test::OtherChange::Removed}}) {
+            SCOPED_TRACE(std::string(road.name) + ", " + (change ? test::OtherChangeName(*change) : "unchanged"));
+            putPara(old);
+            ShownTarget shown{directory, {}};
+            ASSERT_EQ(shown.content.Note(directory), ShownContent::Found::Present);  // as the list reads it
+            if (change) ASSERT_TRUE(test::ChangeAsAnotherProgram(*change, Para() / "BT.FHB", "<saved by another program>"));
+            const Folder before = test::ReadFolder(Para());
+            messages.Clear();
+            messages.AcceptNotices();
+            const int result = road.run(shown);
+            if (!change) {
+                EXPECT_EQ(result, 1);
+                EXPECT_EQ(test::ReadFolder(Para()), loaded);
+                continue;
+            }
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(test::ReadFolder(Para()), before) << "the other program's save is kept, nothing loaded";
+            ASSERT_FALSE(messages.Shown().empty());
+            EXPECT_EQ(messages.TrimmedTextsUtf8().back(),
+                      "(" + text::ToUtf8(directory) +
+                          (*change == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有装入"
+                                                                 : ")显示后已被其它程序改变,没有装入") +
+                          "\n装入没有完成,原有文件没有改变");
+        }
     }
 }
 

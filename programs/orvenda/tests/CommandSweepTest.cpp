@@ -391,14 +391,6 @@ class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
-    {"N42_T1__OK", InPlace, "C/T.QF3/PARA/BT.FHB",
-     "the load replaces the table directory it checked before its question"},
-    {"N42_T1__OK", Whole, "C/T.QF3/PARA/BT.FHB",
-     "the load replaces the table directory it checked before its question"},
-    {"N46_T2_XZBB_F7__OK", InPlace, "C/T.QF3/JSTJ/BT.JBB",
-     "the delete writes the table directory from what it listed"},
-    {"N46_T2_XZBB_F7__OK", Whole, "C/T.QF3/JSTJ/BT.JBB",
-     "the delete writes the table directory from what it listed"},
 };
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {

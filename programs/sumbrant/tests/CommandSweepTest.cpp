@@ -261,14 +261,6 @@ class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
-    {"N52_T1__OK", InPlace, "C/HZA.QH3/PARA/BT.HZB",
-     "the load replaces the table directory it checked before its question"},
-    {"N52_T1__OK", Whole, "C/HZA.QH3/PARA/BT.HZB",
-     "the load replaces the table directory it checked before its question"},
-    {"N54_T2_XZBB_F7__OK", InPlace, "C/HZA.QH3/SING/BT.DBB",
-     "the delete writes the table directory from what it listed"},
-    {"N54_T2_XZBB_F7__OK", Whole, "C/HZA.QH3/SING/BT.DBB",
-     "the delete writes the table directory from what it listed"},
 };
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
