@@ -20,7 +20,9 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/AnotherProgramsSave.h"
 #include "testing/MachineRoot.h"
+#include "testing/ModemSettingsMeanwhile.h"
 #include "testing/ModemSimulator.h"
 #include "testing/ScriptedDialogs.h"
 
@@ -212,6 +214,75 @@ TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
         EXPECT_EQ(shown.Messages()[0].icon, ui::MessageIcon::Stop);
         EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
     }
+}
+
+// Another program's change of BHDEV.QV3 between the show and a close (a number typed over its
+// record in place, its own settings put in place whole, or the file removed), the close by 结束
+// or by a call that came up, in turn: nothing is stored over it, said naming the file. 结束
+// leaves the dialog open with the modem and number chosen, and a second 结束 stores them; a call
+// closes it all the same.
+TEST_F(TDialUpGetTest, AClosingStoresNothingOverSettingsAnotherProgramSavedSinceTheShow) {
+    ListModems({sim.Device(sending), sim.Device(receiving)});
+    const std::string path = "C:\\QV3\\BHDEV.QV3";
+    auto receiver = Receiver();
+    int turn = 0;
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
+        const bool byCall = turn++ % 2 == 1;
+        SCOPED_TRACE(std::to_string(static_cast<int>(how)) + (byCall ? " call" : " 结束"));
+        WriteSettings(sim.Device(sending), "3003");
+        auto form = Dialog();
+        test::ScriptedDialogs shown;
+        shown.AnswerEveryMessage(ui::mrOk);
+        const bool removed = how == test::ChangeMeanwhile::Removed;
+        std::string theirs;
+        shown.OnForm("TDialUpGet", [&](ui::TForm& f) {
+            test::SetText(f, "PhoNumber", "2002");
+            ASSERT_EQ(test::ChangeModemSettingsMeanwhile(how, "C:\\QV3\\"), test::WriterSave::Saved);
+            theirs = removed ? "(none)" : machine.ReadFile(path);
+            test::Click(f, byCall ? "OK" : "Exit");
+            if (byCall) {
+                QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), kLong);
+                return;
+            }
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(removed ? "(none)" : machine.ReadFile(path), theirs);
+            EXPECT_EQ(test::Text(f, "PhoNumber"), "2002");
+            test::Click(f, "Exit");
+            EXPECT_FALSE(f.isVisible());
+        });
+        ASSERT_TRUE(form->ShowDialog());
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(text::ToUtf8(shown.Messages()[0].Trimmed()), test::RefusedMeanwhileText(how, path));
+        if (byCall) {
+            EXPECT_TRUE(form->Connected());
+            EXPECT_EQ(removed ? "(none)" : machine.ReadFile(path), theirs);
+        } else {
+            EXPECT_EQ(ReadSettings(), (std::vector<std::string>{sim.Device(sending), "2002"}));
+        }
+    }
+}
+
+// A store that failed leaves the file as it was and is said as a write fault naming BHDEV.QV3;
+// the dialog closes as asked.
+TEST_F(TDialUpGetTest, AStoreThatFailedIsSaidNamingTheFile) {
+    ListModems({sim.Device(sending)});
+    WriteSettings(sim.Device(sending), "3003");
+    const std::string before = machine.ReadFile("C:\\QV3\\BHDEV.QV3");
+    auto form = Dialog();
+    test::ScriptedDialogs shown;
+    shown.Answer(ui::mrOk);
+    shown.OnForm("TDialUpGet", [&](ui::TForm& f) {
+        test::SetText(f, "PhoNumber", "2002");
+        files::FaultInjector::FailNth(files::FileOp::Write, 1);
+        test::Click(f, "Exit");
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(f.isVisible());
+    });
+    ASSERT_TRUE(form->ShowDialog());
+    ASSERT_EQ(shown.Messages().size(), 1u);
+    EXPECT_EQ(text::ToUtf8(shown.Messages()[0].Trimmed()), "C:\\QV3\\BHDEV.QV3写文件错!");
+    EXPECT_EQ(shown.Messages()[0].icon, ui::MessageIcon::Stop);
+    EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == before);
 }
 
 TEST_F(TDialUpGetTest, AnEmptyNumberDialsNothingAndAFailedOpenShowsWhy) {
