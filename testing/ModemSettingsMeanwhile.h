@@ -3,7 +3,6 @@
 // its record in place, another's settings put in place whole ("/dev/theirs", "7654321"), or
 // the file removed. Header only: its users link the modem settings.
 
-#include <algorithm>
 #include <array>
 #include <string>
 

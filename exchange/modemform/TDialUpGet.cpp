@@ -1,6 +1,7 @@
 #include "exchange/modemform/TDialUpGet.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <QtWidgets/QApplication>
@@ -11,9 +12,11 @@
 
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
+#include "core/messages/PageMessages.h"
 #include "core/progress/TSTEP.h"
 #include "exchange/modem/TWriteThread.h"
 #include "exchange/modemline/TTapiDial.h"
+#include "platform/comm/ModemList.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
@@ -157,11 +160,11 @@ bool TDialUpGet::StoreSettings() {
 
 void TDialUpGet::FormShow() {
     Device->clear();
-    std::vector<std::string> names;
-    if (TDial->GetModemName(names)) {
-        for (const std::string& name : names) Device->addItem(ToQString(name));
-        Device->setCurrentIndex(0);
-    }
+    // A modem list that did not read is no machine without modems: said, and the stored modem stays.
+    const std::optional<std::vector<std::string>> modems = comm::ListModems();
+    if (!modems) SayFault(FileReadFaultText(comm::ModemListPath().string()));
+    for (const std::string& name : modems.value_or(std::vector<std::string>{})) Device->addItem(ToQString(name));
+    if (Device->count() > 0) Device->setCurrentIndex(0);
     SayFault(settings_.Read(Context().InstallRoot));
     const std::string wanted = text::UpperCase(CutTo(modem::RecordText(settings_.Records().device), kMaxModemSetting));
     for (int i = 0; i < Device->count(); ++i) {

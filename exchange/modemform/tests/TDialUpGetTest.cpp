@@ -16,15 +16,20 @@
 #include "core/store/r_open.h"
 #include "exchange/modemform/TDialUpGet.h"
 #include "exchange/modemline/TTapiDial.h"
+#include "platform/comm/ModemList.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
 #include "testing/AnotherProgramsSave.h"
+#include "testing/CommandSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/ModemSettingsMeanwhile.h"
 #include "testing/ModemSimulator.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 #include "testing/ScriptedDialogs.h"
+#include "testing/SecondProgramSweep.h"
 
 namespace qv::exchange {
 namespace {
@@ -283,6 +288,79 @@ TEST_F(TDialUpGetTest, AStoreThatFailedIsSaidNamingTheFile) {
     EXPECT_EQ(text::ToUtf8(shown.Messages()[0].Trimmed()), "C:\\QV3\\BHDEV.QV3写文件错!");
     EXPECT_EQ(shown.Messages()[0].icon, ui::MessageIcon::Stop);
     EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == before);
+}
+
+// A modem list that did not read is said naming it, and is no machine without modems to the
+// close: the stored modem stays beside the number typed.
+TEST_F(TDialUpGetTest, AModemListThatDidNotReadIsSaidAndTheStoredModemStays) {
+    ListModems({sim.Device(sending)});
+    WriteSettings(sim.Device(receiving), "3003");
+    auto form = Dialog();
+    test::ScriptedDialogs shown;
+    shown.Answer(ui::mrOk);
+    shown.OnForm("TDialUpGet", [&](ui::TForm& f) {
+        EXPECT_EQ(test::Find<QComboBox>(f, "Device").count(), 0);
+        test::SetText(f, "PhoNumber", "2002");
+        test::Click(f, "Exit");
+    });
+    files::FaultInjector::FailAt(files::FileOp::Open, files::FilePlace{machine.Root() / "modems.ini"});
+    form->ShowDialog();
+    files::FaultInjector::Clear();
+    ASSERT_EQ(shown.Messages().size(), 1u);
+    EXPECT_EQ(shown.Messages()[0].Trimmed(), comm::ModemListPath().string() + Gb("读文件错!"));
+    EXPECT_EQ(ReadSettings(), (std::vector<std::string>{sim.Device(receiving), "2002"}));
+}
+
+// The dialog shown over stored settings and closed by 结束 with another number typed, each read
+// failing in turn and each file of the install root damaged: the close stores the choice as a
+// clean run does, or it names the file that did not read or is damaged and stores nothing over it.
+TEST_F(TDialUpGetTest, EndingSaysWhatDidNotReadOrStoresTheChoiceAsWithoutFaults) {
+    ListModems({sim.Device(sending), sim.Device(receiving)});
+    WriteSettings(sim.Device(receiving), "3003");
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Host("C:\\QV3\\")});
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessage(ui::mrOk);
+        auto form = Dialog();
+        form->show();
+        test::SetText(*form, "PhoNumber", "2002");
+        test::Click(*form, "Exit");
+        test::SweepOutcome outcome;
+        outcome.result = form->isVisible() ? "open" : "closed";
+        outcome.failed = test::ErrorShown(run.Messages());
+        // Whole: a write that failed is said naming its file.
+        outcome.messages = test::MessageTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {machine.Host("C:\\QV3\\BHDEV.QV3")};
+    test::RunReadFaultSweep(sweep);
+}
+
+// The dialog closed by 结束 with another program saving beside it: in place and whole into
+// BHDEV.QV3 as the button is pressed and as the store starts. Each save is on disk afterwards, or
+// the dialog says the file was changed since it was shown.
+TEST_F(TDialUpGetTest, NoSaveOfAnotherProgramIsLostAtItsEnd) {
+    ListModems({sim.Device(sending), sim.Device(receiving)});
+    WriteSettings(sim.Device(receiving), "3003");
+    test::ReadFaultSweep image;
+    test::SweepFolders(image, {machine.Host("C:\\QV3\\")});
+    test::SecondProgramSweep sweep;
+    sweep.reset = image.reset;
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessageGoingOn();
+        auto form = Dialog();
+        form->show();
+        test::SetText(*form, "PhoNumber", "2002");
+        test::BeforePressing("Exit");
+        test::Click(*form, "Exit");
+        return test::SweepOutcome{false, test::MessageTexts(run.Messages()), {}, {}};
+    };
+    sweep.folders = {machine.Host("C:\\QV3\\")};
+    sweep.name = "结束";
+    const test::SecondProgramSummary summary = test::RunSecondProgramSweep(sweep);
+    EXPECT_GT(summary.presses, 0) << "the close was not pressed";
 }
 
 TEST_F(TDialUpGetTest, AnEmptyNumberDialsNothingAndAFailedOpenShowsWhy) {
