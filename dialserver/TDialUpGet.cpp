@@ -1,7 +1,5 @@
 #include "dialserver/TDialUpGet.h"
 
-#include <algorithm>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -241,42 +239,23 @@ void TDialUpGet::FormShow() {
 }
 
 std::string TDialUpGet::ReadSettings() {
-    const std::string file = files::JoinWindowsPath(installRoot_, modem::kModemSettingsFile);
-    // Its bytes noted before the read: closing finds what another program stored meanwhile.
-    modem::ModemSettingsRead how = modem::ModemSettingsRead::Unread;
-    modem::ModemSettingsRecords settings;
-    if (shown_.Note(file) != WriteBackFile::Taken::Unread) settings = modem::ReadModemSettings(installRoot_, &how);
+    const std::string fault = settings_.Read(installRoot_);
     // The number the senders dial is not known: said, and nothing stored over it on closing.
-    settingsUnread_ = how == modem::ModemSettingsRead::Damaged || how == modem::ModemSettingsRead::Unread;
-    if (settingsUnread_) {
-        const std::string said = how == modem::ModemSettingsRead::Damaged ? FileDamagedText(file) : FileReadFaultText(file);
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());
-    }
-    keptNumber_ = settings.number;
-    savedDevice_ = modem::RecordText(settings.device);
-    return savedDevice_;
+    if (!fault.empty()) ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
+    return modem::RecordText(settings_.Records().device);
 }
 
 bool TDialUpGet::SaveSettings() {
-    if (settingsUnread_) return true;
-    modem::ModemSettingsRecords settings;
+    modem::ModemSettingsRecords settings = settings_.Records();
     // With no modem listed the saved one stays: it is the line this server is set up for.
-    const std::string device = Device->count() > 0 ? FromQString(Device->currentText()) : savedDevice_;
-    std::memcpy(settings.device.data(), device.data(), std::min<std::size_t>(device.size(), settings.device.size() - 1));
-    settings.number = keptNumber_;
-    switch (shown_.Save([&] { return modem::WriteModemSettings(installRoot_, settings); })) {
-    case WriteBackFile::Saved::Yes:
-        return true;
-    case WriteBackFile::Saved::Failed:
-        // The file as it was: said, and the window closes as asked.
-        ShowFileWriteFault(files::JoinWindowsPath(installRoot_, modem::kModemSettingsFile));
-        return true;
-    case WriteBackFile::Saved::Refused:
-        break;
-    }
-    // Said by the save. The next close stores the choice beside the number as it stands now.
-    (void)ReadSettings();
-    return false;
+    if (Device->count() > 0) settings.device = modem::RecordOf(FromQString(Device->currentText()));
+    std::string said;
+    const modem::ShownModemSettings::Stored stored = settings_.Store(settings, said);
+    // A write that failed leaves the file as it was: said, and the window closes as asked.
+    if (!said.empty()) ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());
+    // A refusal is said by the store. The next close stores the choice beside the number as it
+    // stands now.
+    return stored != modem::ShownModemSettings::Stored::Refused;
 }
 
 void TDialUpGet::changeEvent(QEvent* event) {

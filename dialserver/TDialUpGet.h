@@ -8,15 +8,14 @@
 // file: its bytes are noted when the window shows it, and closing stores nothing over a file
 // another program saved or removed since, saying so.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "controls/tray/TrayShell.h"
-#include "core/helpers/WriteBackFile.h"
 #include "dialserver/received/ReceiveProgress.h"
 #include "exchange/modem/ModemSettings.h"
+#include "exchange/modem/ShownModemSettings.h"
 #include "platform/ui/TForm.h"
 
 class QComboBox;
@@ -124,11 +123,8 @@ private:
     bool listening_ = false;
     bool connected_ = false;
     dialserver::ReceiveProgress progress_;
-    // Record 2 of BHDEV.QV3 as read, written back unchanged.
-    std::array<char, modem::kModemSettingsLength> keptNumber_{};
-    std::string savedDevice_;
-    bool settingsUnread_ = false;  // BHDEV.QV3 there but not read: not written over
-    WriteBackFile shown_;          // BHDEV.QV3 as last read
+    // BHDEV.QV3 as last read: its record 2 is written back unchanged.
+    modem::ShownModemSettings settings_;
 };
 
 // The answering window, the program's main window.

@@ -299,6 +299,9 @@ constexpr CatalogueCommand kCatalogue[] = {
     // The number stored dialled from the modem dialog, and a library sent to a line that answers.
     {Orvenda, 0, 0, "数据传输/代码库传输/电话拨号", "TSendDataTest.DiallingAndSendingSaysWhatDidNotReadOrSendsAsWithoutFaults", "",
      "", "TSendData TDialUpGet TSendData", "Bhwl OK OK"},
+    // The modem dialog closed by 结束, storing the modem and number over BHDEV.QV3 as it showed it.
+    {Orvenda, 0, 0, "数据传输/代码库传输/电话拨号/结束", "TDialUpGetTest.EndingSaysWhatDidNotReadOrStoresTheChoiceAsWithoutFaults", "",
+     "", "TSendData TDialUpGet", "Bhwl Exit"},
     {Orvenda, 5, 1, "系统设置/任务集管理", "", ""},
     {Sumbrant, 0, 0, "系统设置/任务集管理/确定", "", "", "", "TJGL", "OK"},
     {Orvenda, 0, 0, "系统设置/任务集管理/确定", "", "", "", "TJGL", "OK"},
@@ -559,6 +562,8 @@ constexpr CatalogueCommand kCatalogue[] = {
     // The number stored dialled from Sumbrant's modem dialog to a line that answers.
     {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/电话拨号/开始", "AggSendDataTest.DiallingSaysWhatDidNotReadOrCallsAsWithoutFaults", "",
      "", "TSendData TDialUpGet", "Bhwl OK"},
+    {Sumbrant, 0, 0, "装入与卸出/汇总数据传输/电话拨号/结束", "TDialUpGetTest.EndingSaysWhatDidNotReadOrStoresTheChoiceAsWithoutFaults",
+     "", "", "TSendData TDialUpGet", "Bhwl Exit"},
     {Sumbrant, 6, 1, "系统设置/任务集管理", "", ""},
     {Sumbrant, 6, 2, "系统设置/任务管理", "", ""},
     {Sumbrant, 6, 3, "系统设置/汇总报表定义", "", ""},
@@ -789,7 +794,6 @@ constexpr HeldButtons kFormButtons[] = {
     {kOrvSum, "TQVNetWork", "Exit", ReadsNoFile, "closes the settings unsaved"},
     {kOrvSum, "TQVTcpIp", "Cancel", ReadsNoFile, "closes the settings unsaved"},
     {kOrvSum, "TDialUpNet", "Exit", ReadsNoFile, "closes the form without dialling"},
-    {kOrvSum, "TDialUpGet", "Exit", ReadsNoFile, "closes the form"},
     {kOrvSum, "TSendData", "Exit", ReadsNoFile, "closes the form"},
     {kOrvSum, "TXGBT", "Cancel", ReadsNoFile, "closes the title unchanged"},
     {kOrvSum, "TXGHBT", "Exit", ReadsNoFile, "closes the header unchanged"},

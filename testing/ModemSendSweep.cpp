@@ -8,6 +8,8 @@
 
 #include <QtTest/QTest>
 
+#include "core/context/TaskContext.h"
+#include "exchange/modem/ModemSettings.h"
 #include "exchange/modemform/TDialUpGet.h"
 #include "exchange/modemline/TTapiDial.h"
 #include "platform/comm/HayesModem.h"
@@ -90,12 +92,15 @@ void RunModemSendSweep(const ModemSendSweep& send) {
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!send.sim->InCall(send.sending) && !send.sim->InCall(send.receiving), kLong); }();
         SweepOutcome outcome;
         outcome.failed = ErrorShown(run.Messages()) || !lineSaid.empty();
-        outcome.messages = FaultWordingTexts(run.Messages());
+        // Whole: a store of BHDEV.QV3 that failed as the call came up is said naming it.
+        outcome.messages = MessageTexts(run.Messages());
         if (!lineSaid.empty()) outcome.messages.push_back(lineSaid);
         outcome.result = FilesOutside(send.drive, send.folders);
         return outcome;
     };
     sweep.written = send.written;
+    // The modem dialog stores the modem and number as the call comes up.
+    sweep.written.push_back(files::ToHostPath(files::JoinWindowsPath(Context().InstallRoot, modem::kModemSettingsFile)).path);
     RunReadFaultSweep(sweep);
 }
 

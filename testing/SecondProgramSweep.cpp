@@ -542,6 +542,7 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "数据应用/数据统计/编辑", "TTJBGL TTJBBJ TTJBBJ TTJBBJ", "OK SzTable>5 SzTable>Return OK"},
     {kOrvenda, "数据传输/数据库传输/连接", "", "", kOwnFixture},
     {kOrvenda, "数据传输/代码库传输/电话拨号", "", "", kOwnFixture},
+    {kOrvenda, "数据传输/代码库传输/电话拨号/结束", "", "", kOwnFixture},
     {kOrvenda, "系统设置/基层表定义/标题来源", "", "", kOwnFixture},
     {kOrvenda, "系统设置/企业代码定义/打空单户企业表/单户表", "", "", kOwnFixture},
     {kOrvenda, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp", "TcpIp OK"},
@@ -577,6 +578,7 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kSumbrant, "打印报表/打印明细表/翻页", "", "", kOwnFixture},
     {kSumbrant, "装入与卸出/汇总数据传输/连接", "", "", kOwnFixture},
     {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/开始", "", "", kOwnFixture},
+    {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/结束", "", "", kOwnFixture},
     {kSumbrant, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp", "TcpIp OK"},
 };
 

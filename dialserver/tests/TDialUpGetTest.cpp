@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -33,7 +32,6 @@
 #include "core/context/TaskContext.h"
 #include "core/inout/InOutPaths.h"
 #include "core/sources/RadioGroup.h"
-#include "core/store/r_open.h"
 #include "dialserver/TDialUpGet.h"
 #include "controls/lists/TMyStringGrid.h"
 #include "core/pickers/TPICKFILE.h"
@@ -46,6 +44,7 @@
 #include "testing/AnotherProgramsSave.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/MachineRoot.h"
+#include "testing/ModemSettingsMeanwhile.h"
 #include "testing/ModemSimulator.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ReadFaultWording.h"
@@ -329,19 +328,6 @@ TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
 // left it.
 TEST_F(TDialUpGetTest, AClosingStoresNothingOverSettingsAnotherProgramSavedSinceTheShow) {
     const std::string path = "C:\\QV3\\BHDEV.QV3";
-    // A sender's settings: its number in place, or its modem and number whole.
-    const auto theirSave = [&](test::ChangeMeanwhile how) {
-        if (how == test::ChangeMeanwhile::Removed) return files::RemoveFile(path);
-        if (how == test::ChangeMeanwhile::SavedWhole) {
-            modem::ModemSettingsRecords theirs;
-            std::copy_n("/dev/theirs", 11, theirs.device.begin());
-            std::copy_n("7654321", 7, theirs.number.begin());
-            return modem::WriteModemSettings("C:\\QV3\\", theirs);
-        }
-        r_open file(modem::kModemSettingsFile, "C:\\QV3\\", kAccessUpdateShared);
-        const std::array<char, modem::kModemSettingsLength> number{"7654321"};
-        return file.WriteRecord(2, number.data()) == modem::kModemSettingsLength && file.Close() == 0;
-    };
     int turn = 0;
     for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
         const char* button = turn++ % 2 == 0 ? "OK" : "Exit";  // both close, in turn
@@ -351,8 +337,7 @@ TEST_F(TDialUpGetTest, AClosingStoresNothingOverSettingsAnotherProgramSavedSince
         shown.AnswerEveryMessage(ui::mrOk);
         auto form = Window();
         ChooseDevice(*form, sim->Device(sending));
-        ASSERT_EQ(test::RunAsAnotherProgram([&] { return theirSave(how) ? test::WriterSave::Saved : test::WriterSave::Failed; }),
-                  test::WriterSave::Saved);
+        ASSERT_EQ(test::ChangeModemSettingsMeanwhile(how, "C:\\QV3\\"), test::WriterSave::Saved);
         const bool removed = how == test::ChangeMeanwhile::Removed;
         const std::string theirs = removed ? "(none)" : machine.ReadFile(path);
         test::Click(*form, button);
@@ -367,7 +352,7 @@ TEST_F(TDialUpGetTest, AClosingStoresNothingOverSettingsAnotherProgramSavedSince
         EXPECT_EQ(shown.Messages().size(), 1u);
         const modem::ModemSettingsRecords stored = modem::ReadModemSettings("C:\\QV3\\");
         EXPECT_EQ(modem::RecordText(stored.device), sim->Device(sending));
-        EXPECT_EQ(modem::RecordText(stored.number), removed ? "" : "7654321");
+        EXPECT_EQ(modem::RecordText(stored.number), removed ? "" : test::kTheirNumber);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/store/r_open.h"
 #include "platform/files/ReplaceFile.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv::modem {
 
@@ -55,6 +56,18 @@ bool WriteModemSettings(std::string_view installRoot, const ModemSettingsRecords
 
 std::string RecordText(const std::array<char, kModemSettingsLength>& record) {
     return std::string(record.data(), strnlen(record.data(), record.size()));
+}
+
+std::array<char, kModemSettingsLength> RecordOf(std::string_view gbText) {
+    std::array<char, kModemSettingsLength> record{};
+    std::size_t end = 0;
+    while (end < gbText.size()) {
+        const std::size_t next = end + text::CharLength(gbText, end);
+        if (next > record.size() - 1) break;
+        end = next;
+    }
+    std::copy_n(gbText.data(), end, record.data());
+    return record;
 }
 
 }  // namespace qv::modem

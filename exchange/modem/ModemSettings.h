@@ -35,5 +35,8 @@ bool WriteModemSettings(std::string_view installRoot, const ModemSettingsRecords
 
 // A record's text: the bytes before its first zero byte.
 std::string RecordText(const std::array<char, kModemSettingsLength>& record);
+// A record holding `gbText` (GB2312), cut to the 199 bytes before its zero byte without
+// splitting a character.
+std::array<char, kModemSettingsLength> RecordOf(std::string_view gbText);
 
 }  // namespace qv::modem

@@ -1,6 +1,7 @@
 #include "exchange/modemform/TDialUpGet.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <QtWidgets/QApplication>
@@ -15,8 +16,8 @@
 #include "core/progress/TSTEP.h"
 #include "exchange/modem/TWriteThread.h"
 #include "exchange/modemline/TTapiDial.h"
+#include "platform/comm/ModemList.h"
 #include "platform/files/DirectorySearch.h"
-#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -139,57 +140,40 @@ void TDialUpGet::SetStatus(std::string_view gbText) { LineTmp->setText(ToQString
 
 // ---------------------------------------------------------------- BHDEV.QV3
 
-bool TDialUpGet::ReadSettings(std::string& modem, std::string& number) const {
-    modem::ModemSettingsRead how = modem::ModemSettingsRead::Read;
-    const modem::ModemSettingsRecords records = modem::ReadModemSettings(Context().InstallRoot, &how);
-    modem = CutTo(modem::RecordText(records.device), kMaxModemSetting);
-    number = CutTo(modem::RecordText(records.number), kMaxModemSetting);
-    if (how != modem::ModemSettingsRead::Damaged && how != modem::ModemSettingsRead::Unread) return true;
-    const std::string file = files::JoinWindowsPath(Context().InstallRoot, kModemSettingsFile);
-    if (profile_.showOutcome) {
-        profile_.showOutcome(kMessageError, how == modem::ModemSettingsRead::Damaged ? FileDamagedText(file) : FileReadFaultText(file));
-    }
-    return false;
+void TDialUpGet::SayFault(const std::string& gbText) const {
+    if (!gbText.empty() && profile_.showOutcome) profile_.showOutcome(kMessageError, gbText);
 }
 
-void TDialUpGet::WriteSettings() const {
-    // The modem and number stored are not known: the person's choice is not stored over them.
-    if (settingsUnread_) return;
-    std::string modem = CutTo(FromQString(Device->currentText()), kMaxModemSetting);
-    const std::string number = CutTo(FromQString(PhoNumber->currentText()), kMaxModemSetting);
+bool TDialUpGet::StoreSettings() {
+    modem::ModemSettingsRecords records = settings_.Records();
     // With no modem listed the one in the file stays: the receiving program reads it too.
-    if (Device->count() == 0) {
-        std::string kept;
-        std::string unused;
-        if (!ReadSettings(kept, unused)) return;
-        modem = kept;
-    }
-    modem::ModemSettingsRecords records;
-    std::memcpy(records.device.data(), modem.data(), modem.size());
-    std::memcpy(records.number.data(), number.data(), number.size());
-    modem::WriteModemSettings(Context().InstallRoot, records);
+    if (Device->count() > 0) records.device = modem::RecordOf(FromQString(Device->currentText()));
+    records.number = modem::RecordOf(FromQString(PhoNumber->currentText()));
+    std::string said;
+    const modem::ShownModemSettings::Stored stored = settings_.Store(records, said);
+    SayFault(said);
+    // A refusal is said by the store; the next close stores the choice over the file as it is now.
+    return stored != modem::ShownModemSettings::Stored::Refused;
 }
 
 // ---------------------------------------------------------------- handlers
 
 void TDialUpGet::FormShow() {
     Device->clear();
-    std::vector<std::string> names;
-    if (TDial->GetModemName(names)) {
-        for (const std::string& name : names) Device->addItem(ToQString(name));
-        Device->setCurrentIndex(0);
-    }
-    std::string modem;
-    std::string number;
-    settingsUnread_ = !ReadSettings(modem, number);
-    const std::string wanted = text::UpperCase(modem);
+    // A modem list that did not read is no machine without modems: said, and the stored modem stays.
+    const std::optional<std::vector<std::string>> modems = comm::ListModems();
+    if (!modems) SayFault(FileReadFaultText(comm::ModemListPath().string()));
+    for (const std::string& name : modems.value_or(std::vector<std::string>{})) Device->addItem(ToQString(name));
+    if (Device->count() > 0) Device->setCurrentIndex(0);
+    SayFault(settings_.Read(Context().InstallRoot));
+    const std::string wanted = text::UpperCase(CutTo(modem::RecordText(settings_.Records().device), kMaxModemSetting));
     for (int i = 0; i < Device->count(); ++i) {
         if (text::UpperCase(FromQString(Device->itemText(i))) == wanted) {
             Device->setCurrentIndex(i);
             break;
         }
     }
-    PhoNumber->setEditText(ToQString(number));
+    PhoNumber->setEditText(ToQString(CutTo(modem::RecordText(settings_.Records().number), kMaxModemSetting)));
 }
 
 void TDialUpGet::OKClick() {
@@ -213,7 +197,10 @@ void TDialUpGet::ExitClick() {
     Close();
 }
 
-void TDialUpGet::FormClose(TCloseAction&) { WriteSettings(); }
+void TDialUpGet::FormCloseQuery(bool& canClose) {
+    // A call that came up closes the dialog all the same: the send waits on it.
+    canClose = StoreSettings() || connected_;
+}
 
 void TDialUpGet::TDialBusy(TTapiDial*, const std::string& value) { SetStatus(value); }
 

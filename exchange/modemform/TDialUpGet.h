@@ -3,7 +3,9 @@
 // number, the dialog dials through its modem line and closes itself when the call is up; the
 // transfer dialog then hands it files to send, and the dialog shows the transfer's progress and
 // outcome. It lives for the whole run and keeps the call between sends. The last modem and
-// number are kept in BHDEV.QV3 in the install root, which the receiving program reads too.
+// number are kept in BHDEV.QV3 in the install root, which the receiving program reads too: its
+// bytes are noted when the dialog shows it, and a close stores nothing over a file another
+// program saved or removed since, saying so.
 //
 // Both sending programs build it; a profile gives each its own border, tab order and message.
 
@@ -17,6 +19,7 @@
 #include <QtCore/QPointer>
 
 #include "exchange/modem/ModemSettings.h"
+#include "exchange/modem/ShownModemSettings.h"
 #include "platform/ui/TForm.h"
 
 class QComboBox;
@@ -95,13 +98,15 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
-    void FormClose(ui::TCloseAction& action) override;
+    void FormCloseQuery(bool& canClose) override;
 
 private:
     void SetStatus(std::string_view gbText);
-    // False, said naming BHDEV.QV3, when the file is there but did not read or is damaged.
-    bool ReadSettings(std::string& modem, std::string& number) const;
-    void WriteSettings() const;
+    // Says `gbText` when not empty (kMessageError).
+    void SayFault(const std::string& gbText) const;
+    // Stores the modem and number chosen over BHDEV.QV3 as shown; false when another program
+    // changed or removed it since (said, the file read anew, the choice left on screen).
+    bool StoreSettings();
     void CallChanged();
 
     DialUpGetProfile profile_;
@@ -109,8 +114,7 @@ private:
     bool dialling_ = false;
     bool sending_ = false;
     bool started_ = false;
-    // BHDEV.QV3 did not read when shown: nothing typed is stored over it.
-    bool settingsUnread_ = false;
+    modem::ShownModemSettings settings_;  // BHDEV.QV3 as last read
     std::uint32_t total_ = 0;
     std::string progressText_;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> callWatchers_;

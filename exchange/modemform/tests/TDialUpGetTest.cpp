@@ -16,13 +16,20 @@
 #include "core/store/r_open.h"
 #include "exchange/modemform/TDialUpGet.h"
 #include "exchange/modemline/TTapiDial.h"
+#include "platform/comm/ModemList.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
+#include "testing/AnotherProgramsSave.h"
+#include "testing/CommandSweep.h"
 #include "testing/MachineRoot.h"
+#include "testing/ModemSettingsMeanwhile.h"
 #include "testing/ModemSimulator.h"
+#include "testing/ReadFaultSweep.h"
+#include "testing/ReadFaultWording.h"
 #include "testing/ScriptedDialogs.h"
+#include "testing/SecondProgramSweep.h"
 
 namespace qv::exchange {
 namespace {
@@ -212,6 +219,148 @@ TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
         EXPECT_EQ(shown.Messages()[0].icon, ui::MessageIcon::Stop);
         EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
     }
+}
+
+// Another program's change of BHDEV.QV3 between the show and a close (a number typed over its
+// record in place, its own settings put in place whole, or the file removed), the close by 结束
+// or by a call that came up, in turn: nothing is stored over it, said naming the file. 结束
+// leaves the dialog open with the modem and number chosen, and a second 结束 stores them; a call
+// closes it all the same.
+TEST_F(TDialUpGetTest, AClosingStoresNothingOverSettingsAnotherProgramSavedSinceTheShow) {
+    ListModems({sim.Device(sending), sim.Device(receiving)});
+    const std::string path = "C:\\QV3\\BHDEV.QV3";
+    auto receiver = Receiver();
+    int turn = 0;
+    for (const test::ChangeMeanwhile how : test::kChangesMeanwhile) {
+        const bool byCall = turn++ % 2 == 1;
+        SCOPED_TRACE(std::to_string(static_cast<int>(how)) + (byCall ? " call" : " 结束"));
+        WriteSettings(sim.Device(sending), "3003");
+        auto form = Dialog();
+        test::ScriptedDialogs shown;
+        shown.AnswerEveryMessage(ui::mrOk);
+        const bool removed = how == test::ChangeMeanwhile::Removed;
+        std::string theirs;
+        shown.OnForm("TDialUpGet", [&](ui::TForm& f) {
+            test::SetText(f, "PhoNumber", "2002");
+            ASSERT_EQ(test::ChangeModemSettingsMeanwhile(how, "C:\\QV3\\"), test::WriterSave::Saved);
+            theirs = removed ? "(none)" : machine.ReadFile(path);
+            test::Click(f, byCall ? "OK" : "Exit");
+            if (byCall) {
+                QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), kLong);
+                return;
+            }
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(removed ? "(none)" : machine.ReadFile(path), theirs);
+            EXPECT_EQ(test::Text(f, "PhoNumber"), "2002");
+            test::Click(f, "Exit");
+            EXPECT_FALSE(f.isVisible());
+        });
+        ASSERT_TRUE(form->ShowDialog());
+        ASSERT_EQ(shown.Messages().size(), 1u);
+        EXPECT_EQ(text::ToUtf8(shown.Messages()[0].Trimmed()), test::RefusedMeanwhileText(how, path));
+        if (byCall) {
+            EXPECT_TRUE(form->Connected());
+            EXPECT_EQ(removed ? "(none)" : machine.ReadFile(path), theirs);
+        } else {
+            EXPECT_EQ(ReadSettings(), (std::vector<std::string>{sim.Device(sending), "2002"}));
+        }
+    }
+}
+
+// A store that failed leaves the file as it was and is said as a write fault naming BHDEV.QV3;
+// the dialog closes as asked.
+TEST_F(TDialUpGetTest, AStoreThatFailedIsSaidNamingTheFile) {
+    ListModems({sim.Device(sending)});
+    WriteSettings(sim.Device(sending), "3003");
+    const std::string before = machine.ReadFile("C:\\QV3\\BHDEV.QV3");
+    auto form = Dialog();
+    test::ScriptedDialogs shown;
+    shown.Answer(ui::mrOk);
+    shown.OnForm("TDialUpGet", [&](ui::TForm& f) {
+        test::SetText(f, "PhoNumber", "2002");
+        files::FaultInjector::FailNth(files::FileOp::Write, 1);
+        test::Click(f, "Exit");
+        files::FaultInjector::Clear();
+        EXPECT_FALSE(f.isVisible());
+    });
+    ASSERT_TRUE(form->ShowDialog());
+    ASSERT_EQ(shown.Messages().size(), 1u);
+    EXPECT_EQ(text::ToUtf8(shown.Messages()[0].Trimmed()), "C:\\QV3\\BHDEV.QV3写文件错!");
+    EXPECT_EQ(shown.Messages()[0].icon, ui::MessageIcon::Stop);
+    EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == before);
+}
+
+// A modem list that did not read is said naming it, and is no machine without modems to the
+// close: the stored modem stays beside the number typed.
+TEST_F(TDialUpGetTest, AModemListThatDidNotReadIsSaidAndTheStoredModemStays) {
+    ListModems({sim.Device(sending)});
+    WriteSettings(sim.Device(receiving), "3003");
+    auto form = Dialog();
+    test::ScriptedDialogs shown;
+    shown.Answer(ui::mrOk);
+    shown.OnForm("TDialUpGet", [&](ui::TForm& f) {
+        EXPECT_EQ(test::Find<QComboBox>(f, "Device").count(), 0);
+        test::SetText(f, "PhoNumber", "2002");
+        test::Click(f, "Exit");
+    });
+    files::FaultInjector::FailAt(files::FileOp::Open, files::FilePlace{machine.Root() / "modems.ini"});
+    form->ShowDialog();
+    files::FaultInjector::Clear();
+    ASSERT_EQ(shown.Messages().size(), 1u);
+    EXPECT_EQ(shown.Messages()[0].Trimmed(), comm::ModemListPath().string() + Gb("读文件错!"));
+    EXPECT_EQ(ReadSettings(), (std::vector<std::string>{sim.Device(receiving), "2002"}));
+}
+
+// The dialog shown over stored settings and closed by 结束 with another number typed, each read
+// failing in turn and each file of the install root damaged: the close stores the choice as a
+// clean run does, or it names the file that did not read or is damaged and stores nothing over it.
+TEST_F(TDialUpGetTest, EndingSaysWhatDidNotReadOrStoresTheChoiceAsWithoutFaults) {
+    ListModems({sim.Device(sending), sim.Device(receiving)});
+    WriteSettings(sim.Device(receiving), "3003");
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Host("C:\\QV3\\")});
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessage(ui::mrOk);
+        auto form = Dialog();
+        form->show();
+        test::SetText(*form, "PhoNumber", "2002");
+        test::Click(*form, "Exit");
+        test::SweepOutcome outcome;
+        outcome.result = form->isVisible() ? "open" : "closed";
+        outcome.failed = test::ErrorShown(run.Messages());
+        // Whole: a write that failed is said naming its file.
+        outcome.messages = test::MessageTexts(run.Messages());
+        return outcome;
+    };
+    sweep.written = {machine.Host("C:\\QV3\\BHDEV.QV3")};
+    test::RunReadFaultSweep(sweep);
+}
+
+// The dialog closed by 结束 with another program saving beside it: in place and whole into
+// BHDEV.QV3 as the button is pressed and as the store starts. Each save is on disk afterwards, or
+// the dialog says the file was changed since it was shown.
+TEST_F(TDialUpGetTest, NoSaveOfAnotherProgramIsLostAtItsEnd) {
+    ListModems({sim.Device(sending), sim.Device(receiving)});
+    WriteSettings(sim.Device(receiving), "3003");
+    test::ReadFaultSweep image;
+    test::SweepFolders(image, {machine.Host("C:\\QV3\\")});
+    test::SecondProgramSweep sweep;
+    sweep.reset = image.reset;
+    sweep.run = [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessageGoingOn();
+        auto form = Dialog();
+        form->show();
+        test::SetText(*form, "PhoNumber", "2002");
+        test::BeforePressing("Exit");
+        test::Click(*form, "Exit");
+        return test::SweepOutcome{false, test::MessageTexts(run.Messages()), {}, {}};
+    };
+    sweep.folders = {machine.Host("C:\\QV3\\")};
+    sweep.name = "结束";
+    const test::SecondProgramSummary summary = test::RunSecondProgramSweep(sweep);
+    EXPECT_GT(summary.presses, 0) << "the close was not pressed";
 }
 
 TEST_F(TDialUpGetTest, AnEmptyNumberDialsNothingAndAFailedOpenShowsWhy) {
