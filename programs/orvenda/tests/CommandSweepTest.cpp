@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "core/layout/PrintLayoutItem.h"
 #include "core/layout/TableParamRecord.h"
 #include "codelib/CodeLibraryLayout.h"
+#include "core/archive/PackedFileArchive.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/conditions/ConditionFile.h"
@@ -401,6 +403,10 @@ const std::vector<test::StillLosesASave> kStillLoseASave = {
      "the load replaces the table directory it checked before its question"},
     {"N42_T1__OK", Whole, "C/T.QF3/PARA/BT.FHB",
      "the load replaces the table directory it checked before its question"},
+    {"N45_T1__OK", Whole, "C/T.QF3/ANAL/BT.CSB",
+     "the load from the floppy writes the table directory over a copy saved whole after it read it"},
+    {"N46_T1__OK", Whole, "C/T.QF3/JSTJ/BT.JBB",
+     "the load from the floppy writes the table directory over a copy saved whole after it read it"},
     {"N46_T2_XZBB_F7__OK", InPlace, "C/T.QF3/JSTJ/BT.JBB",
      "the delete writes the table directory from what it listed"},
     {"N46_T2_XZBB_F7__OK", Whole, "C/T.QF3/JSTJ/BT.JBB",
@@ -414,11 +420,33 @@ const std::vector<test::StillLosesASave> kStillLoseASave = {
 };
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
-    // A load finds the package its unload made of the fixture's files, in the in/out folder.
+    // A load finds the package its unload made of the fixture's files, in the in/out folder: the
+    // tables and results of the estimation and simple tables among them; 装入新任务 a package of
+    // another task's parameters.
+    const std::string_view path = GetParam()->path;
+    const bool moves = path.ends_with("/开始卸出") || path.ends_with("/开始装入");
+    if (moves && path.starts_with("装入与卸出/测算分析装卸/")) WriteEstimationTableWithResult();
+    if (moves && path.starts_with("装入与卸出/简表装卸/")) WriteSimpleTableOfQY();
+    // Those tables and the statistics results move on floppies alone: a drive A:, outside the
+    // swept folders.
+    if (moves && (path.starts_with("装入与卸出/测算分析装卸/") || path.starts_with("装入与卸出/简表装卸/") ||
+                  path.starts_with("装入与卸出/统计结果装卸/"))) {
+        (void)machine.Drive('A');
+    }
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
         std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));
         test::UnloadBeforeALoad(*GetParam(), NewWindow(), [this] { DropWindow(); });
+    }
+    if (path == "装入与卸出/装入新任务/确定") {
+        std::vector<std::string> members;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().ParaFolder))) {
+            members.push_back(entry.path().filename().string());
+        }
+        std::sort(members.begin(), members.end());
+        ASSERT_EQ(PackFiles(members, Context().ParaFolder, "PK1.FPR", "C:\\QV3\\UP\\",
+                            test::MakeTask("包任务", 'C', "PK1", kPeriodMonthly, "2004")),
+                  1);
     }
     test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
 }
