@@ -495,7 +495,8 @@ bool IsWindowButton(const CatalogueCommand& row) {
 // (CatalogueCommand::form): how the command sweep's run reaches it from its command instead, in
 // the program's command sweep fixture (a button that changes only the form's copy followed by the
 // form's save, so that what it changed is committed); or, with `notRun`, why it is not run with a
-// second program.
+// second program. For a button its command sweep presses: the steps that give it something to
+// commit.
 struct OwnSweepSteps {
     CatalogueProgram program;
     std::string_view path;
@@ -529,6 +530,9 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "装入与卸出/基层参数装卸/开始装入", "TJCCSZX TJCCSZX", "#1 ?OK"},
     {kOrvenda, "装入与卸出/数据库装卸/开始卸出", "TSJKZX TSJKZX", "XZDB>F7 ?OK"},
     {kOrvenda, "装入与卸出/代码库装卸/开始装入", "TSJKZX TSJKZX TSJKZX", "#1 XZDB>F7 ?OK"},
+    // The first unit's name changed, so that 存盘 has a change to save (a button its command
+    // sweep presses with nothing changed).
+    {kOrvenda, "数据库管理/数据收集/改企业代码/存盘", "TDB_SJ TDHDM TDHDM", "XGDM Ed2=改名 ?OK"},
     {kOrvenda, "数据库管理/数据收集/打印", "", "", "prints the unit shown: commits nothing"},
     {kOrvenda, "数据库管理/数据库管理/修改主代码", "TDB_GL TDB_GL TDB_GZDM", "#2 OK OK"},
     {kOrvenda, "代码库管理/代码表打印/翻页", "", "", kTurnsPages},
@@ -619,7 +623,22 @@ const SweptRows& RowsOf(CatalogueProgram program) {
     };
     for (const CatalogueCommand* row : WindowButtons(program)) add(row, WindowButtonName(*row));
     for (const CatalogueCommand* row : SweptWindowCommands(program)) add(row, CommandSweepName(*row));
-    for (const CatalogueCommand* row : SweptFormButtons(program)) add(row, CommandSweepName(*row));
+    for (const CatalogueCommand* row : SweptFormButtons(program)) {
+        // A button its command sweep presses with nothing to commit: with the steps that give it some.
+        const auto line = std::find_if(std::begin(kOwnSweepSteps), std::end(kOwnSweepSteps), [&](const OwnSweepSteps& l) {
+            return l.program == program && l.path == row->path && l.notRun.empty();
+        });
+        if (line == std::end(kOwnSweepSteps)) {
+            add(row, CommandSweepName(*row));
+            continue;
+        }
+        CatalogueCommand steps = *row;
+        steps.form = line->form;
+        steps.button = line->button;
+        swept.reached.push_back(steps);
+        swept.byOwnSteps.insert(&swept.reached.back());
+        add(&swept.reached.back(), CommandSweepName(steps));
+    }
     std::vector<const CatalogueCommand*> more;
     for (const CatalogueCommand& row : CommandCatalogue()) {
         if (!row.sweeps.empty()) more.push_back(&row);

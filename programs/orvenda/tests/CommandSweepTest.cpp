@@ -433,6 +433,9 @@ TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
                   path.starts_with("装入与卸出/统计结果装卸/"))) {
         (void)machine.Drive('A');
     }
+    // A unit's codes saved: no code part checked against a meaning list, which the sample's
+    // codes do not fit.
+    if (path == "数据库管理/数据收集/改企业代码/存盘") test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}});
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
         std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));
