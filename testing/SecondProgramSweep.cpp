@@ -542,8 +542,8 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
      "computes into the editor's copy and prints it: commits nothing (the editor's 存盘 commits)"},
     {kOrvenda, "数据应用/测算表管理/编辑/浮动表运算与打印/翻页", "", "", kTurnsPages},
     {kOrvenda, "数据应用/测算表管理/打印/预览", "", "", kPrintsOnly},
-    {kOrvenda, "数据应用/测算表管理/测算结果传递", "", "",
-     "not yet: it passes results into an aggregation task's value files, and the fixture holds no aggregation task"},
+    // Table 1 paired with the aggregation task's table 1, its result passed into the first unit.
+    {kOrvenda, "数据应用/测算表管理/测算结果传递", "TCSBGL TCSBGL TCSBGL TCSBGL TCSJGCD", "#5 XZCSB>F7 XZHZB>F7 Start OK"},
     {kOrvenda, "数据应用/数据统计/产生/确定", "TTJBGL TTJBGL TTJBGL TTJB_CS", "#0 AllChiose OK OK"},
     {kOrvenda, "数据应用/数据统计/编辑", "TTJBGL TTJBBJ TTJBBJ TTJBBJ", "OK SzTable>5 SzTable>Return OK"},
     {kOrvenda, "数据传输/数据库传输/连接", "", "", kDialsTheNetwork},

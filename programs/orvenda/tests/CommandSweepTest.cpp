@@ -28,12 +28,14 @@
 #include "core/context/TaskContext.h"
 #include "core/database/AuditReportFile.h"
 #include "core/inout/InOutPaths.h"
+#include "core/layout/AggregationFiles.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/ValueFile.h"
 #include "core/layout/PrintLayoutItem.h"
 #include "core/layout/TableParamRecord.h"
 #include "codelib/CodeLibraryLayout.h"
 #include "core/archive/PackedFileArchive.h"
+#include "core/blocks/ItemRecords.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/conditions/ConditionFile.h"
@@ -451,7 +453,39 @@ TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
                             test::MakeTask("包任务", 'C', "PK1", kPeriodMonthly, "2004")),
                   1);
     }
-    test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
+    std::vector<std::filesystem::path> folders = SweptFolders();
+    // 测算结果传递: table 1's result passed into the first unit of a monthly aggregation task's
+    // table of the same size, whose folder is swept too.
+    if (path == "数据应用/测算表管理/测算结果传递") {
+        WriteEstimationTableWithResult();
+        const TaskRecord agg = test::MakeTask("汇总任务", 'C', "H", kPeriodMonthly, "2004");
+        TaskList aggList;
+        aggList.Tasks = {agg};
+        aggList.CurrentTaskNumber = 1;
+        aggList.CurrentPeriod = 3;
+        ASSERT_TRUE(WriteTaskList(kAggTaskList, aggList));
+        std::string aggPara, aggData;
+        AggTaskPaths(agg, aggPara, kParaPath);
+        AggTaskPaths(agg, aggData, kDataPath);
+        std::filesystem::create_directories(machine.Host(aggPara));
+        std::filesystem::create_directories(machine.Host(aggData));
+        test::WriteItemFile(aggPara, std::string(kRunningUnitFile), kRunningUnitRecordLength,
+                            std::vector<RunningUnitRecord>{{Gb("单位1"), ""}, {Gb("单位2"), ""}});
+        TableParamRecord table;
+        table.Structure = 'Y';
+        table.Type = 'X';
+        table.Rows = 3;
+        table.Columns = 3;
+        r_open directory(kAggregationTableDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, aggPara);
+        // Two tables, so that what another program types into the last one the list read is not
+        // the first one's size.
+        ASSERT_EQ(WriteTableParams(directory, 1, table), 1);
+        ASSERT_EQ(WriteTableParams(directory, 2, table), 1);
+        ASSERT_EQ(directory.Close(), 0);
+        folders.push_back(machine.Host(aggPara));
+        folders.push_back(machine.Host(aggData));
+    }
+    test::RunCatalogueSecondProgramSweep(*GetParam(), folders, NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
 }
 
 TEST(OrvendaSecondProgramSweepListTest, EachRowThatStillLosesASaveIsARowOfTheSweep) {
