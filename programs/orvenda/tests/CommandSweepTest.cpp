@@ -288,6 +288,34 @@ protected:
         result.Values = {1.25, 2, 3, 4, 5, 6, 7, 8, 9};
         ASSERT_TRUE(WriteFixedResult("A.001", Context().AnalFolder, result));
     }
+    // A monthly aggregation task, the current one of Sumbrant's list, of two running units and
+    // two tables the size of WriteEstimationTableWithResult's (two, so that what another program
+    // types into the last one a list read is not the first one's size): its PARA and DATA.
+    std::vector<std::filesystem::path> WriteAggregationTask() {
+        const TaskRecord agg = test::MakeTask("汇总任务", 'C', "H", kPeriodMonthly, "2004");
+        TaskList list;
+        list.Tasks = {agg};
+        list.CurrentTaskNumber = 1;
+        list.CurrentPeriod = 3;
+        EXPECT_TRUE(WriteTaskList(kAggTaskList, list));
+        std::string para, data;
+        AggTaskPaths(agg, para, kParaPath);
+        AggTaskPaths(agg, data, kDataPath);
+        std::filesystem::create_directories(machine.Host(para));
+        std::filesystem::create_directories(machine.Host(data));
+        test::WriteItemFile(para, std::string(kRunningUnitFile), kRunningUnitRecordLength,
+                            std::vector<RunningUnitRecord>{{Gb("单位1"), ""}, {Gb("单位2"), ""}});
+        TableParamRecord table;
+        table.Structure = 'Y';
+        table.Type = 'X';
+        table.Rows = 3;
+        table.Columns = 3;
+        r_open directory(kAggregationTableDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, para);
+        EXPECT_EQ(WriteTableParams(directory, 1, table), 1);
+        EXPECT_EQ(WriteTableParams(directory, 2, table), 1);
+        EXPECT_EQ(directory.Close(), 0);
+        return {machine.Host(para), machine.Host(data)};
+    }
     // An upload's value file of `rows` x `columns` values, none of them 0.
     static void WriteUploadValues(std::string_view name, int rows, int columns) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rows * columns) * 8);
@@ -454,36 +482,12 @@ TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
                   1);
     }
     std::vector<std::filesystem::path> folders = SweptFolders();
-    // 测算结果传递: table 1's result passed into the first unit of a monthly aggregation task's
-    // table of the same size, whose folder is swept too.
+    // 测算结果传递: table 1's result passed into the first unit of an aggregation task, whose
+    // folders are swept too.
     if (path == "数据应用/测算表管理/测算结果传递") {
         WriteEstimationTableWithResult();
-        const TaskRecord agg = test::MakeTask("汇总任务", 'C', "H", kPeriodMonthly, "2004");
-        TaskList aggList;
-        aggList.Tasks = {agg};
-        aggList.CurrentTaskNumber = 1;
-        aggList.CurrentPeriod = 3;
-        ASSERT_TRUE(WriteTaskList(kAggTaskList, aggList));
-        std::string aggPara, aggData;
-        AggTaskPaths(agg, aggPara, kParaPath);
-        AggTaskPaths(agg, aggData, kDataPath);
-        std::filesystem::create_directories(machine.Host(aggPara));
-        std::filesystem::create_directories(machine.Host(aggData));
-        test::WriteItemFile(aggPara, std::string(kRunningUnitFile), kRunningUnitRecordLength,
-                            std::vector<RunningUnitRecord>{{Gb("单位1"), ""}, {Gb("单位2"), ""}});
-        TableParamRecord table;
-        table.Structure = 'Y';
-        table.Type = 'X';
-        table.Rows = 3;
-        table.Columns = 3;
-        r_open directory(kAggregationTableDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, aggPara);
-        // Two tables, so that what another program types into the last one the list read is not
-        // the first one's size.
-        ASSERT_EQ(WriteTableParams(directory, 1, table), 1);
-        ASSERT_EQ(WriteTableParams(directory, 2, table), 1);
-        ASSERT_EQ(directory.Close(), 0);
-        folders.push_back(machine.Host(aggPara));
-        folders.push_back(machine.Host(aggData));
+        const std::vector<std::filesystem::path> aggregation = WriteAggregationTask();
+        folders.insert(folders.end(), aggregation.begin(), aggregation.end());
     }
     test::RunCatalogueSecondProgramSweep(*GetParam(), folders, NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
 }
