@@ -591,7 +591,8 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kSumbrant, "数据编辑/汇总表管理/打印/确定", "", "", kPrintsOnly},
     {kSumbrant, "打印报表/打印工作表/开始/翻页", "", "", kTurnsPages},
     {kSumbrant, "打印报表/打印明细表/翻页", "", "", kTurnsPages},
-    {kSumbrant, "装入与卸出/汇总数据传输/连接", "", "", kDialsTheNetwork},
+    // The logon form shown from the mail tab, the password typed and kept.
+    {kSumbrant, "装入与卸出/汇总数据传输/连接", "TSendData TSendData TDialUpNet TDialUpNet TDialUpNet", "#1 Bhwl PassWord=pw MMCheck OK"},
     {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/开始", "", "",
      "dials a modem: needs a line that answers, and commits nothing"},
     {kSumbrant, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp TQVNetWork", "TcpIp OK OK"},
