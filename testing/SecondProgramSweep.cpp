@@ -511,9 +511,6 @@ constexpr CatalogueProgram kSumbrant = CatalogueProgram::Sumbrant;
 constexpr std::string_view kPrintsOnly = "prints or previews only: commits nothing";
 constexpr std::string_view kTurnsPages = "turns the pages of a preview drawn: commits nothing";
 constexpr std::string_view kAuditsOnly = "audits the figures shown, changing none: commits nothing";
-constexpr std::string_view kDialsTheNetwork =
-    "not yet: it dials through pppd, which the fixture has no stand-in for, and then writes back the "
-    "network settings shown (NETLOG.QV3) with the password kept";
 
 constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "数据库管理/数据收集/录入", "TDB_SJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ", "OK SzTable>5 SzTable>Return RLT CMP OK"},
@@ -546,7 +543,9 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "数据应用/测算表管理/测算结果传递", "TCSBGL TCSBGL TCSBGL TCSBGL TCSJGCD", "#5 XZCSB>F7 XZHZB>F7 Start OK"},
     {kOrvenda, "数据应用/数据统计/产生/确定", "TTJBGL TTJBGL TTJBGL TTJB_CS", "#0 AllChiose OK OK"},
     {kOrvenda, "数据应用/数据统计/编辑", "TTJBGL TTJBBJ TTJBBJ TTJBBJ", "OK SzTable>5 SzTable>Return OK"},
-    {kOrvenda, "数据传输/数据库传输/连接", "", "", kDialsTheNetwork},
+    {kOrvenda, "数据传输/数据库传输/连接", "", "",
+     "not yet: it writes back the network settings shown (NETLOG.QV3) after a call through pppd, and Orvenda's "
+     "fixture has neither the pppd stand-in nor the logon form that Sumbrant's 连接 is given"},
     {kOrvenda, "数据传输/代码库传输/电话拨号", "", "",
      "dials a modem and sends over the line: needs a modem that answers, and commits nothing"},
     {kOrvenda, "系统设置/基层表定义/标题来源", "", "",
