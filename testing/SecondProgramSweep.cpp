@@ -424,7 +424,15 @@ SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
     FaultInjector::Clear();
     summary.commits = static_cast<int>(other.Commits().size());
     summary.presses = other.Presses();
-    if (summary.commits == 0 && !writesBack) std::cout << "commits nothing, writes into no file that was there; ";
+    if (summary.commits == 0 && !writesBack) {
+        const std::string other = Gb("其它程序");
+        const bool saidOther = std::any_of(outcome.messages.begin(), outcome.messages.end(),
+                                           [&](const std::string& m) { return m.find(other) != std::string::npos; });
+        EXPECT_TRUE(!sweep.commits || saidOther)
+            << sweep.name << " commits nothing and writes into no file that was there, so the sweep tests nothing of it; "
+            << "it said:" << Listed(outcome.messages);
+        std::cout << "commits nothing, writes into no file that was there; ";
+    }
 
     std::vector<const StillLosesASave*> expected;
     for (const StillLosesASave& line : sweep.stillLoses) {
@@ -504,82 +512,112 @@ bool IsWindowButton(const CatalogueCommand& row) {
 
 // A button whose own sweeps press it in a fixture of their own names only the buttons they press
 // (CatalogueCommand::form): how the command sweep's run reaches it from its command instead, in
-// the program's command sweep fixture; or, with `notYet`, why it is not run there yet.
+// the program's command sweep fixture (a button that changes only the form's copy followed by the
+// form's save, so that what it changed is committed); or, with `notRun`, why it is not run with a
+// second program. For a button its command sweep presses: the steps that give it something to
+// commit.
 struct OwnSweepSteps {
     CatalogueProgram program;
     std::string_view path;
     std::string_view form;
     std::string_view button;
-    std::string_view notYet = {};
+    std::string_view notRun = {};
 };
 
 constexpr CatalogueProgram kOrvenda = CatalogueProgram::Orvenda;
 constexpr CatalogueProgram kSumbrant = CatalogueProgram::Sumbrant;
 
-constexpr std::string_view kOwnFixture = "reached only through the steps of its own sweep's fixture";
+constexpr std::string_view kPrintsOnly = "prints or previews only: commits nothing";
+constexpr std::string_view kTurnsPages = "turns the pages of a preview drawn: commits nothing";
+constexpr std::string_view kAuditsOnly = "audits the figures shown, changing none: commits nothing";
 
 constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "数据库管理/数据收集/录入", "TDB_SJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ TFHBBJ", "OK SzTable>5 SzTable>Return RLT CMP OK"},
     {kOrvenda, "数据应用/测算表管理/编辑", "TCSBGL TCSBBJ TCSBBJ TCSBBJ", "Start SzTable>5 SzTable>Return OK"},
     {kOrvenda, "数据应用/简表管理/编辑", "TJBBGL TJBBBJ TJBBBJ TJBBBJ", "Start SzTable>5 SzTable>Return OK"},
     {kOrvenda, "代码库管理/代码修改/存盘", "TDMBJ TDMBJ TDMBJ", "SzTable>5 SzTable>Return OK"},
+    // The unloads that the loads load from, every table marked.
+    {kOrvenda, "装入与卸出/测算分析装卸/开始卸出", "TCSBZX TCSBZX", "AllChiose ?OK"},
+    {kOrvenda, "装入与卸出/简表装卸/开始卸出", "TCSBZX TCSBZX", "AllChiose ?OK"},
+    {kOrvenda, "装入与卸出/统计结果装卸/开始卸出", "TSJKZX TSJKZX", "XZDB>F7 ?OK"},
     {kOrvenda, "装入与卸出/测算分析装卸/开始装入", "TCSBZX TCSBZX", "#1 ?OK"},
     {kOrvenda, "装入与卸出/简表装卸/开始装入", "TCSBZX TCSBZX", "#1 ?OK"},
     {kOrvenda, "装入与卸出/统计结果装卸/开始装入", "TSJKZX TSJKZX", "#1 ?OK"},
     {kOrvenda, "装入与卸出/基层参数装卸/开始装入", "TJCCSZX TJCCSZX", "#1 ?OK"},
     {kOrvenda, "装入与卸出/数据库装卸/开始卸出", "TSJKZX TSJKZX", "XZDB>F7 ?OK"},
     {kOrvenda, "装入与卸出/代码库装卸/开始装入", "TSJKZX TSJKZX TSJKZX", "#1 XZDB>F7 ?OK"},
-    {kOrvenda, "数据库管理/数据收集/打印", "", "", kOwnFixture},
+    // The first unit's name changed, so that 存盘 has a change to save (a button its command
+    // sweep presses with nothing changed).
+    {kOrvenda, "数据库管理/数据收集/改企业代码/存盘", "TDB_SJ TDHDM TDHDM", "XGDM Ed2=改名 ?OK"},
+    {kOrvenda, "数据库管理/数据收集/打印", "", "", "prints the unit shown: commits nothing"},
     {kOrvenda, "数据库管理/数据库管理/修改主代码", "TDB_GL TDB_GL TDB_GZDM", "#2 OK OK"},
-    {kOrvenda, "代码库管理/代码表打印/翻页", "", "", kOwnFixture},
-    {kOrvenda, "数据应用/产生检索结果/确定", "", "", kOwnFixture},
-    {kOrvenda, "数据应用/工作表打印/开始/翻页", "", "", kOwnFixture},
-    {kOrvenda, "数据应用/测算表管理/编辑/浮动表运算与打印", "", "", kOwnFixture},
-    {kOrvenda, "数据应用/测算表管理/编辑/浮动表运算与打印/翻页", "", "", kOwnFixture},
-    {kOrvenda, "数据应用/测算表管理/打印/预览", "", "", kOwnFixture},
-    {kOrvenda, "数据应用/测算表管理/测算结果传递", "", "", kOwnFixture},
+    {kOrvenda, "代码库管理/代码表打印/翻页", "", "", kTurnsPages},
+    {kOrvenda, "数据应用/产生检索结果/确定", "TPICK_DB TPICK_DB TJSB_GL TJSB_GL", "AllChiose OK FileName=TOP OK"},
+    {kOrvenda, "数据应用/工作表打印/开始/翻页", "", "", kTurnsPages},
+    {kOrvenda, "数据应用/测算表管理/编辑/浮动表运算与打印", "", "",
+     "computes into the editor's copy and prints it: commits nothing (the editor's 存盘 commits)"},
+    {kOrvenda, "数据应用/测算表管理/编辑/浮动表运算与打印/翻页", "", "", kTurnsPages},
+    {kOrvenda, "数据应用/测算表管理/打印/预览", "", "", kPrintsOnly},
+    // Table 1 paired with the aggregation task's table 1, its result passed into the first unit.
+    {kOrvenda, "数据应用/测算表管理/测算结果传递", "TCSBGL TCSBGL TCSBGL TCSBGL TCSJGCD", "#5 XZCSB>F7 XZHZB>F7 Start OK"},
     {kOrvenda, "数据应用/数据统计/产生/确定", "TTJBGL TTJBGL TTJBGL TTJB_CS", "#0 AllChiose OK OK"},
     {kOrvenda, "数据应用/数据统计/编辑", "TTJBGL TTJBBJ TTJBBJ TTJBBJ", "OK SzTable>5 SzTable>Return OK"},
-    {kOrvenda, "数据传输/数据库传输/连接", "", "", kOwnFixture},
-    {kOrvenda, "数据传输/代码库传输/电话拨号", "", "", kOwnFixture},
-    {kOrvenda, "数据传输/代码库传输/电话拨号/结束", "", "", kOwnFixture},
-    {kOrvenda, "系统设置/基层表定义/标题来源", "", "", kOwnFixture},
-    {kOrvenda, "系统设置/企业代码定义/打空单户企业表/单户表", "", "", kOwnFixture},
-    {kOrvenda, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp", "TcpIp OK"},
+    {kOrvenda, "数据传输/数据库传输/连接", "", "",
+     "not yet: it writes back the network settings shown (NETLOG.QV3) after a call through pppd, and Orvenda's "
+     "fixture has neither the pppd stand-in nor the logon form that Sumbrant's 连接 is given"},
+    {kOrvenda, "数据传输/代码库传输/电话拨号", "", "",
+     "dials a modem and sends over the line: needs a modem that answers, and commits nothing"},
+    {kOrvenda, "数据传输/代码库传输/电话拨号/结束", "", "",
+     "closes the sending dialog, storing its modem: reached after a call only; the dialog's own test sweeps it with a second program"},
+    {kOrvenda, "系统设置/基层表定义/标题来源", "", "",
+     "copies another table's titles into the definition shown: commits nothing (the definition's 存盘 commits)"},
+    {kOrvenda, "系统设置/企业代码定义/打空单户企业表/单户表", "", "",
+     "moves, sizes and prints the unit sheet's preview: commits nothing"},
+    // The TCP settings taken by the settings form, which its 确定 stores.
+    {kOrvenda, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp TQVNetWork", "TcpIp OK OK"},
     {kSumbrant, "数据编辑/汇总表管理/编辑", "THZBGL THZBBJ THZBBJ THZBBJ", "Start SzTable>5 SzTable>Return OK"},
-    {kSumbrant, "数据编辑/汇总表管理/运算", "THZBGL THZBBJ THZBBJ THZBBJ", "Start CMP RLT OK"},
+    {kSumbrant, "数据编辑/汇总表管理/运算", "THZBGL THZBBJ THZBBJ", "Start ?CMP OK"},
+    {kSumbrant, "装入与卸出/单表装卸/开始卸出", "TDBBZX TDBBZX", "AllChiose ?OK"},
     {kSumbrant, "装入与卸出/单表装卸/开始装入", "TDBBZX TDBBZX", "#1 ?OK"},
     {kSumbrant, "装入与卸出/汇总参数装卸/开始装入", "THZBBZX THZBBZX", "#1 ?OK"},
     {kSumbrant, "装入与卸出/汇总数据装卸/开始装入", "THZDBZX THZDBZX", "#1 ?OK"},
     {kSumbrant, "数据编辑/三维表编辑/存盘", "TSWBBJ TSWBBJ TSWBBJ", "SzTable>5 SzTable>Return OK"},
     {kSumbrant, "数据处理/数据汇总/开始", "TDBHZ TDBHZ TDBHZ", "XZDW>F7 XZBB>F7 ?Start"},
-    {kSumbrant, "数据处理/数据汇总/按月累计", "TDBHZ TDBHZ TDBHZ", "XZDW>F7 XZBB>F7 ?Ndhz"},
+    // Months 1 to 3 accumulated, over the result of them there.
+    {kSumbrant, "数据处理/数据汇总/按月累计", "TDBHZ TDBHZ TDBHZ TTJYF TTJYF TTJYF TTJYF TTJYF",
+     "XZDW>F7 XZBB>F7 Ndhz XZYF>F7 XZYF>Down XZYF>Down XZYF>F7 ?OK"},
     {kSumbrant, "数据处理/上报文件管理/产生上报文件", "TDBSB TDBSB TDBSB", "XZDW>F7 XZBB>F7 ?Start"},
     {kSumbrant, "数据处理/数据格式转换/开始", "TDBZH TDBZH TDBZH", "XZDW>F7 XZBB>F7 ?Start"},
     {kSumbrant, "单表与字处理/单表管理/存盘", "TDBGL TGET_FILE_NAME TDB_BJ TDB_BJ TDB_BJ", "Start OK SzTable>5 SzTable>Return OK"},
     {kSumbrant, "单表与字处理/单表管理/审核 运算 提取", "TDBGL TGET_FILE_NAME TDB_BJ TDB_BJ TDB_BJ", "Start OK RLT CMP GET"},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表审核", "", "", kOwnFixture},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表运算", "", "", kOwnFixture},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表打印", "", "", kOwnFixture},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表打印/预览", "", "", kOwnFixture},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表打印", "", "", kOwnFixture},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表打印/翻页", "", "", kOwnFixture},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表审核", "", "", kOwnFixture},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表运算", "", "", kOwnFixture},
+    // The floating tables' editors on table 3 (C) and 2 (F) of the first unit: 运算, then 存盘.
+    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表审核", "", "", kAuditsOnly},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表运算", "THZBGL THZBGL THZBGL THZCBJ THZCBJ", "XZBB>Down XZBB>Down Start CMP Save"},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表打印", "", "",
+     "prints from a copy of its own: commits nothing"},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表打印/预览", "", "", kPrintsOnly},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表打印", "", "",
+     "prints from a copy of its own: commits nothing"},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表打印/翻页", "", "", kTurnsPages},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表审核", "", "", kAuditsOnly},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表运算", "THZBGL THZBGL THZFBJ THZFBJ", "XZBB>Down Start CMP Save"},
     {kSumbrant, "数据编辑/汇总表管理/编辑/外部数据/存盘", "THZBGL THZBGL TGET_FILE_NAME TGET_FILE_NAME THZBWJBJ THZBWJBJ THZBWJBJ",
      "XZDW>End Start Edit=WB OK SzTable>5 SzTable>Return OK"},
     {kSumbrant, "数据编辑/汇总表管理/编辑/外部数据/运算", "THZBGL THZBGL TGET_FILE_NAME TGET_FILE_NAME THZBWJBJ THZBWJBJ",
-     "XZDW>End Start Edit=WB OK CMP OK"},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/外部数据/审核", "", "", kOwnFixture},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/外部数据/打印", "", "", kOwnFixture},
-    {kSumbrant, "数据编辑/汇总表管理/打印", "", "", kOwnFixture},
-    {kSumbrant, "数据编辑/汇总表管理/打印/确定", "", "", kOwnFixture},
-    {kSumbrant, "打印报表/打印工作表/开始/翻页", "", "", kOwnFixture},
-    {kSumbrant, "打印报表/打印明细表/翻页", "", "", kOwnFixture},
-    {kSumbrant, "装入与卸出/汇总数据传输/连接", "", "", kOwnFixture},
-    {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/开始", "", "", kOwnFixture},
-    {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/结束", "", "", kOwnFixture},
-    {kSumbrant, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp", "TcpIp OK"},
+     "XZDW>End Start Edit=WB OK ?CMP OK"},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/外部数据/审核", "", "", kAuditsOnly},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/外部数据/打印", "", "", kPrintsOnly},
+    {kSumbrant, "数据编辑/汇总表管理/打印", "", "", kPrintsOnly},
+    {kSumbrant, "数据编辑/汇总表管理/打印/确定", "", "", kPrintsOnly},
+    {kSumbrant, "打印报表/打印工作表/开始/翻页", "", "", kTurnsPages},
+    {kSumbrant, "打印报表/打印明细表/翻页", "", "", kTurnsPages},
+    // The logon form shown from the mail tab, the password typed and kept.
+    {kSumbrant, "装入与卸出/汇总数据传输/连接", "TSendData TSendData TDialUpNet TDialUpNet TDialUpNet", "#1 Bhwl PassWord=pw MMCheck OK"},
+    {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/开始", "", "",
+     "dials a modem: needs a line that answers, and commits nothing"},
+    {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/结束", "", "",
+     "closes the sending dialog, storing its modem: reached after a call only; the dialog's own test sweeps it with a second program"},
+    {kSumbrant, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp TQVNetWork", "TcpIp OK OK"},
 };
 
 // Buttons no row of the catalogue names, pressed only inside a row's own sweep: run here as rows
@@ -593,6 +631,7 @@ struct SweptRows {
     std::vector<const CatalogueCommand*> rows;
     std::map<const CatalogueCommand*, std::string> names;
     std::deque<CatalogueCommand> reached;  // own-sweep rows with the steps that reach them
+    std::set<const CatalogueCommand*> byOwnSteps;  // of them, those reached by kOwnSweepSteps or kMoreRows
 };
 
 const SweptRows& RowsOf(CatalogueProgram program) {
@@ -607,7 +646,22 @@ const SweptRows& RowsOf(CatalogueProgram program) {
     };
     for (const CatalogueCommand* row : WindowButtons(program)) add(row, WindowButtonName(*row));
     for (const CatalogueCommand* row : SweptWindowCommands(program)) add(row, CommandSweepName(*row));
-    for (const CatalogueCommand* row : SweptFormButtons(program)) add(row, CommandSweepName(*row));
+    for (const CatalogueCommand* row : SweptFormButtons(program)) {
+        // A button its command sweep presses with nothing to commit: with the steps that give it some.
+        const auto line = std::find_if(std::begin(kOwnSweepSteps), std::end(kOwnSweepSteps), [&](const OwnSweepSteps& l) {
+            return l.program == program && l.path == row->path && l.notRun.empty();
+        });
+        if (line == std::end(kOwnSweepSteps)) {
+            add(row, CommandSweepName(*row));
+            continue;
+        }
+        CatalogueCommand steps = *row;
+        steps.form = line->form;
+        steps.button = line->button;
+        swept.reached.push_back(steps);
+        swept.byOwnSteps.insert(&swept.reached.back());
+        add(&swept.reached.back(), CommandSweepName(steps));
+    }
     std::vector<const CatalogueCommand*> more;
     for (const CatalogueCommand& row : CommandCatalogue()) {
         if (!row.sweeps.empty()) more.push_back(&row);
@@ -620,11 +674,13 @@ const SweptRows& RowsOf(CatalogueProgram program) {
             continue;
         }
         CatalogueCommand steps = row;
-        for (const OwnSweepSteps& own : kOwnSweepSteps) {
-            if (own.program != program || own.path != row.path) continue;
-            steps.form = own.form;
-            steps.button = own.button;
-            if (!own.notYet.empty()) steps.button = {};
+        bool own = std::any_of(std::begin(kMoreRows), std::end(kMoreRows), [&](const CatalogueCommand& r) { return &r == each; });
+        for (const OwnSweepSteps& line : kOwnSweepSteps) {
+            if (line.program != program || line.path != row.path) continue;
+            steps.form = line.form;
+            steps.button = line.button;
+            own = true;
+            if (!line.notRun.empty()) steps.button = {};
         }
         if (steps.button.empty()) continue;
         std::string name = CommandSweepName(steps);
@@ -635,6 +691,7 @@ const SweptRows& RowsOf(CatalogueProgram program) {
         }
         if (taken.contains(name)) continue;  // the same presses as a row already run
         swept.reached.push_back(steps);
+        if (own) swept.byOwnSteps.insert(&swept.reached.back());
         add(&swept.reached.back(), name);
     }
     return swept;
@@ -664,15 +721,16 @@ namespace {
 // Orvenda's 装入新任务, the package of the task's parameters.
 std::string UnloadFor(const CatalogueCommand& row) {
     if (row.path.ends_with("/开始装入")) return std::string(row.path.substr(0, row.path.rfind('/'))) + "/开始卸出";
-    if (row.program == CatalogueProgram::Orvenda && row.path == "装入与卸出/装入新任务/确定") {
-        return "装入与卸出/基层参数装卸/开始卸出";
-    }
     return {};
 }
 
 }  // namespace
 
-bool IsLoad(const CatalogueCommand& row) { return !UnloadFor(row).empty(); }
+bool IsLoad(const CatalogueCommand& row) { return !UnloadFor(row).empty() || row.path == "装入与卸出/装入新任务/确定"; }
+
+bool RowCommits(const CatalogueCommand& row) {
+    return IsLoad(row) || RowsOf(row.program).byOwnSteps.contains(&row);
+}
 
 void UnloadBeforeALoad(const CatalogueCommand& row, const std::function<QWidget*()>& makeWindow,
                        const std::function<void()>& dropWindow) {
@@ -704,6 +762,7 @@ SecondProgramSummary RunCatalogueSecondProgramSweep(const CatalogueCommand& row,
     sweep.folders = folders;
     sweep.name = SecondProgramSweepName(row);
     sweep.stillLoses = stillLoses;
+    sweep.commits = RowCommits(row);
     return RunSecondProgramSweep(sweep);
 }
 

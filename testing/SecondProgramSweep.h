@@ -68,6 +68,9 @@ struct SecondProgramSweep {
     std::string name;
     // The saves rows still lose (only the lines of `name` count).
     std::span<const StillLosesASave> stillLoses;
+    // The run is one that commits: one that neither commits, nor writes into a file that was
+    // there, nor says that another program holds or changed a file tests nothing, and fails.
+    bool commits = false;
 };
 
 struct SecondProgramSummary {
@@ -95,13 +98,17 @@ std::string SecondProgramSweepName(const CatalogueCommand& row);
 // Fails the test for a line of `table` that names no row of the program's.
 void ExpectEachLineNamesARow(CatalogueProgram program, std::span<const StillLosesASave> table);
 
-// For a load (a row ending "/开始装入", Orvenda's 装入新任务): its unload (the row ending "/开始卸出"
-// of the same command; the parameters' unload) run once as the sweep runs it, so that the load
-// finds a package of the fixture's own files to load over them; nothing for another row.
+// For a load (a row ending "/开始装入"): its unload (the row ending "/开始卸出" of the same command)
+// run once as the sweep runs it, so that the load finds a package of the fixture's own files to
+// load over them; nothing for another row (装入新任务 installs a package of another task, which
+// its fixture makes).
 void UnloadBeforeALoad(const CatalogueCommand& row, const std::function<QWidget*()>& makeWindow,
                        const std::function<void()>& dropWindow);
-// Whether the row is a load that UnloadBeforeALoad prepares.
+// Whether the row is a load: one ending "/开始装入", or 装入新任务's 确定.
 bool IsLoad(const CatalogueCommand& row);
+// Whether the row's run is one that commits in its command sweep's fixture: a load, or a button
+// reached from its command by steps of the sweep's own.
+bool RowCommits(const CatalogueCommand& row);
 
 // A row of the catalogue under the sweep, over `folders` put back as the command sweep puts them
 // (SweepCommandFolders), the run as its command sweep runs it (CatalogueRowRun).

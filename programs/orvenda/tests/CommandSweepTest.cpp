@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -27,11 +28,14 @@
 #include "core/context/TaskContext.h"
 #include "core/database/AuditReportFile.h"
 #include "core/inout/InOutPaths.h"
+#include "core/layout/AggregationFiles.h"
 #include "core/layout/HeaderItems.h"
 #include "core/layout/ValueFile.h"
 #include "core/layout/PrintLayoutItem.h"
 #include "core/layout/TableParamRecord.h"
 #include "codelib/CodeLibraryLayout.h"
+#include "core/archive/PackedFileArchive.h"
+#include "core/blocks/ItemRecords.h"
 #include "core/clipfiles/DataGridClipFile.h"
 #include "core/clipfiles/ParaClipFile.h"
 #include "core/conditions/ConditionFile.h"
@@ -284,6 +288,34 @@ protected:
         result.Values = {1.25, 2, 3, 4, 5, 6, 7, 8, 9};
         ASSERT_TRUE(WriteFixedResult("A.001", Context().AnalFolder, result));
     }
+    // A monthly aggregation task, the current one of Sumbrant's list, of two running units and
+    // two tables the size of WriteEstimationTableWithResult's (two, so that what another program
+    // types into the last one a list read is not the first one's size): its PARA and DATA.
+    std::vector<std::filesystem::path> WriteAggregationTask() {
+        const TaskRecord agg = test::MakeTask("汇总任务", 'C', "H", kPeriodMonthly, "2004");
+        TaskList list;
+        list.Tasks = {agg};
+        list.CurrentTaskNumber = 1;
+        list.CurrentPeriod = 3;
+        EXPECT_TRUE(WriteTaskList(kAggTaskList, list));
+        std::string para, data;
+        AggTaskPaths(agg, para, kParaPath);
+        AggTaskPaths(agg, data, kDataPath);
+        std::filesystem::create_directories(machine.Host(para));
+        std::filesystem::create_directories(machine.Host(data));
+        test::WriteItemFile(para, std::string(kRunningUnitFile), kRunningUnitRecordLength,
+                            std::vector<RunningUnitRecord>{{Gb("单位1"), ""}, {Gb("单位2"), ""}});
+        TableParamRecord table;
+        table.Structure = 'Y';
+        table.Type = 'X';
+        table.Rows = 3;
+        table.Columns = 3;
+        r_open directory(kAggregationTableDirectory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, para);
+        EXPECT_EQ(WriteTableParams(directory, 1, table), 1);
+        EXPECT_EQ(WriteTableParams(directory, 2, table), 1);
+        EXPECT_EQ(directory.Close(), 0);
+        return {machine.Host(para), machine.Host(data)};
+    }
     // An upload's value file of `rows` x `columns` values, none of them 0.
     static void WriteUploadValues(std::string_view name, int rows, int columns) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(rows * columns) * 8);
@@ -391,16 +423,53 @@ class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N45_T1__OK", Whole, "C/T.QF3/ANAL/BT.CSB",
+     "the load from the floppy writes the table directory over a copy saved whole after it read it"},
+    {"N46_T1__OK", Whole, "C/T.QF3/JSTJ/BT.JBB",
+     "the load from the floppy writes the table directory over a copy saved whole after it read it"},
 };
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
-    // A load finds the package its unload made of the fixture's files, in the in/out folder.
+    // A load finds the package its unload made of the fixture's files, in the in/out folder: the
+    // tables and results of the estimation and simple tables among them; 装入新任务 a package of
+    // another task's parameters.
+    const std::string_view path = GetParam()->path;
+    const bool moves = path.ends_with("/开始卸出") || path.ends_with("/开始装入");
+    if (moves && path.starts_with("装入与卸出/测算分析装卸/")) WriteEstimationTableWithResult();
+    if (moves && path.starts_with("装入与卸出/简表装卸/")) WriteSimpleTableOfQY();
+    // Those tables and the statistics results move on floppies alone: a drive A:, outside the
+    // swept folders.
+    if (moves && (path.starts_with("装入与卸出/测算分析装卸/") || path.starts_with("装入与卸出/简表装卸/") ||
+                  path.starts_with("装入与卸出/统计结果装卸/"))) {
+        (void)machine.Drive('A');
+    }
+    // A unit's codes saved: no code part checked against a meaning list, which the sample's
+    // codes do not fit.
+    if (path == "数据库管理/数据收集/改企业代码/存盘") test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}});
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
         std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));
         test::UnloadBeforeALoad(*GetParam(), NewWindow(), [this] { DropWindow(); });
     }
-    test::RunCatalogueSecondProgramSweep(*GetParam(), SweptFolders(), NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
+    if (path == "装入与卸出/装入新任务/确定") {
+        std::vector<std::string> members;
+        for (const auto& entry : std::filesystem::directory_iterator(machine.Host(Context().ParaFolder))) {
+            members.push_back(entry.path().filename().string());
+        }
+        std::sort(members.begin(), members.end());
+        ASSERT_EQ(PackFiles(members, Context().ParaFolder, "PK1.FPR", "C:\\QV3\\UP\\",
+                            test::MakeTask("包任务", 'C', "PK1", kPeriodMonthly, "2004")),
+                  1);
+    }
+    std::vector<std::filesystem::path> folders = SweptFolders();
+    // 测算结果传递: table 1's result passed into the first unit of an aggregation task, whose
+    // folders are swept too.
+    if (path == "数据应用/测算表管理/测算结果传递") {
+        WriteEstimationTableWithResult();
+        const std::vector<std::filesystem::path> aggregation = WriteAggregationTask();
+        folders.insert(folders.end(), aggregation.begin(), aggregation.end());
+    }
+    test::RunCatalogueSecondProgramSweep(*GetParam(), folders, NewWindow(), [this] { DropWindow(); }, kStillLoseASave);
 }
 
 TEST(OrvendaSecondProgramSweepListTest, EachRowThatStillLosesASaveIsARowOfTheSweep) {

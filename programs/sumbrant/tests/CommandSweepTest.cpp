@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
 
 #include "aggregation/core/context/AggregationTask.h"
@@ -33,11 +35,14 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tasks/TaskList.h"
+#include "exchange/netform/TDialUpNet.h"
+#include "exchange/netsettings/NetworkSettingsRecord.h"
 #include "testing/TaskListBuilder.h"
 #include "platform/text/Gb2312.h"
 #include "programs/sumbrant/SumbrantForms.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
+#include "testing/PppdStandIn.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SecondProgramSweep.h"
 
@@ -76,8 +81,13 @@ protected:
         }
         const std::string para = Context().ParaFolder;
         const std::string data = Context().DataFolder;
-        test::WriteItems(para, kAggregationTableDirectory, kTableParamLength,
-                         std::vector<TableParamRecord>{AggTable("固定表", "R1", 'X', 2, 2), AggTable("浮动表", "R2", 'F', 1, 2)});
+        std::vector<TableParamRecord> tables{AggTable("固定表", "R1", 'X', 2, 2), AggTable("浮动表", "R2", 'F', 1, 2)};
+        // For the C editor's 运算: a table of floating columns, the third.
+        const std::string_view path = GetParam()->path;
+        const bool columnEditor = path.starts_with("数据编辑/汇总表管理/编辑/C类表");
+        const bool floatingEditor = columnEditor || path.starts_with("数据编辑/汇总表管理/编辑/F类表");
+        if (columnEditor) tables.push_back(AggTable("列浮动表", "R3", 'C', 2, 1));
+        test::WriteItems(para, kAggregationTableDirectory, kTableParamLength, tables);
         // The fixed table's headers: a label column over two value columns, two rows.
         std::vector<HeaderColumnItem> columns(3);
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -109,13 +119,7 @@ protected:
         // For the audit report's buttons: a rule every unit breaks, so that the report has lines;
         // for the formula source's 确定, a table whose audit formulas it copies.
         if (GetParam()->form.find("TErrOut") != std::string_view::npos || GetParam()->form.find("TREAD_GS") != std::string_view::npos) {
-            AggFormulaCompiler compiler;
-            ResetAggFormulaCompiler(compiler);
-            LoadAggTableSizes(compiler, 0, true);
-            std::string rule = "A(1,1)>A(2,1)";
-            std::string compiled;
-            ASSERT_EQ(CompileAggFormula(compiler, rule, compiled, 1), 1);
-            machine.WriteFile(para + "HZBRLTJG.04A", compiled + "\r\n" + Gb("一大于二") + "\r\nA(1,1);A(2,1)\r\n");
+            machine.WriteFile(para + "HZBRLTJG.04A", Compiled("A(1,1)>A(2,1)", 1) + "\r\n" + Gb("一大于二") + "\r\nA(1,1);A(2,1)\r\n");
         }
         // A statistics result of months 1 to 3: the forms that offer the period results list it,
         // so that a DATA that did not list shows as what it is.
@@ -124,6 +128,12 @@ protected:
         const int subtotal = floatingFile.AppendSubtotal(1, Gb("一组"));
         floatingFile.SetValue(subtotal, 0, 7);
         ASSERT_TRUE(floatingFile.Write(FloatingTableFile::Name('F', 1, 3, 'B'), data));
+        if (floatingEditor) WriteFloatingEditorsFiles(columnEditor);
+        // For the fixed table's 运算, in the editor and the outside-data editor: a compute that
+        // changes every unit.
+        if (path == "数据编辑/汇总表管理/运算" || path == "数据编辑/汇总表管理/编辑/外部数据/运算") {
+            machine.WriteFile(para + "HZBCMPJG.04A", Compiled("A(2,2)=A(1,1)+A(1,2)", 2) + "\r\n");
+        }
         // A single table with no result yet: 单表管理 offers a new one, named at a prompt.
         const std::string sing = Context().SingFolder;
         TableParamRecord single = test::SingleRecord("收支单表", 2, 3, 'Y');
@@ -181,6 +191,45 @@ protected:
             ASSERT_EQ(AggValueFile::Fit(2, 2, 3, "SEND.03A", AggFolder(Context().CurrentTask)), 1);
         }
         ::sumbrant::RegisterSumbrantForms();
+    }
+
+    // What the floating tables' editors' 运算 works on, beyond the F table's file of the first
+    // unit: the F table's column header, and a compute that changes every record, of the F table
+    // or (`columns`) of the C table, with its headers and its first unit's file.
+    void WriteFloatingEditorsFiles(bool columns) {
+        const std::string para = Context().ParaFolder;
+        test::WriteItems(para, "HZBHBT.04B", kHeaderColumnItemLength,
+                         std::vector<HeaderColumnItem>{{Gb("企业"), 1, 0, 'W', 20}, {Gb("序号"), 1, 0, 'L', 4},
+                                                       {Gb("收入"), 1, 2, 'F', 12}, {Gb("支出"), 1, 2, 'F', 12}});
+        if (columns) {
+            test::WriteItems(para, "HZBZBT.04C", kHeaderRowItemLength,
+                             std::vector<HeaderRowItem>{{Gb("行1"), "1", 1, 0}, {Gb("行2"), "2", 1, 0}});
+            test::WriteItems(para, "HZBHBTC.04C", kHeaderColumnItemLength,
+                             std::vector<HeaderColumnItem>{{Gb("项目"), 1, 0, 'W', 20}, {Gb("行次"), 1, 0, 'L', 4},
+                                                           {Gb("组1"), 1, 0, 'F', 10}});
+            FloatingTableFile file('C', 2);
+            const auto record = [&](int field, const char* text, double first) {
+                const int i = file.AppendSubtotal(1, Gb(text));
+                file.SetGroupField(i, field);
+                file.SetValue(i, 0, first);
+                file.SetValue(i, 1, first + 2);
+            };
+            record(-1, "组1", 8);
+            record(1, "一厂", 3);
+            ASSERT_TRUE(file.Write(FloatingTableFile::Name('C', 1, 3, 'C'), Context().DataFolder));
+        }
+        const std::string t = columns ? "C" : "B";
+        machine.WriteFile(para + "HZBCMPJG.04" + t, Compiled(t + "(2)=" + t + "(1)*3", 2) + "\r\n");
+    }
+
+    // `formula` compiled against the task's tables: kind 1 an audit rule, 2 a compute.
+    static std::string Compiled(std::string formula, int kind) {
+        AggFormulaCompiler compiler;
+        ResetAggFormulaCompiler(compiler);
+        LoadAggTableSizes(compiler, 0, true);
+        std::string compiled;
+        EXPECT_EQ(CompileAggFormula(compiler, formula, compiled, kind), 1) << formula;
+        return compiled;
     }
 
     // Sweeps the catalogue's command, or the form's button, each run in a fresh main window; a
@@ -261,9 +310,39 @@ class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
 const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N54_T1__OK", InPlace, "C/HZA.QH3/SING/BT.DBB",
+     "the load from the floppy writes the table directory over what was saved into it after it read it"},
+    {"N54_T1__OK", Whole, "C/HZA.QH3/SING/BT.DBB",
+     "the load from the floppy writes the table directory over a copy saved whole after it read it"},
 };
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
+    const std::string_view path = GetParam()->path;
+    // The value and single tables move on floppies alone: a drive A:, outside the swept folders.
+    if (path.starts_with("装入与卸出/汇总数据装卸/") || path.starts_with("装入与卸出/单表装卸/")) (void)machine.Drive('A');
+    // An upload is made into the in/out folder.
+    if (path == "数据处理/上报文件管理/产生上报文件") ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
+    // 连接 dials through the pppd stand-in, whose call fails, from the logon form the program
+    // makes at its start; the password kept is stored whatever the call does.
+    std::optional<test::PppdStandIn> pppd;
+    std::unique_ptr<exchange::TDialUpNet> logon;
+    if (path == "装入与卸出/汇总数据传输/连接") {
+        pppd.emplace(machine);
+        pppd->Script({"exit 8"});
+        // Settings of the mail road, which the tab asks for.
+        exchange::NetworkSettingsRecord settings = exchange::NetworkSettingsRecord::Defaults();
+        settings.SetText(exchange::net::kPhoneNumber, "2633");
+        settings.SetFlag(exchange::net::kUseMail, true);
+        settings.SetText(exchange::net::kSmtpHost, "127.0.0.1");
+        settings.SetText(exchange::net::kSender, "unit@bj.cn");
+        settings.SetRecipients({"office@tj.cn"});
+        ASSERT_TRUE(exchange::WriteNetworkSettings(Context().InstallRoot, settings));
+        logon = ui::NewForm<exchange::TDialUpNet>();
+        exchange::DialUpNet = logon.get();
+    }
+    const auto dropLogon = qScopeGuard([&] {
+        if (logon) exchange::DialUpNet = nullptr;
+    });
     // A load finds the package its unload made of the fixture's files, in the in/out folder.
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
