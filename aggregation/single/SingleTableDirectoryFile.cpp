@@ -72,19 +72,12 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
     return false;
 }
 
-bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working,
-                                std::string* fault) {
-    // Every record is rewritten in a whole copy: written in place, a process ended part way
-    // left the later tables on their old positions.
-    const std::string path = PathOf(folder, kDirectory);
-    std::string copy;
-    switch (work.CopyOf(path, copy)) {
-    case WorkCopies::Made::Ready: break;
-    case WorkCopies::Made::Missing: Say(fault, FileOpenFaultText(path, -ENOENT)); return false;
-    case WorkCopies::Made::Unread: Say(fault, FileReadFaultText(path)); return false;
-    case WorkCopies::Made::NotWritten:
-    case WorkCopies::Made::Held: Say(fault, FileWriteFaultText(path)); return false;
-    }
+namespace {
+
+// The running positions written into `copy`, a whole copy of the directory `path` (the file a
+// message names).
+bool RewriteCellPositionsOf(const std::string& copy, const std::string& path, int n, TableParamRecord* working,
+                            std::string* fault) {
     r_open directory;
     const int opened = directory.Open(copy, "", kAccessUpdate);
     if (opened == 0 || (opened > 0 && !IsDirectory(directory))) {
@@ -118,6 +111,28 @@ bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n
     if (directory.Close() == 0 && written) return true;
     Say(fault, FileWriteFaultText(path));
     return false;
+}
+
+}  // namespace
+
+bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working,
+                                std::string* fault) {
+    // Every record is rewritten in a whole copy: written in place, a process ended part way
+    // left the later tables on their old positions.
+    const std::string path = PathOf(folder, kDirectory);
+    std::string copy;
+    switch (work.CopyOf(path, copy)) {
+    case WorkCopies::Made::Ready: break;
+    case WorkCopies::Made::Missing: Say(fault, FileOpenFaultText(path, -ENOENT)); return false;
+    case WorkCopies::Made::Unread: Say(fault, FileReadFaultText(path)); return false;
+    case WorkCopies::Made::NotWritten:
+    case WorkCopies::Made::Held: Say(fault, FileWriteFaultText(path)); return false;
+    }
+    return RewriteCellPositionsOf(copy, path, n, working, fault);
+}
+
+bool RewriteSingleCellPositionsIn(const std::string& workPath, std::string_view folder, std::string& fault) {
+    return RewriteCellPositionsOf(workPath, PathOf(folder, kDirectory), 0, nullptr, &fault);
 }
 
 bool RewriteSingleCellPositions(std::string_view folder) {

@@ -38,6 +38,9 @@ bool RewriteSingleCellPositions(std::string_view folder);
 // new numbers also into `working` when given. `fault` as WriteSingleTable's.
 bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working,
                                 std::string* fault = nullptr);
+// The same into `workPath`, a whole work copy of the folder's BT.DBB that a run writes and puts
+// in place itself (a delete's renumbered directory, in its one commit). `fault` as above.
+bool RewriteSingleCellPositionsIn(const std::string& workPath, std::string_view folder, std::string& fault);
 
 // Deletes table n with every "*.%03d" file of it, as one commit; its record goes when last (with
 // the empty slots before it), else is cleared; BT.DBB goes with its last record. False, nothing

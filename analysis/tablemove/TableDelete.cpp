@@ -39,8 +39,10 @@ void SayDeleteError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMes
 // two numbers or a directory numbering files that moved.
 class DeleteCommit {
 public:
-    // `heldDirectory`: the directory as the delete holds it since it read it (-1: none).
-    DeleteCommit(const TableMoveMode& mode, int heldDirectory) : mode_(mode), heldDirectory_(heldDirectory) {}
+    // `heldDirectory`: the directory as the delete holds it since it read it (-1: none);
+    // `follow`: written into the new directory before it goes in place (empty: nothing).
+    DeleteCommit(const TableMoveMode& mode, int heldDirectory, const DirectoryFollow& follow)
+        : mode_(mode), heldDirectory_(heldDirectory), follow_(follow) {}
 
     // `from` becomes `to`; false when its work file could not be made.
     bool Rename(const std::string& from, const std::string& to) {
@@ -53,11 +55,13 @@ public:
         works_.push_back(std::move(work));
         return true;
     }
-    // The directory written whole; false when its work file could not be written.
-    bool Directory(const std::vector<TableParamRecord>& records) {
+    // The directory written whole, what follows the numbers with it; false when its work file
+    // could not be written (`fault`, when not empty, says why, naming the directory).
+    bool Directory(const std::vector<TableParamRecord>& records, std::string& fault) {
         const std::string target = JoinPath(mode_.Directory, mode_.Folder);
         auto work = std::make_unique<files::ReplaceFile>(target, files::TargetWorkSuffix(target));
         if (!WriteTableRecordsWork(*work, records)) return false;
+        if (follow_ && !follow_(work->WorkPath(), fault)) return false;
         names_[target] = {};
         replaced_.insert(text::UpperCase(std::string(mode_.Directory)));
         works_.push_back(std::move(work));
@@ -130,6 +134,7 @@ private:
 
     const TableMoveMode& mode_;
     int heldDirectory_;
+    const DirectoryFollow& follow_;
     std::vector<std::unique_ptr<files::ReplaceFile>> works_;
     std::map<std::string, std::string> names_;  // target path -> old name ("" for the directory)
     std::set<std::string> replaced_;            // upper-case names that a work file takes
@@ -145,7 +150,8 @@ void RemoveDirectoryFiles(const TableMoveMode& mode, DeleteCommit& commit) {
 
 }  // namespace
 
-int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash, const ShownTarget* shown) {
+int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash, const ShownTarget* shown,
+                 const DirectoryFollow& follow) {
     if (marked.empty()) return -1;
     // The directory is held from this read to the commit: a table another program saved
     // meanwhile (its record in the directory) would go under the one written from this read.
@@ -200,7 +206,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
 
     // Each kept table takes its new number; what lay under a number and is not taken over goes
     // (nothing of a deleted table stays).
-    DeleteCommit renumbering(mode, heldDirectory);
+    DeleteCommit renumbering(mode, heldDirectory, follow);
     std::string failed;
     for (int t = 1; t <= count && failed.empty(); ++t) {
         const int to = newNumber[static_cast<std::size_t>(t)];
@@ -216,8 +222,8 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     if (failed.empty()) {
         if (kept.empty()) {
             RemoveDirectoryFiles(mode, renumbering);
-        } else if (!renumbering.Directory(kept)) {
-            failed = JoinPath(mode.Directory, mode.Folder) + Gb("写文件错!");
+        } else if (std::string fault; !renumbering.Directory(kept, fault)) {
+            failed = fault.empty() ? JoinPath(mode.Directory, mode.Folder) + Gb("写文件错!") : fault;
         }
     }
     std::string stopped;
@@ -239,13 +245,14 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         slots.push_back(newNumber[static_cast<std::size_t>(t)] == 0 ? TableParamRecord{} : records[static_cast<std::size_t>(t - 1)]);
     }
     while (!slots.empty() && !slots.back().IsDefined()) slots.pop_back();
-    DeleteCommit deletion(mode, heldDirectory);
+    DeleteCommit deletion(mode, heldDirectory, follow);
     stopped.clear();
     for (const std::string& name : doomed) deletion.Remove(name);
-    const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots);
+    std::string fault;
+    const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots, fault);
     if (!written || !deletion.Run(stopped)) {
-        SayDeleteError(deletion.UnreadText(stopped) + "(" + (stopped.empty() ? JoinPath(mode.Directory, mode.Folder) : stopped) + ")" +
-                       Gb("不能删除"));
+        SayDeleteError((fault.empty() ? std::string() : fault + "\n") + deletion.UnreadText(stopped) + "(" +
+                       (stopped.empty() ? JoinPath(mode.Directory, mode.Folder) : stopped) + ")" + Gb("不能删除"));
         return -1;
     }
     toTheTrash();

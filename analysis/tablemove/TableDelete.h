@@ -5,6 +5,7 @@
 // renumbered whole). Deleting results leaves the directory and the numbering alone. Each function
 // asks and tells the person itself.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct ShownTarget;
 
 inline constexpr int kDirectoryNotAsListed = -2;
 
+// What follows the tables' numbers in the directory (the single tables' cell positions), written
+// into `workPath`, the whole new directory, before the delete's commit puts it in place: true
+// when written, else false with `fault` (GB2312) naming the directory.
+using DirectoryFollow = std::function<bool(const std::string& workPath, std::string& fault)>;
+
 // Deletes the marked tables (numbers) after "确实要将文件放入回收站吗?" (`toTrash`) or
 // "确实要将文件删除吗?", then renumbers the rest. A marked table without files goes from the
 // directory all the same. With `toTrash` each file goes into the trash as a second name before the
@@ -26,9 +32,10 @@ inline constexpr int kDirectoryNotAsListed = -2;
 // commit; `shown`, when given, is it as the list the marks were made on was read: changed or
 // removed since, nothing changes and kDirectoryNotAsListed is returned, said
 // ("(<path>)显示后已被其它程序改变,没有删除"), as when it is held by another program or its hold
-// did not read.
+// did not read. `follow`, when given, is written into every directory the delete writes, in its
+// commit: a delete ended part way leaves no directory renumbered but not followed.
 int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool toTrash,
-                 const ShownTarget* shown = nullptr);
+                 const ShownTarget* shown = nullptr, const DirectoryFollow& follow = {});
 
 // Deletes the chosen results (names in the mode's folder) after the same question, all of them
 // or (said, naming the file that stopped it) none. 1 when deleted, 0 when not.

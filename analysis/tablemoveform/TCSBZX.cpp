@@ -172,12 +172,12 @@ bool TCSBZX::DeleteMarked() {
         DeleteResults();
         return false;
     }
-    if (const int left = qv::DeleteTables(mode_, MarkedTables(), ProMark->isChecked(), ListedDirectory()); left < 0) {
+    const qv::DirectoryFollow follow = [this](const std::string& work, std::string& fault) { return FollowNumbers(work, fault); };
+    if (const int left = qv::DeleteTables(mode_, MarkedTables(), ProMark->isChecked(), ListedDirectory(), follow); left < 0) {
         // Marks on a list the directory no longer is are not made again on it.
         if (left == qv::kDirectoryNotAsListed) ListTables();
         return false;
     }
-    TablesRenumbered();
     return ListTables() == 0;
 }
 

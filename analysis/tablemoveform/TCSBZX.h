@@ -45,9 +45,10 @@ protected:
     void Unload(int kind) override;
     int Load(int kind) override;
     bool DeleteMarked() override;
-    // After marked tables were deleted and the rest renumbered (never after a delete that did not
-    // happen): what follows the tables' numbers.
-    virtual void TablesRenumbered() {}
+    // What follows the tables' numbers in the directory, written into `directoryWork` (the whole
+    // new directory of a delete, put in place in its commit): true when written, else false with
+    // `fault` (GB2312). Nothing by default.
+    virtual bool FollowNumbers(const std::string& /*directoryWork*/, std::string& /*fault*/) { return true; }
     void GridStateChanged() override;
     bool NothingMarked() const override { return MarkedTables().empty(); }
     void TabEntered(int tab) override;

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <map>
 
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "exchange/transfer/TrashEntries.h"
@@ -16,11 +18,13 @@ namespace qv {
 namespace {
 
 // The files removed as one commit; false with the file that stopped it named (all of them when
-// the commit's record could not be written): every file is still there then.
-bool RemoveTogether(const std::vector<std::string>& names, const std::string& folder) {
+// the commit's record could not be written): every file is still there then. `holdOf[i]` is the
+// delete's hold of names[i] (-1: none), which the commit takes as its own.
+bool RemoveTogether(const std::vector<std::string>& names, const std::string& folder, const std::vector<int>& holdOf) {
     files::FileCommit commit;
     std::map<std::filesystem::path, std::string> byHost;
-    for (const std::string& name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         const files::HostPath host = files::ToHostPath(JoinPath(name, folder));
         if (!host) {
             const bool unread = host.error == files::PathError::LookUpFailed;
@@ -28,7 +32,7 @@ bool RemoveTogether(const std::vector<std::string>& names, const std::string& fo
             return false;
         }
         // Two names of one file (in another case) are one removal.
-        if (byHost.emplace(host.path, name).second) commit.Remove(host.path);
+        if (byHost.emplace(host.path, name).second) commit.Remove(host.path, holdOf[i]);
     }
     if (commit.Run()) return true;
     const auto named = byHost.find(commit.FailedTarget());
@@ -51,11 +55,43 @@ bool AskToDelete(bool toTrash) {
     return ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb(question).c_str()) == kAnswerYes;
 }
 
-DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::string& folder, bool toTrash) {
+DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::string& folder, bool toTrash,
+                           const ShownTarget* shown, bool holdFirst) {
+    // Every file held from before the question until the commit: a save of another program
+    // meanwhile (in place, or a file saved whole under the name) would go with the file, told
+    // done. The shown file first: the names are of what it listed.
+    WorkCopies holds;
+    if (shown != nullptr) {
+        if (const std::string fault = HoldToReplace(shown->path, holds, shown, "删除"); !fault.empty()) {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
+            return DeleteOutcome::NotAsShown;
+        }
+    }
+    std::vector<int> held;
+    std::vector<std::string> left;
+    std::string unread;
+    holdFirst = holdFirst || shown != nullptr;
+    for (const std::string& name : holdFirst ? names : std::vector<std::string>{}) {
+        const std::string path = JoinPath(name, folder);
+        if (shown != nullptr && shown->Is(path)) {
+            held.push_back(holds.HoldOf(shown->path));
+            continue;
+        }
+        const WorkCopies::Made made = holds.Keep(path);
+        held.push_back(holds.HoldOf(path));
+        if (made == WorkCopies::Made::Ready || made == WorkCopies::Made::Missing) continue;
+        left.push_back(name);
+        unread += made == WorkCopies::Made::Held ? InUseLine(path) : FileReadFaultText(path) + "\n";
+    }
+    if (!left.empty()) {
+        SayNotDeleted(left, unread);
+        return DeleteOutcome::Failed;
+    }
     if (!AskToDelete(toTrash)) return DeleteOutcome::Declined;
-    if (!toTrash) return RemoveTogether(names, folder) ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
+    held.resize(names.size(), -1);
+    if (!toTrash) return RemoveTogether(names, folder, held) ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
     TrashEntries trash(folder);
-    if (!trash.Prepare(names) || !RemoveTogether(names, folder)) return DeleteOutcome::Failed;
+    if (!trash.Prepare(names, holdFirst ? &held : nullptr) || !RemoveTogether(names, folder, held)) return DeleteOutcome::Failed;
     // Only files that are gone reach the trash.
     return trash.PutInTrash() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
 }

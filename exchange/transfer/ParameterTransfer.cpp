@@ -229,11 +229,17 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
     return loaded;
 }
 
-int DeleteParameters(bool toTrash, const ParameterCarriers& carriers) {
+int DeleteParameters(bool toTrash, const ParameterCarriers& carriers, const ShownTarget* shown) {
     std::optional<std::vector<std::string>> names = ParameterFiles();
     if (!names) return 1;
     std::erase_if(*names, [&](const std::string& n) { return n == carriers.KeptFile; });
-    return AskAndDelete(*names, Context().ParaFolder, toTrash) == DeleteOutcome::Deleted ? 0 : 1;
+    switch (AskAndDelete(*names, Context().ParaFolder, toTrash, shown, true)) {
+        case DeleteOutcome::Deleted: return 0;
+        case DeleteOutcome::NotAsShown: return kParametersNotAsListed;
+        case DeleteOutcome::Declined:
+        case DeleteOutcome::Failed: break;
+    }
+    return 1;
 }
 
 }  // namespace qv

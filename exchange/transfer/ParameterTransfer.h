@@ -81,8 +81,13 @@ int LoadParameterPackage(const std::string& folder, const std::string& name, con
                          const ParameterCarriers& carriers = UnitParameterCarriers(), const ShownTarget* shown = nullptr);
 
 // Deletes every file of PARA but the carriers' kept file, after the question, into the
-// desktop's trash when `toTrash`. 0 when deleted (as the shell's delete reports success), 1 when
-// the person said No or a file could not be removed (said).
-int DeleteParameters(bool toTrash, const ParameterCarriers& carriers = UnitParameterCarriers());
+// desktop's trash when `toTrash`. Each file is held from before the question to the commit; `shown`,
+// when given, is the table directory as the form listed it: changed or removed since, nothing is
+// removed (AskAndDelete). 0 when deleted (as the shell's delete reports success), 1 when the
+// person said No or a file could not be removed (said), kParametersNotAsListed when the
+// directory was not as listed (said).
+inline constexpr int kParametersNotAsListed = 2;
+int DeleteParameters(bool toTrash, const ParameterCarriers& carriers = UnitParameterCarriers(),
+                     const ShownTarget* shown = nullptr);
 
 }  // namespace qv

@@ -37,7 +37,7 @@ TrashEntries::~TrashEntries() {
 
 std::string InUseLine(const std::string& winPath) { return winPath + Gb("正被其它程序使用") + "\n"; }
 
-bool TrashEntries::Prepare(const std::vector<std::string>& names) {
+bool TrashEntries::Prepare(const std::vector<std::string>& names, const std::vector<int>* held) {
     const std::string work = folder_ + files::RandomWorkName() + "\\";
     bool lookUpFailed = false;
     if (!files::MakeFolder(work, lookUpFailed)) {
@@ -49,7 +49,8 @@ bool TrashEntries::Prepare(const std::vector<std::string>& names) {
     std::vector<std::string> left;
     std::string unread;
     files::TrashNote::Entries entries;
-    for (const std::string& name : names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         const std::string path = JoinPath(name, folder_);
         const files::HostPath source = files::ToHostPath(path);
         const files::HostPath copy = files::ToHostPath(work + name);
@@ -61,11 +62,13 @@ bool TrashEntries::Prepare(const std::vector<std::string>& names) {
         // meanwhile (in place, or a file saved whole under the name) would be removed with it
         // and reach neither the folder nor the trash. One another program holds is said in use.
         // A hold, not a read: the file's content is never looked at.
-        const int held = source && copy ? files::HoldForCommit(source.path) : -ENOENT;
-        if (held >= 0) holds_.push_back(held);
-        if (held == -EACCES || (held < 0 && held != -ENOENT)) {
+        // The caller's hold, where it took one, serves.
+        const int callers = held != nullptr && (*held)[i] >= 0 ? (*held)[i] : -ENOENT;
+        const int hold = !(source && copy) ? -ENOENT : held != nullptr ? callers : files::HoldForCommit(source.path);
+        if (hold >= 0 && held == nullptr) holds_.push_back(hold);
+        if (hold == -EACCES || (hold < 0 && hold != -ENOENT)) {
             left.push_back(name);
-            unread += held == -EACCES ? InUseLine(path) : FileReadFaultText(path) + "\n";
+            unread += hold == -EACCES ? InUseLine(path) : FileReadFaultText(path) + "\n";
             continue;
         }
         if (source && copy) {

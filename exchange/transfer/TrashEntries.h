@@ -34,8 +34,9 @@ public:
     // Makes the second names of `names` (files of the folder), each file held first and until
     // this goes, so that no other program saves into it before the delete's commit; false when
     // one could not be made, said (SayNotDeleted): the names that could not go, after what did
-    // not read or another program holds.
-    [[nodiscard]] bool Prepare(const std::vector<std::string>& names);
+    // not read or another program holds. `held`, when given, is the caller's hold of each name
+    // (-1: the file was not there), taken before and kept until after the commit: no other is taken.
+    [[nodiscard]] bool Prepare(const std::vector<std::string>& names, const std::vector<int>* held = nullptr);
     // The files are gone: each second name goes into the trash as its file's entry. False when
     // one could not, said ("(A)不能放入回收站" after what did not read): the delete stands, as
     // its commit went through (and the run may have given the name to another file).

@@ -109,7 +109,7 @@ int TJCCSZX::LoadPackage() {
     return qv::LoadParameterPackage(checked_, package.Name, " " + package.Task.Name, profile_.carriers, ListedDirectory());
 }
 
-int TJCCSZX::DeleteParameters() { return qv::DeleteParameters(ProMark->isChecked(), profile_.carriers); }
+int TJCCSZX::DeleteParameters() { return qv::DeleteParameters(ProMark->isChecked(), profile_.carriers, ListedDirectory()); }
 
 void TJCCSZX::TOChange() { ListSourceOfLoadTab(); }
 
@@ -124,7 +124,10 @@ void TJCCSZX::Unload(int kind) {
 int TJCCSZX::Load(int kind) { return kind == kTargetFloppySet ? LoadParameters() : LoadPackage(); }
 
 bool TJCCSZX::DeleteMarked() {
-    if (DeleteParameters() != 0) return false;
+    const int deleted = DeleteParameters();
+    // A list the directory no longer is is shown again, so the delete is not refused over it again.
+    if (deleted == qv::kParametersNotAsListed) ListTables(0);
+    if (deleted != 0) return false;
     ListTables(0);
     return true;
 }

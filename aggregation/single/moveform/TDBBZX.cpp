@@ -37,7 +37,10 @@ int TDBBZX::PickResults(int table, std::vector<std::string>& names, const std::s
 
 int TDBBZX::Load(int /*kind*/) { return LoadSingleTables(); }
 
-void TDBBZX::TablesRenumbered() { FollowSingleCellPositions(); }
+// The cell positions go in place with the delete's renumbered directory, in its one commit.
+bool TDBBZX::FollowNumbers(const std::string& directoryWork, std::string& fault) {
+    return RewriteSingleCellPositionsIn(directoryWork, Mode().Folder, fault);
+}
 
 void RegisterSingleTableMoveForm() {
     Forms().MoveSingleTables = [] { ui::NewForm<TDBBZX>()->ShowSingleTableLoadUnload(); };

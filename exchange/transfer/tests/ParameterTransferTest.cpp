@@ -253,6 +253,65 @@ TEST_F(ParameterTransferTest, ALoadOverATableDirectoryChangedSinceItWasListedCha
     }
 }
 
+// The delete holds each file of PARA from before its question to its commit: another program's
+// save at the question (in place or whole) is refused, never removed with the file untold. The
+// table directory the form listed must still be as listed: changed or removed since, nothing is
+// removed and no question asked, said naming it.
+TEST_F(ParameterTransferTest, ADeleteHoldsWhatItRemovesFromBeforeItsQuestionAndFindsTheDirectoryAsListed) {
+    const Folder para{{"BT.FHB", "dir"}, {"FHBHBT.04A", "header"}, {"BRBULJ.QVF", "paths"}};
+    const auto putPara = [this](const Folder& files) {
+        std::filesystem::remove_all(Para());
+        std::filesystem::create_directories(Para());
+        for (const auto& [name, bytes] : files) PutPara(name, bytes);
+    };
+    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole}) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        putPara(para);
+        bool saved = true;
+        messages.Clear();
+        messages.AcceptNotices();
+        messages.AnswerAfter([&] { saved = test::ChangeAsAnotherProgram(way, Para() / "FHBHBT.04A", "<saved>"); }, ui::mrYes);
+        const int result = DeleteParameters(false);
+        if (way == test::OtherChange::InPlace) {
+            EXPECT_FALSE(saved) << "a save at the question would be removed with the file, told done";
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BRBULJ.QVF", "paths"}}));
+            continue;
+        }
+        // A file saved whole over the held one: the commit finds it is not the file held.
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(result, 1);
+        Folder theirs = para;
+        theirs["FHBHBT.04A"] = "header<saved>";
+        EXPECT_EQ(test::ReadFolder(Para()), theirs) << "nothing removed, the other program's save kept";
+        EXPECT_NE(messages.TrimmedTextsUtf8().back().find("正被其它程序使用"), std::string::npos);
+    }
+    const std::string directory = Context().ParaFolder + "BT.FHB";
+    for (const test::OtherChange change : test::kOtherChanges) {
+        SCOPED_TRACE(std::string("listed, then ") + test::OtherChangeName(change));
+        putPara(para);
+        ShownTarget shown{directory, {}};
+        ASSERT_EQ(shown.content.Note(directory), ShownContent::Found::Present);  // as the list reads it
+        ASSERT_TRUE(test::ChangeAsAnotherProgram(change, Para() / "BT.FHB", "<saved by another program>"));
+        const Folder before = test::ReadFolder(Para());
+        messages.Clear();
+        messages.AcceptNotices();
+        EXPECT_EQ(DeleteParameters(false, UnitParameterCarriers(), &shown), kParametersNotAsListed);
+        EXPECT_EQ(test::ReadFolder(Para()), before) << "nothing removed, the other program's save kept";
+        EXPECT_EQ(messages.TrimmedTextsUtf8(),
+                  std::vector<std::string>{"(" + text::ToUtf8(directory) +
+                                           (change == test::OtherChange::Removed ? ")显示后已被其它程序删除,没有删除"
+                                                                                 : ")显示后已被其它程序改变,没有删除")});
+    }
+    putPara(para);
+    ShownTarget shown{directory, {}};
+    ASSERT_EQ(shown.content.Note(directory), ShownContent::Found::Present);
+    messages.Clear();
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(DeleteParameters(false, UnitParameterCarriers(), &shown), 0) << "a directory as listed is deleted";
+    EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BRBULJ.QVF", "paths"}}));
+}
+
 TEST_F(ParameterTransferTest, DeleteKeepsTheInOutList) {
     PutPara("BT.FHB", "dir");
     PutPara("BRBULJ.QVF", "paths");

@@ -22,6 +22,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FloppyDisks.h"
+#include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
 #include "testing/RecordingProgress.h"
 #include "testing/ScriptedDialogs.h"
@@ -190,6 +191,29 @@ TEST_F(TDBBZXTest, DeletedTablesRenumberTheRestAndResultsAreChosenForOneTable) {
     expected.erase("R2.001");
     for (const auto& [name, bytes] : FilesOf("T4", 2, 2, true, kMoveSingleTables)) expected[name] = bytes;
     EXPECT_EQ(Files(), expected);
+    EXPECT_EQ(CellPositions(), (std::vector<std::pair<int, int>>{{1, 1}, {7, 7}}));
+}
+
+// A delete of a table ended at any write, flush, second name or rename: the tables as before, or
+// deleted and renumbered with BT.DBB's cell positions following their new order, never one
+// without the other (the positions go in place in the delete's one commit).
+TEST_F(TDBBZXTest, ACutAnywhereOfADeleteLeavesTheCellPositionsFollowingTheNumbers) {
+    Put({{"T1"}, {"T2", 3}, {"T3"}});
+    const int cuts = test::SweepFolders(machine, {Context().SingFolder}, [&] {
+        test::ScriptedDialogs run;
+        run.AnswerEveryMessageGoingOn();
+        run.OnFormIfShown("TDBBZX", [&](ui::TForm& form) {
+            auto& f = dynamic_cast<TDBBZX&>(form);
+            ChooseTab(f, TDBBZX::kDeleteTab);
+            test::Find<QCheckBox>(f, "ProMark").setChecked(false);
+            test::Find<TMyStringGrid>(f, "XZBB").SetXzMark(0, 1);
+            test::Click(f, "OK");
+            f.Close();
+        });
+        Forms().MoveSingleTables();
+    });
+    EXPECT_GT(cuts, 6);
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"T2", "T3"}));
     EXPECT_EQ(CellPositions(), (std::vector<std::pair<int, int>>{{1, 1}, {7, 7}}));
 }
 
