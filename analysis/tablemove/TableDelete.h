@@ -17,10 +17,6 @@ struct ShownTarget;
 
 inline constexpr int kDirectoryNotAsListed = -2;
 
-// What follows the tables' numbers in the directory (the single tables' cell positions), written
-// into `workPath`, the whole new directory, before the delete's commit puts it in place: true
-// when written, else false with `fault` (GB2312) naming the directory.
-using DirectoryFollow = std::function<bool(const std::string& workPath, std::string& fault)>;
 
 // Deletes the marked tables (numbers) after "确实要将文件放入回收站吗?" (`toTrash`) or
 // "确实要将文件删除吗?", then renumbers the rest. A marked table without files goes from the

@@ -5,6 +5,7 @@
 // "*.%03d" of its number; its definition files travel without its results when asked. No window
 // code.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ class ReplaceFile;
 }
 
 namespace qv {
+
+// What follows the tables' numbers in the directory (the single tables' cell positions), written
+// into `workPath`, the whole new directory, before the commit of a delete or load puts it in
+// place: true when written, else false with `fault` (GB2312) naming the directory.
+using DirectoryFollow = std::function<bool(const std::string& workPath, std::string& fault)>;
 
 inline constexpr int kMoveSimpleTables = 20;
 inline constexpr int kMoveEstimationTables = 30;

@@ -131,7 +131,7 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     return result.Outcome == FloppyOutcome::Done ? 1 : 0;
 }
 
-int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
+int LoadTables(const TableMoveMode& mode, int drive, Progress& progress, const DirectoryFollow& follow) {
     // The directory is held from this read to the commit that writes it with the set's records
     // added: a table another program saved meanwhile (the question, the disks) would go under it.
     WorkCopies directoryHold;
@@ -193,8 +193,9 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress) {
         const std::string path = DirectoryPath(mode);
         files::ReplaceFile directory(path, files::TargetWorkSuffix(path));
         directory.HoldsTarget(directoryHold.HoldOf(path));
-        if (!WriteTableRecordsWork(directory, all)) {
-            SaySetError(path + Gb("写文件错!") + "\n" + Gb("装入没有完成,原有文件没有改变"));
+        std::string fault;
+        if (!WriteTableRecordsWork(directory, all) || (follow && !follow(directory.WorkPath(), fault))) {
+            SaySetError((fault.empty() ? path + Gb("写文件错!") : fault) + "\n" + Gb("装入没有完成,原有文件没有改变"));
             return PlaceOutcome{.Said = true};
         }
         files::ReplaceFile* const with[] = {&directory};

@@ -26,7 +26,8 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
 // Loads a set from drive `drive`: the period kind must be the task's, the person confirms the
 // set's task, disk 1's directory must hold 185-byte records and every file name be a bare 8.3
 // name numbered 1..k ("软盘内容不对,不能装入"). 1 when the tables were added; 0 when the load
-// ended with the task as it was.
-int LoadTables(const TableMoveMode& mode, int drive, Progress& progress);
+// ended with the task as it was. `follow` writes what follows the numbers into the new directory,
+// in the load's one commit.
+int LoadTables(const TableMoveMode& mode, int drive, Progress& progress, const DirectoryFollow& follow = {});
 
 }  // namespace qv

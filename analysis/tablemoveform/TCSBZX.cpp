@@ -148,7 +148,8 @@ int TCSBZX::UnloadTables() {
 
 int TCSBZX::LoadTables() {
     if (Drive() == 0) return 0;
-    return qv::LoadTables(mode_, Drive(), RunProgress());
+    const qv::DirectoryFollow follow = [this](const std::string& work, std::string& fault) { return FollowNumbers(work, fault); };
+    return qv::LoadTables(mode_, Drive(), RunProgress(), follow);
 }
 
 int TCSBZX::DeleteResults() {

@@ -56,7 +56,7 @@ bool AskToDelete(bool toTrash) {
 }
 
 DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::string& folder, bool toTrash,
-                           const ShownTarget* shown, bool holdFirst) {
+                           const ShownTarget* shown) {
     // Every file held from before the question until the commit: a save of another program
     // meanwhile (in place, or a file saved whole under the name) would go with the file, told
     // done. The shown file first: the names are of what it listed.
@@ -70,8 +70,7 @@ DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::str
     std::vector<int> held;
     std::vector<std::string> left;
     std::string unread;
-    holdFirst = holdFirst || shown != nullptr;
-    for (const std::string& name : holdFirst ? names : std::vector<std::string>{}) {
+    for (const std::string& name : names) {
         const std::string path = JoinPath(name, folder);
         if (shown != nullptr && shown->Is(path)) {
             held.push_back(holds.HoldOf(shown->path));
@@ -88,10 +87,9 @@ DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::str
         return DeleteOutcome::Failed;
     }
     if (!AskToDelete(toTrash)) return DeleteOutcome::Declined;
-    held.resize(names.size(), -1);
     if (!toTrash) return RemoveTogether(names, folder, held) ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
     TrashEntries trash(folder);
-    if (!trash.Prepare(names, holdFirst ? &held : nullptr) || !RemoveTogether(names, folder, held)) return DeleteOutcome::Failed;
+    if (!trash.Prepare(names, &held) || !RemoveTogether(names, folder, held)) return DeleteOutcome::Failed;
     // Only files that are gone reach the trash.
     return trash.PutInTrash() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
 }

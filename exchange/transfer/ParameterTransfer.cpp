@@ -233,7 +233,7 @@ int DeleteParameters(bool toTrash, const ParameterCarriers& carriers, const Show
     std::optional<std::vector<std::string>> names = ParameterFiles();
     if (!names) return 1;
     std::erase_if(*names, [&](const std::string& n) { return n == carriers.KeptFile; });
-    switch (AskAndDelete(*names, Context().ParaFolder, toTrash, shown, true)) {
+    switch (AskAndDelete(*names, Context().ParaFolder, toTrash, shown)) {
         case DeleteOutcome::Deleted: return 0;
         case DeleteOutcome::NotAsShown: return kParametersNotAsListed;
         case DeleteOutcome::Declined:

@@ -207,12 +207,12 @@ TEST_F(AggTransferTest, AValueFileAnotherProgramHoldsIsSaidInUseAndNothingIsDele
     for (const bool toTrash : {true, false}) {
         SCOPED_TRACE(toTrash ? "into the trash" : "removed");
         messages.Clear();
-        messages.Answer(ui::mrYes);
         messages.AcceptNotices();
         EXPECT_EQ(DeleteAggData(toTrash), 1);
+        // Said before anything is asked: each file is held from before the question.
         const std::vector<std::string> said = messages.TrimmedTextsUtf8();
-        ASSERT_EQ(said.size(), 2u);
-        EXPECT_EQ(said[1], text::ToUtf8(path) + "正被其它程序使用\n(HZBDATA.03A)不能删除");
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0], text::ToUtf8(path) + "正被其它程序使用\n(HZBDATA.03A)不能删除");
         EXPECT_EQ(test::ReadFolder(Data()), (Folder{{"HZBDATA.03A", "values"}, {"R1.HZA", "r1"}}));
     }
     editor.Release();

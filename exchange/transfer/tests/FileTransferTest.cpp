@@ -233,6 +233,33 @@ TEST_F(FileTransferTest, DeleteTakesTheSettingsWithTheDatabase) {
 // A delete that meets a file it cannot remove (any rename, flush or removal of the run failing)
 // removes none of the chosen files and names the one that stopped it; one that meets none
 // removes all of them and says nothing more.
+// A save of another program while the delete asks its question, into a chosen database: in
+// place it is refused (the file is held from before the question); whole, the commit finds the
+// file is not the one held and removes nothing, said in use. Never removed with the file, told done.
+TEST_F(FileTransferTest, ASaveAtTheDeletesQuestionIsRefusedOrStopsTheDelete) {
+    const TransferMode mode = TransferModeOf(kTransferDatabases);
+    const Folder before = {{"A.043", "a"}, {"B.043", "b"}, {"C.043", "c"}};
+    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole}) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        for (const auto& [name, bytes] : before) PutIn(Context().DataFolder, name, bytes);
+        bool saved = true;
+        messages.Clear();
+        messages.AcceptNotices();
+        messages.AnswerAfter([&] { saved = test::ChangeAsAnotherProgram(way, DataHost() / "A.043", "<saved>"); }, ui::mrYes);
+        const int deleted = DeleteTransferFiles(mode, {"A.043", "B.043"}, false);
+        if (way == test::OtherChange::InPlace) {
+            EXPECT_FALSE(saved) << "a save at the question would be removed with the file, told done";
+            EXPECT_EQ(deleted, 1);
+            EXPECT_EQ(test::ReadFolder(DataHost()), (Folder{{"C.043", "c"}}));
+            continue;
+        }
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(deleted, 0);
+        EXPECT_EQ(test::ReadFolder(DataHost()), (Folder{{"A.043", "a<saved>"}, {"B.043", "b"}, {"C.043", "c"}}));
+        EXPECT_NE(messages.TrimmedTextsUtf8().back().find("正被其它程序使用"), std::string::npos);
+    }
+}
+
 TEST_F(FileTransferTest, DeleteRemovesAllChosenFilesOrNone) {
     const TransferMode mode = TransferModeOf(kTransferDatabases);
     const Folder before = {{"A.043", "a"}, {"A.JTJ", "s"}, {"B.043", "b"}, {"C.043", "c"}};
@@ -252,19 +279,24 @@ TEST_F(FileTransferTest, DeleteRemovesAllChosenFilesOrNone) {
             const Folder after = test::ReadFolder(DataHost());
             const std::vector<std::string> said = messages.TrimmedTextsUtf8();
             ASSERT_FALSE(said.empty());
-            EXPECT_EQ(said[0], "确实要将文件删除吗?");
+            // Each file is held before the question: a look-up of one that failed there is said
+            // before anything is asked.
+            const bool asked = said[0] == "确实要将文件删除吗?";
+            if (!asked) EXPECT_EQ(op, files::FileOp::Info) << said[0];
+            const std::vector<std::string> told(said.begin() + (asked ? 1 : 0), said.end());
             if (deleted == 1) {
+                EXPECT_TRUE(asked);
                 EXPECT_EQ(after, (Folder{{"C.043", "c"}}));
-                EXPECT_EQ(said.size(), 1u);
+                EXPECT_TRUE(told.empty());
             } else {
                 EXPECT_EQ(after, before);
-                ASSERT_EQ(said.size(), 2u);
-                EXPECT_TRUE(said[1].ends_with("不能删除")) << said[1];
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_TRUE(told[0].ends_with("不能删除")) << told[0];
                 // The file that stopped it, after its read that failed where a look-up failed.
-                const std::string stopped = said[1].substr(said[1].find('(') == std::string::npos ? 0 : said[1].rfind('('));
-                EXPECT_TRUE(stopped.starts_with("(A.043") || stopped.starts_with("(A.JTJ") || stopped.starts_with("(B.043")) << said[1];
+                const std::string stopped = told[0].substr(told[0].find('(') == std::string::npos ? 0 : told[0].rfind('('));
+                EXPECT_TRUE(stopped.starts_with("(A.043") || stopped.starts_with("(A.JTJ") || stopped.starts_with("(B.043")) << told[0];
                 if (op == files::FileOp::Info) {
-                    EXPECT_NE(said[1].find("读文件错!"), std::string::npos) << "a look-up that failed is a read that failed: " << said[1];
+                    EXPECT_NE(told[0].find("读文件错!"), std::string::npos) << "a look-up that failed is a read that failed: " << told[0];
                 }
             }
             if (seen < nth) break;
