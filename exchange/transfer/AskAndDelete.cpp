@@ -1,5 +1,6 @@
 #include "exchange/transfer/AskAndDelete.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 
@@ -11,6 +12,7 @@
 #include "exchange/transfer/TrashEntries.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -67,6 +69,13 @@ DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::str
             return DeleteOutcome::NotAsShown;
         }
     }
+    // A hold, not a read: a file is deleted whatever its content.
+    struct Holds {
+        std::vector<int> fds;
+        ~Holds() {
+            for (const int fd : fds) (void)files::CloseShared(fd);
+        }
+    } own;
     std::vector<int> held;
     std::vector<std::string> left;
     std::string unread;
@@ -76,11 +85,13 @@ DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::str
             held.push_back(holds.HoldOf(shown->path));
             continue;
         }
-        const WorkCopies::Made made = holds.Keep(path);
-        held.push_back(holds.HoldOf(path));
-        if (made == WorkCopies::Made::Ready || made == WorkCopies::Made::Missing) continue;
+        const files::HostPath host = files::ToHostPath(path);
+        const int fd = host ? files::HoldForCommit(host.path) : host.error == files::PathError::LookUpFailed ? -EIO : -ENOENT;
+        held.push_back(fd >= 0 ? fd : -1);
+        if (fd >= 0) own.fds.push_back(fd);
+        if (fd >= 0 || fd == -ENOENT) continue;
         left.push_back(name);
-        unread += made == WorkCopies::Made::Held ? InUseLine(path) : FileReadFaultText(path) + "\n";
+        unread += fd == -EACCES ? InUseLine(path) : FileReadFaultText(path) + "\n";
     }
     if (!left.empty()) {
         SayNotDeleted(left, unread);
