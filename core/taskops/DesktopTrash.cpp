@@ -167,8 +167,8 @@ TrashMove CompleteHalfMade(const fs::path& item, const fs::path& trash, const fs
             info.find(path) == std::string::npos) {
             continue;
         }
-        // Counted as the layer's opens are, so a sweep can fail it: a name not looked at is skipped.
-        const ClaimHeld claim{InjectedFault(FileOp::Open, infoPath) != 0 ? -1 : ::open(infoPath.c_str(), O_RDONLY | O_CLOEXEC)};
+        // A name whose claim did not open is skipped.
+        const ClaimHeld claim{OpenHostFile(infoPath, O_RDONLY)};
         if (claim.fd < 0 || LockWhole(claim.fd, false) == ByteLock::Held) continue;
         return TrashMove{RenameFile(item, target) == 0, {}};
     }
@@ -200,12 +200,9 @@ TrashMove MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::p
         // The .trashinfo is claimed first (O_EXCL), as the freedesktop.org layout asks, so two deletions
         // never take the same name. Its lock, held until the entry is made, tells an entry being
         // made from one a cut left half made (CompleteHalfMade).
-        const int injected = InjectedFault(FileOp::Open, infoPath);
-        const int fd = injected != 0 ? -1 : ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (injected == 0 && errno == EEXIST) continue;
-            return Unwritten(infoPath);
-        }
+        const int fd = OpenHostFile(infoPath, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd == -EEXIST) continue;
+        if (fd < 0) return Unwritten(infoPath);
         (void)LockWhole(fd, false);
         const bool written = WriteAll(fd, info);
         const ClaimHeld held{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};

@@ -253,6 +253,15 @@ int InjectedFault(FileOp op, const std::filesystem::path& host) {
     return 0;
 }
 
+int OpenHostFile(const std::filesystem::path& host, int flags, unsigned mode) {
+    if (const int fault = InjectedFault(FileOp::Open, host)) return fault;
+    int fd;
+    do {
+        fd = ::open(host.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    return fd < 0 ? -errno : fd;
+}
+
 ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) {
     if (int fault = Inject(FileOp::Read, fd, offset, count)) return Failed(fault, fd);
     auto* out = static_cast<char*>(buffer);

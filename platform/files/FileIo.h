@@ -47,6 +47,10 @@ enum class FileOp { Read, Write, Truncate, Sync, Rename, Remove, Link, Open, Lis
 // an injected fault makes it fail with (the fault then names `host`). The opens, listings and
 // look-ups of this layer call it before they touch the disk.
 [[nodiscard]] int InjectedFault(FileOp op, const std::filesystem::path& host);
+// Opens the host path `host` with open(2)'s `flags` (close-on-exec added; `mode` for a file it
+// makes), counted as the layer's opens are so that a sweep can fail it: a descriptor, or -errno
+// (-EEXIST for O_EXCL meeting a file there).
+[[nodiscard]] int OpenHostFile(const std::filesystem::path& host, int flags, unsigned mode = 0600);
 // The same for a look-up or listing made on the way to resolving the path `host` (HostPath):
 // its failure is the failure of the call that resolves it.
 [[nodiscard]] int InjectedResolveFault(FileOp op, const std::filesystem::path& host);
