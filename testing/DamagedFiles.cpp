@@ -1,4 +1,5 @@
 #include "testing/DamagedFiles.h"
+#include "testing/HostFileBytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,9 +16,7 @@ std::vector<DamagedFile> ReadDamagedFiles(const std::filesystem::path& folder) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file()) continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        files.push_back({it->path().filename().string(),
-                         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())});
+        files.push_back({it->path().filename().string(), HostFileBytesOrNone(it->path())});
     }
     std::sort(files.begin(), files.end(), [](const DamagedFile& a, const DamagedFile& b) { return a.name < b.name; });
     EXPECT_FALSE(files.empty()) << "no damaged files in " << folder;

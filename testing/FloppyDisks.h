@@ -16,6 +16,7 @@
 #include "platform/files/FileIo.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
+#include "testing/HostFileBytes.h"
 
 namespace qv::test {
 
@@ -30,8 +31,7 @@ inline Folder ReadFolder(const std::filesystem::path& folder, bool deep = true) 
         if (!entry.is_regular_file()) continue;
         const std::string name = std::filesystem::relative(entry.path(), folder).string();
         if (!deep && name.find('/') != std::string::npos) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        files[name] = HostFileBytesOrNone(entry.path());
     }
     return files;
 }

@@ -10,6 +10,7 @@
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ProcessOwner.h"
+#include "testing/HostFileBytes.h"
 
 namespace qv::test {
 
@@ -71,10 +72,7 @@ void MachineRoot::WriteFile(std::string_view winPath, std::string_view bytes) co
 }
 
 std::string MachineRoot::ReadFile(std::string_view winPath) const {
-    std::ifstream in(Host(winPath), std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
+    return HostFileBytesOrNone(Host(winPath));
 }
 
 }  // namespace qv::test

@@ -21,6 +21,7 @@
 #include "testing/ReadFaultSweep.h"
 #include "testing/ReadFaultWording.h"
 #include "testing/ScriptedDialogs.h"
+#include "testing/HostFileBytes.h"
 
 namespace qv::test {
 
@@ -40,8 +41,7 @@ std::string FilesOutside(const fs::path& drive, const std::vector<fs::path>& fol
         bool swept = false;
         for (const fs::path& folder : folders) swept = swept || path.starts_with(folder.string());
         if (swept) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::string bytes = HostFileBytesOrNone(entry.path());
         listed += fs::relative(entry.path(), drive).string() + "=" + std::to_string(bytes.size()) + ":" +
                   std::to_string(std::hash<std::string>{}(bytes)) + ";";
     }

@@ -20,6 +20,7 @@
 #include "platform/files/WorkNames.h"
 #include "platform/text/Gb2312.h"
 #include "testing/ExpectedSweepFailure.h"
+#include "testing/HostFileBytes.h"
 
 namespace qv::test {
 
@@ -44,9 +45,7 @@ std::optional<std::string> ReadHost(const fs::path& path) {
         for (const std::string& name : names) listing += name + "\n";
         return listing;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return HostFileBytes(path);
 }
 
 // A record file made anew gets a key of its own, which scrambles its records: compared with

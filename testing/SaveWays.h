@@ -22,6 +22,7 @@
 #include "platform/files/FileCommit.h"
 #include "platform/files/ReplaceFile.h"
 #include "testing/OtherProgram.h"
+#include "testing/HostFileBytes.h"
 
 namespace qv::test {
 
@@ -83,8 +84,7 @@ inline WayEnd ChangeInAnotherProgram(SaveWay way, const std::string& winPath, co
 
 // Whether the change the other program made the way `way` is on disk at `winPath` (host `host`).
 inline bool StillThere(SaveWay way, const std::string& winPath, const std::filesystem::path& host) {
-    std::ifstream in(host, std::ios::binary);
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = HostFileBytesOrNone(host);
     switch (way) {
     case SaveWay::InPlace: return bytes.find(InPlaceMarker()) != std::string::npos;
     case SaveWay::Whole:

@@ -33,6 +33,7 @@
 #include "platform/text/Gb2312.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
+#include "testing/HostFileBytes.h"
 
 namespace qv::test {
 
@@ -107,11 +108,7 @@ bool IsBelow(const fs::path& path, const std::vector<fs::path>& folders) {
     return false;
 }
 
-std::optional<std::string> ReadHost(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::optional<std::string> ReadHost(const fs::path& path) { return HostFileBytes(path); }
 
 // The file below `root` that holds `marker`, where the run moved a file saved into (the desktop's
 // trash); empty when none does.

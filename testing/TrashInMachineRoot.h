@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "testing/MachineRoot.h"
+#include "testing/HostFileBytes.h"
 
 namespace qv::test {
 
@@ -61,8 +62,7 @@ public:
             for (std::string line; std::getline(info, line);) {
                 if (line.starts_with("Path=")) put = std::filesystem::path(line.substr(5)).filename().string();
             }
-            std::ifstream in(entry.path(), std::ios::binary);
-            bytes[put + name.substr(slash) + (own == put ? "" : " as " + own)] = std::string(std::istreambuf_iterator<char>(in), {});
+            bytes[put + name.substr(slash) + (own == put ? "" : " as " + own)] = HostFileBytesOrNone(entry.path());
         }
         if (!std::filesystem::exists(trash / "info")) return bytes;
         for (const auto& info : std::filesystem::directory_iterator(trash / "info")) {

@@ -624,8 +624,11 @@ public:
 private:
     std::string WorkPath(std::string_view workName) const { return files::JoinWindowsPath(folder_, workName); }
 
+    // Records read at once: a block of kReadBytes, or the whole file when it is smaller (a short
+    // file's sort must not clear a whole block for it).
     std::int32_t ReadBlockRecords() const {
-        return static_cast<std::int32_t>(std::max<std::size_t>(1, kReadBytes / recordLength_));
+        return static_cast<std::int32_t>(std::clamp<std::size_t>(kReadBytes / recordLength_, 1,
+                                                                 static_cast<std::size_t>(std::max(count_, 1))));
     }
 
     // Records of the sorted copy that half the budget holds at once.

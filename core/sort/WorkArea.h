@@ -24,12 +24,17 @@ public:
             return;
         }
         constexpr std::size_t kHugePage = std::size_t{2} << 20;
-        bytes_ = (count * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
+        // An area smaller than a huge page keeps small pages: the kernel would clear the whole
+        // huge page for the few records of a short file.
+        const bool huge = count * sizeof(T) >= kHugePage;
+        bytes_ = huge ? (count * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage : count * sizeof(T);
         void* memory = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) {
             throw std::bad_alloc();
         }
-        ::madvise(memory, bytes_, MADV_HUGEPAGE);
+        if (huge) {
+            ::madvise(memory, bytes_, MADV_HUGEPAGE);
+        }
         data_ = static_cast<T*>(memory);
     }
     ~WorkArea() {

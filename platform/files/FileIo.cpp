@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/files/RecentlyWritten.h"
@@ -62,8 +63,10 @@ struct Faults {
     std::size_t shortKeep = 0;
     std::filesystem::path failedFile;
     std::vector<std::filesystem::path> failedFiles;
+    std::unordered_set<std::string> failedNames;  // failedFiles' names, to look up without a walk
     bool recordOpens = false;
     std::vector<std::filesystem::path> opened;
+    std::unordered_set<std::string> openedNames;
     bool recordPlaces = false;
     std::vector<FilePlace> places[kKinds];
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moved;
@@ -100,7 +103,7 @@ bool Covers(const Call& call, long long offset) {
 
 // The call falls where a fault that fell once fell (the same file by identity for bytes).
 bool AtWatch(const Watch& watch, const Call& call) {
-    if (call.host) return *call.host == watch.path;
+    if (call.host) return call.host->native() == watch.path.native();
     struct stat st {};
     return ::fstat(call.fd, &st) == 0 && st.st_dev == watch.device && st.st_ino == watch.inode &&
            Covers(call, watch.offset);
@@ -174,7 +177,7 @@ int Inject(const Call& call) {
     for (const PlaceRule& rule : f.placeRules) {
         if (rule.op != op) continue;
         // A place on a copy is one on each copy of the same file (a run's work copy, freshly named).
-        if (fileOf() != rule.place.file &&
+        if (fileOf().native() != rule.place.file.native() &&
             (rule.place.copiedFrom.empty() || CopiedFrom(f, fileOf()) != rule.place.copiedFrom)) {
             continue;
         }
@@ -201,9 +204,8 @@ void NoteMoved(const std::filesystem::path& from, const std::filesystem::path& t
 }
 
 void KeepFailed(Faults& f, std::filesystem::path file) {
-    if (!file.empty() && std::find(f.failedFiles.begin(), f.failedFiles.end(), file) == f.failedFiles.end()) {
-        f.failedFiles.push_back(file);
-    }
+    // A fault for good falls on every call after it: the look-up must not walk the list.
+    if (!file.empty() && f.failedNames.insert(file.native()).second) f.failedFiles.push_back(file);
     f.failedFile = std::move(file);
 }
 
@@ -248,7 +250,7 @@ int InjectedFault(FileOp op, const std::filesystem::path& host) {
     if (op == FileOp::Open) {
         Faults& f = State();
         std::lock_guard lock(f.mutex);
-        if (f.recordOpens && std::find(f.opened.begin(), f.opened.end(), host) == f.opened.end()) f.opened.push_back(host);
+        if (f.recordOpens && f.openedNames.insert(host.native()).second) f.opened.push_back(host);
     }
     return 0;
 }
@@ -457,6 +459,7 @@ void FaultInjector::Clear() {
     f.rules.clear();
     f.placeRules.clear();
     f.failedFiles.clear();
+    f.failedNames.clear();
     f.recordPlaces = false;
     for (auto& places : f.places) places.clear();
     f.moved.clear();
@@ -468,6 +471,7 @@ void FaultInjector::Clear() {
     f.failedFile.clear();
     f.recordOpens = false;
     f.opened.clear();
+    f.openedNames.clear();
 }
 
 int FaultInjector::Count(FileOp op) {

@@ -43,7 +43,7 @@ WorksheetSum SumWorksheetCells(qv::r_open& database, std::span<const qv::FieldDe
     const std::int32_t count = database.RecordCount();
     const std::size_t length = database.RecordLength();
     if (count <= 0 || length == 0) return WorksheetSum::Done;
-    const std::int32_t perBlock = static_cast<std::int32_t>(std::max<std::size_t>(kBlockBytes / length, 1));
+    const std::int32_t perBlock = static_cast<std::int32_t>(std::clamp<std::size_t>(kBlockBytes / length, 1, static_cast<std::size_t>(count)));
     std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * length);
     std::vector<CellPlace> places;
     places.reserve(cells.size());

@@ -75,7 +75,7 @@ AggRunOutcome aggrun::ReadFixedTable(std::string_view dataFolder, std::string_vi
         return AggRunOutcome::Failed;
     }
     const std::size_t cells = static_cast<std::size_t>(file.Cells());
-    const int perBlock = aggrun::RecordsPerBlock(file.Cells() * 8);
+    const int perBlock = aggrun::RecordsPerBlock(file.Cells() * 8, unitCount);
     std::vector<double> sum(cells, 0.0);
     std::vector<double> block(cells * static_cast<std::size_t>(perBlock));
     // Each read covers the marked units of a window of perBlock records, from its first marked
@@ -143,7 +143,7 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
             return AggRunOutcome::Failed;
         }
         const std::size_t cells = static_cast<std::size_t>(result.Cells());
-        const int perBlock = aggrun::RecordsPerBlock(result.Cells() * 8);
+        const int perBlock = aggrun::RecordsPerBlock(result.Cells() * 8, unitCount);
         std::vector<double> sum(cells * static_cast<std::size_t>(perBlock));
         std::vector<double> block(sum.size());
         for (int unit = 1; unit <= unitCount; unit += perBlock) {

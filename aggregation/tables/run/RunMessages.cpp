@@ -35,6 +35,8 @@ AggRunOutcome WriteWhenRead(AggRunOutcome read, const std::vector<TableWrite>& w
     return AggRunOutcome::Failed;
 }
 
-int RecordsPerBlock(int recordBytes) { return std::max(1, kRunBlockBytes / std::max(recordBytes, 1)); }
+int RecordsPerBlock(int recordBytes, int records) {
+    return std::clamp(kRunBlockBytes / std::max(recordBytes, 1), 1, std::max(records, 1));
+}
 
 }  // namespace qv::aggrun

@@ -14,8 +14,9 @@ namespace qv::aggrun {
 
 // The units of a run: ascending, each once, from 1 to `most`.
 std::vector<int> OrderedUnits(const std::vector<int>& units, int most);
-// Records read at once: about a megabyte of records of `recordBytes` each, at least one.
-int RecordsPerBlock(int recordBytes);
+// Records read at once: about a megabyte of records of `recordBytes` each, at least one, and no
+// more than the `records` there are (a short file's block is no larger than the file).
+int RecordsPerBlock(int recordBytes, int records);
 
 // A table's write, made only once every table of the run has read and summed: a later table's
 // read that fails then leaves the earlier tables' files as they were. Each write goes into work
