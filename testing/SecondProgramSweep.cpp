@@ -562,9 +562,8 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "数据应用/测算表管理/测算结果传递", "TCSBGL TCSBGL TCSBGL TCSBGL TCSJGCD", "#5 XZCSB>F7 XZHZB>F7 Start OK"},
     {kOrvenda, "数据应用/数据统计/产生/确定", "TTJBGL TTJBGL TTJBGL TTJB_CS", "#0 AllChiose OK OK"},
     {kOrvenda, "数据应用/数据统计/编辑", "TTJBGL TTJBBJ TTJBBJ TTJBBJ", "OK SzTable>5 SzTable>Return OK"},
-    {kOrvenda, "数据传输/数据库传输/连接", "", "",
-     "not yet: it writes back the network settings shown (NETLOG.QV3) after a call through pppd, and Orvenda's "
-     "fixture has neither the pppd stand-in nor the logon form that Sumbrant's 连接 is given"},
+    // The logon form shown from the mail tab, the password typed and kept.
+    {kOrvenda, "数据传输/数据库传输/连接", "TSendData TSendData TDialUpNet TDialUpNet TDialUpNet", "#1 Bhwl PassWord=pw MMCheck OK"},
     {kOrvenda, "数据传输/代码库传输/电话拨号", "", "",
      "dials a modem and sends over the line: needs a modem that answers, and commits nothing"},
     {kOrvenda, "数据传输/代码库传输/电话拨号/结束", "", "",

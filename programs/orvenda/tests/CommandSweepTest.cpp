@@ -58,6 +58,7 @@
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
 #include "testing/EstimationTaskBuilder.h"
+#include "testing/MailRoadLogon.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
@@ -361,10 +362,12 @@ protected:
             QVF = window.get();
             picker = ui::NewForm<TPICK_RW>();
             PICK_RW = picker.get();
+            if (logon) logon->Start();
             return window.get();
         };
     }
     void DropWindow() {
+        if (logon) logon->End();
         window.reset();
         QVF = nullptr;
         picker.reset();
@@ -388,6 +391,8 @@ protected:
     std::unique_ptr<TPICK_RW> picker;
     std::vector<std::filesystem::path> made;
     std::optional<std::string> dataHome;
+    // The dial-up logon the program makes at its start, for the rows that dial through it.
+    std::optional<test::MailRoadLogon> logon;
 };
 
 TEST_P(OrvendaCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
@@ -446,6 +451,9 @@ TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     // A unit's codes saved: no code part checked against a meaning list, which the sample's
     // codes do not fit.
     if (path == "数据库管理/数据收集/改企业代码/存盘") test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}});
+    // 连接 dials through the pppd stand-in, whose call fails, from the logon form the program
+    // makes at its start; the password kept is stored whatever the call does.
+    if (GetParam()->form.find("TDialUpNet") != std::string_view::npos) logon.emplace(machine);
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
         std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));

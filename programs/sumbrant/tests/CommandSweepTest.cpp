@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
 
 #include "aggregation/core/context/AggregationTask.h"
@@ -35,14 +34,12 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tasks/TaskList.h"
-#include "exchange/netform/TDialUpNet.h"
-#include "exchange/netsettings/NetworkSettingsRecord.h"
 #include "testing/TaskListBuilder.h"
 #include "platform/text/Gb2312.h"
 #include "programs/sumbrant/SumbrantForms.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
-#include "testing/PppdStandIn.h"
+#include "testing/MailRoadLogon.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SecondProgramSweep.h"
 
@@ -263,10 +260,12 @@ protected:
             MakeWindow();
             picker = ui::NewForm<TPICK_RW>();
             PICK_RW = picker.get();
+            if (logon) logon->Start();
             return window.get();
         };
     }
     void DropWindow() {
+        if (logon) logon->End();
         window.reset();
         QVH = nullptr;
         picker.reset();
@@ -275,6 +274,8 @@ protected:
 
     std::vector<std::filesystem::path> made;
     std::unique_ptr<TPICK_RW> picker;
+    // The dial-up logon the program makes at its start, for the rows that dial through it.
+    std::optional<test::MailRoadLogon> logon;
 };
 
 TEST_P(SumbrantCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
@@ -324,25 +325,7 @@ TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     if (path == "数据处理/上报文件管理/产生上报文件") ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
     // 连接 dials through the pppd stand-in, whose call fails, from the logon form the program
     // makes at its start; the password kept is stored whatever the call does.
-    std::optional<test::PppdStandIn> pppd;
-    std::unique_ptr<exchange::TDialUpNet> logon;
-    if (path == "装入与卸出/汇总数据传输/连接") {
-        pppd.emplace(machine);
-        pppd->Script({"exit 8"});
-        // Settings of the mail road, which the tab asks for.
-        exchange::NetworkSettingsRecord settings = exchange::NetworkSettingsRecord::Defaults();
-        settings.SetText(exchange::net::kPhoneNumber, "2633");
-        settings.SetFlag(exchange::net::kUseMail, true);
-        settings.SetText(exchange::net::kSmtpHost, "127.0.0.1");
-        settings.SetText(exchange::net::kSender, "unit@bj.cn");
-        settings.SetRecipients({"office@tj.cn"});
-        ASSERT_TRUE(exchange::WriteNetworkSettings(Context().InstallRoot, settings));
-        logon = ui::NewForm<exchange::TDialUpNet>();
-        exchange::DialUpNet = logon.get();
-    }
-    const auto dropLogon = qScopeGuard([&] {
-        if (logon) exchange::DialUpNet = nullptr;
-    });
+    if (GetParam()->form.find("TDialUpNet") != std::string_view::npos) logon.emplace(machine);
     // A load finds the package its unload made of the fixture's files, in the in/out folder.
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
