@@ -48,6 +48,7 @@
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
+#include "exchange/modemform/TDialUpGet.h"
 #include "platform/text/Gb2312.h"
 #include "platform/text/RecordBytes.h"
 #include "platform/ui/TForm.h"
@@ -63,6 +64,8 @@
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SecondProgramSweep.h"
+#include "testing/StartUpForm.h"
+#include "testing/StoredModemChoice.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/UnitDatabaseWithCodes.h"
 #include "testing/UnitTaskBuilder.h"
@@ -363,11 +366,13 @@ protected:
             picker = ui::NewForm<TPICK_RW>();
             PICK_RW = picker.get();
             if (logon) logon->Start();
+            if (modem) modem->Make();
             return window.get();
         };
     }
     void DropWindow() {
         if (logon) logon->End();
+        if (modem) modem->Drop();
         window.reset();
         QVF = nullptr;
         picker.reset();
@@ -391,8 +396,10 @@ protected:
     std::unique_ptr<TPICK_RW> picker;
     std::vector<std::filesystem::path> made;
     std::optional<std::string> dataHome;
-    // The dial-up logon the program makes at its start, for the rows that dial through it.
+    // The dial-up logon and the modem dialog the program makes at its start, for the rows that
+    // dial through them.
     std::optional<test::MailRoadLogon> logon;
+    std::optional<test::StartUpForm<exchange::TDialUpGet>> modem;
 };
 
 TEST_P(OrvendaCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
@@ -454,6 +461,11 @@ TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     // 连接 dials through the pppd stand-in, whose call fails, from the logon form the program
     // makes at its start; the password kept is stored whatever the call does.
     if (GetParam()->form.find("TDialUpNet") != std::string_view::npos) logon.emplace(machine);
+    // 结束 of the modem dialog stores the modem choice it showed.
+    if (GetParam()->form.find("TDialUpGet") != std::string_view::npos) {
+        test::StoreModemChoice();
+        modem.emplace(exchange::DialUpGet);
+    }
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
         std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));

@@ -16,11 +16,14 @@
 #include <string_view>
 #include <vector>
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QAction>
 
 #include "aggregation/core/context/AggregationTask.h"
 #include "aggregation/core/formula/AggFormulaCompiler.h"
+#include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/shell/MainCommands.h"
+#include "aggregation/shell/TDialUpGet.h"
 #include "aggregation/shell/TPICK_RW.h"
 #include "aggregation/core/units/RunningUnitRules.h"
 #include "aggregation/shell/tests/SumbrantFixture.h"
@@ -42,6 +45,8 @@
 #include "testing/MailRoadLogon.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SecondProgramSweep.h"
+#include "testing/StartUpForm.h"
+#include "testing/StoredModemChoice.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -261,11 +266,13 @@ protected:
             picker = ui::NewForm<TPICK_RW>();
             PICK_RW = picker.get();
             if (logon) logon->Start();
+            if (modem) modem->Make();
             return window.get();
         };
     }
     void DropWindow() {
         if (logon) logon->End();
+        if (modem) modem->Drop();
         window.reset();
         QVH = nullptr;
         picker.reset();
@@ -274,8 +281,10 @@ protected:
 
     std::vector<std::filesystem::path> made;
     std::unique_ptr<TPICK_RW> picker;
-    // The dial-up logon the program makes at its start, for the rows that dial through it.
+    // The dial-up logon and the modem dialog the program makes at its start, for the rows that
+    // dial through them.
     std::optional<test::MailRoadLogon> logon;
+    std::optional<test::StartUpForm<TDialUpGet>> modem;
 };
 
 TEST_P(SumbrantCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
@@ -326,6 +335,14 @@ TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     // 连接 dials through the pppd stand-in, whose call fails, from the logon form the program
     // makes at its start; the password kept is stored whatever the call does.
     if (GetParam()->form.find("TDialUpNet") != std::string_view::npos) logon.emplace(machine);
+    // 结束 of the modem dialog stores the modem choice it showed, saying through the prompt the
+    // start-up gives it what it did not store.
+    if (GetParam()->form.find("TDialUpGet") != std::string_view::npos) {
+        test::StoreModemChoice();
+        modem.emplace(DialUpGet);
+        DialUpPrompt() = [](int kind, const std::string& gbText) { ShowPrompt(kPromptPlain, kind, "%s", gbText.c_str()); };
+    }
+    const auto dropPrompt = qScopeGuard([] { DialUpPrompt() = nullptr; });
     // A load finds the package its unload made of the fixture's files, in the in/out folder.
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
