@@ -59,13 +59,11 @@
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
 #include "testing/EstimationTaskBuilder.h"
-#include "testing/MailRoadLogon.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SecondProgramSweep.h"
-#include "testing/StartUpForm.h"
-#include "testing/StoredModemChoice.h"
+#include "testing/SendingRoads.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/UnitDatabaseWithCodes.h"
 #include "testing/UnitTaskBuilder.h"
@@ -365,14 +363,12 @@ protected:
             QVF = window.get();
             picker = ui::NewForm<TPICK_RW>();
             PICK_RW = picker.get();
-            if (logon) logon->Start();
-            if (modem) modem->Make();
+            roads.Start();
             return window.get();
         };
     }
     void DropWindow() {
-        if (logon) logon->End();
-        if (modem) modem->Drop();
+        roads.End();
         window.reset();
         QVF = nullptr;
         picker.reset();
@@ -398,8 +394,7 @@ protected:
     std::optional<std::string> dataHome;
     // The dial-up logon and the modem dialog the program makes at its start, for the rows that
     // dial through them.
-    std::optional<test::MailRoadLogon> logon;
-    std::optional<test::StartUpForm<exchange::TDialUpGet>> modem;
+    test::SendingRoads<exchange::TDialUpGet> roads;
 };
 
 TEST_P(OrvendaCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
@@ -459,13 +454,9 @@ TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     // codes do not fit.
     if (path == "数据库管理/数据收集/改企业代码/存盘") test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}});
     // 连接 dials through the pppd stand-in, whose call fails, from the logon form the program
-    // makes at its start; the password kept is stored whatever the call does.
-    if (GetParam()->form.find("TDialUpNet") != std::string_view::npos) logon.emplace(machine);
-    // 结束 of the modem dialog stores the modem choice it showed.
-    if (GetParam()->form.find("TDialUpGet") != std::string_view::npos) {
-        test::StoreModemChoice();
-        modem.emplace(exchange::DialUpGet);
-    }
+    // makes at its start, and stores the password kept whatever the call does; 结束 of the modem
+    // dialog stores the modem choice it showed.
+    roads.For(*GetParam(), machine, exchange::DialUpGet);
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
         std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));

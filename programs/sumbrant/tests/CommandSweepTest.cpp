@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,11 +41,9 @@
 #include "programs/sumbrant/SumbrantForms.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
-#include "testing/MailRoadLogon.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SecondProgramSweep.h"
-#include "testing/StartUpForm.h"
-#include "testing/StoredModemChoice.h"
+#include "testing/SendingRoads.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -265,14 +262,12 @@ protected:
             MakeWindow();
             picker = ui::NewForm<TPICK_RW>();
             PICK_RW = picker.get();
-            if (logon) logon->Start();
-            if (modem) modem->Make();
+            roads.Start();
             return window.get();
         };
     }
     void DropWindow() {
-        if (logon) logon->End();
-        if (modem) modem->Drop();
+        roads.End();
         window.reset();
         QVH = nullptr;
         picker.reset();
@@ -283,8 +278,7 @@ protected:
     std::unique_ptr<TPICK_RW> picker;
     // The dial-up logon and the modem dialog the program makes at its start, for the rows that
     // dial through them.
-    std::optional<test::MailRoadLogon> logon;
-    std::optional<test::StartUpForm<TDialUpGet>> modem;
+    test::SendingRoads<TDialUpGet> roads;
 };
 
 TEST_P(SumbrantCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
@@ -333,15 +327,11 @@ TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     // An upload is made into the in/out folder.
     if (path == "数据处理/上报文件管理/产生上报文件") ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
     // 连接 dials through the pppd stand-in, whose call fails, from the logon form the program
-    // makes at its start; the password kept is stored whatever the call does.
-    if (GetParam()->form.find("TDialUpNet") != std::string_view::npos) logon.emplace(machine);
-    // 结束 of the modem dialog stores the modem choice it showed, saying through the prompt the
-    // start-up gives it what it did not store.
-    if (GetParam()->form.find("TDialUpGet") != std::string_view::npos) {
-        test::StoreModemChoice();
-        modem.emplace(DialUpGet);
-        DialUpPrompt() = [](int kind, const std::string& gbText) { ShowPrompt(kPromptPlain, kind, "%s", gbText.c_str()); };
-    }
+    // makes at its start, and stores the password kept whatever the call does; 结束 of the modem
+    // dialog stores the modem choice it showed, saying what it did not store through the prompt
+    // the start-up gives it.
+    roads.For(*GetParam(), machine, DialUpGet);
+    DialUpPrompt() = [](int kind, const std::string& gbText) { ShowPrompt(kPromptPlain, kind, "%s", gbText.c_str()); };
     const auto dropPrompt = qScopeGuard([] { DialUpPrompt() = nullptr; });
     // A load finds the package its unload made of the fixture's files, in the in/out folder.
     if (test::IsLoad(*GetParam())) {
