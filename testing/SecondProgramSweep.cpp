@@ -552,20 +552,22 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kOrvenda, "数据应用/产生检索结果/确定", "TPICK_DB TPICK_DB TJSB_GL TJSB_GL", "AllChiose OK FileName=TOP OK"},
     {kOrvenda, "数据应用/工作表打印/开始/翻页", "", "", kTurnsPages},
     {kOrvenda, "数据应用/测算表管理/编辑/浮动表运算与打印", "", "",
-     "computes into the editor's copy and prints it: commits nothing (the editor's 存盘 commits)"},
+     "computes into the editor's copy and prints it, committing only a print copy of its own (a work name, removed "
+     "after the print; the editor's 存盘 commits what was computed); needs floating estimation tables, which this "
+     "fixture lacks"},
     {kOrvenda, "数据应用/测算表管理/编辑/浮动表运算与打印/翻页", "", "", kTurnsPages},
     {kOrvenda, "数据应用/测算表管理/打印/预览", "", "", kPrintsOnly},
     // Table 1 paired with the aggregation task's table 1, its result passed into the first unit.
     {kOrvenda, "数据应用/测算表管理/测算结果传递", "TCSBGL TCSBGL TCSBGL TCSBGL TCSJGCD", "#5 XZCSB>F7 XZHZB>F7 Start OK"},
     {kOrvenda, "数据应用/数据统计/产生/确定", "TTJBGL TTJBGL TTJBGL TTJB_CS", "#0 AllChiose OK OK"},
     {kOrvenda, "数据应用/数据统计/编辑", "TTJBGL TTJBBJ TTJBBJ TTJBBJ", "OK SzTable>5 SzTable>Return OK"},
-    {kOrvenda, "数据传输/数据库传输/连接", "", "",
-     "not yet: it writes back the network settings shown (NETLOG.QV3) after a call through pppd, and Orvenda's "
-     "fixture has neither the pppd stand-in nor the logon form that Sumbrant's 连接 is given"},
+    // The logon form shown from the mail tab, the password typed and kept.
+    {kOrvenda, "数据传输/数据库传输/连接", "TSendData TSendData TDialUpNet TDialUpNet TDialUpNet", "#1 Bhwl PassWord=pw MMCheck OK"},
     {kOrvenda, "数据传输/代码库传输/电话拨号", "", "",
-     "dials a modem and sends over the line: needs a modem that answers, and commits nothing"},
-    {kOrvenda, "数据传输/代码库传输/电话拨号/结束", "", "",
-     "closes the sending dialog, storing its modem: reached after a call only; the dialog's own test sweeps it with a second program"},
+     "dials a modem and sends over the line: needs a line that answers (the modem simulator and a far end), which "
+     "this fixture lacks; the dialog closing on the call stores the modem choice as 结束 does, whose row runs"},
+    // The modem dialog shown and closed, storing the modem choice it showed.
+    {kOrvenda, "数据传输/代码库传输/电话拨号/结束", "TSendData TDialUpGet", "Bhwl Exit"},
     {kOrvenda, "系统设置/基层表定义/标题来源", "", "",
      "copies another table's titles into the definition shown: commits nothing (the definition's 存盘 commits)"},
     {kOrvenda, "系统设置/企业代码定义/打空单户企业表/单户表", "", "",
@@ -590,11 +592,10 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     // The floating tables' editors on table 3 (C) and 2 (F) of the first unit: 运算, then 存盘.
     {kSumbrant, "数据编辑/汇总表管理/编辑/C类表审核", "", "", kAuditsOnly},
     {kSumbrant, "数据编辑/汇总表管理/编辑/C类表运算", "THZBGL THZBGL THZBGL THZCBJ THZCBJ", "XZBB>Down XZBB>Down Start CMP Save"},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表打印", "", "",
-     "prints from a copy of its own: commits nothing"},
+    // The floating tables' prints, each from a print copy it commits beside the tables.
+    {kSumbrant, "数据编辑/汇总表管理/编辑/C类表打印", "THZBGL THZBGL THZBGL THZCBJ", "XZBB>Down XZBB>Down Start PRN"},
     {kSumbrant, "数据编辑/汇总表管理/编辑/C类表打印/预览", "", "", kPrintsOnly},
-    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表打印", "", "",
-     "prints from a copy of its own: commits nothing"},
+    {kSumbrant, "数据编辑/汇总表管理/编辑/F类表打印", "THZBGL THZBGL THZFBJ", "XZBB>Down Start PRN"},
     {kSumbrant, "数据编辑/汇总表管理/编辑/F类表打印/翻页", "", "", kTurnsPages},
     {kSumbrant, "数据编辑/汇总表管理/编辑/F类表审核", "", "", kAuditsOnly},
     {kSumbrant, "数据编辑/汇总表管理/编辑/F类表运算", "THZBGL THZBGL THZFBJ THZFBJ", "XZBB>Down Start CMP Save"},
@@ -611,9 +612,10 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     // The logon form shown from the mail tab, the password typed and kept.
     {kSumbrant, "装入与卸出/汇总数据传输/连接", "TSendData TSendData TDialUpNet TDialUpNet TDialUpNet", "#1 Bhwl PassWord=pw MMCheck OK"},
     {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/开始", "", "",
-     "dials a modem: needs a line that answers, and commits nothing"},
-    {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/结束", "", "",
-     "closes the sending dialog, storing its modem: reached after a call only; the dialog's own test sweeps it with a second program"},
+     "dials a modem: needs a line that answers (the modem simulator and a far end), which this fixture lacks; the "
+     "dialog closing on the call stores the modem choice as 结束 does, whose row runs"},
+    // The modem dialog shown and closed, storing the modem choice it showed.
+    {kSumbrant, "装入与卸出/汇总数据传输/电话拨号/结束", "TSendData TDialUpGet", "Bhwl Exit"},
     {kSumbrant, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp TQVNetWork", "TcpIp OK OK"},
 };
 

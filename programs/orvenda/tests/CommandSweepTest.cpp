@@ -48,6 +48,7 @@
 #include "core/tasks/ScopedTaskFolders.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
+#include "exchange/modemform/TDialUpGet.h"
 #include "platform/text/Gb2312.h"
 #include "platform/text/RecordBytes.h"
 #include "platform/ui/TForm.h"
@@ -62,6 +63,7 @@
 #include "testing/ReadFaultSweep.h"
 #include "testing/RecordingProgress.h"
 #include "testing/SecondProgramSweep.h"
+#include "testing/SendingRoads.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/UnitDatabaseWithCodes.h"
 #include "testing/UnitTaskBuilder.h"
@@ -361,10 +363,12 @@ protected:
             QVF = window.get();
             picker = ui::NewForm<TPICK_RW>();
             PICK_RW = picker.get();
+            roads.Start();
             return window.get();
         };
     }
     void DropWindow() {
+        roads.End();
         window.reset();
         QVF = nullptr;
         picker.reset();
@@ -388,6 +392,9 @@ protected:
     std::unique_ptr<TPICK_RW> picker;
     std::vector<std::filesystem::path> made;
     std::optional<std::string> dataHome;
+    // The dial-up logon and the modem dialog the program makes at its start, for the rows that
+    // dial through them.
+    test::SendingRoads<exchange::TDialUpGet> roads;
 };
 
 TEST_P(OrvendaCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
@@ -446,6 +453,10 @@ TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     // A unit's codes saved: no code part checked against a meaning list, which the sample's
     // codes do not fit.
     if (path == "数据库管理/数据收集/改企业代码/存盘") test::WriteCodeStructure({{"单位代码", 10, 0}, {"单位名称", 36, 0}});
+    // 连接 dials through the pppd stand-in, whose call fails, from the logon form the program
+    // makes at its start, and stores the password kept whatever the call does; 结束 of the modem
+    // dialog stores the modem choice it showed.
+    roads.For(*GetParam(), machine, exchange::DialUpGet);
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({"C:\\QV3\\UP\\"}));
         std::filesystem::create_directories(machine.Host("C:\\QV3\\UP\\"));

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +20,9 @@
 
 #include "aggregation/core/context/AggregationTask.h"
 #include "aggregation/core/formula/AggFormulaCompiler.h"
+#include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/shell/MainCommands.h"
+#include "aggregation/shell/TDialUpGet.h"
 #include "aggregation/shell/TPICK_RW.h"
 #include "aggregation/core/units/RunningUnitRules.h"
 #include "aggregation/shell/tests/SumbrantFixture.h"
@@ -35,16 +36,14 @@
 #include "core/layout/HeaderItems.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/tasks/TaskList.h"
-#include "exchange/netform/TDialUpNet.h"
-#include "exchange/netsettings/NetworkSettingsRecord.h"
 #include "testing/TaskListBuilder.h"
 #include "platform/text/Gb2312.h"
 #include "programs/sumbrant/SumbrantForms.h"
 #include "testing/CommandCatalogue.h"
 #include "testing/CommandSweep.h"
-#include "testing/PppdStandIn.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/SecondProgramSweep.h"
+#include "testing/SendingRoads.h"
 
 namespace qv::sumbrant {
 namespace {
@@ -263,10 +262,12 @@ protected:
             MakeWindow();
             picker = ui::NewForm<TPICK_RW>();
             PICK_RW = picker.get();
+            roads.Start();
             return window.get();
         };
     }
     void DropWindow() {
+        roads.End();
         window.reset();
         QVH = nullptr;
         picker.reset();
@@ -275,6 +276,9 @@ protected:
 
     std::vector<std::filesystem::path> made;
     std::unique_ptr<TPICK_RW> picker;
+    // The dial-up logon and the modem dialog the program makes at its start, for the rows that
+    // dial through them.
+    test::SendingRoads<TDialUpGet> roads;
 };
 
 TEST_P(SumbrantCommandSweepTest, SaysWhatDidNotReadOrShowsAsWithoutFaults) { Sweep(*GetParam()); }
@@ -323,26 +327,12 @@ TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     // An upload is made into the in/out folder.
     if (path == "数据处理/上报文件管理/产生上报文件") ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
     // 连接 dials through the pppd stand-in, whose call fails, from the logon form the program
-    // makes at its start; the password kept is stored whatever the call does.
-    std::optional<test::PppdStandIn> pppd;
-    std::unique_ptr<exchange::TDialUpNet> logon;
-    if (path == "装入与卸出/汇总数据传输/连接") {
-        pppd.emplace(machine);
-        pppd->Script({"exit 8"});
-        // Settings of the mail road, which the tab asks for.
-        exchange::NetworkSettingsRecord settings = exchange::NetworkSettingsRecord::Defaults();
-        settings.SetText(exchange::net::kPhoneNumber, "2633");
-        settings.SetFlag(exchange::net::kUseMail, true);
-        settings.SetText(exchange::net::kSmtpHost, "127.0.0.1");
-        settings.SetText(exchange::net::kSender, "unit@bj.cn");
-        settings.SetRecipients({"office@tj.cn"});
-        ASSERT_TRUE(exchange::WriteNetworkSettings(Context().InstallRoot, settings));
-        logon = ui::NewForm<exchange::TDialUpNet>();
-        exchange::DialUpNet = logon.get();
-    }
-    const auto dropLogon = qScopeGuard([&] {
-        if (logon) exchange::DialUpNet = nullptr;
-    });
+    // makes at its start, and stores the password kept whatever the call does; 结束 of the modem
+    // dialog stores the modem choice it showed, saying what it did not store through the prompt
+    // the start-up gives it.
+    roads.For(*GetParam(), machine, DialUpGet);
+    DialUpPrompt() = [](int kind, const std::string& gbText) { ShowPrompt(kPromptPlain, kind, "%s", gbText.c_str()); };
+    const auto dropPrompt = qScopeGuard([] { DialUpPrompt() = nullptr; });
     // A load finds the package its unload made of the fixture's files, in the in/out folder.
     if (test::IsLoad(*GetParam())) {
         ASSERT_TRUE(WriteInOutPaths({std::string(kOutFolder)}));
