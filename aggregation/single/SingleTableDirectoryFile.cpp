@@ -135,9 +135,12 @@ bool RewriteSingleCellPositionsIn(const std::string& workPath, std::string_view 
     return RewriteCellPositionsOf(workPath, PathOf(folder, kDirectory), 0, nullptr, &fault);
 }
 
-bool RewriteSingleCellPositions(std::string_view folder) {
+bool RewriteSingleCellPositions(std::string_view folder, std::string& fault) {
     WorkCopies work;
-    return RewriteSingleCellPositions(folder, work, 0, nullptr) && work.Commit();
+    if (!RewriteSingleCellPositions(folder, work, 0, nullptr, &fault)) return false;
+    if (work.Commit()) return true;
+    fault = FileWriteFaultText(work.FailedTarget().empty() ? PathOf(folder, kDirectory) : work.FailedTarget());
+    return false;
 }
 
 bool DeleteSingleTable(std::string_view folder, int n) {

@@ -32,8 +32,9 @@ bool WriteSingleTable(std::string_view folder, int n, const TableParamRecord& re
 // After a header page changed a table's rows or columns: every record in order gets first cell
 // = a running position from 1 and cell end = that position + BT.DBB's user integer 2; the
 // position grows by rows x columns (empty slots with their own sizes), in a copy put in place
-// whole. False, BT.DBB as it was, when it did not read or a record could not be written.
-bool RewriteSingleCellPositions(std::string_view folder);
+// whole. False, BT.DBB as it was, when it did not read, a record could not be written or the copy
+// did not go in place: `fault` then says which, naming the file, for the caller to say.
+bool RewriteSingleCellPositions(std::string_view folder, std::string& fault);
 // The same into `work`'s copy of BT.DBB, put in place with the run (a header save's); table n's
 // new numbers also into `working` when given. `fault` as WriteSingleTable's.
 bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working,

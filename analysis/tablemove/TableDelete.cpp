@@ -18,6 +18,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/text/FormatText.h"
 #include "exchange/transfer/AskAndDelete.h"
+#include "exchange/transfer/DeleteHolds.h"
 #include "exchange/transfer/TrashEntries.h"
 #include "platform/files/DirectorySearch.h"
 #include "platform/files/FileCommit.h"
@@ -40,9 +41,10 @@ void SayDeleteError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMes
 class DeleteCommit {
 public:
     // `heldDirectory`: the directory as the delete holds it since it read it (-1: none);
-    // `follow`: written into the new directory before it goes in place (empty: nothing).
-    DeleteCommit(const TableMoveMode& mode, int heldDirectory, const DirectoryFollow& follow)
-        : mode_(mode), heldDirectory_(heldDirectory), follow_(follow) {}
+    // `held`: the tables' files the delete holds since before its question; `follow`: written
+    // into the new directory before it goes in place (empty: nothing).
+    DeleteCommit(const TableMoveMode& mode, int heldDirectory, const DeleteHolds& held, const DirectoryFollow& follow)
+        : mode_(mode), heldDirectory_(heldDirectory), held_(held), follow_(follow) {}
 
     // `from` becomes `to`; false when its work file could not be made.
     bool Rename(const std::string& from, const std::string& to) {
@@ -74,6 +76,7 @@ public:
     // renamed one), empty when the commit record itself could not be written.
     bool Run(std::string& failed) {
         lookUpFailed_ = false;
+        heldElsewhere_ = false;
         files::FileCommit commit;
         std::map<fs::path, std::string> byHost;
         for (const auto& work : works_) {
@@ -83,8 +86,10 @@ public:
                 failed = NameOf(work->Target());
                 return false;
             }
+            // A file the delete holds at the target (a deleted table's, a renumbered one's old
+            // name) is replaced under that hold.
             const bool directory = names_.at(work->Target()).empty();
-            commit.Replace(host.path, work->WorkHost().path, directory ? heldDirectory_ : -1);
+            commit.Replace(host.path, work->WorkHost().path, directory ? heldDirectory_ : held_.Of(BaseName(work->Target())));
             byHost[host.path] = work->Target();
         }
         std::set<std::string> gone;
@@ -98,26 +103,30 @@ public:
                 return false;
             }
             const bool directory = text::UpperCase(name) == text::UpperCase(std::string(mode_.Directory));
-            commit.Remove(host.path, directory ? heldDirectory_ : -1);
+            commit.Remove(host.path, directory ? heldDirectory_ : held_.Of(name));
             byHost[host.path] = path;
         }
         if (commit.Run()) {
             for (const auto& work : works_) work->Placed();
             return true;
         }
-        // A file whose look-up failed may be there: a read that failed.
+        // A file whose look-up failed may be there: a read that failed. One another program
+        // holds, or saved whole since the delete took its hold, is in use.
         lookUpFailed_ = commit.LastFailure() == files::FileCommit::Failure::LookUp;
+        heldElsewhere_ = commit.LastFailure() == files::FileCommit::Failure::Held;
+        // The file held is the one at the target, not the renamed one that was to take its place.
         const auto named = byHost.find(commit.FailedTarget());
-        failed = named == byHost.end() ? std::string() : NameOf(named->second);
-        lookUpFailed_ = commit.LastFailure() == files::FileCommit::Failure::LookUp;
+        failed = named == byHost.end() ? std::string() : heldElsewhere_ ? BaseName(named->second) : NameOf(named->second);
         return false;
     }
     // Whether the last Run stopped at a look-up of its file that failed (a read that failed).
     bool LookUpFailed() const { return lookUpFailed_; }
     // What to say before the file that stopped the last Run: where its look-up failed, the read
-    // that failed, naming it.
+    // that failed; where another program holds it, that it is in use; naming it.
     std::string UnreadText(const std::string& stopped) const {
-        return lookUpFailed_ && !stopped.empty() ? FileReadFaultText(JoinPath(stopped, mode_.Folder)) + "\n" : std::string();
+        if (stopped.empty()) return {};
+        const std::string path = JoinPath(stopped, mode_.Folder);
+        return lookUpFailed_ ? FileReadFaultText(path) + "\n" : heldElsewhere_ ? InUseLine(path) : std::string();
     }
     // Whether `name` was a table file renamed (its old name), not the directory or one removed.
     bool Renamed(const std::string& name) const {
@@ -129,17 +138,20 @@ private:
     std::string NameOf(const std::string& path) const {
         const auto at = names_.find(path);
         if (at != names_.end() && !at->second.empty()) return at->second;
-        return path.substr(path.find_last_of('\\') + 1);
+        return BaseName(path);
     }
+    static std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('\\') + 1); }
 
     const TableMoveMode& mode_;
     int heldDirectory_;
+    const DeleteHolds& held_;
     const DirectoryFollow& follow_;
     std::vector<std::unique_ptr<files::ReplaceFile>> works_;
     std::map<std::string, std::string> names_;  // target path -> old name ("" for the directory)
     std::set<std::string> replaced_;            // upper-case names that a work file takes
     std::vector<std::string> removed_;
     bool lookUpFailed_ = false;
+    bool heldElsewhere_ = false;
 };
 
 // The directory and every table's files when no table is left: each "BT.*" goes with them.
@@ -195,18 +207,30 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         newNumber[static_cast<std::size_t>(t)] = static_cast<int>(kept.size());
     }
     if (static_cast<int>(kept.size()) == count) return -1;  // no marked table is in the directory
+    // Every file that goes from its name (the deleted tables', and the renumbered ones' old
+    // names) is held from before the question to the commit, as the directory is: a save of
+    // another program meanwhile would go with it, told done.
+    std::vector<std::string> moved = doomed;
+    for (int t = 1; t <= count; ++t) {
+        const int to = newNumber[static_cast<std::size_t>(t)];
+        const std::vector<std::string>& files = filesOf[static_cast<std::size_t>(t)];
+        if (to != 0 && to != t) moved.insert(moved.end(), files.begin(), files.end());
+    }
+    DeleteHolds held;
+    if (!held.Take(moved, mode.Folder)) return -1;
     if (!doomed.empty() && !AskToDelete(toTrash)) return -1;
     // The deleted tables' files reach the trash once the commit that removes them went through:
     // one ended before it leaves no entry of a file still here.
     std::optional<TrashEntries> trash;
-    if (toTrash && !doomed.empty() && !trash.emplace(mode.Folder).Prepare(doomed)) return -1;
+    const std::vector<int> doomedHolds(held.Each().begin(), held.Each().begin() + static_cast<std::ptrdiff_t>(doomed.size()));
+    if (toTrash && !doomed.empty() && !trash.emplace(mode.Folder).Prepare(doomed, &doomedHolds)) return -1;
     const auto toTheTrash = [&] {
         if (trash) (void)trash->PutInTrash();  // one that could not go is said
     };
 
     // Each kept table takes its new number; what lay under a number and is not taken over goes
     // (nothing of a deleted table stays).
-    DeleteCommit renumbering(mode, heldDirectory, follow);
+    DeleteCommit renumbering(mode, heldDirectory, held, follow);
     std::string failed;
     for (int t = 1; t <= count && failed.empty(); ++t) {
         const int to = newNumber[static_cast<std::size_t>(t)];
@@ -245,7 +269,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         slots.push_back(newNumber[static_cast<std::size_t>(t)] == 0 ? TableParamRecord{} : records[static_cast<std::size_t>(t - 1)]);
     }
     while (!slots.empty() && !slots.back().IsDefined()) slots.pop_back();
-    DeleteCommit deletion(mode, heldDirectory, follow);
+    DeleteCommit deletion(mode, heldDirectory, held, follow);
     stopped.clear();
     for (const std::string& name : doomed) deletion.Remove(name);
     std::string fault;

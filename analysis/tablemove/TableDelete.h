@@ -25,7 +25,10 @@ inline constexpr int kDirectoryNotAsListed = -2;
 // changed, and then the kept tables keep their old numbers and the deleted ones leave empty slots. Returns the tables
 // left, or -1 when nothing changed (nothing marked, the person said No, the directory is
 // damaged, or a file could not be deleted). The directory is held from its first read to the
-// commit; `shown`, when given, is it as the list the marks were made on was read: changed or
+// commit, and every file that goes from its name (a deleted table's, a renumbered one's old name)
+// from before the question (DeleteHolds): one another program holds is said before anything is
+// asked, and one it saved whole meanwhile stops the delete (or the renumbering), said in use.
+// `shown`, when given, is the directory as the list the marks were made on read it: changed or
 // removed since, nothing changes and kDirectoryNotAsListed is returned, said
 // ("(<path>)显示后已被其它程序改变,没有删除"), as when it is held by another program or its hold
 // did not read. `follow`, when given, is written into every directory the delete writes, in its
@@ -34,7 +37,8 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
                  const ShownTarget* shown = nullptr, const DirectoryFollow& follow = {});
 
 // Deletes the chosen results (names in the mode's folder) after the same question, all of them
-// or (said, naming the file that stopped it) none. 1 when deleted, 0 when not.
+// or (said, naming the file that stopped it) none, each held from before the question
+// (AskAndDelete). 1 when deleted, 0 when not.
 int DeleteResultFiles(const TableMoveMode& mode, const std::vector<std::string>& names, bool toTrash);
 
 }  // namespace qv

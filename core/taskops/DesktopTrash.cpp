@@ -13,6 +13,7 @@
 
 #include "core/messages/PageMessages.h"
 #include "platform/clock/Clock.h"
+#include "platform/files/CommitNotes.h"
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
@@ -89,17 +90,6 @@ std::string DeletionDate() {
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day, now.hour,
                   now.minute, now.second);
     return text;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
 }
 
 TrashMove Unread(const fs::path& path) { return TrashMove{false, path}; }
@@ -204,7 +194,7 @@ TrashMove MoveIntoTrash(const fs::path& item, const fs::path& trash, const fs::p
         if (fd == -EEXIST) continue;
         if (fd < 0) return Unwritten(infoPath);
         (void)LockWhole(fd, false);
-        const bool written = WriteAll(fd, info);
+        const bool written = WriteAllOf(fd, info);
         const ClaimHeld held{::fcntl(fd, F_DUPFD_CLOEXEC, 0)};
         const bool closed = ::close(fd) == 0;
         // A name whose look-up failed is never taken for a free one, nor skipped for a taken one.

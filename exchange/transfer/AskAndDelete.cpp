@@ -1,6 +1,5 @@
 #include "exchange/transfer/AskAndDelete.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <map>
 
@@ -9,10 +8,10 @@
 #include "core/helpers/WorkCopies.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
+#include "exchange/transfer/DeleteHolds.h"
 #include "exchange/transfer/TrashEntries.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/HostPath.h"
-#include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
@@ -69,38 +68,12 @@ DeleteOutcome AskAndDelete(const std::vector<std::string>& names, const std::str
             return DeleteOutcome::NotAsShown;
         }
     }
-    // A hold, not a read: a file is deleted whatever its content.
-    struct Holds {
-        std::vector<int> fds;
-        ~Holds() {
-            for (const int fd : fds) (void)files::CloseShared(fd);
-        }
-    } own;
-    std::vector<int> held;
-    std::vector<std::string> left;
-    std::string unread;
-    for (const std::string& name : names) {
-        const std::string path = JoinPath(name, folder);
-        if (shown != nullptr && shown->Is(path)) {
-            held.push_back(holds.HoldOf(shown->path));
-            continue;
-        }
-        const files::HostPath host = files::ToHostPath(path);
-        const int fd = host ? files::HoldForCommit(host.path) : host.error == files::PathError::LookUpFailed ? -EIO : -ENOENT;
-        held.push_back(fd >= 0 ? fd : -1);
-        if (fd >= 0) own.fds.push_back(fd);
-        if (fd >= 0 || fd == -ENOENT) continue;
-        left.push_back(name);
-        unread += fd == -EACCES ? InUseLine(path) : FileReadFaultText(path) + "\n";
-    }
-    if (!left.empty()) {
-        SayNotDeleted(left, unread);
-        return DeleteOutcome::Failed;
-    }
+    DeleteHolds held;
+    if (!held.Take(names, folder, shown, shown != nullptr ? holds.HoldOf(shown->path) : -1)) return DeleteOutcome::Failed;
     if (!AskToDelete(toTrash)) return DeleteOutcome::Declined;
-    if (!toTrash) return RemoveTogether(names, folder, held) ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
+    if (!toTrash) return RemoveTogether(names, folder, held.Each()) ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
     TrashEntries trash(folder);
-    if (!trash.Prepare(names, &held) || !RemoveTogether(names, folder, held)) return DeleteOutcome::Failed;
+    if (!trash.Prepare(names, &held.Each()) || !RemoveTogether(names, folder, held.Each())) return DeleteOutcome::Failed;
     // Only files that are gone reach the trash.
     return trash.PutInTrash() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
 }

@@ -66,17 +66,6 @@ bool AtOrBelow(const fs::path& path, const fs::path& tree) {
     return p.size() >= t.size() && p.compare(0, t.size(), t) == 0 && (p.size() == t.size() || p[t.size()] == '/');
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Whether the process that put the note `note` in place still runs: it holds the note's lock
 // while it does; where the file system takes no locks, its owner line tells (one of another
 // machine counts as running: nothing here can tell).
@@ -141,7 +130,7 @@ bool CommitClaim::Take(const std::vector<fs::path>& files, const std::vector<fs:
     for (const fs::path& file : files) body += "T\t" + file.string() + '\n';
     for (const fs::path& tree : folders) body += "F\t" + tree.string() + '\n';
     body += "END\n";
-    if (!WriteAll(fd, body) || ::rename(first.c_str(), note.c_str()) != 0) {
+    if (!WriteAllOf(fd, body) || ::rename(first.c_str(), note.c_str()) != 0) {
         (void)::unlink(first.c_str());
         ::close(fd);
         (void)::rmdir(folder.c_str());

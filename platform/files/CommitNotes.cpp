@@ -15,16 +15,19 @@ constexpr std::string_view kOwnerHeader = "QV OWNER 1\n";
 
 }  // namespace
 
-bool WriteNoteTo(int fd, const fs::path& path, const std::string& body) {
-    const std::string text = body + "END\n";
+bool WriteAllOf(int fd, std::string_view text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
-    if (done != text.size() || ::fsync(fd) != 0) {
+    return true;
+}
+
+bool WriteNoteTo(int fd, const fs::path& path, const std::string& body) {
+    if (!WriteAllOf(fd, body + "END\n") || ::fsync(fd) != 0) {
         ::unlink(path.c_str());
         return false;
     }

@@ -20,6 +20,9 @@ namespace qv::files {
 [[nodiscard]] bool WriteNote(const std::filesystem::path& path, const std::string& body, bool exclusive);
 // The same into `path` open (and empty) as `fd`, which stays open.
 [[nodiscard]] bool WriteNoteTo(int fd, const std::filesystem::path& path, const std::string& body);
+// Writes all of `text` at `fd`'s offset, as the notes are written (out of the counted calls):
+// false when a write failed or made no progress.
+[[nodiscard]] bool WriteAllOf(int fd, std::string_view text);
 // The body of a whole note; nothing when it is not there or not whole.
 [[nodiscard]] std::optional<std::string> ReadNote(const std::filesystem::path& path);
 // A body's lines, each split at its tabs.

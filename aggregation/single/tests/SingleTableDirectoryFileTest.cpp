@@ -17,6 +17,7 @@
 #include "testing/FolderBytes.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/MachineRoot.h"
+#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
@@ -73,7 +74,8 @@ TEST_F(SingleTableDirectoryTest, ACountChangeRewritesEveryRecordsCellPositions) 
     TableParamRecord second = Tables()[1];
     second.Columns = 6;
     ASSERT_TRUE(WriteSingleTable(kSing, 2, second));
-    ASSERT_TRUE(RewriteSingleCellPositions(kSing));
+    std::string fault;
+    ASSERT_TRUE(RewriteSingleCellPositions(kSing, fault)) << text::ToUtf8(fault);
     const std::vector<TableParamRecord> tables = Tables();
     ASSERT_EQ(tables.size(), 4u);
     const int first[] = {1, 16, 40, 40};  // 1, then + 3 x 5, + 4 x 6, + 0 for the empty slot
@@ -83,12 +85,58 @@ TEST_F(SingleTableDirectoryTest, ACountChangeRewritesEveryRecordsCellPositions) 
     }
 }
 
+// Whatever file operation fails, the positions are all new and nothing is told, or BT.DBB is as
+// it was and the fault names it (in use where another program holds it).
+TEST_F(SingleTableDirectoryTest, ARewriteOfCellPositionsThatFailsSaysWhyNamingTheDirectory) {
+    ASSERT_TRUE(WriteSingleTable(kSing, 1, Table("甲", 3, 5)));
+    ASSERT_TRUE(WriteSingleTable(kSing, 2, Table("乙", 4, 5)));
+    const std::string directory = std::string(kSing) + "BT.DBB";
+    const std::string before = machine.ReadFile(directory);
+    const test::FolderImage image(machine.Host(std::string(kSing)));
+    int failures = 0;
+    for (const files::FileOp op : {files::FileOp::Open, files::FileOp::Info, files::FileOp::Read, files::FileOp::Write,
+                                   files::FileOp::Sync, files::FileOp::Rename, files::FileOp::Remove}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE(testing::Message() << "op " << static_cast<int>(op) << " nth " << nth);
+            image.Restore();
+            std::string fault;
+            files::FaultInjector::Clear();
+            files::FaultInjector::FailNth(op, nth);
+            const bool rewritten = RewriteSingleCellPositions(kSing, fault);
+            const int seen = files::FaultInjector::Count(op);
+            files::FaultInjector::Clear();
+            if (rewritten) {
+                EXPECT_EQ(Tables()[1].ValueA, 16);
+                EXPECT_TRUE(fault.empty()) << text::ToUtf8(fault);
+            } else {
+                ++failures;
+                EXPECT_EQ(machine.ReadFile(directory), before);
+                EXPECT_NE(fault.find(directory), std::string::npos) << "op " << static_cast<int>(op) << ": " << text::ToUtf8(fault);
+            }
+            if (seen < nth) break;
+        }
+    }
+    EXPECT_GT(failures, 10);
+
+    image.Restore();
+    test::OtherProgram other([&] { (void)test::OpenAsWriter(machine.Host(directory)); });  // kept open until released
+    ASSERT_TRUE(other.WaitReady());
+    std::string fault;
+    EXPECT_FALSE(RewriteSingleCellPositions(kSing, fault));
+    other.Release();
+    EXPECT_EQ(machine.ReadFile(directory), before);
+    EXPECT_EQ(text::ToUtf8(fault), text::ToUtf8(directory) + "正被其它程序使用,没有写入!");
+}
+
 // A cut while the positions are rewritten leaves every one old or every one new.
 TEST_F(SingleTableDirectoryTest, ACutWhileRewritingCellPositionsLeavesThemOldOrAllNew) {
     ASSERT_TRUE(WriteSingleTable(kSing, 1, Table("甲", 3, 5)));
     ASSERT_TRUE(WriteSingleTable(kSing, 2, Table("乙", 4, 5)));
     ASSERT_TRUE(WriteSingleTable(kSing, 3, Table("丙", 2, 2)));
-    const int cuts = test::SweepFolders(machine, {std::string(kSing)}, [] { (void)RewriteSingleCellPositions(kSing); });
+    const int cuts = test::SweepFolders(machine, {std::string(kSing)}, [] {
+        std::string fault;
+        (void)RewriteSingleCellPositions(kSing, fault);
+    });
     std::printf("cell positions: %d cut points\n", cuts);
     EXPECT_GT(cuts, 2);
     EXPECT_EQ(Tables()[2].ValueA, 36);
@@ -185,7 +233,10 @@ TEST_F(SingleTableDirectoryTest, ADeletionRenumberingOrTitleSaveCutAtAnyStepLeav
     };
     const Case cases[] = {
         {"deletion", [] { (void)DeleteSingleTable(kSing, 2); }},
-        {"renumbering", [] { (void)RewriteSingleCellPositions(kSing); }},
+        {"renumbering", [] {
+        std::string fault;
+        (void)RewriteSingleCellPositions(kSing, fault);
+    }},
         {"titles", [] { (void)WriteSingleTable(kSing, 4, Table("丁", 1, 1)); }},
     };
     for (const Case& c : cases) {

@@ -101,6 +101,77 @@ TEST_F(TableDeleteTest, TheDirectoryIsHeldAgainstAnotherProgramFromItsReadToTheC
     EXPECT_NE(messages.TrimmedTextsUtf8().back().find("正被其它程序使用"), std::string::npos);
 }
 
+// Every file the delete takes from its name (a deleted table's, and a renumbered table's old name)
+// is held from before the question to the commit, as the directory is. One another program holds
+// is said before anything is asked. Another program's save meanwhile is never removed with the
+// file untold: in place it is refused and the delete goes on; saved whole, the delete's commit
+// finds the file is not the one held and it stays, said in use (a deleted table's stops the
+// delete, a renumbered table's the renumbering).
+TEST_F(TableDeleteTest, EveryFileTheDeleteTakesIsHeldFromBeforeItsQuestion) {
+    PutTables({{"T1"}, {"T2"}, {"T3"}});
+    const Folder before = TableFiles();
+    messages.AcceptNotices();
+    {
+        const std::string held = Mode().Folder + "CSBHBT.001";
+        test::OtherProgram other([&] { (void)test::OpenAsWriter(machine.Host(held)); });  // kept open until released
+        ASSERT_TRUE(other.WaitReady());
+        EXPECT_EQ(DeleteTables(Mode(), {1}, false), -1);
+        other.Release();
+        EXPECT_EQ(TableFiles(), before);
+        EXPECT_EQ(messages.TrimmedTextsUtf8(),
+                  std::vector<std::string>{text::ToUtf8(held) + "正被其它程序使用\n(CSBHBT.001)不能删除"})
+            << "said before anything is asked";
+    }
+
+    enum class When { AtTheQuestion, AsTheCommitStarts };
+    const struct {
+        const char* what;
+        std::string name;
+        When when;
+    } cases[] = {
+        {"a deleted table's file at the question", "CSBHBT.001", When::AtTheQuestion},
+        {"a deleted table's file as the commit starts", "CSBZBT.001", When::AsTheCommitStarts},
+        {"a renumbered table's file as the commit starts", "CSBHBT.002", When::AsTheCommitStarts},
+    };
+    for (const auto& c : cases) {
+        for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << test::OtherChangeName(way));
+            PutTables({{"T1"}, {"T2"}, {"T3"}});
+            const std::filesystem::path host = machine.Host(Mode().Folder + c.name);
+            const std::string saved = TableFiles()[c.name] + "<saved>";
+            std::optional<bool> made;
+            const auto save = [&] {
+                if (!made) made = test::ChangeAsAnotherProgram(way, host, "<saved>");
+            };
+            messages.Clear();
+            if (c.when == When::AtTheQuestion) {
+                messages.AnswerAfter(save, ui::mrYes);
+            } else {
+                messages.Answer(ui::mrYes);
+                files::SetBeforeCommitHook([&](const std::vector<std::filesystem::path>&) { save(); });
+            }
+            const int left = DeleteTables(Mode(), {1}, false);
+            files::SetBeforeCommitHook({});
+            ASSERT_TRUE(made.has_value());
+            if (way == test::OtherChange::InPlace) {
+                EXPECT_FALSE(*made) << "a save into a held file would go with it, told done";
+                EXPECT_EQ(left, 2);
+                EXPECT_EQ(Tags(), (std::vector<std::string>{"T2", "T3"}));
+                continue;
+            }
+            ASSERT_TRUE(*made);
+            const bool deleted = c.name.ends_with(".001");
+            EXPECT_EQ(left, deleted ? -1 : 3);
+            EXPECT_EQ(Tags(), deleted ? (std::vector<std::string>{"T1", "T2", "T3"}) : (std::vector<std::string>{"", "T2", "T3"}));
+            EXPECT_EQ(TableFiles()[c.name], saved) << "the other program's save is kept";
+            ASSERT_FALSE(messages.Shown().empty());
+            EXPECT_NE(messages.TrimmedTextsUtf8().back().find(text::ToUtf8(Mode().Folder + c.name) + "正被其它程序使用"),
+                      std::string::npos)
+                << messages.TrimmedTextsUtf8().back();
+        }
+    }
+}
+
 // The marks are numbers of the list the person saw: another program's save of the directory
 // between that listing and the delete (in place, whole, or its removal) refuses the delete
 // before its question, nothing changed and the save kept, said naming the directory; a directory

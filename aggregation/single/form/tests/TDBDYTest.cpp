@@ -106,7 +106,8 @@ protected:
                          std::vector<HeaderRowItem>{DbdyRow("收入", "1"), DbdyRow("支出", "2"), DbdyRow("结余", "3")});
         test::WriteItems(kDbdySing, "DBBHBT.003", kHeaderColumnItemLength,
                          std::vector<HeaderColumnItem>{DbdyColumn("名称", 'C', 20), DbdyColumn("金额", 'F', 10)});
-        ASSERT_TRUE(RewriteSingleCellPositions(kDbdySing));
+        std::string fault;
+        ASSERT_TRUE(RewriteSingleCellPositions(kDbdySing, fault)) << text::ToUtf8(fault);
     }
 
     bool Run(int table, int startPage, const std::function<void(TDBDY&)>& script) {
