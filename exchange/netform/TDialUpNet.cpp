@@ -10,10 +10,8 @@
 
 #include "core/context/TaskContext.h"
 #include "core/messages/CodedMessage.h"
-#include "core/messages/PageMessages.h"
 #include "exchange/netform/SettingsEdits.h"
 #include "platform/comm/TDialUp.h"
-#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/FormRegistry.h"
@@ -77,54 +75,48 @@ TDialUpNet::~TDialUpNet() {
     DialUp->HangUp();
 }
 
-bool TDialUpNet::LoadSettings(NetworkSettingsRecord& into) const {
-    const std::string file = files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile);
-    return shown_.Note(file) != WriteBackFile::Taken::Unread &&
-           ReadNetworkSettings(Context().InstallRoot, into) == SettingsRead::Read;
-}
-
 void TDialUpNet::FormCreate() {
     connected_ = false;
-    settings_ = NetworkSettingsRecord();
-    settingsLoaded_ = LoadSettings(settings_);
+    // Nothing said at start-up: a form that shows or stores them says it.
+    (void)settings_.Read(Context().InstallRoot);
 }
 
 void TDialUpNet::CatchUpSettings() const {
-    if (settingsLoaded_) return;
-    NetworkSettingsRecord read;
-    if (!LoadSettings(read)) return;
-    settings_ = read;
-    settingsLoaded_ = true;
+    if (settings_.HowRead() != SettingsRead::Read) (void)settings_.Read(Context().InstallRoot);
 }
 
 bool TDialUpNet::SettingsLoaded() const {
     CatchUpSettings();
-    return settingsLoaded_;
+    return settings_.HowRead() == SettingsRead::Read;
 }
 
 const NetworkSettingsRecord& TDialUpNet::Settings() const {
     CatchUpSettings();
-    return settings_;
+    return settings_.Shown();
 }
 
 void TDialUpNet::SetSettings(const NetworkSettingsRecord& settings) {
-    settings_ = settings;
-    settingsLoaded_ = true;
     // The settings form stored them just now: the file as it stands holds them.
-    (void)shown_.Note(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile));
+    settings_.StoredBeside(Context().InstallRoot, settings);
 }
 
 void TDialUpNet::SetStatus(const std::string& gbText) { Status->setText(ToQString(gbText)); }
+
+void TDialUpNet::ShowSettings(bool password) {
+    const NetworkSettingsRecord& settings = settings_.Shown();
+    UserId->setText(ToQString(settings.Text(net::kUserId)));
+    PhoNumber->setText(ToQString(settings.Text(net::kPhoneNumber)));
+    if (!password) return;
+    const std::string kept = settings.Text(net::kPassword);
+    PassWord->setText(ToQString(kept));
+    MMCheck->setChecked(!kept.empty());
+}
 
 void TDialUpNet::FormShow() {
     closingWhenConnected_ = false;
     dialStarted_ = false;
     CatchUpSettings();
-    UserId->setText(ToQString(settings_.Text(net::kUserId)));
-    const std::string password = settings_.Text(net::kPassword);
-    PassWord->setText(ToQString(password));
-    MMCheck->setChecked(!password.empty());
-    PhoNumber->setText(ToQString(settings_.Text(net::kPhoneNumber)));
+    ShowSettings(true);
     Status->clear();
 }
 
@@ -138,24 +130,37 @@ void TDialUpNet::OKClick() {
     }
     dialStarted_ = true;
     if (DialUp->Dial(user, password, number)) WatchCall();
+    StorePassword(password);
+}
+
+void TDialUpNet::StorePassword(const std::string& password) {
     // The saved password follows the box: kept when ticked, removed when not.
     const bool keep = MMCheck->isChecked();
-    if (keep || !settings_.Text(net::kPassword).empty()) {
-        settings_.SetText(net::kPassword, keep ? password : std::string());
-        // Settings that are there but did not read are not replaced by the empty copy.
-        NetworkSettingsRecord stored;
-        const SettingsRead found = settingsLoaded_ ? SettingsRead::Read : ReadNetworkSettings(Context().InstallRoot, stored);
-        const std::string file = files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile);
-        if (found == SettingsRead::Damaged) {
-            ShowFileStructureFault(file);
-        } else if (found == SettingsRead::Unread) {
-            ShowFileReadFault(file);
-        } else if (shown_.Save([&] { return WriteNetworkSettings(Context().InstallRoot, settings_); }) ==
-                   WriteBackFile::Saved::Failed) {
-            // A file another program stored or removed since it was read is said by the save.
-            ShowCodedMessage(kMsgNone, kMessageError, "%s\n%s", Gb("网络设置不能存盘").c_str(),
-                             FileWriteFaultText(files::JoinWindowsPath(Context().InstallRoot, kNetworkSettingsFile)).c_str());
+    if (!keep && Settings().Text(net::kPassword).empty()) return;
+    // Settings that are there but did not read are said, and not replaced by an empty copy.
+    if (const std::string fault = settings_.Fault(); !fault.empty()) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
+        return;
+    }
+    NetworkSettingsRecord settings = settings_.Shown();
+    settings.SetText(net::kPassword, keep ? password : std::string());
+    std::string said;
+    switch (settings_.Store(settings, said)) {
+    case Shown::Stored::Yes:
+        break;
+    case Shown::Stored::Failed:
+        ShowCodedMessage(kMsgNone, kMessageError, "%s\n%s", Gb("网络设置不能存盘").c_str(), said.c_str());
+        break;
+    case Shown::Stored::Refused:
+        // Said by the store, and read anew: the settings another program stored are shown and
+        // dialled next, the password typed and the box left for the next 连接 to store over them.
+        // What did not read is said, and nothing of it shown.
+        if (said.empty()) {
+            ShowSettings(false);
+        } else {
+            ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());
         }
+        break;
     }
 }
 

@@ -6,14 +6,15 @@
 //
 // The form lives for the whole run (made at start-up): it holds the program's copy of the
 // network settings (NETLOG.QV3, read when the form is made, or once it is there when it was not;
-// replaced by the settings form after each confirmed change) and whether the connection is up.
+// replaced by the settings form after each confirmed change, and read anew when another program
+// stored them since) and whether the connection is up.
 // "保存密码" keeps the password in NETLOG.QV3, which only its owner can read; the password is
 // never logged, shown or put on a command line.
 
 #include <memory>
 #include <string>
 
-#include "core/helpers/WriteBackFile.h"
+#include "core/helpers/ShownSettings.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
 #include "platform/ui/TForm.h"
 
@@ -73,13 +74,16 @@ private:
     void WatchCall();
 
     void CatchUpSettings() const;
+    // The user name and number of the settings as read; with `password`, the password kept and
+    // the box.
+    void ShowSettings(bool password);
+    // The password kept as the box says, stored over the settings as read.
+    void StorePassword(const std::string& password);
 
     // NETLOG.QV3 read (and its bytes noted before) and held on to: the password's save writes it
-    // whole, so one another program stored since is said rather than written over.
-    bool LoadSettings(NetworkSettingsRecord& into) const;
-    mutable NetworkSettingsRecord settings_;
-    mutable bool settingsLoaded_ = false;
-    mutable WriteBackFile shown_;
+    // whole, so one another program stored since is said rather than written over, and read anew.
+    using Shown = ShownSettings<NetworkSettingsRecord, SettingsRead>;
+    mutable Shown settings_{kNetworkSettingsFile, ReadNetworkSettings, WriteNetworkSettings};
     bool connected_ = false;
     bool dialStarted_ = false;
     bool closingWhenConnected_ = false;

@@ -17,6 +17,7 @@
 #include <QtWidgets/QLineEdit>
 
 #include "core/context/TaskContext.h"
+#include "core/store/r_open.h"
 #include "exchange/netform/TDialUpNet.h"
 #include "exchange/netform/tests/StoredSettingsText.h"
 #include "exchange/netsettings/NetworkSettingsRecord.h"
@@ -202,7 +203,8 @@ TEST_F(TDialUpNetTest, AComponentErrorIsTheStatus) {
 
 // Settings another program stored since the form read them (in place, or whole through its own
 // commit), or its removal of them: the password's save says so, naming the file, and writes
-// nothing over what the other program left; the call goes on.
+// nothing over what the other program left; the call goes on. The file is read anew: one whole
+// that is no settings file is said damaged, and nothing of it taken.
 TEST_F(TDialUpNetTest, ThePasswordIsNotSavedOverSettingsAnotherProgramStoredSinceTheyWereRead) {
     const std::string path = "C:\\QV3\\NETLOG.QV3";
     const std::string stored = machine.ReadFile(path);
@@ -214,16 +216,72 @@ TEST_F(TDialUpNetTest, ThePasswordIsNotSavedOverSettingsAnotherProgramStoredSinc
         ASSERT_EQ(test::ChangeInAnotherProgram(how, path, machine.Host(path), "<saved by another program>"),
                   test::WriterSave::Saved);
         const std::string left = std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)";
+        const bool damaged = how == test::ChangeMeanwhile::SavedWhole;
         const std::size_t from = dialogs.Messages().size();
         dialogs.Answer(ui::mrOk);
+        if (damaged) dialogs.Answer(ui::mrOk);
         pppd.Script({"exit 8"});
         Logon(*form, "Pw-7788", true, [](TDialUpNet& f) {
             QTRY_VERIFY_WITH_TIMEOUT(test::Text(f, "Status") == Gb("连接出错"), kLong);
             test::Click(f, "Exit");
         });
         EXPECT_EQ(std::filesystem::exists(machine.Host(path)) ? machine.ReadFile(path) : "(none)", left);
+        ASSERT_EQ(dialogs.Messages().size(), from + (damaged ? 2 : 1));
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages()[from].Trimmed()), test::RefusedMeanwhileText(how, path));
+        if (damaged) EXPECT_EQ(text::ToUtf8(dialogs.Messages()[from + 1].Trimmed()), "(" + path + ")文件已损坏");
+        EXPECT_EQ(form->SettingsLoaded(), how == test::ChangeMeanwhile::SavedInPlace);
+    }
+}
+
+// Another program stores its settings while the form shows them (in place into the record, or
+// whole): the first 连接's save of the password is refused, said; the form then reads them anew,
+// shows and dials their user and number, and the next 连接 stores the password over them,
+// keeping all else they stored.
+TEST_F(TDialUpNetTest, AfterARefusedSaveTheFormShowsAndStoresOverWhatAnotherProgramStored) {
+    const std::string path = "C:\\QV3\\NETLOG.QV3";
+    const std::string ours = machine.ReadFile(path);
+    NetworkSettingsRecord theirs = Stored();
+    theirs.SetText(net::kUserId, "tjbj");
+    theirs.SetText(net::kPhoneNumber, "5566");
+    theirs.SetText(net::kSender, "unit@tj.cn");
+    theirs.SetText(net::kPassword, "theirs");
+    for (const test::ChangeMeanwhile how : {test::ChangeMeanwhile::SavedInPlace, test::ChangeMeanwhile::SavedWhole}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        machine.WriteFile(path, ours);
+        auto form = NewForm<TDialUpNet>();
+        ASSERT_EQ(test::RunAsAnotherProgram([&] {
+                      if (how == test::ChangeMeanwhile::SavedWhole) {
+                          return WriteNetworkSettings(kRoot, theirs) ? test::WriterSave::Saved : test::WriterSave::Failed;
+                      }
+                      r_open file(kNetworkSettingsFile, kRoot, kAccessUpdateShared);
+                      return file.WriteRecord(1, theirs.Bytes().data()) == kNetworkSettingsLength && file.Close() == 0
+                                 ? test::WriterSave::Saved
+                                 : test::WriterSave::Failed;
+                  }),
+                  test::WriterSave::Saved);
+        const std::size_t from = dialogs.Messages().size();
+        dialogs.Answer(ui::mrOk);
+        pppd.Script({"exit 8"});
+        Logon(*form, "Pw-7788", true, [&](TDialUpNet& f) {
+            QTRY_VERIFY_WITH_TIMEOUT(test::Text(f, "Status") == Gb("连接出错"), kLong);
+            EXPECT_EQ(test::Text(f, "UserId"), "tjbj");
+            EXPECT_EQ(test::Text(f, "PhoNumber"), "5566");
+            EXPECT_EQ(ui::FromQString(f.PassWord->text()), "Pw-7788");
+            EXPECT_TRUE(f.MMCheck->isChecked());
+            f.Status->clear();
+            test::Click(f, "OK");
+            QTRY_VERIFY_WITH_TIMEOUT(test::Text(f, "Status") == Gb("连接出错"), kLong);
+            test::Click(f, "Exit");
+        });
         ASSERT_EQ(dialogs.Messages().size(), from + 1);
         EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedMeanwhileText(how, path));
+        const std::vector<std::string> args = pppd.Arguments();
+        EXPECT_NE(std::find(args.begin(), args.end(), "tjbj"), args.end());
+        EXPECT_NE(std::find(args.begin(), args.end(), comm::ChatCommand("5566")), args.end());
+        NetworkSettingsRecord kept = theirs;
+        kept.SetText(net::kPassword, "Pw-7788");
+        EXPECT_TRUE(Stored() == kept);
+        EXPECT_TRUE(form->Settings() == kept);
     }
 }
 
