@@ -1,6 +1,7 @@
 #include "aggregation/single/SingleTableDirectoryFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <utility>
 
@@ -93,15 +94,18 @@ bool RewriteCellPositionsOf(const std::string& copy, const std::string& path, in
     std::int64_t position = 1;
     bool written = true;
     for (int i = 1; written && i <= directory.RecordCount(); ++i) {
-        TableParamRecord record;
-        if (ReadTableParams(directory, i, record) == 0) {
+        std::array<std::uint8_t, kTableParamLength> bytes{};
+        if (directory.ReadRecord(i, bytes.data()) != kTableParamLength) {
             Say(fault, FileReadFaultText(path));
             return false;
         }
+        TableParamRecord record = TableParamRecord::Decode(bytes.data());
         // The fields are 16-bit: a position past them wraps as the stored field would.
         record.ValueA = static_cast<std::int16_t>(position);
         record.ValueB = static_cast<std::int16_t>(position + offset);
-        written = WriteTableParams(directory, i, record) != 0;
+        // Over the record's bytes: only the two positions change.
+        record.EncodeOver(bytes.data());
+        written = directory.WriteRecord(i, bytes.data()) == kTableParamLength;
         if (i == n && working != nullptr) {
             working->ValueA = record.ValueA;
             working->ValueB = record.ValueB;
