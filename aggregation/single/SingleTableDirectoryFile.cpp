@@ -78,7 +78,7 @@ namespace {
 // The running positions written into `copy`, a whole copy of the directory `path` (the file a
 // message names).
 bool RewriteCellPositionsOf(const std::string& copy, const std::string& path, int n, TableParamRecord* working,
-                            std::string* fault) {
+                            std::string* fault, int from = 1) {
     r_open directory;
     const int opened = directory.Open(copy, "", kAccessUpdate);
     if (opened == 0 || (opened > 0 && !IsDirectory(directory))) {
@@ -100,6 +100,10 @@ bool RewriteCellPositionsOf(const std::string& copy, const std::string& path, in
             return false;
         }
         TableParamRecord record = TableParamRecord::Decode(bytes.data());
+        if (i < from) {
+            position += static_cast<std::int64_t>(record.Rows) * record.Columns;
+            continue;
+        }
         // The fields are 16-bit: a position past them wraps as the stored field would.
         record.ValueA = static_cast<std::int16_t>(position);
         record.ValueB = static_cast<std::int16_t>(position + offset);
@@ -135,8 +139,8 @@ bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n
     return RewriteCellPositionsOf(copy, path, n, working, fault);
 }
 
-bool RewriteSingleCellPositionsIn(const std::string& workPath, std::string_view folder, std::string& fault) {
-    return RewriteCellPositionsOf(workPath, PathOf(folder, kDirectory), 0, nullptr, &fault);
+bool RewriteSingleCellPositionsIn(const std::string& workPath, std::string_view folder, int from, std::string& fault) {
+    return RewriteCellPositionsOf(workPath, PathOf(folder, kDirectory), 0, nullptr, &fault, from);
 }
 
 bool RewriteSingleCellPositions(std::string_view folder) {

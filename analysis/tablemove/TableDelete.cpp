@@ -57,13 +57,14 @@ public:
         return true;
     }
     // The directory with `records` (their bytes, in table order) written over it as read, what
-    // follows the numbers with it; false when its work file could not be written (`fault`, when
-    // not empty, says why, naming the directory).
-    bool Directory(const std::vector<std::uint8_t>& records, std::string& fault) {
+    // follows the numbers with it from table `from` on (the first whose place changed); false
+    // when its work file could not be written (`fault`, when not empty, says why, naming the
+    // directory).
+    bool Directory(const std::vector<std::uint8_t>& records, int from, std::string& fault) {
         const std::string target = JoinPath(mode_.Directory, mode_.Folder);
         auto work = std::make_unique<files::ReplaceFile>(target, files::TargetWorkSuffix(target));
         if (!WriteTableDirectoryWork(*work, records, &asRead_)) return false;
-        if (follow_ && !follow_(work->WorkPath(), fault)) return false;
+        if (follow_ && !follow_(work->WorkPath(), from, fault)) return false;
         names_[target] = {};
         replaced_.insert(text::UpperCase(std::string(mode_.Directory)));
         works_.push_back(std::move(work));
@@ -199,6 +200,9 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         newNumber[static_cast<std::size_t>(t)] = ++keptCount;
     }
     if (keptCount == count) return -1;  // no marked table is in the directory
+    // The tables before the first deleted one keep their numbers and places.
+    int firstDeleted = 1;
+    while (newNumber[static_cast<std::size_t>(firstDeleted)] == firstDeleted) ++firstDeleted;
     if (!doomed.empty() && !AskToDelete(toTrash)) return -1;
     // The deleted tables' files reach the trash once the commit that removes them went through:
     // one ended before it leaves no entry of a file still here.
@@ -226,7 +230,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     if (failed.empty()) {
         if (kept.empty()) {
             RemoveDirectoryFiles(mode, renumbering);
-        } else if (std::string fault; !renumbering.Directory(kept, fault)) {
+        } else if (std::string fault; !renumbering.Directory(kept, firstDeleted, fault)) {
             failed = fault.empty() ? JoinPath(mode.Directory, mode.Folder) + Gb("写文件错!") : fault;
         }
     }
@@ -261,7 +265,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     stopped.clear();
     for (const std::string& name : doomed) deletion.Remove(name);
     std::string fault;
-    const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots, fault);
+    const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots, firstDeleted, fault);
     if (!written || !deletion.Run(stopped)) {
         SayDeleteError((fault.empty() ? std::string() : fault + "\n") + deletion.UnreadText(stopped) + "(" +
                        (stopped.empty() ? JoinPath(mode.Directory, mode.Folder) : stopped) + ")" + Gb("不能删除"));

@@ -24,8 +24,9 @@ namespace qv {
 
 // What follows the tables' numbers in the directory (the single tables' cell positions), written
 // into `workPath`, the whole new directory, before the commit of a delete or load puts it in
-// place: true when written, else false with `fault` (GB2312) naming the directory.
-using DirectoryFollow = std::function<bool(const std::string& workPath, std::string& fault)>;
+// place: true when written, else false with `fault` (GB2312) naming the directory. `from` is the
+// first table whose place may have changed: the records before it are left as they are.
+using DirectoryFollow = std::function<bool(const std::string& workPath, int from, std::string& fault)>;
 
 inline constexpr int kMoveSimpleTables = 20;
 inline constexpr int kMoveEstimationTables = 30;

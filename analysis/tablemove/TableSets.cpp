@@ -194,7 +194,7 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress, const D
         files::ReplaceFile directory(path, files::TargetWorkSuffix(path));
         directory.HoldsTarget(directoryHold.HoldOf(path));
         std::string fault;
-        if (!WriteTableDirectoryWork(directory, all, &existing) || (follow && !follow(directory.WorkPath(), fault))) {
+        if (!WriteTableDirectoryWork(directory, all, &existing) || (follow && !follow(directory.WorkPath(), e + 1, fault))) {
             SaySetError((fault.empty() ? path + Gb("写文件错!") : fault) + "\n" + Gb("装入没有完成,原有文件没有改变"));
             return PlaceOutcome{.Said = true};
         }

@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "aggregation/shell/FormEntries.h"
+#include "aggregation/single/SingleTableDirectoryFile.h"
 #include "aggregation/single/moveform/TDBBZX.h"
 #include "aggregation/single/moveform/TPICK_DBJG.h"
 #include "analysis/tablemove/tests/TableMoveFiles.h"
@@ -60,11 +61,13 @@ protected:
         return positions;
     }
 
-    // BT.DBB's user integer 2, the cell end's distance from the first cell.
-    void SetCellEndOffset(std::int32_t offset) const {
+    // BT.DBB's user integer 2 (the cell end's distance from the first cell) set to `offset`, and
+    // the cell positions following it.
+    void SetCellPositions(std::int32_t offset) const {
         r_open directory("BT.DBB", Context().SingFolder, kAccessUpdate);
         ASSERT_EQ(directory.SetUserInt(2, offset), 1);
         ASSERT_EQ(directory.Close(), 0);
+        ASSERT_TRUE(RewriteSingleCellPositions(Context().SingFolder));
     }
 
     // Opens the form through the main window's entry with `script` as the person.
@@ -101,7 +104,7 @@ TEST_F(TDBBZXTest, TablesTwoAndFiveTravelAsOneAndTwoAndArriveAsFourAndFive) {
         disk = test::ReadFolder(floppy.DriveA());
 
         Put({{"X1"}, {"X2"}, {"X3"}});
-        SetCellEndOffset(40);
+        SetCellPositions(40);
         ChooseTab(f, TDBBZX::kLoadTab);
         EXPECT_EQ(f.HelpContext(), 25420);
         dialogs.Answer(ui::mrYes);  // disk 1
@@ -170,7 +173,7 @@ TEST_F(TDBBZXTest, AFileMissingOnTheDiskIsNamedAsTheDiskNamesIt) {
 
 TEST_F(TDBBZXTest, DeletedTablesRenumberTheRestAndResultsAreChosenForOneTable) {
     Put({{"T1"}, {"T2", 3}, {"T3"}, {"T4", 2}});
-    SetCellEndOffset(40);
+    SetCellPositions(40);
     Open([&](TDBBZX& f) {
         auto& grid = test::Find<TMyStringGrid>(f, "XZBB");
         ChooseTab(f, TDBBZX::kDeleteTab);
