@@ -1,7 +1,10 @@
 // Table directory records and header items: their bytes on disk and reading them back.
 
 #include <array>
+#include <string>
+#include <vector>
 
+#include "core/layout/TableDirectory.h"
 #include "core/layout/tests/LayoutFixture.h"
 
 namespace qv {
@@ -75,6 +78,17 @@ TEST_F(TableParamTest, DirectoryRecordsReadBackAndDamageIsRefused) {
     r_open other("BT.BAD", kPara, kAccessRead);
     TableParamRecord read;
     EXPECT_EQ(ReadTableParams(other, 1, read), 0);
+}
+
+// Taking out the last table (with the empty slot before it) leaves what followed the counted
+// records after the ones left: no table's bytes, not the delete's to drop.
+TEST_F(TableParamTest, TakingOutTheLastTableKeepsWhatFollowsTheRecords) {
+    WriteTables({Table(3, 4), Table(0, 0, 0), Table(5, 6)});
+    const std::string path = std::string(kPara) + std::string(kBaseTableDirectory);
+    machine.WriteFile(path, machine.ReadFile(path) + "<after the records>");
+    ASSERT_TRUE(RemoveTableFromDirectory(kBaseTableDirectory, kPara, 3));
+    EXPECT_EQ(ReadTables(), std::vector<TableParamRecord>{Table(3, 4)});
+    EXPECT_TRUE(machine.ReadFile(path).ends_with("<after the records>"));
 }
 
 TEST_F(TableParamTest, HeaderItemsKeepTheirFieldsAndDecimalsSwitchForm) {
