@@ -82,9 +82,7 @@ TEST_F(TableDeleteTest, ARenumberingKeepsWhatNoFieldOfTheDirectoryCarries) {
     messages.Answer(ui::mrYes);
     EXPECT_EQ(DeleteTables(Mode(), {1}, false), 2);
     const test::DirectoryOnDisk after = test::ReadDirectoryOnDisk(machine);
-    ASSERT_EQ(after.records.size(), 2u);
-    EXPECT_EQ(after.records[0], before.records[1]);
-    EXPECT_EQ(after.records[1], before.records[2]);
+    EXPECT_EQ(after.records, std::vector(before.records.begin() + 1, before.records.end()));
     EXPECT_EQ(after.after, "<after the records>");
     EXPECT_EQ(after.header.UserInts[1], 40);
 }

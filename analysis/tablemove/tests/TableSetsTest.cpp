@@ -115,8 +115,7 @@ TEST_F(TableSetsTest, ALoadKeepsWhatNoFieldOfTheDirectoryCarries) {
     EXPECT_EQ(Tags(), (std::vector<std::string>{"X1", "X2", "T2"}));
     const test::DirectoryOnDisk after = test::ReadDirectoryOnDisk(machine);
     ASSERT_EQ(after.records.size(), 3u);
-    EXPECT_EQ(after.records[0], before.records[0]);
-    EXPECT_EQ(after.records[1], before.records[1]);
+    EXPECT_EQ(std::vector(after.records.begin(), after.records.begin() + 2), before.records);
     EXPECT_EQ(after.after, "<after the records>");
     EXPECT_EQ(after.header.UserInts[1], 40);
 }
