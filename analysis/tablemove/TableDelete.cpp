@@ -42,7 +42,7 @@ public:
     // `heldDirectory`: the directory as the delete holds it since it read it (-1: none), `asRead`
     // as it read it; `follow`: written into the new directory before it goes in place (empty:
     // nothing).
-    DeleteCommit(const TableMoveMode& mode, int heldDirectory, const TableDirectory& asRead, const DirectoryFollow& follow)
+    DeleteCommit(const TableMoveMode& mode, int heldDirectory, const TableDirectoryAsRead& asRead, const DirectoryFollow& follow)
         : mode_(mode), heldDirectory_(heldDirectory), asRead_(asRead), follow_(follow) {}
 
     // `from` becomes `to`; false when its work file could not be made.
@@ -137,7 +137,7 @@ private:
 
     const TableMoveMode& mode_;
     int heldDirectory_;
-    const TableDirectory& asRead_;
+    const TableDirectoryAsRead& asRead_;
     const DirectoryFollow& follow_;
     std::vector<std::unique_ptr<files::ReplaceFile>> works_;
     std::map<std::string, std::string> names_;  // target path -> old name ("" for the directory)
@@ -169,7 +169,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     }
     const int heldDirectory = holds.HoldOf(directoryPath);
     // With the file's bytes: the kept records and what follows them are written as read.
-    const TableDirectory read = ReadTableDirectory(mode);
+    const TableDirectoryAsRead read = ReadTableDirectoryAsRead(mode);
     if (read.Refused) {
         SayDeleteError(TableDirectoryFaultText(mode, read.Damaged));
         return -1;

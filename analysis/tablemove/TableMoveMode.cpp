@@ -75,8 +75,8 @@ bool IsMovableTableFileName(const TableMoveMode& mode, std::string_view name) {
     return sumbrant::IsValidSingleResultStem(name.substr(0, dot));
 }
 
-TableDirectory ReadTableDirectory(const TableMoveMode& mode, bool keepFile) {
-    TableDirectory directory;
+TableDirectoryAsRead ReadTableDirectoryAsRead(const TableMoveMode& mode, bool keepFile) {
+    TableDirectoryAsRead directory;
     if (mode.Folder.empty()) return directory;
     // The file's own bytes with the records: a rewrite keeps what no record carries.
     directory.Read = ReadWholeRecordFile(mode.Directory, mode.Folder, kTableParamLength, kMostAnalysisTables, keepFile);
@@ -94,7 +94,7 @@ TableDirectory ReadTableDirectory(const TableMoveMode& mode, bool keepFile) {
 }
 
 std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused, bool* damaged) {
-    TableDirectory directory = ReadTableDirectory(mode, false);
+    TableDirectoryAsRead directory = ReadTableDirectoryAsRead(mode, false);
     if (refused != nullptr) *refused = directory.Refused;
     if (damaged != nullptr) *damaged = directory.Refused && directory.Damaged;
     return std::move(directory.Records);
@@ -106,7 +106,7 @@ std::string TableDirectoryFaultText(const TableMoveMode& mode, bool damaged) {
 }
 
 bool WriteTableDirectoryWork(files::ReplaceFile& work, const std::vector<std::uint8_t>& records,
-                             const TableDirectory* asRead) {
+                             const TableDirectoryAsRead* asRead) {
     if (asRead == nullptr || asRead->Read.State != CodeFileState::Read) {
         return WriteWholeRecordWork(work, kTableParamLength, records);
     }

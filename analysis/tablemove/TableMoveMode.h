@@ -63,7 +63,7 @@ bool IsMovableTableFileName(const TableMoveMode& mode, std::string_view name);
                                                                      bool withResults);
 
 // The mode's directory as read: its records, and their bytes and the file's that a rewrite keeps.
-struct TableDirectory {
+struct TableDirectoryAsRead {
     std::vector<TableParamRecord> Records;
     RecordFileRead Read;  // the records' bytes and the whole file (none for a missing directory)
     // The file is there but is not a directory (another record length, more than 999 records,
@@ -78,9 +78,9 @@ struct TableDirectory {
 };
 // `keepFile`: with the file's bytes (a run that writes the directory back); else the records
 // alone (a list).
-TableDirectory ReadTableDirectory(const TableMoveMode& mode, bool keepFile = true);
+TableDirectoryAsRead ReadTableDirectoryAsRead(const TableMoveMode& mode, bool keepFile = true);
 
-// The records of the mode's directory (ReadTableDirectory's). `refused` is set when the file is
+// The records of the mode's directory (ReadTableDirectoryAsRead's). `refused` is set when the file is
 // there but is not a directory; a missing one is empty. `damaged`, with `refused`: the file is
 // damaged, not a read that failed.
 std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused = nullptr,
@@ -94,7 +94,7 @@ std::string TableDirectoryFaultText(const TableMoveMode& mode, bool damaged);
 // what followed its records kept (WriteRecordFileOver); without one (or over none there) a new
 // file ("V1.0", type code 10). False when it could not.
 bool WriteTableDirectoryWork(files::ReplaceFile& work, const std::vector<std::uint8_t>& records,
-                             const TableDirectory* asRead = nullptr);
+                             const TableDirectoryAsRead* asRead = nullptr);
 
 // The rows of the table list: "%03d.%s %s" (number, report number, title: the subtitle, else
 // the main title, macros expanded for the current year and period); the number alone for an

@@ -82,7 +82,7 @@ std::string SetDirectoryFault(const RecordFileRead& read, const std::string& pat
 int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResults, const std::vector<int>& marked,
                  Progress& progress) {
     if (marked.empty()) return 0;
-    const TableDirectory read = ReadTableDirectory(mode, false);
+    const TableDirectoryAsRead read = ReadTableDirectoryAsRead(mode, false);
     if (read.Refused) {
         SaySetError(TableDirectoryFaultText(mode, read.Damaged));
         return 0;
@@ -140,7 +140,7 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress, const D
     }
     // Read with the file's bytes: the directory is written over them, each record and what
     // follows the records kept as read, the set's records after the task's.
-    const TableDirectory existing = ReadTableDirectory(mode);
+    const TableDirectoryAsRead existing = ReadTableDirectoryAsRead(mode);
     if (existing.Refused) {
         SaySetError(TableDirectoryFaultText(mode, existing.Damaged));
         return 0;
