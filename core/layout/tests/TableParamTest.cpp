@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/layout/RecordFileIo.h"
 #include "core/layout/TableDirectory.h"
 #include "core/layout/tests/LayoutFixture.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace qv {
 namespace {
@@ -89,6 +91,38 @@ TEST_F(TableParamTest, TakingOutTheLastTableKeepsWhatFollowsTheRecords) {
     ASSERT_TRUE(RemoveTableFromDirectory(kBaseTableDirectory, kPara, 3));
     EXPECT_EQ(ReadTables(), std::vector<TableParamRecord>{Table(3, 4)});
     EXPECT_TRUE(machine.ReadFile(path).ends_with("<after the records>"));
+}
+
+// A directory written over its bytes as read, of plain or flagged records: the records are the
+// new ones, the header's title and user integers and what followed the counted records stay.
+TEST_F(TableParamTest, ADirectoryWrittenOverItsBytesKeepsItsHeaderAndWhatFollowsItsRecords) {
+    const std::string path = std::string(kPara) + std::string(kBaseTableDirectory);
+    for (const int typeCode : {10, 20}) {
+        SCOPED_TRACE(typeCode);
+        {
+            r_open directory(kBaseTableDirectory, kModeCreate, kRecordVersion, typeCode, kTableParamLength, kPara);
+            ASSERT_TRUE(directory.IsOpen());
+            for (int n = 1; n <= 2; ++n) ASSERT_EQ(WriteTableParams(directory, n, Table(n, n)), 1);
+            ASSERT_EQ(directory.SetUserInt(2, 40), 1);
+            ASSERT_EQ(directory.SetTitle("TITLE"), 1);
+        }
+        machine.WriteFile(path, machine.ReadFile(path) + "<after the records>");
+        const RecordFileRead read = ReadWholeRecordFile(kBaseTableDirectory, kPara, kTableParamLength, 999, true);
+        ASSERT_EQ(read.State, CodeFileState::Read);
+        const std::vector<TableParamRecord> tables{Table(7, 1), Table(7, 2), Table(7, 3)};
+        std::vector<std::uint8_t> records(tables.size() * kTableParamLength);
+        for (std::size_t n = 0; n < tables.size(); ++n) tables[n].Encode(records.data() + n * kTableParamLength);
+        files::ReplaceFile work(path);
+        ASSERT_TRUE(WriteRecordFileOver(work, read, records));
+        ASSERT_TRUE(work.Commit());
+        EXPECT_EQ(ReadTables(), tables);
+        r_open directory(kBaseTableDirectory, kPara, kAccessRead);
+        EXPECT_EQ(directory.GetUserInt(2), 40);
+        std::string title;
+        ASSERT_EQ(directory.GetTitle(title), 1);
+        EXPECT_EQ(title, "TITLE");
+        EXPECT_TRUE(machine.ReadFile(path).ends_with("<after the records>"));
+    }
 }
 
 TEST_F(TableParamTest, HeaderItemsKeepTheirFieldsAndDecimalsSwitchForm) {
