@@ -1,6 +1,7 @@
 #include "aggregation/single/SingleTableDirectoryFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <utility>
 
@@ -77,7 +78,7 @@ namespace {
 // The running positions written into `copy`, a whole copy of the directory `path` (the file a
 // message names).
 bool RewriteCellPositionsOf(const std::string& copy, const std::string& path, int n, TableParamRecord* working,
-                            std::string* fault) {
+                            std::string* fault, int from = 1) {
     r_open directory;
     const int opened = directory.Open(copy, "", kAccessUpdate);
     if (opened == 0 || (opened > 0 && !IsDirectory(directory))) {
@@ -93,15 +94,22 @@ bool RewriteCellPositionsOf(const std::string& copy, const std::string& path, in
     std::int64_t position = 1;
     bool written = true;
     for (int i = 1; written && i <= directory.RecordCount(); ++i) {
-        TableParamRecord record;
-        if (ReadTableParams(directory, i, record) == 0) {
+        std::array<std::uint8_t, kTableParamLength> bytes{};
+        if (directory.ReadRecord(i, bytes.data()) != kTableParamLength) {
             Say(fault, FileReadFaultText(path));
             return false;
+        }
+        TableParamRecord record = TableParamRecord::Decode(bytes.data());
+        if (i < from) {
+            position += static_cast<std::int64_t>(record.Rows) * record.Columns;
+            continue;
         }
         // The fields are 16-bit: a position past them wraps as the stored field would.
         record.ValueA = static_cast<std::int16_t>(position);
         record.ValueB = static_cast<std::int16_t>(position + offset);
-        written = WriteTableParams(directory, i, record) != 0;
+        // Over the record's bytes: only the two positions change.
+        record.EncodeOver(bytes.data());
+        written = directory.WriteRecord(i, bytes.data()) == kTableParamLength;
         if (i == n && working != nullptr) {
             working->ValueA = record.ValueA;
             working->ValueB = record.ValueB;
@@ -131,8 +139,8 @@ bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n
     return RewriteCellPositionsOf(copy, path, n, working, fault);
 }
 
-bool RewriteSingleCellPositionsIn(const std::string& workPath, std::string_view folder, std::string& fault) {
-    return RewriteCellPositionsOf(workPath, PathOf(folder, kDirectory), 0, nullptr, &fault);
+bool RewriteSingleCellPositionsIn(const std::string& workPath, std::string_view folder, int from, std::string& fault) {
+    return RewriteCellPositionsOf(workPath, PathOf(folder, kDirectory), 0, nullptr, &fault, from);
 }
 
 bool RewriteSingleCellPositions(std::string_view folder, std::string& fault) {

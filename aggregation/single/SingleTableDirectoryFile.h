@@ -40,8 +40,10 @@ bool RewriteSingleCellPositions(std::string_view folder, std::string& fault);
 bool RewriteSingleCellPositions(std::string_view folder, WorkCopies& work, int n, TableParamRecord* working,
                                 std::string* fault = nullptr);
 // The same into `workPath`, a whole work copy of the folder's BT.DBB that a run writes and puts
-// in place itself (a delete's renumbered directory, in its one commit). `fault` as above.
-bool RewriteSingleCellPositionsIn(const std::string& workPath, std::string_view folder, std::string& fault);
+// in place itself (a delete's renumbered directory, a load's, in its one commit), from table
+// `from` on: the records before it, whose places did not change, are left as they are. `fault`
+// as above.
+bool RewriteSingleCellPositionsIn(const std::string& workPath, std::string_view folder, int from, std::string& fault);
 
 // Deletes table n with every "*.%03d" file of it, as one commit; its record goes when last (with
 // the empty slots before it), else is cleared; BT.DBB goes with its last record. False, nothing

@@ -40,11 +40,12 @@ void SayDeleteError(const std::string& gbText) { ShowCodedMessage(kMsgNone, kMes
 // two numbers or a directory numbering files that moved.
 class DeleteCommit {
 public:
-    // `heldDirectory`: the directory as the delete holds it since it read it (-1: none);
-    // `held`: the tables' files the delete holds since before its question; `follow`: written
-    // into the new directory before it goes in place (empty: nothing).
-    DeleteCommit(const TableMoveMode& mode, int heldDirectory, const DeleteHolds& held, const DirectoryFollow& follow)
-        : mode_(mode), heldDirectory_(heldDirectory), held_(held), follow_(follow) {}
+    // `heldDirectory`: the directory as the delete holds it since it read it (-1: none), `asRead`
+    // as it read it; `held`: the tables' files the delete holds since before its question;
+    // `follow`: written into the new directory before it goes in place (empty: nothing).
+    DeleteCommit(const TableMoveMode& mode, int heldDirectory, const TableDirectoryAsRead& asRead, const DeleteHolds& held,
+                 const DirectoryFollow& follow)
+        : mode_(mode), heldDirectory_(heldDirectory), asRead_(asRead), held_(held), follow_(follow) {}
 
     // `from` becomes `to`; false when its work file could not be made.
     bool Rename(const std::string& from, const std::string& to) {
@@ -57,13 +58,15 @@ public:
         works_.push_back(std::move(work));
         return true;
     }
-    // The directory written whole, what follows the numbers with it; false when its work file
-    // could not be written (`fault`, when not empty, says why, naming the directory).
-    bool Directory(const std::vector<TableParamRecord>& records, std::string& fault) {
+    // The directory with `records` (their bytes, in table order) written over it as read, what
+    // follows the numbers with it from table `from` on (the first whose place changed); false
+    // when its work file could not be written (`fault`, when not empty, says why, naming the
+    // directory).
+    bool Directory(const std::vector<std::uint8_t>& records, int from, std::string& fault) {
         const std::string target = JoinPath(mode_.Directory, mode_.Folder);
         auto work = std::make_unique<files::ReplaceFile>(target, files::TargetWorkSuffix(target));
-        if (!WriteTableRecordsWork(*work, records)) return false;
-        if (follow_ && !follow_(work->WorkPath(), fault)) return false;
+        if (!WriteTableDirectoryWork(*work, records, &asRead_)) return false;
+        if (follow_ && !follow_(work->WorkPath(), from, fault)) return false;
         names_[target] = {};
         replaced_.insert(text::UpperCase(std::string(mode_.Directory)));
         works_.push_back(std::move(work));
@@ -144,6 +147,7 @@ private:
 
     const TableMoveMode& mode_;
     int heldDirectory_;
+    const TableDirectoryAsRead& asRead_;
     const DeleteHolds& held_;
     const DirectoryFollow& follow_;
     std::vector<std::unique_ptr<files::ReplaceFile>> works_;
@@ -176,13 +180,13 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
         return shown != nullptr ? kDirectoryNotAsListed : -1;
     }
     const int heldDirectory = holds.HoldOf(directoryPath);
-    bool refused = false;
-    bool damaged = false;
-    const std::vector<TableParamRecord> records = ReadTableRecords(mode, &refused, &damaged);
-    if (refused) {
-        SayDeleteError(TableDirectoryFaultText(mode, damaged));
+    // With the file's bytes: the kept records and what follows them are written as read.
+    const TableDirectoryAsRead read = ReadTableDirectoryAsRead(mode);
+    if (read.Refused) {
+        SayDeleteError(TableDirectoryFaultText(mode, read.Damaged));
         return -1;
     }
+    const std::vector<TableParamRecord>& records = read.Records;
     const int count = static_cast<int>(records.size());
     // Every table's files, listed before anything changes: a table whose files did not list would
     // lose them to the renumbering (left under a number another table takes over).
@@ -197,16 +201,17 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     }
     std::vector<std::string> doomed;
     std::vector<int> newNumber(static_cast<std::size_t>(count) + 1, 0);  // 0: deleted
-    std::vector<TableParamRecord> kept;
+    std::vector<std::uint8_t> kept;  // the kept tables' records as read
+    int keptCount = 0;
     for (int t = 1; t <= count; ++t) {
         if (std::find(marked.begin(), marked.end(), t) != marked.end()) {
             for (const std::string& name : filesOf[static_cast<std::size_t>(t)]) doomed.push_back(name);
             continue;
         }
-        kept.push_back(records[static_cast<std::size_t>(t - 1)]);
-        newNumber[static_cast<std::size_t>(t)] = static_cast<int>(kept.size());
+        kept.insert(kept.end(), read.Bytes(t).begin(), read.Bytes(t).end());
+        newNumber[static_cast<std::size_t>(t)] = ++keptCount;
     }
-    if (static_cast<int>(kept.size()) == count) return -1;  // no marked table is in the directory
+    if (keptCount == count) return -1;  // no marked table is in the directory
     // Every file that goes from its name (the deleted tables', and the renumbered ones' old
     // names) is held from before the question to the commit, as the directory is: a save of
     // another program meanwhile would go with it, told done.
@@ -218,6 +223,9 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     }
     DeleteHolds held;
     if (!held.Take(moved, mode.Folder)) return -1;
+    // The tables before the first deleted one keep their numbers and places.
+    int firstDeleted = 1;
+    while (newNumber[static_cast<std::size_t>(firstDeleted)] == firstDeleted) ++firstDeleted;
     if (!doomed.empty() && !AskToDelete(toTrash)) return -1;
     // The deleted tables' files reach the trash once the commit that removes them went through:
     // one ended before it leaves no entry of a file still here.
@@ -230,7 +238,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
 
     // Each kept table takes its new number; what lay under a number and is not taken over goes
     // (nothing of a deleted table stays).
-    DeleteCommit renumbering(mode, heldDirectory, held, follow);
+    DeleteCommit renumbering(mode, heldDirectory, read, held, follow);
     std::string failed;
     for (int t = 1; t <= count && failed.empty(); ++t) {
         const int to = newNumber[static_cast<std::size_t>(t)];
@@ -246,14 +254,14 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     if (failed.empty()) {
         if (kept.empty()) {
             RemoveDirectoryFiles(mode, renumbering);
-        } else if (std::string fault; !renumbering.Directory(kept, fault)) {
+        } else if (std::string fault; !renumbering.Directory(kept, firstDeleted, fault)) {
             failed = fault.empty() ? JoinPath(mode.Directory, mode.Folder) + Gb("写文件错!") : fault;
         }
     }
     std::string stopped;
     if (failed.empty() && renumbering.Run(stopped)) {
         toTheTrash();
-        return static_cast<int>(kept.size());
+        return keptCount;
     }
     if (failed.empty()) {
         // A file that did not rename, one that did not go, or the directory (or the commit's record).
@@ -264,16 +272,24 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     }
 
     // The tables keep their old numbers, the deleted ones' records left as empty slots.
-    std::vector<TableParamRecord> slots;
-    for (int t = 1; t <= count; ++t) {
-        slots.push_back(newNumber[static_cast<std::size_t>(t)] == 0 ? TableParamRecord{} : records[static_cast<std::size_t>(t - 1)]);
+    int slotCount = count;
+    while (slotCount > 0 && (newNumber[static_cast<std::size_t>(slotCount)] == 0 ||
+                             !records[static_cast<std::size_t>(slotCount - 1)].IsDefined())) {
+        --slotCount;
     }
-    while (!slots.empty() && !slots.back().IsDefined()) slots.pop_back();
-    DeleteCommit deletion(mode, heldDirectory, held, follow);
+    std::vector<std::uint8_t> slots;
+    for (int t = 1; t <= slotCount; ++t) {
+        if (newNumber[static_cast<std::size_t>(t)] == 0) {
+            slots.insert(slots.end(), kTableParamLength, 0);
+        } else {
+            slots.insert(slots.end(), read.Bytes(t).begin(), read.Bytes(t).end());
+        }
+    }
+    DeleteCommit deletion(mode, heldDirectory, read, held, follow);
     stopped.clear();
     for (const std::string& name : doomed) deletion.Remove(name);
     std::string fault;
-    const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots, fault);
+    const bool written = slots.empty() ? (RemoveDirectoryFiles(mode, deletion), true) : deletion.Directory(slots, firstDeleted, fault);
     if (!written || !deletion.Run(stopped)) {
         SayDeleteError((fault.empty() ? std::string() : fault + "\n") + deletion.UnreadText(stopped) + "(" +
                        (stopped.empty() ? JoinPath(mode.Directory, mode.Folder) : stopped) + ")" + Gb("不能删除"));
@@ -281,7 +297,7 @@ int DeleteTables(const TableMoveMode& mode, const std::vector<int>& marked, bool
     }
     toTheTrash();
     SayDeleteError(failed + "\n" + Gb("报表没有重新编号"));
-    return static_cast<int>(slots.size());
+    return slotCount;
 }
 
 int DeleteResultFiles(const TableMoveMode& mode, const std::vector<std::string>& names, bool toTrash) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "core/picklists/SingleTableFiles.h"
 #include "core/context/TaskContext.h"
@@ -74,22 +75,29 @@ bool IsMovableTableFileName(const TableMoveMode& mode, std::string_view name) {
     return sumbrant::IsValidSingleResultStem(name.substr(0, dot));
 }
 
-std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused, bool* damaged) {
-    std::vector<TableParamRecord> records;
-    if (refused != nullptr) *refused = false;
-    if (damaged != nullptr) *damaged = false;
-    if (mode.Folder.empty()) return records;
-    const RecordFileRead read = ReadWholeRecordFile(mode.Directory, mode.Folder, kTableParamLength, kMostAnalysisTables);
+TableDirectoryAsRead ReadTableDirectoryAsRead(const TableMoveMode& mode, bool keepFile) {
+    TableDirectoryAsRead directory;
+    if (mode.Folder.empty()) return directory;
+    // The file's own bytes with the records: a rewrite keeps what no record carries.
+    directory.Read = ReadWholeRecordFile(mode.Directory, mode.Folder, kTableParamLength, kMostAnalysisTables, keepFile);
+    const RecordFileRead& read = directory.Read;
     // A directory that is there but does not open as a record file is refused, never taken for
     // a missing one: the tables it numbers still have their files.
     if (read.State == CodeFileState::Refused ||
         (read.State == CodeFileState::Missing && FileExistsIn(mode.Directory, mode.Folder))) {
-        if (refused != nullptr) *refused = true;
-        if (damaged != nullptr) *damaged = read.Damaged;
-        return records;
+        directory.Refused = true;
+        directory.Damaged = read.Damaged;
+        return directory;
     }
-    for (std::size_t n = 0; n < read.Count(); ++n) records.push_back(TableParamRecord::Decode(read.Record(n)));
-    return records;
+    for (std::size_t n = 0; n < read.Count(); ++n) directory.Records.push_back(TableParamRecord::Decode(read.Record(n)));
+    return directory;
+}
+
+std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused, bool* damaged) {
+    TableDirectoryAsRead directory = ReadTableDirectoryAsRead(mode, false);
+    if (refused != nullptr) *refused = directory.Refused;
+    if (damaged != nullptr) *damaged = directory.Refused && directory.Damaged;
+    return std::move(directory.Records);
 }
 
 std::string TableDirectoryFaultText(const TableMoveMode& mode, bool damaged) {
@@ -97,18 +105,12 @@ std::string TableDirectoryFaultText(const TableMoveMode& mode, bool damaged) {
     return damaged ? FileDamagedText(path) : FileReadFaultText(path);
 }
 
-namespace {
-
-std::vector<std::uint8_t> EncodeTableRecords(const std::vector<TableParamRecord>& records) {
-    std::vector<std::uint8_t> bytes(records.size() * kTableParamLength, 0);
-    for (std::size_t i = 0; i < records.size(); ++i) records[i].Encode(bytes.data() + i * kTableParamLength);
-    return bytes;
-}
-
-}  // namespace
-
-bool WriteTableRecordsWork(files::ReplaceFile& work, const std::vector<TableParamRecord>& records) {
-    return WriteWholeRecordWork(work, kTableParamLength, EncodeTableRecords(records));
+bool WriteTableDirectoryWork(files::ReplaceFile& work, const std::vector<std::uint8_t>& records,
+                             const TableDirectoryAsRead* asRead) {
+    if (asRead == nullptr || asRead->Read.State != CodeFileState::Read) {
+        return WriteWholeRecordWork(work, kTableParamLength, records);
+    }
+    return WriteRecordFileOver(work, asRead->Read, records);
 }
 
 std::vector<std::string> TableRows(const std::vector<TableParamRecord>& records) {

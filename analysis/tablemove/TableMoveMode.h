@@ -6,11 +6,14 @@
 // code.
 
 #include <functional>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/layout/RecordFileIo.h"
 #include "core/layout/TableParamRecord.h"
 
 namespace qv::files {
@@ -21,8 +24,9 @@ namespace qv {
 
 // What follows the tables' numbers in the directory (the single tables' cell positions), written
 // into `workPath`, the whole new directory, before the commit of a delete or load puts it in
-// place: true when written, else false with `fault` (GB2312) naming the directory.
-using DirectoryFollow = std::function<bool(const std::string& workPath, std::string& fault)>;
+// place: true when written, else false with `fault` (GB2312) naming the directory. `from` is the
+// first table whose place may have changed: the records before it are left as they are.
+using DirectoryFollow = std::function<bool(const std::string& workPath, int from, std::string& fault)>;
 
 inline constexpr int kMoveSimpleTables = 20;
 inline constexpr int kMoveEstimationTables = 30;
@@ -58,18 +62,39 @@ bool IsMovableTableFileName(const TableMoveMode& mode, std::string_view name);
 [[nodiscard]] std::optional<std::vector<std::string>> ListTableFiles(const TableMoveMode& mode, int table,
                                                                      bool withResults);
 
-// The records of the mode's directory. `refused` is set when the file is there but is not a
-// directory (another record length, more than 999 records, unreadable); a missing one is empty.
-// `damaged`, with `refused`: the file is damaged, not a read that failed.
+// The mode's directory as read: its records, and their bytes and the file's that a rewrite keeps.
+struct TableDirectoryAsRead {
+    std::vector<TableParamRecord> Records;
+    RecordFileRead Read;  // the records' bytes and the whole file (none for a missing directory)
+    // The file is there but is not a directory (another record length, more than 999 records,
+    // unreadable); `Damaged` with it: the file is damaged, not a read that failed.
+    bool Refused = false;
+    bool Damaged = false;
+
+    // The bytes of table n (from 1) as read.
+    std::span<const std::uint8_t> Bytes(int n) const {
+        return {Read.Record(static_cast<std::size_t>(n - 1)), static_cast<std::size_t>(kTableParamLength)};
+    }
+};
+// `keepFile`: with the file's bytes (a run that writes the directory back); else the records
+// alone (a list).
+TableDirectoryAsRead ReadTableDirectoryAsRead(const TableMoveMode& mode, bool keepFile = true);
+
+// The records of the mode's directory (ReadTableDirectoryAsRead's). `refused` is set when the file is
+// there but is not a directory; a missing one is empty. `damaged`, with `refused`: the file is
+// damaged, not a read that failed.
 std::vector<TableParamRecord> ReadTableRecords(const TableMoveMode& mode, bool* refused = nullptr,
                                                bool* damaged = nullptr);
 
 // What a refused directory is said as, naming it: "(<path>)文件已损坏" or "<path>读文件错!".
 std::string TableDirectoryFaultText(const TableMoveMode& mode, bool damaged);
 
-// Writes `records` as the whole directory ("V1.0", type code 10, 185-byte records) into `work`,
-// to be put in place with the tables' files; false when it could not.
-bool WriteTableRecordsWork(files::ReplaceFile& work, const std::vector<TableParamRecord>& records);
+// Writes the directory with `records` (185 bytes each, in table order) into `work`, to be put in
+// place with the tables' files: over `asRead`, the directory as the run read it, its header and
+// what followed its records kept (WriteRecordFileOver); without one (or over none there) a new
+// file ("V1.0", type code 10). False when it could not.
+bool WriteTableDirectoryWork(files::ReplaceFile& work, const std::vector<std::uint8_t>& records,
+                             const TableDirectoryAsRead* asRead = nullptr);
 
 // The rows of the table list: "%03d.%s %s" (number, report number, title: the subtitle, else
 // the main title, macros expanded for the current year and period); the number alone for an

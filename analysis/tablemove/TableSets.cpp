@@ -82,19 +82,18 @@ std::string SetDirectoryFault(const RecordFileRead& read, const std::string& pat
 int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResults, const std::vector<int>& marked,
                  Progress& progress) {
     if (marked.empty()) return 0;
-    bool refused = false;
-    bool damaged = false;
-    const std::vector<TableParamRecord> records = ReadTableRecords(mode, &refused, &damaged);
-    if (refused) {
-        SaySetError(TableDirectoryFaultText(mode, damaged));
+    const TableDirectoryAsRead read = ReadTableDirectoryAsRead(mode, false);
+    if (read.Refused) {
+        SaySetError(TableDirectoryFaultText(mode, read.Damaged));
         return 0;
     }
     UnloadRequest request;
-    std::vector<TableParamRecord> unloaded;
+    // The marked tables' records go as they are: bytes no field carries with them.
+    std::vector<std::uint8_t> unloaded;
     for (const int table : marked) {
-        if (table < 1 || table > static_cast<int>(records.size())) continue;
-        unloaded.push_back(records[static_cast<std::size_t>(table - 1)]);
-        const int number = static_cast<int>(unloaded.size());
+        if (table < 1 || table > static_cast<int>(read.Records.size())) continue;
+        unloaded.insert(unloaded.end(), read.Bytes(table).begin(), read.Bytes(table).end());
+        const int number = static_cast<int>(unloaded.size() / kTableParamLength);
         const std::optional<std::vector<std::string>> files = ListTableFiles(mode, table, withResults);
         if (!files) {
             SaySetError(FileReadFaultText(mode.Folder));
@@ -112,7 +111,7 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     // A work file that goes when the unload ends; one a process ended part way left is removed
     // at the next start.
     files::ReplaceFile directory(JoinPath("TABLEDIR", temp), kDirectoryWorkSuffix);
-    if (!WriteTableRecordsWork(directory, unloaded)) {
+    if (!WriteTableDirectoryWork(directory, unloaded)) {
         SaySetError(directory.WorkPath() + Gb("写文件错!"));
         return 0;
     }
@@ -126,7 +125,7 @@ int UnloadTables(const TableMoveMode& mode, int drive, bool wipe, bool withResul
     // table on the other side.
     request.StopOnUnreadable = true;
     request.FirstDiskUnlisted = {{directory.WorkPath(), std::string(mode.Directory)}};
-    request.FirstDiskExtraReserve = static_cast<std::int64_t>(unloaded.size()) * kTableParamLength + 100;
+    request.FirstDiskExtraReserve = static_cast<std::int64_t>(unloaded.size()) + 100;
     const UnloadResult result = UnloadToFloppies(request, progress);
     return result.Outcome == FloppyOutcome::Done ? 1 : 0;
 }
@@ -139,15 +138,16 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress, const D
         SaySetError(FileWriteFaultText(DirectoryPath(mode)));
         return 0;
     }
-    bool refused = false;
-    bool damaged = false;
-    const std::vector<TableParamRecord> existing = ReadTableRecords(mode, &refused, &damaged);
-    if (refused) {
-        SaySetError(TableDirectoryFaultText(mode, damaged));
+    // Read with the file's bytes: the directory is written over them, each record and what
+    // follows the records kept as read, the set's records after the task's.
+    const TableDirectoryAsRead existing = ReadTableDirectoryAsRead(mode);
+    if (existing.Refused) {
+        SaySetError(TableDirectoryFaultText(mode, existing.Damaged));
         return 0;
     }
-    const int e = static_cast<int>(existing.size());
-    std::vector<TableParamRecord> added;
+    const int e = static_cast<int>(existing.Records.size());
+    std::vector<std::uint8_t> added;  // the set's records as read
+    const auto addedCount = [&] { return static_cast<int>(added.size() / kTableParamLength); };
 
     LoadRequest request;
     request.Prompt.Set = {drive, std::string(mode.Prefix)};
@@ -175,26 +175,26 @@ int LoadTables(const TableMoveMode& mode, int drive, Progress& progress, const D
             SaySetError(FormatText(Gb("报表超过%d个,不能装入").c_str(), kMostAnalysisTables));
             return false;
         }
-        for (std::size_t n = 0; n < read.Count(); ++n) added.push_back(TableParamRecord::Decode(read.Record(n)));
+        added = read.Bytes;
         return true;
     };
     // Table m of the set becomes table m + e; a name that is not a table file of the set makes
     // the whole set refused (an empty destination).
     request.Destination = [&](const std::string& name) -> std::string {
-        const int m = NumberOnDisk(name, static_cast<int>(added.size()));
+        const int m = NumberOnDisk(name, addedCount());
         return m == 0 || !IsMovableTableFileName(mode, name) ? std::string() : RenumberedName(name, m + e);
     };
     // The directory with the set's records goes in place with the set's files, in one commit:
     // files without their records would be taken by the next tables of those numbers.
     request.Place = [&](const std::vector<std::string>& names, const std::string& work, const std::string& target,
                         const WorkCopies& holds) {
-        std::vector<TableParamRecord> all = existing;
+        std::vector<std::uint8_t> all = existing.Read.Bytes;
         all.insert(all.end(), added.begin(), added.end());
         const std::string path = DirectoryPath(mode);
         files::ReplaceFile directory(path, files::TargetWorkSuffix(path));
         directory.HoldsTarget(directoryHold.HoldOf(path));
         std::string fault;
-        if (!WriteTableRecordsWork(directory, all) || (follow && !follow(directory.WorkPath(), fault))) {
+        if (!WriteTableDirectoryWork(directory, all, &existing) || (follow && !follow(directory.WorkPath(), e + 1, fault))) {
             SaySetError((fault.empty() ? path + Gb("写文件错!") : fault) + "\n" + Gb("装入没有完成,原有文件没有改变"));
             return PlaceOutcome{.Said = true};
         }

@@ -148,7 +148,9 @@ int TCSBZX::UnloadTables() {
 
 int TCSBZX::LoadTables() {
     if (Drive() == 0) return 0;
-    const qv::DirectoryFollow follow = [this](const std::string& work, std::string& fault) { return FollowNumbers(work, fault); };
+    const qv::DirectoryFollow follow = [this](const std::string& work, int from, std::string& fault) {
+        return FollowNumbers(work, from, fault);
+    };
     return qv::LoadTables(mode_, Drive(), RunProgress(), follow);
 }
 
@@ -173,7 +175,9 @@ bool TCSBZX::DeleteMarked() {
         DeleteResults();
         return false;
     }
-    const qv::DirectoryFollow follow = [this](const std::string& work, std::string& fault) { return FollowNumbers(work, fault); };
+    const qv::DirectoryFollow follow = [this](const std::string& work, int from, std::string& fault) {
+        return FollowNumbers(work, from, fault);
+    };
     if (const int left = qv::DeleteTables(mode_, MarkedTables(), ProMark->isChecked(), ListedDirectory(), follow); left < 0) {
         // Marks on a list the directory no longer is are not made again on it.
         if (left == qv::kDirectoryNotAsListed) ListTables();

@@ -46,9 +46,10 @@ protected:
     int Load(int kind) override;
     bool DeleteMarked() override;
     // What follows the tables' numbers in the directory, written into `directoryWork` (the whole
-    // new directory of a delete, put in place in its commit): true when written, else false with
-    // `fault` (GB2312). Nothing by default.
-    virtual bool FollowNumbers(const std::string& /*directoryWork*/, std::string& /*fault*/) { return true; }
+    // new directory of a delete or load, put in place in its commit) from table `from` on (the
+    // first whose place may have changed): true when written, else false with `fault` (GB2312).
+    // Nothing by default.
+    virtual bool FollowNumbers(const std::string& /*directoryWork*/, int /*from*/, std::string& /*fault*/) { return true; }
     void GridStateChanged() override;
     bool NothingMarked() const override { return MarkedTables().empty(); }
     void TabEntered(int tab) override;

@@ -1,5 +1,6 @@
 #include "core/layout/TableDirectory.h"
 
+#include <optional>
 #include <string>
 
 #include "core/helpers/ShownFile.h"
@@ -10,19 +11,30 @@
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv {
 
-int RemoveTableParams(r_open& directory, int n) {
+int RemoveTableParams(r_open& directory, int n, bool* unread) {
     bool done = true;
     if (n >= directory.RecordCount()) {
+        // Bytes past the counted records are no table's: they stay after the records left.
+        const std::optional<std::string> after = directory.ReadToEnd(directory.EndOfRecords());
+        if (!after) {
+            if (unread != nullptr) *unread = true;
+            return -1;
+        }
         done = directory.Truncate(n - 1) != 0;
         for (int last = directory.RecordCount(); done && last >= 1; --last) {
             TableParamRecord slot;
             if (ReadTableParams(directory, last, slot) == 0 || slot.IsDefined()) break;
             done = directory.Truncate(last - 1) != 0;
+        }
+        if (done && !after->empty() && directory.RecordCount() > 0) {
+            done = files::WriteAt(directory.Descriptor(), after->data(), after->size(),
+                                  static_cast<off_t>(directory.EndOfRecords())) == static_cast<ssize_t>(after->size());
         }
     } else {
         done = WriteTableParams(directory, n, TableParamRecord{}) != 0;
@@ -42,7 +54,7 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
         const int opened = directory.Open(copy, "", kAccessUpdate);
         unread = opened < 0;
         if (opened > 0 && directory.RecordLength() == kTableParamLength) {
-            left = RemoveTableParams(directory, n);
+            left = RemoveTableParams(directory, n, &unread);
             if (directory.Close() != 0) left = -1;
         }
         break;

@@ -12,9 +12,10 @@ class WorkCopies;
 struct TableParamRecord;
 
 // Removes table n's record from an open directory: the last record goes with every undefined
-// slot before it, one in the middle is zeroed so that the later tables keep their numbers.
-// Returns the records left, or -1 when a write failed.
-int RemoveTableParams(r_open& directory, int n);
+// slot before it (what followed the counted records following the ones left), one in the middle
+// is zeroed so that the later tables keep their numbers. Returns the records left, or -1 when a
+// write failed (`unread`, when given, set when a read failed).
+int RemoveTableParams(r_open& directory, int n, bool* unread = nullptr);
 
 // The same on the directory `name` in `folder`, which is deleted when no record is left, put in
 // place whole. False after "<path>读文件错!" when it did not read, "<path>写文件错!" when it

@@ -1,6 +1,7 @@
 #include "core/layout/TableParamRecord.h"
 
 #include <array>
+#include <cstring>
 
 #include "platform/text/RecordBytes.h"
 #include "core/store/r_open.h"
@@ -51,6 +52,26 @@ void TableParamRecord::Encode(std::uint8_t* bytes) const {
     le::PutInt16(bytes + kColumns, Columns);
     le::PutInt16(bytes + kValueA, ValueA);
     le::PutInt16(bytes + kValueB, ValueB);
+}
+
+void TableParamRecord::EncodeOver(std::uint8_t* bytes) const {
+    const TableParamRecord was = Decode(bytes);
+    std::uint8_t fresh[kTableParamLength];
+    Encode(fresh);
+    const auto take = [&](bool same, int at, int width) {
+        if (!same) std::memcpy(bytes + at, fresh + at, static_cast<std::size_t>(width));
+    };
+    take(was.MainTitle == MainTitle, kMainTitle, kMainTitleWidth);
+    take(was.Subtitle == Subtitle, kSubtitle, kSubtitleWidth);
+    take(was.ReportNumber == ReportNumber, kReportNumber, kReportNumberWidth);
+    take(was.CompilingUnit == CompilingUnit, kCompilingUnit, kCompilingUnitWidth);
+    take(was.MoneyUnit == MoneyUnit, kMoneyUnit, kMoneyUnitWidth);
+    take(was.Structure == Structure, kStructure, 1);
+    take(was.Type == Type, kType, 1);
+    take(was.Rows == Rows, kRows, 2);
+    take(was.Columns == Columns, kColumns, 2);
+    take(was.ValueA == ValueA, kValueA, 2);
+    take(was.ValueB == ValueB, kValueB, 2);
 }
 
 int ReadTableParams(r_open& directory, int n, TableParamRecord& record) {

@@ -64,6 +64,10 @@ struct TableParamRecord {
 
     static TableParamRecord Decode(const std::uint8_t* bytes);  // kTableParamLength bytes
     void Encode(std::uint8_t* bytes) const;                     // kTableParamLength bytes
+    // Encode over `bytes`, which hold a record as read: a field that reads there as this record's
+    // keeps its bytes (and the bytes after a text's end stay), so that a rewrite changes only
+    // what it set.
+    void EncodeOver(std::uint8_t* bytes) const;
 };
 
 // Clears `record` and reads table n of an open directory into it; 1, or 0 when the record cannot

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <random>
 #include <string_view>
 
@@ -474,6 +475,19 @@ std::int64_t r_open::RecordsOnDisk() const {
         return 0;
     }
     return (static_cast<std::int64_t>(info.st_size) - header_.DataOffset) / SlotSize();
+}
+
+std::optional<std::string> r_open::ReadToEnd(std::int64_t at) {
+    if (!IsOpen() || at < 0) return std::nullopt;
+    std::string bytes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = files::ReadAt(fd_, chunk, sizeof chunk, static_cast<off_t>(at));
+        if (got < 0) return std::nullopt;
+        if (got == 0) return bytes;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        at += got;
+    }
 }
 
 bool r_open::HoldsItsRecords() const {

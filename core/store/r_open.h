@@ -3,6 +3,7 @@
 // one operation; closes the file (rewriting the header when it changed) when closed or destroyed.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,11 @@ public:
     bool IsFlagged() const { return header_.FileType >= 2; }
     // Whole records the file holds now behind its header and descriptors (0 when closed).
     [[nodiscard]] std::int64_t RecordsOnDisk() const;
+    // Where the counted records end: what follows is no record of the file's.
+    [[nodiscard]] std::int64_t EndOfRecords() const { return SlotOffset(header_.RecordCount + 1); }
+    // The file's bytes from `at` to its end as they are on disk (EndOfRecords: records another
+    // program appended and has not counted yet, or bytes of its own); nullopt when a read failed.
+    [[nodiscard]] std::optional<std::string> ReadToEnd(std::int64_t at);
     // False when the file is shorter than its header's count says: cut by damage (a copy or a
     // write broken off). An open that may write refuses such a file, as it refuses a cut header;
     // a read-only open takes it, and its reads give what is whole. A file longer than its count

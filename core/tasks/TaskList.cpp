@@ -27,20 +27,6 @@ bool WriteTaskRecordsWork(files::ReplaceFile& work, std::span<const TaskRecord> 
     return CreateTaskRecordFile(work.WorkPath(), tasks, userInts);
 }
 
-// The bytes of `file` after record `count`, read to the file's end; nullopt when a read failed.
-std::optional<std::string> ReadAfterRecords(r_open& file, std::int32_t count) {
-    std::string tail;
-    off_t at = static_cast<off_t>(file.Header().DataOffset) + static_cast<off_t>(count) * kTaskRecordLength;
-    char chunk[512];
-    for (;;) {
-        const ssize_t got = files::ReadAt(file.Descriptor(), chunk, sizeof chunk, at);
-        if (got < 0) return std::nullopt;
-        if (got == 0) return tail;
-        tail.append(chunk, static_cast<std::size_t>(got));
-        at += got;
-    }
-}
-
 // The bytes of the task `folderId` as `list` read them; null for a task it did not read.
 const std::array<std::uint8_t, kTaskRecordLength>* BytesAsRead(const TaskList& list, const std::string& folderId) {
     const auto at = list.RecordBytes.find(folderId);
@@ -124,7 +110,7 @@ std::optional<TaskList> ReadTaskList(int which) {
     }
     if (list.Whole) {
         // Past the records, and around the fields: kept by a rewrite, never taken for tasks.
-        std::optional<std::string> tail = ReadAfterRecords(file, count);
+        std::optional<std::string> tail = file.ReadToEnd(file.EndOfRecords());
         if (!tail) return std::nullopt;
         list.Tail = std::move(*tail);
         for (std::int32_t n = 1; n <= count; ++n) {
@@ -158,7 +144,7 @@ std::optional<std::string> ReadTaskListTail(int which) {
     if (name.empty()) return std::nullopt;
     r_open file(name, Context().InstallRoot, kAccessRead);
     if (!file.IsOpen() || file.RecordLength() != kTaskRecordLength) return std::nullopt;
-    return ReadAfterRecords(file, file.RecordCount());
+    return file.ReadToEnd(file.EndOfRecords());
 }
 
 bool WriteTaskList(int which, const TaskList& list, int heldFd) {

@@ -21,8 +21,8 @@ int TDBBZX::PickResults(int table, std::vector<std::string>& names, const std::s
 int TDBBZX::Load(int /*kind*/) { return LoadSingleTables(); }
 
 // The cell positions go in place with the delete's renumbered directory, or the load's, in its one commit.
-bool TDBBZX::FollowNumbers(const std::string& directoryWork, std::string& fault) {
-    return RewriteSingleCellPositionsIn(directoryWork, Mode().Folder, fault);
+bool TDBBZX::FollowNumbers(const std::string& directoryWork, int from, std::string& fault) {
+    return RewriteSingleCellPositionsIn(directoryWork, Mode().Folder, from, fault);
 }
 
 void RegisterSingleTableMoveForm() {

@@ -26,7 +26,7 @@ public:
 protected:
     int PickResults(int table, std::vector<std::string>& names, const std::string& caption) override;
     int Load(int kind) override;
-    bool FollowNumbers(const std::string& directoryWork, std::string& fault) override;
+    bool FollowNumbers(const std::string& directoryWork, int from, std::string& fault) override;
 };
 
 // Fills Sumbrant's main-window entry 单表装卸.

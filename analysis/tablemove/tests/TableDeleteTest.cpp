@@ -73,6 +73,20 @@ TEST_F(TableDeleteTest, KeptTablesCloseTheGaps) {
     }
 }
 
+// The renumbered directory is written over its bytes as read: the kept records' bytes that no
+// field carries, the header's user integers and what follows the counted records stay.
+TEST_F(TableDeleteTest, ARenumberingKeepsWhatNoFieldOfTheDirectoryCarries) {
+    PutTables({{"T1"}, {"T2"}, {"T3"}});
+    test::PutBytesNoFieldCarries(machine, 2, "<mark>", "<after the records>", 40);
+    const test::DirectoryOnDisk before = test::ReadDirectoryOnDisk(machine);
+    messages.Answer(ui::mrYes);
+    EXPECT_EQ(DeleteTables(Mode(), {1}, false), 2);
+    const test::DirectoryOnDisk after = test::ReadDirectoryOnDisk(machine);
+    EXPECT_EQ(after.records, std::vector(before.records.begin() + 1, before.records.end()));
+    EXPECT_EQ(after.after, "<after the records>");
+    EXPECT_EQ(after.header.UserInts[1], 40);
+}
+
 // The directory is held from the delete's read to its commit: another program's save into it
 // meanwhile is refused, never lost under the renumbered one; a directory another program holds
 // for writing refuses the delete before anything changes, said to be in use.

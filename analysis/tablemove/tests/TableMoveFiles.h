@@ -3,6 +3,8 @@
 // files' bytes, so that it can be followed through its renumbering. Free of any message
 // handler, so that engine and form tests share them.
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "analysis/tablemove/TableMoveMode.h"
 #include "core/layout/RecordFileIo.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/text/FormatText.h"
 #include "testing/FloppyDisks.h"
 #include "testing/MachineRoot.h"
@@ -44,6 +47,43 @@ inline TableParamRecord TaggedRecord(const std::string& tag) {
 // The bytes of a table's file: results are longer.
 inline std::string TaggedBytes(const std::string& stem, const std::string& tag) {
     return stem.starts_with("R") ? Pattern(300, static_cast<int>(tag.size()) * 7 + tag.back()) + tag : stem + " of " + tag;
+}
+
+// The mode's directory as it lies on disk: its header, each counted record's bytes and what
+// follows them.
+struct DirectoryOnDisk {
+    RecordFileHeader header;
+    std::vector<std::string> records;
+    std::string after;
+};
+
+inline DirectoryOnDisk ReadDirectoryOnDisk(const MachineRoot& machine, int mode = kMoveEstimationTables) {
+    const TableMoveMode m = TableMoveModeOf(mode);
+    const std::string bytes = machine.ReadFile(m.Folder + std::string(m.Directory));
+    DirectoryOnDisk directory;
+    if (bytes.size() < static_cast<std::size_t>(kRecordHeaderSize)) return directory;
+    directory.header = RecordFileHeader::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    std::size_t at = static_cast<std::size_t>(directory.header.DataOffset);
+    for (std::int32_t n = 0; n < directory.header.RecordCount && at + kTableParamLength <= bytes.size(); ++n) {
+        directory.records.push_back(bytes.substr(at, kTableParamLength));
+        at += kTableParamLength;
+    }
+    directory.after = bytes.substr(std::min(at, bytes.size()));
+    return directory;
+}
+
+// What another program leaves in the mode's directory that no field of a record carries: `mark`
+// after the end of record n's main title, `after` following the last record, and user integer 2.
+inline void PutBytesNoFieldCarries(const MachineRoot& machine, int n, std::string_view mark, std::string_view after,
+                                   std::int32_t userInt2, int mode = kMoveEstimationTables) {
+    const TableMoveMode m = TableMoveModeOf(mode);
+    std::string bytes = machine.ReadFile(m.Folder + std::string(m.Directory));
+    RecordFileHeader header = RecordFileHeader::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    header.UserInts[1] = userInt2;
+    header.Encode(reinterpret_cast<std::uint8_t*>(bytes.data()));
+    const std::size_t title = static_cast<std::size_t>(header.DataOffset) + static_cast<std::size_t>(n - 1) * kTableParamLength;
+    bytes.replace(title + TableParamRecord::kMainTitleWidth - mark.size(), mark.size(), mark);
+    machine.WriteFile(m.Folder + std::string(m.Directory), bytes + std::string(after));
 }
 
 // The directory and every table's files in the mode's folder, replacing what was there.

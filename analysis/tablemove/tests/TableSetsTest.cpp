@@ -101,6 +101,25 @@ TEST_F(TableSetsTest, ADirectorySavedByAnotherProgramDuringTheLoadIsRefusedOrKep
     }
 }
 
+// The load writes the directory over its bytes as read: what no field of a record carries, the
+// header's user integers and what follows the counted records (records another program appended
+// and has not counted yet) stay, the set's records going after the counted ones.
+TEST_F(TableSetsTest, ALoadKeepsWhatNoFieldOfTheDirectoryCarries) {
+    PutTables({{"T1"}, {"T2"}});
+    ASSERT_EQ(RunUnload({2}, 1), 1);
+    PutTables({{"X1"}, {"X2"}});
+    test::PutBytesNoFieldCarries(machine, 2, "<mark>", "<after the records>", 40);
+    const test::DirectoryOnDisk before = test::ReadDirectoryOnDisk(machine);
+    ScriptConfirmedLoad(1);
+    ASSERT_EQ(LoadTables(Mode(), 1, progress), 1);
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"X1", "X2", "T2"}));
+    const test::DirectoryOnDisk after = test::ReadDirectoryOnDisk(machine);
+    ASSERT_EQ(after.records.size(), 3u);
+    EXPECT_EQ(std::vector(after.records.begin(), after.records.begin() + 2), before.records);
+    EXPECT_EQ(after.after, "<after the records>");
+    EXPECT_EQ(after.header.UserInts[1], 40);
+}
+
 TEST_F(TableSetsTest, ResultsTravelOnlyWhenAskedInEitherMode) {
     struct Case {
         const char* what;

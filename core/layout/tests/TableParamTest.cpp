@@ -1,8 +1,13 @@
 // Table directory records and header items: their bytes on disk and reading them back.
 
 #include <array>
+#include <string>
+#include <vector>
 
+#include "core/layout/RecordFileIo.h"
+#include "core/layout/TableDirectory.h"
 #include "core/layout/tests/LayoutFixture.h"
+#include "platform/files/ReplaceFile.h"
 
 namespace qv {
 namespace {
@@ -75,6 +80,49 @@ TEST_F(TableParamTest, DirectoryRecordsReadBackAndDamageIsRefused) {
     r_open other("BT.BAD", kPara, kAccessRead);
     TableParamRecord read;
     EXPECT_EQ(ReadTableParams(other, 1, read), 0);
+}
+
+// Taking out the last table (with the empty slot before it) leaves what followed the counted
+// records after the ones left: no table's bytes, not the delete's to drop.
+TEST_F(TableParamTest, TakingOutTheLastTableKeepsWhatFollowsTheRecords) {
+    WriteTables({Table(3, 4), Table(0, 0, 0), Table(5, 6)});
+    const std::string path = std::string(kPara) + std::string(kBaseTableDirectory);
+    machine.WriteFile(path, machine.ReadFile(path) + "<after the records>");
+    ASSERT_TRUE(RemoveTableFromDirectory(kBaseTableDirectory, kPara, 3));
+    EXPECT_EQ(ReadTables(), std::vector<TableParamRecord>{Table(3, 4)});
+    EXPECT_TRUE(machine.ReadFile(path).ends_with("<after the records>"));
+}
+
+// A directory written over its bytes as read, of plain or flagged records: the records are the
+// new ones, the header's title and user integers and what followed the counted records stay.
+TEST_F(TableParamTest, ADirectoryWrittenOverItsBytesKeepsItsHeaderAndWhatFollowsItsRecords) {
+    const std::string path = std::string(kPara) + std::string(kBaseTableDirectory);
+    for (const int typeCode : {10, 20}) {
+        SCOPED_TRACE(typeCode);
+        {
+            r_open directory(kBaseTableDirectory, kModeCreate, kRecordVersion, typeCode, kTableParamLength, kPara);
+            ASSERT_TRUE(directory.IsOpen());
+            for (int n = 1; n <= 2; ++n) ASSERT_EQ(WriteTableParams(directory, n, Table(n, n)), 1);
+            ASSERT_EQ(directory.SetUserInt(2, 40), 1);
+            ASSERT_EQ(directory.SetTitle("TITLE"), 1);
+        }
+        machine.WriteFile(path, machine.ReadFile(path) + "<after the records>");
+        const RecordFileRead read = ReadWholeRecordFile(kBaseTableDirectory, kPara, kTableParamLength, 999, true);
+        ASSERT_EQ(read.State, CodeFileState::Read);
+        const std::vector<TableParamRecord> tables{Table(7, 1), Table(7, 2), Table(7, 3)};
+        std::vector<std::uint8_t> records(tables.size() * kTableParamLength);
+        for (std::size_t n = 0; n < tables.size(); ++n) tables[n].Encode(records.data() + n * kTableParamLength);
+        files::ReplaceFile work(path);
+        ASSERT_TRUE(WriteRecordFileOver(work, read, records));
+        ASSERT_TRUE(work.Commit());
+        EXPECT_EQ(ReadTables(), tables);
+        r_open directory(kBaseTableDirectory, kPara, kAccessRead);
+        EXPECT_EQ(directory.GetUserInt(2), 40);
+        std::string title;
+        ASSERT_EQ(directory.GetTitle(title), 1);
+        EXPECT_EQ(title, "TITLE");
+        EXPECT_TRUE(machine.ReadFile(path).ends_with("<after the records>"));
+    }
 }
 
 TEST_F(TableParamTest, HeaderItemsKeepTheirFieldsAndDecimalsSwitchForm) {

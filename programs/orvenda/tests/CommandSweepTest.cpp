@@ -429,12 +429,7 @@ class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 // The saves rows still lose, not yet mended: row, way, file (below the machine root; a new
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
-const std::vector<test::StillLosesASave> kStillLoseASave = {
-    {"N45_T1__OK", Whole, "C/T.QF3/ANAL/BT.CSB",
-     "the load from the floppy writes the table directory over a copy saved whole after it read it"},
-    {"N46_T1__OK", Whole, "C/T.QF3/JSTJ/BT.JBB",
-     "the load from the floppy writes the table directory over a copy saved whole after it read it"},
-};
+const std::vector<test::StillLosesASave> kStillLoseASave = {};
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     // A load finds the package its unload made of the fixture's files, in the in/out folder: the

@@ -313,12 +313,7 @@ class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 // The saves rows still lose, not yet mended: row, way, file (below the machine root; a new
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
-const std::vector<test::StillLosesASave> kStillLoseASave = {
-    {"N54_T1__OK", InPlace, "C/HZA.QH3/SING/BT.DBB",
-     "the load from the floppy writes the table directory over what was saved into it after it read it"},
-    {"N54_T1__OK", Whole, "C/HZA.QH3/SING/BT.DBB",
-     "the load from the floppy writes the table directory over a copy saved whole after it read it"},
-};
+const std::vector<test::StillLosesASave> kStillLoseASave = {};
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     const std::string_view path = GetParam()->path;

@@ -11,6 +11,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "aggregation/shell/FormEntries.h"
+#include "aggregation/single/SingleTableDirectoryFile.h"
 #include "aggregation/single/moveform/TDBBZX.h"
 #include "aggregation/single/moveform/TPICK_DBJG.h"
 #include "analysis/tablemove/tests/TableMoveFiles.h"
@@ -60,6 +61,15 @@ protected:
         return positions;
     }
 
+    // BT.DBB's user integer 2 (the cell end's distance from the first cell) set to `offset`, and
+    // the cell positions following it.
+    void SetCellPositions(std::int32_t offset) const {
+        r_open directory("BT.DBB", Context().SingFolder, kAccessUpdate);
+        ASSERT_EQ(directory.SetUserInt(2, offset), 1);
+        ASSERT_EQ(directory.Close(), 0);
+        ASSERT_TRUE(RewriteSingleCellPositions(Context().SingFolder));
+    }
+
     // Opens the form through the main window's entry with `script` as the person.
     void Open(std::function<void(TDBBZX&)> script) {
         dialogs.OnForm("TDBBZX", [&](ui::TForm& form) {
@@ -94,6 +104,7 @@ TEST_F(TDBBZXTest, TablesTwoAndFiveTravelAsOneAndTwoAndArriveAsFourAndFive) {
         disk = test::ReadFolder(floppy.DriveA());
 
         Put({{"X1"}, {"X2"}, {"X3"}});
+        SetCellPositions(40);
         ChooseTab(f, TDBBZX::kLoadTab);
         EXPECT_EQ(f.HelpContext(), 25420);
         dialogs.Answer(ui::mrYes);  // disk 1
@@ -111,8 +122,9 @@ TEST_F(TDBBZXTest, TablesTwoAndFiveTravelAsOneAndTwoAndArriveAsFourAndFive) {
         for (const auto& [name, bytes] : FilesOf(tag, n, results, true, kMoveSingleTables)) expected[name] = bytes;
     }
     EXPECT_EQ(Files(), expected);
-    // Every table is 3 x 2: the loaded ones take the positions after the task's own.
-    EXPECT_EQ(CellPositions(), (std::vector<std::pair<int, int>>{{1, 1}, {7, 7}, {13, 13}, {19, 19}, {25, 25}}));
+    // Every table is 3 x 2: the loaded ones take the positions after the task's own, each cell end
+    // the directory's 40 on.
+    EXPECT_EQ(CellPositions(), (std::vector<std::pair<int, int>>{{1, 41}, {7, 47}, {13, 53}, {19, 59}, {25, 65}}));
     ASSERT_EQ(dialogs.Messages().size(), 3u);
     EXPECT_TRUE(Utf8(dialogs.Messages()[2].text).starts_with("软盘上单表的任务名为: 测试任务"));
 }
@@ -161,6 +173,7 @@ TEST_F(TDBBZXTest, AFileMissingOnTheDiskIsNamedAsTheDiskNamesIt) {
 
 TEST_F(TDBBZXTest, DeletedTablesRenumberTheRestAndResultsAreChosenForOneTable) {
     Put({{"T1"}, {"T2", 3}, {"T3"}, {"T4", 2}});
+    SetCellPositions(40);
     Open([&](TDBBZX& f) {
         auto& grid = test::Find<TMyStringGrid>(f, "XZBB");
         ChooseTab(f, TDBBZX::kDeleteTab);
@@ -191,7 +204,7 @@ TEST_F(TDBBZXTest, DeletedTablesRenumberTheRestAndResultsAreChosenForOneTable) {
     expected.erase("R2.001");
     for (const auto& [name, bytes] : FilesOf("T4", 2, 2, true, kMoveSingleTables)) expected[name] = bytes;
     EXPECT_EQ(Files(), expected);
-    EXPECT_EQ(CellPositions(), (std::vector<std::pair<int, int>>{{1, 1}, {7, 7}}));
+    EXPECT_EQ(CellPositions(), (std::vector<std::pair<int, int>>{{1, 41}, {7, 47}}));
 }
 
 // A delete of a table ended at any write, flush, second name or rename: the tables as before, or
