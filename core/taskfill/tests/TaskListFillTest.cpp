@@ -381,7 +381,7 @@ TEST_F(TaskListFillTest, ARefillGivenTheShowTidiesAwayNothingAnotherProgramSaved
         std::string bytes;
     };
     const Case cases[] = {
-        {"its location", 66, "\x1A\x1A"},  // the folder then lies under the install root: not there
+        {"its location", 66, std::string("\x01\0", 2)},  // the folder then lies under the install root: not there
         {"its drive, damaged", 32, "#"},
     };
     for (const Case& c : cases) {
