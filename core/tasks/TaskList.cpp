@@ -195,8 +195,16 @@ bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> 
             return false;
         }
     }
+    // The records left out as damaged follow the tasks as they read: a change never drops what
+    // it could not read (a record another program saved, perhaps).
+    std::size_t records = tasks.size();
+    if (asRead && tasks.data() == asRead->Tasks.data()) {
+        for (const TaskRecordBytes& damaged : asRead->LeftOutBytes) {
+            if (file.WriteRecord(static_cast<std::int32_t>(++records), damaged.data()) != kTaskRecordLength) return false;
+        }
+    }
     if (asRead && !asRead->Tail.empty()) {
-        const off_t end = static_cast<off_t>(file.Header().DataOffset) + static_cast<off_t>(tasks.size()) * kTaskRecordLength;
+        const off_t end = static_cast<off_t>(file.Header().DataOffset) + static_cast<off_t>(records) * kTaskRecordLength;
         if (files::WriteAt(file.Descriptor(), asRead->Tail.data(), asRead->Tail.size(), end) !=
             static_cast<ssize_t>(asRead->Tail.size())) {
             return false;

@@ -73,7 +73,8 @@ struct TaskList {
     // records of one identifier (a damaged or hand-edited list) each keep their own.
     std::vector<std::optional<TaskRecordBytes>> RecordBytes;
     std::string Tail;
-    // The bytes of the records left out (LeftOut), in file order: what a rewrite drops.
+    // The bytes of the records left out (LeftOut), in file order: a rewrite of this list keeps
+    // them after its tasks; a list built anew (the tidy of a fill) drops them.
     std::vector<TaskRecordBytes> LeftOutBytes;
 
     // Insert and Erase keep each task's bytes with it.
@@ -95,7 +96,8 @@ struct TaskList {
 [[nodiscard]] std::optional<TaskList> ReadTaskListOrSay(int which);
 
 // Rewrites list `which` whole (type code 10, "V1.0", 72-byte records, empty title, user
-// integers 1 and 2, each record over its bytes as read and the tail after) through a work file. False, the old list untouched, when a write failed.
+// integers 1 and 2, each record over its bytes as read, the records left out as damaged after them and the tail
+// after all) through a work file. False, the old list untouched, when a write failed.
 // `heldFd`: the run's hold of the list since it read it (WorkCopies::HoldOf), taken by the commit.
 bool WriteTaskList(int which, const TaskList& list, int heldFd = -1);
 

@@ -738,6 +738,38 @@ TEST_F(TaskOperationsTest, TwoRecordsOfOneIdentifierAreEachChangedAndKeptAsTheir
     }
 }
 
+// A record read as damaged (here a location that names no folder) is said and left out of the
+// tasks; a change of the list keeps it, byte for byte, after the tasks: never dropped unseen.
+TEST_F(TaskOperationsTest, AChangeKeepsARecordReadAsDamagedAfterTheTasks) {
+    const TaskRecord a = MakeTask("甲", 'C', "AAA", 'N', "2004");
+    const TaskRecord b = MakeTask("乙", 'C', "BBB", 'N', "2003");
+    const std::string kList = "C:\\QV3\\CONFIG.QVF";
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"added", [] { return AddTask(MakeTask("丙", 'C', "CCC", 'N', "2005")); }, {"CCC", "BBB"}},
+        {"deleted", [&] { return DeleteTask(b); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* id : {"AAA", "BBB", "CCC"}) fs::remove_all(machine.Drive('C') / (std::string(id) + ".QF3"));
+        MakeTasks({a, b});
+        std::string list = FileBytes(kList);
+        list[kRecordHeaderSize + 66] = 2;  // the first record's location
+        machine.WriteFile(kList, list);
+        const std::string damaged = list.substr(kRecordHeaderSize, kTaskRecordLength);
+        messages.Clear();
+        ASSERT_TRUE(c.run());
+        EXPECT_EQ(Said(), std::vector<std::string>{"任务表CONFIG.QVF中有1个任务的盘符、目录名或年度有错,已略去"});
+        EXPECT_EQ(StoredIds(), c.ids);
+        const std::string after = FileBytes(kList);
+        ASSERT_EQ(after.size(), kRecordHeaderSize + (c.ids.size() + 1) * kTaskRecordLength);
+        EXPECT_EQ(after.substr(after.size() - kTaskRecordLength), damaged);
+    }
+}
+
 // An add or a delete ended by a power cut at any write, flush, second name or rename: the next
 // start finds the task listed with its folder, or neither (the list as before, no folder made
 // for it left standing unlisted); a deleted task's folder is in the trash only once the list

@@ -316,9 +316,6 @@ const std::vector<test::StillLosesASave> kStillLoseASave = {
      "the load from the floppy writes the table directory over what was saved into it after it read it"},
     {"N54_T1__OK", Whole, "C/HZA.QH3/SING/BT.DBB",
      "the load from the floppy writes the table directory over a copy saved whole after it read it"},
-    {"N51_OK", InPlace, "C/QV3/CONFIG.QVH",
-     "the marker over the last record's last bytes makes its location no location: the record reads as damaged, "
-     "is said left out, and the new task's rewrite of the list drops it"},
 };
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
