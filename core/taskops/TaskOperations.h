@@ -7,10 +7,10 @@
 // Tasks are found in the list by their folder identifier, which is unique in a sound list; a
 // change of a task the manager showed finds it by its place as shown (`shownPlace`, a position in
 // the list's Tasks), so that of two records of one identifier it acts on the one shown.
-// `shown` (each change's last argument): the records as the manager showed them. A change then
-// refuses, writing nothing and saying that the list changed since it was shown, when the record
-// it replaces or removes, or one its rewrite would drop as damaged, is not as shown: another
-// program saved into it meanwhile.
+// `shown`: the records as the manager showed them. A change then refuses, writing nothing and
+// saying that the list changed since it was shown, when the record it replaces or removes, or one
+// the list leaves out as damaged, is not as shown: another program saved into it meanwhile. The
+// records left out as damaged stay in the list, after its tasks.
 
 #include <optional>
 #include <string>
