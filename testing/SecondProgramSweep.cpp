@@ -575,7 +575,8 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     // The TCP settings taken by the settings form, which its 确定 stores.
     {kOrvenda, "系统设置/网络传输设置/TCP设置/确定", "TQVNetWork TQVTcpIp TQVNetWork", "TcpIp OK OK"},
     {kSumbrant, "数据编辑/汇总表管理/编辑", "THZBGL THZBBJ THZBBJ THZBBJ", "Start SzTable>5 SzTable>Return OK"},
-    {kSumbrant, "数据编辑/汇总表管理/运算", "THZBGL THZBBJ THZBBJ", "Start ?CMP OK"},
+    // 运算 (its question answered), then 审核 of the figures computed, as the form's users do, then 存盘.
+    {kSumbrant, "数据编辑/汇总表管理/运算", "THZBGL THZBBJ THZBBJ THZBBJ", "Start ?CMP RLT OK"},
     {kSumbrant, "装入与卸出/单表装卸/开始卸出", "TDBBZX TDBBZX", "AllChiose ?OK"},
     {kSumbrant, "装入与卸出/单表装卸/开始装入", "TDBBZX TDBBZX", "#1 ?OK"},
     {kSumbrant, "装入与卸出/汇总参数装卸/开始装入", "THZBBZX THZBBZX", "#1 ?OK"},

@@ -164,7 +164,6 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     const std::int32_t currentBefore = context.CurrentTaskNumber;
     TaskList tidy;
     tidy.CurrentPeriod = read->CurrentPeriod;
-    tidy.RecordBytes = read->RecordBytes;
     tidy.Tail = read->Tail;
     // Without a current task in the context (none, or the list did not read when it was
     // loaded) the list keeps the current task it holds: the context's none is not written over it.
@@ -173,12 +172,13 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
     for (std::size_t p = 0; p < read->Tasks.size(); ++p) {
         const TaskRecord& task = read->Tasks[p];
         // A task whose record another program changed since the show stays, vanished or not.
-        const bool asShown = !shown || shown->RecordAsShown(*read, task.FolderId);
+        const bool asShown = !shown || shown->RecordShown(*read, p);
         if (static_cast<int>(p + 1) == skip || (asShown && TaskVanished(which, task, lookUpFailed))) continue;
         tidy.Tasks.push_back(task);
+        tidy.RecordBytes.push_back(read->RecordBytes.size() == read->Tasks.size() ? read->RecordBytes[p] : std::nullopt);
         if (static_cast<std::int32_t>(p + 1) == read->CurrentTaskNumber) listCurrent = task.FolderId;
     }
-    tidy.CurrentTaskNumber = SortTasksByYear(tidy.Tasks);
+    tidy.CurrentTaskNumber = SortTasksByYear(tidy);
     if (currentBefore == 0 && !listCurrent.empty()) {
         const auto found = std::find_if(tidy.Tasks.begin(), tidy.Tasks.end(),
                                         [&](const TaskRecord& task) { return task.FolderId == listCurrent; });
@@ -194,6 +194,8 @@ TaskListFill FillTaskList(const std::vector<TaskSetRecord>& entries, int entry, 
         // Written back only when tidying changed it: a list that reads as it is stays untouched.
         fill.Tasks = std::move(tidy.Tasks);
     } else if (held && WriteTaskList(which, tidy, holds.HoldOf(TaskListPath(which)))) {
+        // The records now stand at the places the tidy gave them.
+        fill.Shown.Note(tidy);
         fill.Tasks = std::move(tidy.Tasks);
     } else {
         if (held) ReportListNotWritten(which);

@@ -97,6 +97,8 @@ const TaskRecord* TRWGL::CurrentTask() const {
     return &fill_.Tasks[static_cast<std::size_t>(fill_.Rows[static_cast<std::size_t>(row)])];
 }
 
+int TRWGL::ShownPlace(const TaskRecord* shown) const { return static_cast<int>(shown - fill_.Tasks.data()); }
+
 void TRWGL::SelectRow(int row) {
     if (row >= 1 && row <= XzRw->AvRow()) XzRw->GridINI(XzRw->FixedRows() + row - 1);
 }
@@ -151,7 +153,7 @@ void TRWGL::XGClick() {
     const bool current = Context().CurrentTaskNumber != 0 && SameIdentifier(Context().CurrentTask.FolderId, task.FolderId);
     auto dialog = MakeModifyDialog();
     dialog->SetTaskList(taskList_);
-    dialog->SetShownList(&fill_.Shown);
+    dialog->SetShownList(&fill_.Shown, ShownPlace(shown));
     if (dialog->EditTask(task) == 0) return;
     // The context learns the current task's new identifier before the fill renumbers by it.
     if (current) LoadCurrentTask(taskList_);
@@ -163,12 +165,13 @@ void TRWGL::DelClick() {
     const TaskRecord* shown = CurrentTask();
     if (shown == nullptr) return;
     const TaskRecord task = *shown;
+    const int place = ShownPlace(shown);
     const int row = CurrentDataRow(*XzRw);
     if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("确实要删除任务:(%s)吗?").c_str(), task.Name.c_str()) !=
         kAnswerYes) {
         return;
     }
-    if (!DeleteTask(task, taskList_, &fill_.Shown)) return;
+    if (!DeleteTask(task, taskList_, &fill_.Shown, place)) return;
     TaskContext& context = Context();
     if (context.CurrentTaskNumber != 0 && SameIdentifier(context.CurrentTask.FolderId, task.FolderId)) {
         context.CurrentTaskNumber = 0;

@@ -75,6 +75,8 @@ private:
 
     // The shown task of the current row; nullptr when no row is shown.
     const TaskRecord* CurrentTask() const;
+    // The place in the list as shown of a task CurrentTask gave.
+    int ShownPlace(const TaskRecord* shown) const;
     // Selects the row of the task with this identifier when it is shown.
     void SelectTask(const std::string& folderId);
     void SelectRow(int row);  // from 1

@@ -41,7 +41,7 @@ int TXGRW::EditTask(TaskRecord& task) {
     after.TransferMark = MarkText();
     after.Drive = ChosenDrive(*Rwpf);
     after.Location = Location();
-    if (after == task || !ModifyTask(task, after, Family(), ShownList())) return 0;
+    if (after == task || !ModifyTask(task, after, Family(), ShownList(), ShownPlace())) return 0;
     task = after;
     return 1;
 }

@@ -30,8 +30,11 @@ public:
     virtual void OKClick() = 0;
     void ExitClick();
     // The list's records as the manager showed them, which the dialog's change checks
-    // (TaskOperations); none by default.
-    void SetShownList(const ShownTaskList* shown) { shown_ = shown; }
+    // (TaskOperations), and the place of the task it changes as shown (-1: none); none by default.
+    void SetShownList(const ShownTaskList* shown, int place = -1) {
+        shown_ = shown;
+        shownPlace_ = place;
+    }
 
 protected:
     QLabel* Heading;
@@ -64,6 +67,7 @@ protected:
     void SetFamily(int which);
     int Family() const { return taskList_; }
     const ShownTaskList* ShownList() const { return shown_; }
+    int ShownPlace() const { return shownPlace_; }
 
     std::string NameText() const;   // as typed
     std::string IdText() const;     // upper case, every blank removed
@@ -79,6 +83,7 @@ private:
     QLabel* csmcNote_;
     int taskList_ = kUnitTaskList;
     const ShownTaskList* shown_ = nullptr;
+    int shownPlace_ = -1;
 };
 
 }  // namespace qv::orvenda

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -66,12 +67,31 @@ int PositionOrSay(const TaskList& list, const std::string& folderId) {
 }
 
 // Whether `now`, read under the change's hold, holds the records the change drops or replaces
-// (`folderId`'s, empty for none, and those left out as damaged) as `shown` has them; said, naming
-// the list, when not.
-bool AsShownOrSay(const ShownTaskList* shown, const TaskList& now, const std::string& folderId, int which) {
-    if (!shown || (shown->LeftOutAsShown(now) && (folderId.empty() || shown->RecordAsShown(now, folderId)))) return true;
+// (the one at `place`, none for nullopt, and those left out as damaged) as `shown` has them;
+// said, naming the list, when not.
+bool AsShownOrSay(const ShownTaskList* shown, const TaskList& now, std::optional<std::size_t> place, int which) {
+    if (!shown || (shown->LeftOutAsShown(now) && (!place || shown->RecordAsShown(now, *place)))) return true;
     ReportTaskError(ShownContent::ChangedText(TaskListPath(which), false));
     return false;
+}
+
+// The place in `now` of the record a change of `task` acts on: `place`, the record's place as
+// shown, when given (it then holds `task` as shown, byte for byte: another record of the same
+// identifier is never taken for it), else the first of the task's identifier. -1 once said.
+int PlaceToChange(const TaskList& now, const TaskRecord& task, const ShownTaskList* shown, int place, int which) {
+    if (place < 0) {
+        place = PositionOrSay(now, task.FolderId);
+    } else if (static_cast<std::size_t>(place) >= now.Tasks.size() || now.Tasks[static_cast<std::size_t>(place)] != task) {
+        // Gone from its place: the list changed since the show.
+        if (shown) {
+            ReportTaskError(ShownContent::ChangedText(TaskListPath(which), false));
+        } else {
+            ShowTaskMessage(kMessageError, "该任务不存在");
+        }
+        return -1;
+    }
+    if (place < 0 || !AsShownOrSay(shown, now, static_cast<std::size_t>(place), which)) return -1;
+    return place;
 }
 
 // CONFIG.OLD mirrors the task's record so that the task can be found again; a failure is said.
@@ -161,7 +181,7 @@ std::optional<TaskList> ReadTaskListForUpdate(WorkCopies& holds, int which) {
 bool AddTask(const TaskRecord& task, int which, const ShownTaskList* shown) {
     WorkCopies holds;
     std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
-    if (!list || !AsShownOrSay(shown, *list, {}, which)) return false;
+    if (!list || !AsShownOrSay(shown, *list, std::nullopt, which)) return false;
     if (TaskIdInUse(*list, task.FolderId)) {
         ShowTaskMessage(kMessageError, "任务已存在,不能增加");
         return false;
@@ -221,7 +241,7 @@ bool AddTask(const TaskRecord& task, int which, const ShownTaskList* shown) {
     const std::int32_t current = context.CurrentTaskNumber;
     const bool currentHere = current >= number && current <= static_cast<std::int32_t>(list->Tasks.size()) &&
                              list->Tasks[static_cast<std::size_t>(current - 1)].FolderId == context.CurrentTask.FolderId;
-    list->Tasks.insert(place, task);
+    list->Insert(static_cast<std::size_t>(place - list->Tasks.begin()), task);
     if (list->CurrentTaskNumber >= number) ++list->CurrentTaskNumber;
     const std::string listPath = TaskListPath(which);
     files::ReplaceFile listWork(listPath, files::TargetWorkSuffix(listPath));
@@ -260,7 +280,7 @@ std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsS
                                           int which, const ShownTaskList* shown) {
     WorkCopies holds;
     std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
-    if (!list || !AsShownOrSay(shown, *list, {}, which)) return std::nullopt;
+    if (!list || !AsShownOrSay(shown, *list, std::nullopt, which)) return std::nullopt;
     const int position = PositionOf(*list, folderId);
     if (position < 0) return std::nullopt;
     TaskRecord& task = list->Tasks[static_cast<std::size_t>(position)];
@@ -293,14 +313,13 @@ std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsS
     return task;
 }
 
-bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which, const ShownTaskList* shown) {
+bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which, const ShownTaskList* shown,
+                int shownPlace) {
     WorkCopies holds;
     std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
     if (!list) return false;
-    const int position = PositionOrSay(*list, before.FolderId);
-    if (position < 0 || !AsShownOrSay(shown, *list, list->Tasks[static_cast<std::size_t>(position)].FolderId, which)) {
-        return false;
-    }
+    const int position = PlaceToChange(*list, before, shown, shownPlace, which);
+    if (position < 0) return false;
     if (!CheckTypedTaskId(after.FolderId, which)) return false;
     if (TaskIdInUse(*list, after.FolderId, position)) {
         ShowTaskMessage(kMessageError, "存在相同标识符,不能修改");
@@ -337,15 +356,13 @@ bool TrashTaskFolder(const TaskRecord& task, int which) {
     return false;
 }
 
-bool DeleteTask(const TaskRecord& task, int which, const ShownTaskList* shown) {
+bool DeleteTask(const TaskRecord& task, int which, const ShownTaskList* shown, int shownPlace) {
     WorkCopies holds;
     std::optional<TaskList> list = ReadTaskListForUpdate(holds, which);
     if (!list) return false;
-    const int position = PositionOrSay(*list, task.FolderId);
-    if (position < 0 || !AsShownOrSay(shown, *list, list->Tasks[static_cast<std::size_t>(position)].FolderId, which)) {
-        return false;
-    }
-    list->Tasks.erase(list->Tasks.begin() + position);
+    const int position = PlaceToChange(*list, task, shown, shownPlace, which);
+    if (position < 0) return false;
+    list->Erase(static_cast<std::size_t>(position));
     const std::int32_t number = position + 1;
     if (list->CurrentTaskNumber == number) {
         list->CurrentTaskNumber = 0;

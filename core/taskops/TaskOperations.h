@@ -4,11 +4,13 @@
 // task's folder to the desktop's trash. Each shows its own messages and changes nothing when it
 // fails: CONFIG.QVF is rewritten whole through a work file, a task's folder moves only when the
 // list can follow, and a task keeps its record when its folder could not be moved or removed.
-// Tasks are found in the list by their folder identifier, which is unique in it.
-// `shown` (each change's last argument): the records as the manager showed them. A change then
-// refuses, writing nothing and saying that the list changed since it was shown, when the record
-// it replaces or removes, or one its rewrite would drop as damaged, is not as shown: another
-// program saved into it meanwhile.
+// Tasks are found in the list by their folder identifier, which is unique in a sound list; a
+// change of a task the manager showed finds it by its place as shown (`shownPlace`, a position in
+// the list's Tasks), so that of two records of one identifier it acts on the one shown.
+// `shown`: the records as the manager showed them. A change then refuses, writing nothing and
+// saying that the list changed since it was shown, when the record it replaces or removes, or one
+// the list leaves out as damaged, is not as shown: another program saved into it meanwhile. The
+// records left out as damaged stay in the list, after its tasks.
 
 #include <optional>
 #include <string>
@@ -67,7 +69,7 @@ std::optional<TaskRecord> JoinSetAfterAdd(const TaskSetRecord& entry, bool rowsS
 // drive the old folder is removed. False, with a message, when anything of that failed; the
 // disks and the list are then as they were.
 bool ModifyTask(const TaskRecord& before, const TaskRecord& after, int which = kUnitTaskList,
-                const ShownTaskList* shown = nullptr);
+                const ShownTaskList* shown = nullptr, int shownPlace = -1);
 
 // Moves the task's folder, when it exists, into the desktop's trash. False, with a message, when
 // it exists and could not be moved, or could not be looked up.
@@ -78,6 +80,7 @@ bool TrashTaskFolder(const TaskRecord& task, int which = kUnitTaskList);
 // trash (a second name of each was kept beside it). False, with a message, when the list did not
 // read whole, or the list or folder could not change (both are then as they were); true with a
 // message when only the trash did not take the folder.
-bool DeleteTask(const TaskRecord& task, int which = kUnitTaskList, const ShownTaskList* shown = nullptr);
+bool DeleteTask(const TaskRecord& task, int which = kUnitTaskList, const ShownTaskList* shown = nullptr,
+                int shownPlace = -1);
 
 }  // namespace qv

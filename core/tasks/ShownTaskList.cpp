@@ -2,31 +2,39 @@
 
 #include <algorithm>
 
-#include "core/tasks/TaskList.h"
-
 namespace qv {
 
 void ShownTaskList::Note(const TaskList& list) {
     noted_ = true;
-    records_ = list.RecordBytes;
+    records_.clear();
+    for (std::size_t p = 0; p < list.Tasks.size(); ++p) {
+        const TaskRecordBytes* bytes = list.BytesOf(p);
+        records_.push_back(bytes ? std::optional<TaskRecordBytes>(*bytes) : std::nullopt);
+    }
     leftOut_ = list.LeftOutBytes;
 }
 
-bool ShownTaskList::RecordAsShown(const TaskList& now, const std::string& folderId) const {
+bool ShownTaskList::RecordAsShown(const TaskList& now, std::size_t place) const {
     if (!noted_) return true;
-    const auto shown = records_.find(folderId);
-    const auto read = now.RecordBytes.find(folderId);
-    return shown != records_.end() && read != now.RecordBytes.end() && shown->second == read->second;
+    const TaskRecordBytes* read = now.BytesOf(place);
+    return read && place < records_.size() && records_[place] == *read;
+}
+
+bool ShownTaskList::RecordShown(const TaskList& now, std::size_t place) const {
+    if (!noted_) return true;
+    const TaskRecordBytes* read = now.BytesOf(place);
+    return read && WasShown(*read);
 }
 
 bool ShownTaskList::LeftOutAsShown(const TaskList& now) const {
     if (!noted_) return true;
-    return std::all_of(now.LeftOutBytes.begin(), now.LeftOutBytes.end(), [&](const Bytes& bytes) { return WasShown(bytes); });
+    return std::all_of(now.LeftOutBytes.begin(), now.LeftOutBytes.end(),
+                       [&](const TaskRecordBytes& bytes) { return WasShown(bytes); });
 }
 
-bool ShownTaskList::WasShown(const Bytes& bytes) const {
+bool ShownTaskList::WasShown(const TaskRecordBytes& bytes) const {
     return std::find(leftOut_.begin(), leftOut_.end(), bytes) != leftOut_.end() ||
-           std::any_of(records_.begin(), records_.end(), [&](const auto& record) { return record.second == bytes; });
+           std::find(records_.begin(), records_.end(), bytes) != records_.end();
 }
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 #include "core/context/TaskContext.h"
 #include "core/helpers/PathHelpers.h"
@@ -25,12 +26,6 @@ bool WriteTaskRecordsWork(files::ReplaceFile& work, std::span<const TaskRecord> 
                           std::int32_t userInt2) {
     const std::int32_t userInts[] = {userInt1, userInt2};
     return CreateTaskRecordFile(work.WorkPath(), tasks, userInts);
-}
-
-// The bytes of the task `folderId` as `list` read them; null for a task it did not read.
-const std::array<std::uint8_t, kTaskRecordLength>* BytesAsRead(const TaskList& list, const std::string& folderId) {
-    const auto at = list.RecordBytes.find(folderId);
-    return at == list.RecordBytes.end() ? nullptr : &at->second;
 }
 
 // CreateTaskRecordFile for a list: each record over its bytes as read, the tail after the last.
@@ -71,7 +66,9 @@ std::string_view TaskSetListName(int which) {
 }
 
 bool IsValidTaskRecord(const TaskRecord& task) {
-    return IsValidTaskFolder(task) && task.Year.size() == kYearDigits &&
+    // A location other than these names no folder: the record is damaged, never a task without one.
+    const bool located = task.Location == kLocationDriveRoot || task.Location == kLocationInstallRoot;
+    return IsValidTaskFolder(task) && located && task.Year.size() == kYearDigits &&
            std::all_of(task.Year.begin(), task.Year.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -115,9 +112,11 @@ std::optional<TaskList> ReadTaskList(int which) {
         list.Tail = std::move(*tail);
         for (std::int32_t n = 1; n <= count; ++n) {
             if (file.ReadRecord(n, bytes.data()) != kTaskRecordLength) return std::nullopt;
-            const TaskRecord task = TaskRecord::Decode(bytes.data());
-            list.RecordBytes.emplace(task.FolderId, bytes);
-            if (!IsValidTaskRecord(task)) list.LeftOutBytes.push_back(bytes);
+            if (IsValidTaskRecord(TaskRecord::Decode(bytes.data()))) {
+                list.RecordBytes.emplace_back(bytes);
+            } else {
+                list.LeftOutBytes.push_back(bytes);
+            }
         }
     }
     list.LeftOut = leftOut;
@@ -171,7 +170,7 @@ bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> 
     }
     std::array<std::uint8_t, kTaskRecordLength> bytes;
     for (std::size_t n = 0; n < tasks.size(); ++n) {
-        const auto* read = asRead ? BytesAsRead(*asRead, tasks[n].FolderId) : nullptr;
+        const TaskRecordBytes* read = asRead && tasks.data() == asRead->Tasks.data() ? asRead->BytesOf(n) : nullptr;
         if (read) {
             bytes = *read;
             tasks[n].EncodeOver(bytes.data());
@@ -182,8 +181,16 @@ bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> 
             return false;
         }
     }
+    // The records left out as damaged follow the tasks as they read: a change never drops what
+    // it could not read (a record another program saved, perhaps).
+    std::size_t records = tasks.size();
+    if (asRead && tasks.data() == asRead->Tasks.data()) {
+        for (const TaskRecordBytes& damaged : asRead->LeftOutBytes) {
+            if (file.WriteRecord(static_cast<std::int32_t>(++records), damaged.data()) != kTaskRecordLength) return false;
+        }
+    }
     if (asRead && !asRead->Tail.empty()) {
-        const off_t end = static_cast<off_t>(file.Header().DataOffset) + static_cast<off_t>(tasks.size()) * kTaskRecordLength;
+        const off_t end = static_cast<off_t>(file.Header().DataOffset) + static_cast<off_t>(records) * kTaskRecordLength;
         if (files::WriteAt(file.Descriptor(), asRead->Tail.data(), asRead->Tail.size(), end) !=
             static_cast<ssize_t>(asRead->Tail.size())) {
             return false;
@@ -209,6 +216,41 @@ bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder, bool fol
         return false;
     }
     return WriteTaskRecords(files::JoinWindowsPath(taskFolder, kTaskCopyName), std::span(&task, 1), 0, 0);
+}
+
+void TaskList::Insert(std::size_t at, const TaskRecord& task) {
+    if (RecordBytes.size() == Tasks.size()) RecordBytes.insert(RecordBytes.begin() + static_cast<std::ptrdiff_t>(at), std::nullopt);
+    Tasks.insert(Tasks.begin() + static_cast<std::ptrdiff_t>(at), task);
+}
+
+void TaskList::Erase(std::size_t at) {
+    if (RecordBytes.size() == Tasks.size()) RecordBytes.erase(RecordBytes.begin() + static_cast<std::ptrdiff_t>(at));
+    Tasks.erase(Tasks.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+const TaskRecordBytes* TaskList::BytesOf(std::size_t p) const {
+    // Bytes that do not go task for task with the tasks are no task's.
+    if (RecordBytes.size() != Tasks.size() || p >= RecordBytes.size() || !RecordBytes[p]) return nullptr;
+    return &*RecordBytes[p];
+}
+
+std::int32_t SortTasksByYear(TaskList& list) {
+    std::vector<std::size_t> order(list.Tasks.size());
+    for (std::size_t p = 0; p < order.size(); ++p) order[p] = p;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return list.Tasks[a].YearNumber() > list.Tasks[b].YearNumber();
+    });
+    const bool withBytes = list.RecordBytes.size() == list.Tasks.size();
+    std::vector<TaskRecord> tasks;
+    std::vector<std::optional<TaskRecordBytes>> bytes;
+    for (const std::size_t p : order) {
+        tasks.push_back(std::move(list.Tasks[p]));
+        if (withBytes) bytes.push_back(list.RecordBytes[p]);
+    }
+    list.Tasks = std::move(tasks);
+    if (withBytes) list.RecordBytes = std::move(bytes);
+    // In order now: the sort keeps it, and the current task is renumbered.
+    return SortTasksByYear(list.Tasks);
 }
 
 void SortNewestYearFirst(std::span<TaskRecord> tasks) {

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,8 +38,9 @@ std::string_view TaskListName(int which);
 // The list's task sets: "SET.QVF" or "SET.QVH"; empty for another number.
 std::string_view TaskSetListName(int which);
 
-// The check a record read from any file passes before it is used: IsValidTaskFolder and a
-// year of four digits (its last two name the task's files).
+// The check a record read from any file passes before it is used: IsValidTaskFolder, a
+// location of 0 or 1 (the drive's root or the install root's task folder) and a year of four
+// digits (its last two name the task's files).
 bool IsValidTaskRecord(const TaskRecord& task);
 
 // The message for `count` records of a list that failed IsValidTaskRecord and were left out.
@@ -50,6 +50,8 @@ std::string BadTaskRecordsText(std::string_view listName, int count);
 std::string DamagedTaskListText(std::string_view listName);
 // Shows it for list `which`.
 void ReportDamagedTaskList(int which);
+
+using TaskRecordBytes = std::array<std::uint8_t, kTaskRecordLength>;
 
 // A task list in memory.
 struct TaskList {
@@ -64,13 +66,22 @@ struct TaskList {
     // False when the header's current task lies outside the records or its period is no month
     // or quarter: damage the start says, not to be written over as the list reads.
     bool HeaderSound = true;
-    // The bytes as read that no field of this program carries: each record's (by folder
-    // identifier) and what the file held after its last record. A rewrite keeps them around the
-    // fields it changes, so that what another program saved there before the read stays.
-    std::map<std::string, std::array<std::uint8_t, kTaskRecordLength>> RecordBytes;
+    // The bytes as read that no field of this program carries: each record's, by its place
+    // (RecordBytes[p] those of Tasks[p]; none for a task not read from the list), and what the
+    // file held after its last record. A rewrite keeps them around the fields it changes, so that
+    // what another program saved there before the read stays. By place, not by identifier: two
+    // records of one identifier (a damaged or hand-edited list) each keep their own.
+    std::vector<std::optional<TaskRecordBytes>> RecordBytes;
     std::string Tail;
-    // The bytes of the records left out (LeftOut), in file order: what a rewrite drops.
-    std::vector<std::array<std::uint8_t, kTaskRecordLength>> LeftOutBytes;
+    // The bytes of the records left out (LeftOut), in file order: a rewrite of this list keeps
+    // them after its tasks; a list built anew (the tidy of a fill) drops them.
+    std::vector<TaskRecordBytes> LeftOutBytes;
+
+    // Insert and Erase keep each task's bytes with it.
+    void Insert(std::size_t at, const TaskRecord& task);
+    void Erase(std::size_t at);
+    // The bytes Tasks[p] was read from; null for a task not read from the list.
+    const TaskRecordBytes* BytesOf(std::size_t p) const;
 };
 
 // Reads list `which` from the install root (opened shared for reading). Records that fail
@@ -85,7 +96,8 @@ struct TaskList {
 [[nodiscard]] std::optional<TaskList> ReadTaskListOrSay(int which);
 
 // Rewrites list `which` whole (type code 10, "V1.0", 72-byte records, empty title, user
-// integers 1 and 2, each record over its bytes as read and the tail after) through a work file. False, the old list untouched, when a write failed.
+// integers 1 and 2, each record over its bytes as read, the records left out as damaged after them and the tail
+// after all) through a work file. False, the old list untouched, when a write failed.
 // `heldFd`: the run's hold of the list since it read it (WorkCopies::HoldOf), taken by the commit.
 bool WriteTaskList(int which, const TaskList& list, int heldFd = -1);
 
@@ -115,13 +127,17 @@ bool WriteTaskCopy(const TaskRecord& task, std::string_view taskFolder, bool fol
 // Creates the record file `winPath` ("V1.0", type code 10, one TaskRecord a record) holding
 // `tasks`, its header's user integers 1, 2, ... set from `userInts`. Writes in place: callers
 // that replace a file give a work file's path. False when a write failed.
-// `asRead`: the list as read, whose RecordBytes and Tail the file keeps (WriteTaskListWork).
+// `asRead`: the list `tasks` are the tasks of, whose RecordBytes and Tail the file keeps
+// (WriteTaskListWork).
 bool CreateTaskRecordFile(std::string_view winPath, std::span<const TaskRecord> tasks,
                           std::span<const std::int32_t> userInts, const TaskList* asRead = nullptr);
 
 // Sorts the tasks newest year first, equal years keeping their order: the order every fill of
 // the task grids keeps the list in.
 void SortNewestYearFirst(std::span<TaskRecord> tasks);
+
+// SortTasksByYear for a list, each task's bytes as read going with it.
+std::int32_t SortTasksByYear(TaskList& list);
 
 // SortNewestYearFirst, and when a task is current,
 // the context's current task number becomes the position (from 1) of the record whose folder

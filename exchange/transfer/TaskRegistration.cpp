@@ -33,7 +33,7 @@ bool TaskRegistration::Write() {
         (void)SayNotPlaced(copy_->Target());
         return false;
     }
-    list->Tasks.push_back(task_);
+    list->Insert(list->Tasks.size(), task_);
     const std::string listPath = files::JoinWindowsPath(Context().InstallRoot, TaskListName(which_));
     list_ = std::make_unique<files::ReplaceFile>(listPath, files::TargetWorkSuffix(listPath));
     list_->HoldsTarget(holds_.HoldOf(listPath));

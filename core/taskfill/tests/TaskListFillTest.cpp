@@ -78,6 +78,24 @@ TEST_F(TaskListFillTest, TidyDropsOnlyTasksVanishedFromAFixedDiskAndSortsByYear)
     EXPECT_TRUE(messages.Shown().empty());
 }
 
+// Two records of one identifier on two drives (a hand-edited list), out of year order: the tidy
+// puts the newer first, each record with its own bytes where no field lies.
+TEST_F(TaskListFillTest, ATidyKeepsEachRecordsOwnBytesThroughItsSort) {
+    const std::string path = std::string(kInstallRoot) + "CONFIG.QVF";
+    WriteList("CONFIG.QVF", {Present("一", 'C', "A", 'N', "2003"), Present("二", 'D', "A", 'N', "2004")}, 0, 0);
+    std::string list = machine.ReadFile(path);
+    list.replace(kRecordHeaderSize + 68, 4, "OTHR");  // the first record's, of no field
+    machine.WriteFile(path, list);
+    const std::string first = list.substr(kRecordHeaderSize, kTaskRecordLength);
+    const std::string second = list.substr(kRecordHeaderSize + kTaskRecordLength, kTaskRecordLength);
+
+    (void)FillTaskList(ReadTaskSetEntries(), 1, 1, 0, false);
+
+    const std::string after = machine.ReadFile(path);
+    EXPECT_EQ(after.substr(kRecordHeaderSize, kTaskRecordLength), second);
+    EXPECT_EQ(after.substr(kRecordHeaderSize + kTaskRecordLength, kTaskRecordLength), first);
+}
+
 TEST_F(TaskListFillTest, HoldsAnyNumberOfTasks) {
     std::vector<TaskRecord> tasks;
     for (int n = 0; n < 650; ++n) tasks.push_back(MakeTask("任务", 'E', "T" + std::to_string(n), 'N', "2004"));
@@ -381,7 +399,7 @@ TEST_F(TaskListFillTest, ARefillGivenTheShowTidiesAwayNothingAnotherProgramSaved
         std::string bytes;
     };
     const Case cases[] = {
-        {"its location", 66, "\x1A\x1A"},  // the folder then lies under the install root: not there
+        {"its location", 66, std::string("\x01\0", 2)},  // the folder then lies under the install root: not there
         {"its drive, damaged", 32, "#"},
     };
     for (const Case& c : cases) {

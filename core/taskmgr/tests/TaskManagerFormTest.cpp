@@ -324,6 +324,23 @@ TEST_F(TaskManagerFormTest, ADeleteThatFailsKeepsTheTask) {
     EXPECT_TRUE(FolderThere(task));
 }
 
+// Two records of one identifier on two drives (a hand-edited list): 删除 on the second's row removes that
+// record, the first staying as it was.
+TEST_F(TaskManagerFormTest, DeletingOneOfTwoRecordsOfOneIdentifierRemovesTheOneChosen) {
+    const TaskRecord first = MakeTask("甲", 'C', "DUP", 'N', "2004");
+    const TaskRecord second = MakeTask("乙", 'D', "DUP", 'N', "2004");
+    MakeTasks({first, second});
+    RunManager([&](TRWGL& form) {
+        ChooseEntry(form, 3);
+        ChooseRow(form, "XzRw", 1, "乙");
+        dialogs.Answer(mrYes);
+        test::Click(form, "Del");
+        test::Click(form, "Exit");
+    });
+    ASSERT_EQ(StoredList().Tasks.size(), 1u);
+    EXPECT_EQ(StoredList().Tasks[0], first);
+}
+
 TEST_F(TaskManagerFormTest, FindingTasksAgainReplacesTheListByTheMarkedOnes) {
     // The list lost one task; the folders hold three, two with one identifier.
     MakeTasks({MakeTask("旧", 'C', "OLD", 'N', "2001")}, 1, 0);
@@ -475,7 +492,7 @@ TEST_F(TaskManagerFormTest, ASaveIntoTheListBetweenTheShowAndAChangeIsNeverDropp
         std::string bytes;
         bool refused;
     };
-    const std::string location = "\x1A\x1A";  // the location, read as under the install root
+    const std::string location("\x01\0", 2);  // the location: under the install root
     const Case cases[] = {
         {"add, another task's location", "ADD", "ABC", 66, location, false},
         {"modify, another task's location", "XG", "ABC", 66, location, false},

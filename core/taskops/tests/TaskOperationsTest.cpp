@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context/TaskContext.h"
+#include "core/store/RecordFileFormat.h"
 #include "core/taskops/TaskFolderMove.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/CommitRecovery.h"
@@ -679,6 +680,93 @@ TEST_F(TaskOperationsTest, DeletingATaskTakesItsRecordAndFolderOrLeavesBothAndSa
                 break;
             }
         }
+    }
+}
+
+// A damaged or hand-edited list holds two records of one identifier, the second with bytes of
+// its own where no field lies. A change of the task shown acts on that record, found by its place
+// as shown, and a rewrite keeps each record's own bytes: never one written over the other.
+TEST_F(TaskOperationsTest, TwoRecordsOfOneIdentifierAreEachChangedAndKeptAsTheirOwn) {
+    const TaskRecord first = MakeTask("甲", 'C', "AAA", 'N', "2004");
+    const TaskRecord second = MakeTask("甲二", 'C', "AAA", 'N', "2004");
+    TaskRecord renamed = second;
+    renamed.FolderId = "BBB";
+    const std::string kList = "C:\\QV3\\CONFIG.QVF";
+    const auto records = [&] {
+        const std::string bytes = FileBytes(kList);
+        std::vector<std::string> all;
+        for (std::size_t at = kRecordHeaderSize; at + kTaskRecordLength <= bytes.size(); at += kTaskRecordLength) {
+            all.push_back(bytes.substr(at, kTaskRecordLength));
+        }
+        return all;
+    };
+    const struct {
+        const char* what;
+        std::function<bool(const ShownTaskList&)> run;
+        std::vector<int> kept;  // the records as before (0 the first, 1 the second; -1 one changed or new)
+    } cases[] = {
+        {"another task added", [](const ShownTaskList& shown) {
+             return AddTask(MakeTask("丙", 'C', "CCC", 'N', "2005"), kUnitTaskList, &shown);
+         }, {-1, 0, 1}},
+        {"the second deleted", [&](const ShownTaskList& shown) { return DeleteTask(second, kUnitTaskList, &shown, 1); }, {0}},
+        {"the first deleted", [&](const ShownTaskList& shown) { return DeleteTask(first, kUnitTaskList, &shown, 0); }, {1}},
+        {"the second renamed", [&](const ShownTaskList& shown) {
+             return ModifyTask(second, renamed, kUnitTaskList, &shown, 1);
+         }, {0, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* id : {"AAA", "BBB", "CCC"}) fs::remove_all(machine.Drive('C') / (std::string(id) + ".QF3"));
+        MakeTasks({first, second});
+        std::string list = FileBytes(kList);
+        list.replace(kRecordHeaderSize + kTaskRecordLength + 68, 4, "OTHR");
+        machine.WriteFile(kList, list);
+        const std::vector<std::string> before = records();
+        ShownTaskList shown;
+        shown.Note(StoredList());
+        messages.Clear();
+        ASSERT_TRUE(c.run(shown)) << ::testing::PrintToString(Said());
+        const std::vector<std::string> after = records();
+        ASSERT_EQ(after.size(), c.kept.size());
+        for (std::size_t n = 0; n < after.size(); ++n) {
+            if (c.kept[n] >= 0) EXPECT_EQ(after[n], before[static_cast<std::size_t>(c.kept[n])]) << "record " << n + 1;
+        }
+        if (c.what == std::string("the second renamed")) {
+            EXPECT_EQ(TaskRecord::Decode(reinterpret_cast<const std::uint8_t*>(after[1].data())), renamed);
+            EXPECT_EQ(after[1].substr(68), "OTHR") << "the renamed record's own bytes are gone";
+        }
+    }
+}
+
+// A record read as damaged (here a location that names no folder) is said and left out of the
+// tasks; a change of the list keeps it, byte for byte, after the tasks: never dropped unseen.
+TEST_F(TaskOperationsTest, AChangeKeepsARecordReadAsDamagedAfterTheTasks) {
+    const TaskRecord a = MakeTask("甲", 'C', "AAA", 'N', "2004");
+    const TaskRecord b = MakeTask("乙", 'C', "BBB", 'N', "2003");
+    const std::string kList = "C:\\QV3\\CONFIG.QVF";
+    const struct {
+        const char* what;
+        std::function<bool()> run;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"added", [] { return AddTask(MakeTask("丙", 'C', "CCC", 'N', "2005")); }, {"CCC", "BBB"}},
+        {"deleted", [&] { return DeleteTask(b); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* id : {"AAA", "BBB", "CCC"}) fs::remove_all(machine.Drive('C') / (std::string(id) + ".QF3"));
+        MakeTasks({a, b});
+        std::string list = FileBytes(kList);
+        list[kRecordHeaderSize + 66] = 2;  // the first record's location
+        machine.WriteFile(kList, list);
+        const std::string damaged = list.substr(kRecordHeaderSize, kTaskRecordLength);
+        messages.Clear();
+        ASSERT_TRUE(c.run());
+        EXPECT_EQ(Said(), std::vector<std::string>{"任务表CONFIG.QVF中有1个任务的盘符、目录名或年度有错,已略去"});
+        EXPECT_EQ(StoredIds(), c.ids);
+        const std::string after = FileBytes(kList);
+        ASSERT_EQ(after.size(), kRecordHeaderSize + (c.ids.size() + 1) * kTaskRecordLength);
+        EXPECT_EQ(after.substr(after.size() - kTaskRecordLength), damaged);
     }
 }
 

@@ -190,7 +190,7 @@ TEST_F(CurrentTaskTest, UnusableCurrentTaskIsNotChosen) {
         {"far beyond the list", {MakeTask("A", 'D', "A1", 'Y', "2003")}, 65535, 1},
         {"negative", {MakeTask("A", 'D', "A1", 'Y', "2003")}, -1, 1},
         {"damaged record", {traversal}, 1, 1},
-        {"unknown location", {location2}, 1, 0},
+        {"unknown location, a damaged record", {location2}, 1, 1},
         {"a monthly task in period 0", {MakeTask("A", 'D', "A1", 'Y', "2003")}, 1, 1, 0},
         {"a quarterly task in period 5", {MakeTask("A", 'D', "A1", 'J', "2003")}, 1, 1, 5},
         {"a quarterly task in period 0", {MakeTask("A", 'D', "A1", 'J', "2003")}, 1, 1, 0},

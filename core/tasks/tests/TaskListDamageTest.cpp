@@ -161,6 +161,8 @@ TEST_F(TaskListDamageTest, DamagedFilesOnDisk) {
         {"reads-3-count-huge.QVF", {2, {cut + "3个任务"}}},
         {"reads-2-record-cut.QVF", {2, {cut + "2个任务"}}},
         {"reads-2-drive-digit.QVF", {0, {leftOut + "1个任务的盘符、目录名或年度有错,已略去"}}},
+        {"reads-2-location-2.QVF", {0, {leftOut + "1个任务的盘符、目录名或年度有错,已略去"}}},
+        {"reads-2-location-negative.QVF", {2, {leftOut + "1个任务的盘符、目录名或年度有错,已略去"}}},
         {"reads-0-records-of-zeros.QVF", {0, {leftOut + "3个任务的盘符、目录名或年度有错,已略去"}}},
         {"reads-1-records-of-ff.QVF", {0, {leftOut + "2个任务的盘符、目录名或年度有错,已略去"}}},
         {"reads-3-current-beyond-the-list.QVF", {0, {}}},

@@ -116,8 +116,10 @@ protected:
         }
         ASSERT_TRUE(file.Close());
         // For the audit report's buttons: a rule every unit breaks, so that the report has lines;
-        // for the formula source's 确定, a table whose audit formulas it copies.
-        if (GetParam()->form.find("TErrOut") != std::string_view::npos || GetParam()->form.find("TREAD_GS") != std::string_view::npos) {
+        // for the formula source's 确定, a table whose audit formulas it copies; for the fixed
+        // table's 运算, an audit that asks about the figures computed before they are saved.
+        if (GetParam()->form.find("TErrOut") != std::string_view::npos || GetParam()->form.find("TREAD_GS") != std::string_view::npos ||
+            path == "数据编辑/汇总表管理/运算") {
             machine.WriteFile(para + "HZBRLTJG.04A", Compiled("A(1,1)>A(2,1)", 1) + "\r\n" + Gb("一大于二") + "\r\nA(1,1);A(2,1)\r\n");
         }
         // A statistics result of months 1 to 3: the forms that offer the period results list it,
