@@ -141,6 +141,10 @@ private:
 
 }  // namespace
 
+void FH_GS::HoldWhatIsRead(cffx& cx) {
+    cx.BeforeRead = [this](const std::string& winPath) { return HoldDefinition(winPath); };
+}
+
 int FH_GS::Fail(int error, int line) {
     error_ = error;
     FormulaErrorState = error;
@@ -207,6 +211,7 @@ int FH_GS::CompileAudit() {
         return 1;
     }
     cffx cx;
+    HoldWhatIsRead(cx);
     if (!cx.LoadDefinitions(table_)) {
         return DefinitionUnread(cx.UnreadFile());
     }
@@ -254,6 +259,7 @@ int FH_GS::CompileCompute() {
     }
     const bool estimation = kind_ == FormulaBlockKind::EstimationCompute;
     cffx cx;
+    HoldWhatIsRead(cx);
     if (!cx.LoadDefinitions(estimation ? 0 : table_)) {
         return DefinitionUnread(cx.UnreadFile());
     }
@@ -287,6 +293,7 @@ int FH_GS::CompileExtraction() {
         return 1;
     }
     cffx cx;
+    HoldWhatIsRead(cx);
     cx.AddUsedTasks = true;
     const int scope = record_.ValueA;
     const TaskContext& context = Context();
@@ -481,6 +488,7 @@ int FH_GS::CheckSingleTargets(int rows, int columns) const {
 
 int FH_GS::Save(bool toTemp) {
     const int failed = toTemp ? 0 : 1;
+    const DefinitionHolds holds(*this);
     if (!toTemp) {
         if (const int result = CheckAndCompile(); result != 0) {
             return result;

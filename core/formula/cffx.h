@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -106,6 +107,10 @@ public:
     int EstimationColumns = 0;
     char EstimationType = 0;       // 'X', 'H', 'F', 'L', 'C' (others are bounded like 'X')
     int CurrentParticipatingTask = 0;  // 1-based; 0 none
+    // Called with each definitions file the loads read (a Windows path, there or not) before it
+    // is read: a save holds what its compile reads until its commit. False stops the load as a
+    // file that did not read (UnreadFile() names it). Empty: nothing is called.
+    std::function<bool(const std::string& winPath)> BeforeRead;
 
     int ParticipatingTaskCount() const { return taskCount_; }
     const ParticipatingTask& Participating(int i) const { return tasks_.at(i); }  // 0-based
@@ -130,6 +135,8 @@ private:
     const std::array<TableSize, kTableCount>& SizesOf(int task) const;
     static bool IsMonthlyTask();
     static bool IsQuarterlyTask();
+    // BeforeRead of `winPath`; false (UnreadFile() naming it) when it stops the load.
+    bool MayRead(const std::string& winPath);
 
     std::array<ParticipatingTask, kMaxParticipatingTasks> tasks_{};
     int taskCount_ = 0;

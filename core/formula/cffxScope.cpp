@@ -40,6 +40,7 @@ int cffx::LoadTableParameters(int n, bool load) {
         return 1;
     }
     const std::string path = files::JoinWindowsPath(Context().ParaFolder, kBaseTableDirectory);
+    if (!MayRead(path)) return 0;
     r_open directory;
     if (directory.Open(kBaseTableDirectory, Context().ParaFolder, kAccessRead) <= 0 || !directory.IsOpen()) {
         // A task without tables yet has no directory; one that is there and refused is a fault.
@@ -71,6 +72,7 @@ int cffx::LoadCodeStructure(bool load) {
     CodeFields = {};
     unreadFile_.clear();
     if (load) {
+        if (!MayRead(CodeStructurePath())) return 0;
         bool unread = false;
         const std::vector<CodeStructureRecord> records = ReadCodeStructure(kAccessRead, kCodeFieldCount, &unread);
         if (unread) {
@@ -82,6 +84,12 @@ int cffx::LoadCodeStructure(bool load) {
         }
     }
     return 1;
+}
+
+bool cffx::MayRead(const std::string& winPath) {
+    if (!BeforeRead || BeforeRead(winPath)) return true;
+    unreadFile_ = winPath;
+    return false;
 }
 
 bool cffx::LoadDefinitions(int n) {
@@ -107,6 +115,7 @@ int cffx::LoadParticipatingTasks(int scope) {
         std::copy_n(CodeFields.begin(), kTaskCodeFieldCount, only.CodeFields.begin());
         return 1;
     }
+    if (!MayRead(TaskListPath(kUnitTaskList))) return 0;
     const std::optional<TaskList> list = ReadTaskList(kUnitTaskList);
     if (!list) {
         return 0;
