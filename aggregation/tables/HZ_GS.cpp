@@ -7,6 +7,7 @@
 #include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/core/messages/AggFormulaError.h"
 #include "core/context/TaskContext.h"
+#include "core/defpages/DefinitionHolds.h"
 #include "core/defpages/PageFiles.h"
 #include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
@@ -128,7 +129,7 @@ bool HZ_GS::StartCompile(std::vector<std::string>& lines, AggFormulaCompiler& cx
     // Held from this read to the save's commit: the formulas go with the directory they were
     // compiled against.
     if (const std::string directory = files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory);
-        !HoldDefinition(directory)) {
+        !DefinitionHolds::Hold(directory)) {
         DefinitionUnread(directory);
         return false;
     }
@@ -220,7 +221,7 @@ int HZ_GS::CompileCompute() {
 
 int HZ_GS::Save(bool temporary) {
     const int failed = temporary ? 0 : 1;
-    const DefinitionHolds holds(*this);
+    const DefinitionHolds holds;
     if (!temporary) {
         if (const int result = CheckAndCompile(); result != 0) return result;
     }

@@ -10,6 +10,7 @@
 #include "core/blocks/BlockFile.h"
 #include "core/blocks/TextLines.h"
 #include "core/context/TaskContext.h"
+#include "core/defpages/DefinitionHolds.h"
 #include "core/defpages/EditorText.h"
 #include "core/defpages/PageFiles.h"
 #include "core/formula/FormulaLines.h"
@@ -141,10 +142,6 @@ private:
 
 }  // namespace
 
-void FH_GS::HoldWhatIsRead(cffx& cx) {
-    cx.BeforeRead = [this](const std::string& winPath) { return HoldDefinition(winPath); };
-}
-
 int FH_GS::Fail(int error, int line) {
     error_ = error;
     FormulaErrorState = error;
@@ -211,7 +208,6 @@ int FH_GS::CompileAudit() {
         return 1;
     }
     cffx cx;
-    HoldWhatIsRead(cx);
     if (!cx.LoadDefinitions(table_)) {
         return DefinitionUnread(cx.UnreadFile());
     }
@@ -259,7 +255,6 @@ int FH_GS::CompileCompute() {
     }
     const bool estimation = kind_ == FormulaBlockKind::EstimationCompute;
     cffx cx;
-    HoldWhatIsRead(cx);
     if (!cx.LoadDefinitions(estimation ? 0 : table_)) {
         return DefinitionUnread(cx.UnreadFile());
     }
@@ -293,7 +288,6 @@ int FH_GS::CompileExtraction() {
         return 1;
     }
     cffx cx;
-    HoldWhatIsRead(cx);
     cx.AddUsedTasks = true;
     const int scope = record_.ValueA;
     const TaskContext& context = Context();
@@ -488,7 +482,7 @@ int FH_GS::CheckSingleTargets(int rows, int columns) const {
 
 int FH_GS::Save(bool toTemp) {
     const int failed = toTemp ? 0 : 1;
-    const DefinitionHolds holds(*this);
+    const DefinitionHolds holds;
     if (!toTemp) {
         if (const int result = CheckAndCompile(); result != 0) {
             return result;

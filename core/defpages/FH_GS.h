@@ -54,8 +54,6 @@ public:
 
 private:
     int Fail(int error, int line);
-    // The definitions `cx` loads held as the save's (HoldDefinition) before each is read.
-    void HoldWhatIsRead(cffx& cx);
     // The errors cleared and the lines to compile taken; false when the editor cannot be read.
     bool StartCompile(std::vector<std::string>& lines);
     // Compiles every copy of the line's formula (its wildcards over rows x columns) as `kind`,

@@ -178,12 +178,6 @@ bool FormulaPage::NoteSource(const std::string& winPath) {
     return false;
 }
 
-bool FormulaPage::HoldDefinition(const std::string& winPath) {
-    if (definitionHolds_ == nullptr) return true;
-    const WorkCopies::Made held = definitionHolds_->Keep(winPath);
-    return held == WorkCopies::Made::Ready || held == WorkCopies::Made::Missing;
-}
-
 bool FormulaPage::CommitPageFiles(PageFiles& files, bool toTemp) {
     if (toTemp) return files.Commit();
     if (!shown_.HoldUnchanged()) return false;

@@ -13,7 +13,6 @@
 
 #include "core/defpages/PageLines.h"
 #include "core/helpers/ShownFile.h"
-#include "core/helpers/WorkCopies.h"
 #include "core/defpages/PageText.h"
 #include "core/layout/TableParamRecord.h"
 #include "core/wildcards/FormulaWildcards.h"
@@ -87,25 +86,6 @@ protected:
     bool NoteSource(const std::string& winPath);
     // The page's file as it was loaded (NoteSource), for a page that writes it itself.
     ShownFile& Shown() { return shown_; }
-    // A save's holds of the definitions its compile reads, from each read to the end of the save
-    // (its commit): another program's save of a table's definition meanwhile is refused, said in
-    // use there, and the formulas are never saved compiled against definitions no longer there.
-    class DefinitionHolds {
-    public:
-        explicit DefinitionHolds(FormulaPage& page) : page_(page) { page_.definitionHolds_ = &holds_; }
-        ~DefinitionHolds() { page_.definitionHolds_ = nullptr; }
-        DefinitionHolds(const DefinitionHolds&) = delete;
-        DefinitionHolds& operator=(const DefinitionHolds&) = delete;
-
-    private:
-        FormulaPage& page_;
-        WorkCopies holds_;
-    };
-    // Before the compile reads the definitions file `winPath` (there or not): held while a
-    // DefinitionHolds stands (nothing held outside a save). False when another program holds it
-    // for writing or its hold did not read: a definition that did not read (DefinitionUnread
-    // says it in use, or not read).
-    bool HoldDefinition(const std::string& winPath);
 
     int table_ = 0;
     TableParamRecord record_;
@@ -122,7 +102,6 @@ private:
     bool unreadable_ = false;
     UnreadText unreadSource_;  // the page's file that did not read
     ShownFile shown_;          // the page's file as it was loaded
-    WorkCopies* definitionHolds_ = nullptr;  // a save's (DefinitionHolds)
 };
 
 // One audit formula of a page ready for expansion.

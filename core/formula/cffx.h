@@ -50,6 +50,23 @@ public:
 
     cffx();
 
+    // While one stands on this thread, every load calls it with each definitions file it reads
+    // (a Windows path, there or not) before reading it: a save holds what its compile reads
+    // until its commit. False stops the load as a file that did not read (UnreadFile() names it).
+    class ReadHook {
+    public:
+        explicit ReadHook(std::function<bool(const std::string& winPath)> hook);
+        ~ReadHook();
+        ReadHook(const ReadHook&) = delete;
+        ReadHook& operator=(const ReadHook&) = delete;
+        // The innermost's answer for `winPath`; true when none stands.
+        static bool Allows(const std::string& winPath);
+
+    private:
+        std::function<bool(const std::string& winPath)> hook_;
+        const ReadHook* outer_;
+    };
+
     // Clears the distinct years and periods of the last formula and the mixed flags; the
     // estimation pages call it before a second pass over the same formulas.
     void Clear();
@@ -107,10 +124,6 @@ public:
     int EstimationColumns = 0;
     char EstimationType = 0;       // 'X', 'H', 'F', 'L', 'C' (others are bounded like 'X')
     int CurrentParticipatingTask = 0;  // 1-based; 0 none
-    // Called with each definitions file the loads read (a Windows path, there or not) before it
-    // is read: a save holds what its compile reads until its commit. False stops the load as a
-    // file that did not read (UnreadFile() names it). Empty: nothing is called.
-    std::function<bool(const std::string& winPath)> BeforeRead;
 
     int ParticipatingTaskCount() const { return taskCount_; }
     const ParticipatingTask& Participating(int i) const { return tasks_.at(i); }  // 0-based
@@ -135,7 +148,7 @@ private:
     const std::array<TableSize, kTableCount>& SizesOf(int task) const;
     static bool IsMonthlyTask();
     static bool IsQuarterlyTask();
-    // BeforeRead of `winPath`; false (UnreadFile() naming it) when it stops the load.
+    // ReadHook::Allows(`winPath`); false (UnreadFile() naming it) when it stops the load.
     bool MayRead(const std::string& winPath);
 
     std::array<ParticipatingTask, kMaxParticipatingTasks> tasks_{};

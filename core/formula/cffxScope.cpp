@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/context/TaskContext.h"
@@ -86,8 +87,23 @@ int cffx::LoadCodeStructure(bool load) {
     return 1;
 }
 
+namespace {
+thread_local const cffx::ReadHook* innermostHook = nullptr;
+}  // namespace
+
+cffx::ReadHook::ReadHook(std::function<bool(const std::string& winPath)> hook)
+    : hook_(std::move(hook)), outer_(innermostHook) {
+    innermostHook = this;
+}
+
+cffx::ReadHook::~ReadHook() { innermostHook = outer_; }
+
+bool cffx::ReadHook::Allows(const std::string& winPath) {
+    return innermostHook == nullptr || !innermostHook->hook_ || innermostHook->hook_(winPath);
+}
+
 bool cffx::MayRead(const std::string& winPath) {
-    if (!BeforeRead || BeforeRead(winPath)) return true;
+    if (ReadHook::Allows(winPath)) return true;
     unreadFile_ = winPath;
     return false;
 }
@@ -253,6 +269,7 @@ int cffx::LoadTableTaskList(std::string_view fullPath) {
     const std::size_t slash = fullPath.rfind('\\');
     const std::string_view folder = slash == std::string_view::npos ? std::string_view() : fullPath.substr(0, slash + 1);
     const std::string_view name = slash == std::string_view::npos ? fullPath : fullPath.substr(slash + 1);
+    if (!MayRead(std::string(fullPath))) return 0;
     r_open file(name, folder, kAccessRead);
     if (!file.IsOpen() || file.RecordCount() <= 0 || file.RecordLength() < kTaskRecordLength) {
         return 0;
