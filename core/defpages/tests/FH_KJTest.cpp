@@ -358,25 +358,37 @@ TEST_F(FH_KJTest, ACrossYearSimpleTableListsItsYearsTasks) {
     EXPECT_EQ(Read(Jstj("JBBGETJG.001")), saved);
 }
 
-// The current task's definitions there but not read are named by both kinds of page, and
-// nothing is written: read as none, every reference would be called wrong.
-TEST_F(FH_KJTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
-    messages.AcceptNotices();
-    WriteSimpleHeader();
-    test::WriteItemFile(Context().AnalFolder, "CSBHBT.001", kHeaderColumnItemLength,
-                        std::vector{ColumnItem("项目", 1, 'W', 20), ColumnItem("甲", 1, 'F', 10)});
-    test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+// A page of each kind that compiles against the current task's definitions: the simple table's
+// extraction and the estimation table's criteria, each with its header and a code structure.
+class FH_KJDefinitionsTest : public FH_KJTest {
+protected:
+    void SetUp() override {
+        FH_KJTest::SetUp();
+        WriteSimpleHeader();
+        test::WriteItemFile(Context().AnalFolder, "CSBHBT.001", kHeaderColumnItemLength,
+                            std::vector{ColumnItem("项目", 1, 'W', 20), ColumnItem("甲", 1, 'F', 10)});
+        test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+    }
     struct Case {
         const char* what;
         FormulaBlockKind kind;
         TableParamRecord record;
         std::string typed;
-        std::string written;
-    } const cases[] = {
-        {"simple extraction", FormulaBlockKind::SimpleExtraction, Table(0, 0, 7, 0), "A(1,1)", Jstj("JBBGETJG.001")},
-        {"estimation criteria", FormulaBlockKind::EstimationCriteria, Table('L', 2, 1, 0), "A(1,1)>0",
-         Anal("CSBSTTJG.001")},
+        std::string written;  // its compiled file
     };
+    // After SetUp: the folders are the task's.
+    static std::vector<Case> Cases() {
+        return {{"simple extraction", FormulaBlockKind::SimpleExtraction, Table(0, 0, 7, 0), "A(1,1)", Jstj("JBBGETJG.001")},
+                {"estimation criteria", FormulaBlockKind::EstimationCriteria, Table('L', 2, 1, 0), "A(1,1)>0",
+                 Anal("CSBSTTJG.001")}};
+    }
+};
+
+// The current task's definitions there but not read are named by both kinds of page, and
+// nothing is written: read as none, every reference would be called wrong.
+TEST_F(FH_KJDefinitionsTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
+    messages.AcceptNotices();
+    const std::vector<Case> cases = Cases();
     for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
         const std::string path = Para(name);
         const std::string whole = Read(path);
@@ -399,20 +411,8 @@ TEST_F(FH_KJTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
 // The definitions the save's compile read stay held until its commit: another program's save of
 // one at that commit is refused (said in use at its side), never left under the formulas compiled
 // against what it replaced.
-TEST_F(FH_KJTest, TheDefinitionsTheCompileReadAreHeldUntilTheCommit) {
-    WriteSimpleHeader();
-    test::WriteItemFile(Context().AnalFolder, "CSBHBT.001", kHeaderColumnItemLength,
-                        std::vector{ColumnItem("项目", 1, 'W', 20), ColumnItem("甲", 1, 'F', 10)});
-    test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
-    struct Case {
-        const char* what;
-        FormulaBlockKind kind;
-        TableParamRecord record;
-        std::string typed;
-    } const cases[] = {
-        {"simple extraction", FormulaBlockKind::SimpleExtraction, Table(0, 0, 7, 0), "A(1,1)"},
-        {"estimation criteria", FormulaBlockKind::EstimationCriteria, Table('L', 2, 1, 0), "A(1,1)>0"},
-    };
+TEST_F(FH_KJDefinitionsTest, TheDefinitionsTheCompileReadAreHeldUntilTheCommit) {
+    const std::vector<Case> cases = Cases();
     for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
         const std::string path = Para(name);
         const std::string whole = Read(path);
