@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 
 namespace qv::test {
@@ -145,6 +147,27 @@ inline WriterSave SaveAsAnotherProgram(const std::filesystem::path& file, const 
         }
         if (fd >= 0) (void)files::CloseShared(fd);
         return result;
+    });
+    return how == 'S' ? WriterSave::Saved : how == 'R' ? WriterSave::Refused : WriterSave::Failed;
+}
+
+// Another program making `winPath` (host `host`) where nothing stands, with `bytes`: by an open
+// that makes it (`byCommit` false), as an editor's first save does, or by its own commit of a new
+// file. Saved; Refused when it was refused as in use (a claim or hold of this program); Failed.
+inline WriterSave MakeAsAnotherProgram(const std::string& winPath, const std::filesystem::path& host,
+                                       const std::string& bytes, bool byCommit) {
+    const char how = AnswerOfAnotherProgram([&] {
+        if (byCommit) {
+            if (files::WriteFileReplacing(winPath, bytes)) return 'S';
+            return files::RefusedAsHeld(winPath) ? 'R' : 'F';
+        }
+        const int fd =
+            files::OpenShared(host, files::Access::ReadWrite, files::Disposition::OpenAlways, files::Share::DenyNone);
+        if (fd == -EACCES) return 'R';
+        const bool written =
+            fd >= 0 && files::WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0) (void)files::CloseShared(fd);
+        return written ? 'S' : 'F';
     });
     return how == 'S' ? WriterSave::Saved : how == 'R' ? WriterSave::Refused : WriterSave::Failed;
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 #include "aggregation/core/formula/AggFormulaCompiler.h"
 #include "aggregation/core/messages/AggFormulaError.h"
 #include "core/context/TaskContext.h"
+#include "core/defpages/DefinitionHolds.h"
 #include "core/defpages/PageFiles.h"
 #include "core/layout/TableDirectoryRecords.h"
 #include "core/layout/TableParamRecord.h"
@@ -13,6 +15,7 @@
 #include "core/text/TextHelpers.h"
 #include "core/wildcards/FormulaWildcards.h"
 #include "core/wildcards/FormulaWords.h"
+#include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 
 namespace qv::sumbrant {
@@ -123,6 +126,13 @@ bool HZ_GS::StartCompile(std::vector<std::string>& lines, AggFormulaCompiler& cx
     AggFormulaErrorCode = 0;
     if (!WorkLines(lines)) return false;
     ResetAggFormulaCompiler(cx);
+    // Held from this read to the save's commit: the formulas go with the directory they were
+    // compiled against.
+    if (const std::string directory = files::JoinWindowsPath(Context().ParaFolder, kAggregationTableDirectory);
+        !DefinitionHolds::Hold(directory)) {
+        DefinitionUnread(directory);
+        return false;
+    }
     // Formulas compiled against a directory that did not read would be wrong ones.
     if (TableDirectoryRecords refused; LoadAggTableSizes(cx, table_, true, &refused) < 0) {
         DefinitionUnread(refused.Path, refused.Status == TableDirectoryRecords::State::Damaged);
@@ -211,6 +221,7 @@ int HZ_GS::CompileCompute() {
 
 int HZ_GS::Save(bool temporary) {
     const int failed = temporary ? 0 : 1;
+    const DefinitionHolds holds;
     if (!temporary) {
         if (const int result = CheckAndCompile(); result != 0) return result;
     }

@@ -5,6 +5,7 @@
 #include "analysis/simple/SimpleTableFiles.h"
 #include "analysis/simple/TotalRowFile.h"
 #include "core/context/TaskContext.h"
+#include "core/defpages/DefinitionHolds.h"
 #include "core/formula/FormulaParser.h"
 #include "core/formula/cffx.h"
 #include "core/helpers/PathHelpers.h"
@@ -134,6 +135,8 @@ int JB_HJH::Check() {
 }
 
 int JB_HJH::Save(bool toTemp) {
+    // The criteria go with the definitions they were checked against.
+    const DefinitionHolds holds;
     if (!toTemp) {
         const int bad = Check();
         if (bad != 0) return bad;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
@@ -12,6 +13,7 @@
 #include "core/blocks/FormulaSource.h"
 #include "core/context/TaskContext.h"
 #include "core/defpageui/EditorLines.h"
+#include "core/defpages/DefinitionHolds.h"
 #include "core/defpages/EditorText.h"
 #include "core/defpages/PageFiles.h"
 #include "core/messages/PageMessages.h"
@@ -131,6 +133,9 @@ int CodeFormulaPage::CompileAuditFormulas(bool saving) {
     if (const int bad = ReadStorableLines(editor_, lines); bad != 0) return ShowLineFault(editor_, bad);
     const EditorFormulas read = ReadFormulas(lines);
 
+    // A save holds the code structure it compiles against until its commit.
+    std::optional<DefinitionHolds> holds;
+    if (saving) holds.emplace();
     cffx compiler;
     compiler.FormulaUse = kCodeLibraryFormulaUse;
     if (compiler.LoadCodeStructure(true) != 1) {

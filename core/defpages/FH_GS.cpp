@@ -10,6 +10,7 @@
 #include "core/blocks/BlockFile.h"
 #include "core/blocks/TextLines.h"
 #include "core/context/TaskContext.h"
+#include "core/defpages/DefinitionHolds.h"
 #include "core/defpages/EditorText.h"
 #include "core/defpages/PageFiles.h"
 #include "core/formula/FormulaLines.h"
@@ -481,6 +482,7 @@ int FH_GS::CheckSingleTargets(int rows, int columns) const {
 
 int FH_GS::Save(bool toTemp) {
     const int failed = toTemp ? 0 : 1;
+    const DefinitionHolds holds;
     if (!toTemp) {
         if (const int result = CheckAndCompile(); result != 0) {
             return result;

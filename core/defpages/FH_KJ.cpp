@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/context/TaskContext.h"
+#include "core/defpages/DefinitionHolds.h"
 #include "core/defpages/HeaderFiles.h"
 #include "core/defpages/PageFiles.h"
 #include "core/formula/cffx.h"
@@ -270,6 +271,12 @@ int FH_KJ::CompileCriteria() {
     if (scope >= kTaskListScope) {
         const std::string folder = PageFolder(kind_);
         single_ = cx.LoadTableTaskList(files::JoinWindowsPath(folder, TableTaskListFileName(kind_, table_)));
+        if (!cx.UnreadFile().empty()) {
+            // Another program holds it (a save's hold refused): said so, no formula at fault.
+            ShowFileReadFault(cx.UnreadFile());
+            unread_ = true;
+            return 1;
+        }
         if (cx.ErrorState() > 0) {
             return Fail(cx.ErrorState(), 1);
         }
@@ -338,6 +345,7 @@ int FH_KJ::CompileCriteria() {
 
 int FH_KJ::Save(bool toTemp) {
     const int failed = toTemp ? 0 : 1;
+    const DefinitionHolds holds;
     if (!toTemp && SourceUnread()) {
         // The formulas that did not read would be replaced by the empty page's.
         unreadSource_.Say();

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,23 @@ public:
     };
 
     cffx();
+
+    // While one stands on this thread, every load calls it with each definitions file it reads
+    // (a Windows path, there or not) before reading it: a save holds what its compile reads
+    // until its commit. False stops the load as a file that did not read (UnreadFile() names it).
+    class ReadHook {
+    public:
+        explicit ReadHook(std::function<bool(const std::string& winPath)> hook);
+        ~ReadHook();
+        ReadHook(const ReadHook&) = delete;
+        ReadHook& operator=(const ReadHook&) = delete;
+        // The innermost's answer for `winPath`; true when none stands.
+        static bool Allows(const std::string& winPath);
+
+    private:
+        std::function<bool(const std::string& winPath)> hook_;
+        const ReadHook* outer_;
+    };
 
     // Clears the distinct years and periods of the last formula and the mixed flags; the
     // estimation pages call it before a second pass over the same formulas.
@@ -130,6 +148,8 @@ private:
     const std::array<TableSize, kTableCount>& SizesOf(int task) const;
     static bool IsMonthlyTask();
     static bool IsQuarterlyTask();
+    // ReadHook::Allows(`winPath`); false (UnreadFile() naming it) when it stops the load.
+    bool MayRead(const std::string& winPath);
 
     std::array<ParticipatingTask, kMaxParticipatingTasks> tasks_{};
     int taskCount_ = 0;

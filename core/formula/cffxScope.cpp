@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/context/TaskContext.h"
@@ -40,6 +41,7 @@ int cffx::LoadTableParameters(int n, bool load) {
         return 1;
     }
     const std::string path = files::JoinWindowsPath(Context().ParaFolder, kBaseTableDirectory);
+    if (!MayRead(path)) return 0;
     r_open directory;
     if (directory.Open(kBaseTableDirectory, Context().ParaFolder, kAccessRead) <= 0 || !directory.IsOpen()) {
         // A task without tables yet has no directory; one that is there and refused is a fault.
@@ -71,6 +73,7 @@ int cffx::LoadCodeStructure(bool load) {
     CodeFields = {};
     unreadFile_.clear();
     if (load) {
+        if (!MayRead(CodeStructurePath())) return 0;
         bool unread = false;
         const std::vector<CodeStructureRecord> records = ReadCodeStructure(kAccessRead, kCodeFieldCount, &unread);
         if (unread) {
@@ -82,6 +85,27 @@ int cffx::LoadCodeStructure(bool load) {
         }
     }
     return 1;
+}
+
+namespace {
+thread_local const cffx::ReadHook* innermostHook = nullptr;
+}  // namespace
+
+cffx::ReadHook::ReadHook(std::function<bool(const std::string& winPath)> hook)
+    : hook_(std::move(hook)), outer_(innermostHook) {
+    innermostHook = this;
+}
+
+cffx::ReadHook::~ReadHook() { innermostHook = outer_; }
+
+bool cffx::ReadHook::Allows(const std::string& winPath) {
+    return innermostHook == nullptr || !innermostHook->hook_ || innermostHook->hook_(winPath);
+}
+
+bool cffx::MayRead(const std::string& winPath) {
+    if (ReadHook::Allows(winPath)) return true;
+    unreadFile_ = winPath;
+    return false;
 }
 
 bool cffx::LoadDefinitions(int n) {
@@ -107,6 +131,7 @@ int cffx::LoadParticipatingTasks(int scope) {
         std::copy_n(CodeFields.begin(), kTaskCodeFieldCount, only.CodeFields.begin());
         return 1;
     }
+    if (!MayRead(TaskListPath(kUnitTaskList))) return 0;
     const std::optional<TaskList> list = ReadTaskList(kUnitTaskList);
     if (!list) {
         return 0;
@@ -244,6 +269,7 @@ int cffx::LoadTableTaskList(std::string_view fullPath) {
     const std::size_t slash = fullPath.rfind('\\');
     const std::string_view folder = slash == std::string_view::npos ? std::string_view() : fullPath.substr(0, slash + 1);
     const std::string_view name = slash == std::string_view::npos ? fullPath : fullPath.substr(slash + 1);
+    if (!MayRead(std::string(fullPath))) return 0;
     r_open file(name, folder, kAccessRead);
     if (!file.IsOpen() || file.RecordCount() <= 0 || file.RecordLength() < kTaskRecordLength) {
         return 0;

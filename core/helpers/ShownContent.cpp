@@ -7,6 +7,7 @@
 
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
+#include "platform/files/CommitClaim.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
@@ -67,8 +68,9 @@ bool ShownContent::NoteHeld(int fd) {
     return true;
 }
 
-bool ShownContent::HoldUnchanged(const std::string& target, int& fd) const {
+bool ShownContent::HoldUnchanged(const std::string& target, int& fd, files::CommitClaim& claim) const {
     fd = -1;
+    if (!present_ && !ClaimNew(target, claim)) return false;
     const int held = files::HoldForRun(target);
     if (held == -ENOENT) {
         if (!present_) return true;
@@ -95,6 +97,14 @@ bool ShownContent::HoldUnchanged(const std::string& target, int& fd) const {
     } else {
         SayChanged(target, false);
     }
+    return false;
+}
+
+bool ShownContent::ClaimNew(const std::string& target, files::CommitClaim& claim) {
+    const files::HostPath host = files::ToHostPath(target);
+    if (!host) return true;  // no file can be made there: the look that follows says why
+    if (claim.Take({host.path}, {})) return true;
+    ShowFileWriteFault(target);
     return false;
 }
 

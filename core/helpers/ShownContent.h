@@ -10,6 +10,10 @@
 
 namespace qv {
 
+namespace files {
+class CommitClaim;
+}
+
 class ShownContent {
 public:
     enum class Found { Missing, Present, Unread };
@@ -24,7 +28,15 @@ public:
     // Holds `target` (files::HoldForRun) and finds it as noted: true with the hold in `fd`, or
     // -1 when there is none and none was noted. False, nothing held, when another program
     // changed, made or removed it, holds it, or it did not read: each said, naming the file.
-    [[nodiscard]] bool HoldUnchanged(const std::string& target, int& fd) const;
+    // Where none was noted, `target` is claimed in `claim` before it is looked at, so that no
+    // other program makes it between this look and the save's commit (its make is refused, in
+    // use): the caller lets the claim go once the save's commit ended and its file is held.
+    [[nodiscard]] bool HoldUnchanged(const std::string& target, int& fd, files::CommitClaim& claim) const;
+
+    // Claims `target` (a Windows path) in `claim` for a save that makes it where none was: until
+    // the claim goes no other program makes it. False when the claim could not be put in place:
+    // said as not written, nothing claimed.
+    [[nodiscard]] static bool ClaimNew(const std::string& target, files::CommitClaim& claim);
 
     // What the file a run holds as `fd` (-1: there is none) is against what was noted: Changed
     // for one made where none was noted, Removed for one noted and gone, Unread when a read of it

@@ -17,6 +17,7 @@ ShownFile& ShownFile::operator=(ShownFile&& other) noexcept {
     state_ = other.state_;
     content_ = other.content_;
     fd_ = std::exchange(other.fd_, -1);
+    claim_ = std::move(other.claim_);
     other.state_ = State::None;
     return *this;
 }
@@ -43,14 +44,21 @@ bool ShownFile::HoldUnchanged() {
     case State::Stale: ShownContent::SayChanged(target_, files::LookUpPath(target_).Missing()); return false;
     case State::Noted: break;
     }
-    return content_.HoldUnchanged(target_, fd_);
+    claim_ = std::make_unique<files::CommitClaim>();
+    if (content_.HoldUnchanged(target_, fd_, *claim_)) return true;
+    claim_.reset();
+    return false;
 }
 
 void ShownFile::Saved() {
     if (state_ == State::None) return;
     // A commit that carried the hold over left it on the file saved; otherwise it is taken now.
-    if (fd_ >= 0 && !files::HoldsFileAt(fd_, target_)) Release();
+    if (fd_ >= 0 && !files::HoldsFileAt(fd_, target_)) {
+        (void)files::CloseShared(fd_);
+        fd_ = -1;
+    }
     if (fd_ < 0) fd_ = files::HoldForRun(target_);
+    claim_.reset();  // the file made is held from here on (or the save removed it)
     if (fd_ < 0) {
         // None (the save removed it), or another program has it open already: what it holds is
         // not what this save wrote. One that did not look up is said at the next save.
@@ -78,6 +86,7 @@ void ShownFile::SavedAs(const std::string& target) {
 void ShownFile::Release() {
     if (fd_ >= 0) (void)files::CloseShared(fd_);
     fd_ = -1;
+    claim_.reset();
 }
 
 }  // namespace qv

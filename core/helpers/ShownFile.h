@@ -11,11 +11,13 @@
 //   write, handing shown_.Hold() to the commit (it carries the hold over to the file saved)
 //   shown_.Saved() or shown_.Release()
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "core/helpers/ShownContent.h"
+#include "platform/files/CommitClaim.h"
 
 namespace qv {
 
@@ -34,8 +36,9 @@ public:
     [[nodiscard]] bool Note(const std::string& target, bool say = true);
     const std::string& Target() const { return target_; }
 
-    // Before a save: holds the file (no other program writes it until the save's commit ends)
-    // and finds it as noted. False, with nothing held, when another program changed it
+    // Before a save: holds the file (no other program writes it until the save's commit ends;
+    // one noted as none is claimed, so that no other program makes it meanwhile) and finds it as
+    // noted. False, with nothing held, when another program changed it
     // ("(<path>)显示后已被其它程序改变,没有存盘"), removed it ("(<path>)显示后已被其它程序删除,没有存盘")
     // or holds it ("<path>正被其它程序使用,没有写入!"), or it did not read: each said.
     [[nodiscard]] bool HoldUnchanged();
@@ -66,6 +69,8 @@ private:
     State state_ = State::None;
     ShownContent content_;
     int fd_ = -1;
+    // A save's claim of the file where none was noted, from its check until its file is held.
+    std::unique_ptr<files::CommitClaim> claim_;
 };
 
 }  // namespace qv

@@ -31,13 +31,29 @@ void WorkCopies::Discard() {
     held_.clear();
     for (const int fd : owned_) (void)files::CloseShared(fd);
     owned_.clear();
+    claimed_.clear();
 }
 
-WorkCopies::Made WorkCopies::Keep(const std::string& target) {
+WorkCopies::Made WorkCopies::Keep(const std::string& target) { return HoldTarget(target, true); }
+
+WorkCopies::Made WorkCopies::HoldTarget(const std::string& target, bool claimMissing) {
     if (held_.contains(target)) return Made::Ready;
+    if (claimed_.contains(target)) return Made::Missing;
     // A target that could not be looked up may well be there: never taken for none.
-    const files::PathLookup found = files::LookUpPath(target);
-    if (found.Missing()) return Made::Missing;
+    files::PathLookup found = files::LookUpPath(target);
+    if (found.Missing() && claimMissing) {
+        // Claimed before the look that decides: a file another program made between that look and
+        // the run's commit would be written over by it unseen. A claim that could not be put in
+        // place leaves the target as before: the commit's own claim then says why.
+        auto claim = std::make_unique<files::CommitClaim>();
+        const files::HostPath host = files::ToHostPath(target);
+        if (!host || !claim->Take({host.path}, {})) return Made::Missing;
+        found = files::LookUpPath(target);
+        if (found.Missing()) {
+            claimed_.emplace(target, std::move(claim));
+            return Made::Missing;
+        }
+    }
     if (found.Failed()) return Made::Unread;
     const int fd = files::HoldForRun(target);
     if (fd == -ENOENT) return Made::Missing;
@@ -57,7 +73,7 @@ WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work
     if (heldFd < 0) {
         // Held from this read to the commit: another program's save meanwhile would be lost
         // under it.
-        if (const Made kept = Keep(target); kept != Made::Ready) return kept;
+        if (const Made kept = HoldTarget(target, false); kept != Made::Ready) return kept;
         heldFd = held_.at(target);
     }
     std::unique_ptr<files::ReplaceFile> copy = WorkFor(target);
@@ -125,6 +141,16 @@ bool WorkCopies::Commit() {
 void WorkCopies::EndRun() {
     work_.clear();
     removes_.clear();
+    // A target claimed where none was: the file the commit made there is held as a kept one
+    // (none when the run made none), and the claim goes.
+    for (auto& [target, claim] : claimed_) {
+        if (held_.contains(target)) continue;
+        if (const int fd = files::HoldForRun(target); fd >= 0) {
+            held_[target] = fd;
+            owned_.insert(fd);
+        }
+    }
+    claimed_.clear();
     for (auto at = held_.begin(); at != held_.end();) {
         const bool own = owned_.contains(at->second);
         if (own && files::HoldsFileAt(at->second, at->first)) {

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/helpers/FileCopy.h"
+#include "platform/files/CommitClaim.h"
 #include "platform/files/ReplaceFile.h"
 
 namespace qv {
@@ -42,8 +43,10 @@ public:
     [[nodiscard]] Made CopyOf(const std::string& target, std::string& work, int heldFd = -1);
     // The run reads `target` itself (no work copy) and writes it whole later (Fresh) or removes
     // it: held from now until the commit ends, as CopyOf holds it. Ready when held, Missing when
-    // there is no target (nothing held), Unread when its look-up or hold failed, Held when
-    // another program holds it for writing.
+    // there is no target (claimed, files::CommitClaim, before the look that found none: no other
+    // program makes it until the run's commit ends, and the file the commit made is held after
+    // as a kept one), Unread when its look-up or hold failed, Held when another program holds it
+    // for writing.
     [[nodiscard]] Made Keep(const std::string& target);
     // Keep for a form that saves again: a hold a commit carried over to the new file goes on; one
     // whose file went (removed, or replaced another way) is taken anew.
@@ -95,6 +98,8 @@ public:
         for (const std::string& target : other.removes_) Remove(target);
         held_.insert(other.held_.begin(), other.held_.end());
         owned_.insert(other.owned_.begin(), other.owned_.end());
+        for (auto& [target, claim] : other.claimed_) claimed_.emplace(target, std::move(claim));
+        other.claimed_.clear();
         other.work_.clear();
         other.removes_.clear();
         other.held_.clear();
@@ -106,11 +111,14 @@ public:
     bool Empty() const { return work_.empty() && removes_.empty(); }
 
 private:
+    // Keep; `claimMissing` false takes no claim where none is (a copy of a file not there).
+    Made HoldTarget(const std::string& target, bool claimMissing);
     void EndRun();
     std::map<std::string, std::unique_ptr<files::ReplaceFile>> work_;  // by target
     std::set<std::string> removes_;
     std::map<std::string, int> held_;  // targets the run holds open itself
     std::set<int> owned_;              // holds taken here (not handed over): closed at the end
+    std::map<std::string, std::unique_ptr<files::CommitClaim>> claimed_;  // targets kept where none was
     std::string failed_;
 };
 

@@ -76,10 +76,11 @@ bool WriteBackFile::HeldAt(const files::PathLookup& found) const {
     return held.Known() && held.dev == found.stamp.device && held.ino == found.stamp.inode;
 }
 
-bool WriteBackFile::StillShownOrSay() {
+bool WriteBackFile::StillShownOrSay(files::CommitClaim& claim) {
     // A noted file is held from now until the save is in place: what is checked is what is
     // written over.
-    if (noted_) return content_.HoldUnchanged(path_, fd_);
+    if (noted_) return content_.HoldUnchanged(path_, fd_, claim);
+    if (fd_ < 0 && !ShownContent::ClaimNew(path_, claim)) return false;
     const files::PathLookup found = files::LookUpPath(path_);
     if (found.Failed()) {
         ShowFileReadFault(path_);
@@ -92,7 +93,9 @@ bool WriteBackFile::StillShownOrSay() {
 
 WriteBackFile::Saved WriteBackFile::Save(const std::function<bool()>& write) {
     if (path_.empty()) return write() ? Saved::Yes : Saved::Failed;  // nothing was shown
-    if (!StillShownOrSay()) {
+    // Held until this save's file is held (Note or Take below): one made where none was.
+    files::CommitClaim claim;
+    if (!StillShownOrSay(claim)) {
         if (noted_) LetGo();
         return Saved::Refused;
     }

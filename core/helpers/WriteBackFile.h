@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/helpers/ShownContent.h"
+#include "platform/files/CommitClaim.h"
 #include "platform/files/FileInfo.h"
 
 namespace qv {
@@ -65,8 +66,9 @@ private:
     // Whether the file held is the one `found` at the path.
     bool HeldAt(const files::PathLookup& found) const;
     // Whether the file at the path is still the one shown (a noted one held from now on); says
-    // why not.
-    bool StillShownOrSay();
+    // why not. One shown as none is claimed in `claim` first: no other program makes it until
+    // the save's file is held.
+    bool StillShownOrSay(files::CommitClaim& claim);
     std::string path_;
     int fd_ = -1;
     bool noted_ = false;     // Note: content_ stands for the file, held only in a save

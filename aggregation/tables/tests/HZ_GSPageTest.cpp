@@ -15,6 +15,7 @@
 #include "core/context/TaskContext.h"
 #include "core/defpages/MemoryLines.h"
 #include "core/layout/TableParamRecord.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/EachReadFailing.h"
@@ -247,6 +248,37 @@ TEST_F(HZ_GSPageTest, AChangeOfAnotherProgramSinceTheLoadIsKeptAndTheSaveRefused
         EXPECT_EQ(compute.Save(false), 1);
         test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
         EXPECT_THAT(messages.TextsUtf8(), ElementsAre(::testing::HasSubstr(test::RefusedOverChangeText(way, path))));
+    }
+}
+
+// The table directory the save's compile read stays held until its commit: another program's
+// save of it at that commit is refused (said in use at its side), never left under formulas
+// compiled against what it replaced; one holding it for writing as the save starts is said in use.
+TEST_F(HZ_GSPageTest, TheDirectoryTheCompileReadIsHeldUntilTheCommit) {
+    const std::string path = Context().ParaFolder + "BT.HZB";
+    const std::filesystem::path host = machine.Host(path);
+    const std::string whole = machine.ReadFile(path);
+    messages.AcceptNotices();
+    for (const int table : {1, 0}) {
+        SCOPED_TRACE(table);
+        test::WriterSave theirs = test::WriterSave::Failed;
+        files::SetBeforeCommitHook([&](const std::vector<std::filesystem::path>&) {
+            theirs = test::SaveAsAnotherProgram(host, "<another program's save>");
+        });
+        const int saved = Page(410, table, tableA, {"A(1,1)>0"}).Save(false);
+        files::SetBeforeCommitHook({});
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(theirs, test::WriterSave::Refused);
+        EXPECT_EQ(machine.ReadFile(path), whole);
+
+        messages.Clear();
+        HZ_GS& compute = Page(420, table, tableA, {"A(1,1)=1"});
+        test::OtherProgram writer(test::HoldingOpen(host, files::Share::DenyNone));
+        ASSERT_TRUE(writer.WaitReady());
+        EXPECT_NE(compute.Save(false), 0);
+        writer.Release();
+        EXPECT_EQ(messages.TrimmedTextsUtf8(), Lines{path + "正被其它程序使用,不能读!"});
+        EXPECT_EQ(machine.ReadFile(path), whole);
     }
 }
 

@@ -20,11 +20,13 @@
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
 #include "core/wildcards/FormulaWords.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/text/Gb2312.h"
 #include "testing/CrashSweep.h"
 #include "testing/EachReadFailing.h"
 #include "testing/FolderBytes.h"
+#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/TaskListBuilder.h"
 #include "testing/Unprivileged.h"
@@ -309,6 +311,54 @@ TEST_F(FH_GSTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
             EXPECT_FALSE(Exists(PageFolder(c.kind) + FormulaSourceFileName(c.kind, 1)));
             EXPECT_FALSE(Exists(PageFolder(c.kind) + FormulaCompiledFileName(c.kind, 1)));
             machine.WriteFile(path, whole);
+        }
+    }
+}
+
+// The definitions a save's compile read stay held until its commit: another program's save of
+// the table directory or the code structure at that commit is refused (said in use at its side),
+// never left standing under formulas compiled against what it replaced; once the save is done the
+// file is let go. One another program holds for writing as the save starts is said in use, and
+// nothing is written.
+TEST_F(FH_GSTest, TheDefinitionsTheCompileReadAreHeldUntilTheCommit) {
+    test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+    struct Case {
+        const char* what;
+        FormulaBlockKind kind;
+        int table;
+        std::vector<std::string> typed;
+    } const cases[] = {
+        {"audit", FormulaBlockKind::BaseAudit, 1, {"A(1,1)>0"}},
+        {"inter-table audit", FormulaBlockKind::BaseAudit, 0, {"A(1,1)>0"}},
+        {"compute", FormulaBlockKind::BaseCompute, 1, {"A(1,1)=A(2,1)"}},
+    };
+    messages.AcceptNotices();
+    for (const char* name : {"BT.FHB", "DMJG.QVF"}) {
+        const std::string path = Para(name);
+        const std::string whole = Read(path);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ", " + c.what);
+            const std::string source = PageFolder(c.kind) + FormulaSourceFileName(c.kind, c.table);
+            test::WriterSave theirs = test::WriterSave::Failed;
+            files::SetBeforeCommitHook([&](const std::vector<std::filesystem::path>&) {
+                theirs = test::SaveAsAnotherProgram(machine.Host(path), "<another program's save>");
+            });
+            const int saved = Page(c.kind, c.table, tableA, c.typed).Save(false);
+            files::SetBeforeCommitHook({});
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(theirs, test::WriterSave::Refused);
+            EXPECT_EQ(Read(path), whole);
+            EXPECT_EQ(test::SaveAsAnotherProgram(machine.Host(path), ""), test::WriterSave::Saved) << "let go after";
+
+            machine.WriteFile(source, "");
+            messages.Clear();
+            test::OtherProgram writer(test::HoldingOpen(machine.Host(path), files::Share::DenyNone));
+            ASSERT_TRUE(writer.WaitReady());
+            EXPECT_NE(Page(c.kind, c.table, tableA, c.typed).Save(false), 0);
+            writer.Release();
+            EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{path + "正被其它程序使用,不能读!"});
+            EXPECT_EQ(Read(source), "") << "nothing written";
+            EXPECT_EQ(Read(path), whole);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "core/tasks/CurrentTask.h"
 #include "core/tasks/TaskList.h"
 #include "core/tasks/TaskPaths.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "testing/AnotherProgramsSave.h"
@@ -357,25 +358,37 @@ TEST_F(FH_KJTest, ACrossYearSimpleTableListsItsYearsTasks) {
     EXPECT_EQ(Read(Jstj("JBBGETJG.001")), saved);
 }
 
-// The current task's definitions there but not read are named by both kinds of page, and
-// nothing is written: read as none, every reference would be called wrong.
-TEST_F(FH_KJTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
-    messages.AcceptNotices();
-    WriteSimpleHeader();
-    test::WriteItemFile(Context().AnalFolder, "CSBHBT.001", kHeaderColumnItemLength,
-                        std::vector{ColumnItem("项目", 1, 'W', 20), ColumnItem("甲", 1, 'F', 10)});
-    test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+// A page of each kind that compiles against the current task's definitions: the simple table's
+// extraction and the estimation table's criteria, each with its header and a code structure.
+class FH_KJDefinitionsTest : public FH_KJTest {
+protected:
+    void SetUp() override {
+        FH_KJTest::SetUp();
+        WriteSimpleHeader();
+        test::WriteItemFile(Context().AnalFolder, "CSBHBT.001", kHeaderColumnItemLength,
+                            std::vector{ColumnItem("项目", 1, 'W', 20), ColumnItem("甲", 1, 'F', 10)});
+        test::WriteCodeStructure({{"代码", 6, 2}, {"名称", 20, 0}});
+    }
     struct Case {
         const char* what;
         FormulaBlockKind kind;
         TableParamRecord record;
         std::string typed;
-        std::string written;
-    } const cases[] = {
-        {"simple extraction", FormulaBlockKind::SimpleExtraction, Table(0, 0, 7, 0), "A(1,1)", Jstj("JBBGETJG.001")},
-        {"estimation criteria", FormulaBlockKind::EstimationCriteria, Table('L', 2, 1, 0), "A(1,1)>0",
-         Anal("CSBSTTJG.001")},
+        std::string written;  // its compiled file
     };
+    // After SetUp: the folders are the task's.
+    static std::vector<Case> Cases() {
+        return {{"simple extraction", FormulaBlockKind::SimpleExtraction, Table(0, 0, 7, 0), "A(1,1)", Jstj("JBBGETJG.001")},
+                {"estimation criteria", FormulaBlockKind::EstimationCriteria, Table('L', 2, 1, 0), "A(1,1)>0",
+                 Anal("CSBSTTJG.001")}};
+    }
+};
+
+// The current task's definitions there but not read are named by both kinds of page, and
+// nothing is written: read as none, every reference would be called wrong.
+TEST_F(FH_KJDefinitionsTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
+    messages.AcceptNotices();
+    const std::vector<Case> cases = Cases();
     for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
         const std::string path = Para(name);
         const std::string whole = Read(path);
@@ -391,6 +404,29 @@ TEST_F(FH_KJTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
             EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
             EXPECT_FALSE(Exists(c.written));
             machine.WriteFile(path, whole);
+        }
+    }
+}
+
+// The definitions the save's compile read stay held until its commit: another program's save of
+// one at that commit is refused (said in use at its side), never left under the formulas compiled
+// against what it replaced.
+TEST_F(FH_KJDefinitionsTest, TheDefinitionsTheCompileReadAreHeldUntilTheCommit) {
+    const std::vector<Case> cases = Cases();
+    for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
+        const std::string path = Para(name);
+        const std::string whole = Read(path);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ", " + c.what);
+            test::WriterSave theirs = test::WriterSave::Failed;
+            files::SetBeforeCommitHook([&](const std::vector<std::filesystem::path>&) {
+                theirs = test::SaveAsAnotherProgram(machine.Host(path), "<another program's save>");
+            });
+            const int saved = Show(c.kind, c.record, {c.typed}).Save(false);
+            files::SetBeforeCommitHook({});
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(theirs, test::WriterSave::Refused);
+            EXPECT_EQ(Read(path), whole);
         }
     }
 }

@@ -49,6 +49,26 @@ TEST_F(ShownFileTest, AFileAnotherProgramMadeWhereNoneWasShownRefusesTheSave) {
     EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{std::string("(") + kShown + ")显示后已被其它程序改变,没有存盘"});
 }
 
+// A save of a file shown as none claims it before it finds none there: another program's make of
+// it between that check and the commit (by an open, or by its own commit) is refused as in use,
+// never written over by the save; once the save is held, it is let go.
+TEST_F(ShownFileTest, AFileAnotherProgramMakesWhileTheSaveOfNoneGoesInIsRefusedNeverWrittenOver) {
+    const std::filesystem::path host = machine.Host(kShown);
+    for (const bool byCommit : {false, true}) {
+        SCOPED_TRACE(byCommit ? "made by a commit" : "made by an open");
+        std::filesystem::remove(host);
+        ShownFile shown;
+        ASSERT_TRUE(shown.Note(kShown));
+        ASSERT_TRUE(shown.HoldUnchanged());
+        EXPECT_EQ(test::MakeAsAnotherProgram(kShown, host, "theirs", byCommit), test::WriterSave::Refused);
+        ASSERT_TRUE(files::WriteFileReplacing(kShown, "mine", shown.Hold()));
+        shown.Saved();
+        EXPECT_EQ(machine.ReadFile(kShown), "mine");
+        EXPECT_TRUE(messages.Shown().empty());
+        EXPECT_EQ(test::SaveAsAnotherProgram(host, "theirs"), test::WriterSave::Saved) << "noted: held no longer";
+    }
+}
+
 TEST_F(ShownFileTest, ASaveWhoseNotingDidNotReadKeepsTheFileHeldUntilTheNextSave) {
     machine.WriteFile(kShown, "first");
     ShownFile shown;

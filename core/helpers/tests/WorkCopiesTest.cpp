@@ -110,6 +110,28 @@ TEST_F(WorkCopiesTest, AHoldGoesOnFromTheFileReadToTheFileSaved) {
     EXPECT_EQ(machine.ReadFile(names[0]), "saved twice and after");
 }
 
+// A form that keeps a file not there yet (a settings file its save makes) claims it before it
+// finds none: another program's make of it before the form's commit (by an open, or by its own
+// commit) is refused as in use, never written over; the file the commit made is held on until the
+// form lets go.
+TEST_F(WorkCopiesTest, AFileKeptWhereNoneWasIsNotMadeByAnotherProgramBeforeTheCommit) {
+    const std::string target = "C:\\D\\NEW.SET";
+    const fs::path host = machine.Host(target);
+    for (const bool byCommit : {false, true}) {
+        SCOPED_TRACE(byCommit ? "made by a commit" : "made by an open");
+        fs::remove(host);
+        WorkCopies form;
+        ASSERT_EQ(form.Keep(target), WorkCopies::Made::Missing);
+        EXPECT_EQ(test::MakeAsAnotherProgram(target, host, "theirs", byCommit), test::WriterSave::Refused);
+        ASSERT_TRUE(form.Fresh(target).WriteWork("the form's"));
+        ASSERT_TRUE(form.Commit());
+        EXPECT_EQ(machine.ReadFile(target), "the form's");
+        EXPECT_EQ(test::SaveAsAnotherProgram(host, "!"), test::WriterSave::Refused) << "held after its commit";
+        form.Discard();
+        EXPECT_EQ(test::SaveAsAnotherProgram(host, "!"), test::WriterSave::Saved);
+    }
+}
+
 TEST_F(WorkCopiesTest, ACopyTellsAMissingFileFromOneThatDidNotRead) {
     WorkCopies work;
     std::string copy;

@@ -57,5 +57,29 @@ TEST_F(WriteBackFileTest, ANotedFileIsHeldOnlyInItsSavesAndNotedAnewAfterEach) {
     EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{test::RefusedOverChangeText(test::OtherChange::InPlace, kNoted)});
 }
 
+// A save of a file shown as none, held (Take) or noted (Note), claims it before it finds none
+// there: another program's make of it meanwhile (by an open, or by its own commit) is refused as
+// in use, never written over by the save.
+TEST_F(WriteBackFileTest, AFileAnotherProgramMakesWhileTheSaveOfNoneGoesInIsRefusedNeverWrittenOver) {
+    const std::filesystem::path host = machine.Host(kNoted);
+    for (const bool noted : {false, true}) {
+        for (const bool byCommit : {false, true}) {
+            SCOPED_TRACE(std::string(noted ? "noted" : "held") + (byCommit ? ", made by a commit" : ", made by an open"));
+            std::filesystem::remove(host);
+            WriteBackFile file;
+            ASSERT_EQ(noted ? file.Note(kNoted) : file.Take(kNoted), WriteBackFile::Taken::Missing);
+            test::WriterSave theirs = test::WriterSave::Failed;
+            EXPECT_EQ(file.Save([&] {
+                          theirs = test::MakeAsAnotherProgram(kNoted, host, "theirs", byCommit);
+                          return files::WriteFileReplacing(kNoted, "mine");
+                      }),
+                      WriteBackFile::Saved::Yes);
+            EXPECT_EQ(theirs, test::WriterSave::Refused);
+            EXPECT_EQ(machine.ReadFile(kNoted), "mine");
+            EXPECT_TRUE(messages.Shown().empty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv
