@@ -74,7 +74,8 @@ struct SecondProgramSweep {
     // The saves rows still lose (only the lines of `name` count).
     std::span<const StillLosesASave> stillLoses;
     // The run is one that commits: one that neither commits, nor writes into a file that was
-    // there, nor says that another program holds or changed a file tests nothing, and fails.
+    // there, nor says that another program holds or changed a file tests nothing, and fails (run
+    // again with saves at its commits only, one that neither commits nor writes fails whatever it says).
     bool commits = false;
 };
 
