@@ -293,13 +293,14 @@ std::string TableName(const fs::path& file, SaveWay way) {
 // The second program beside one run: at each commit and each press, the saves still to make.
 class SecondProgram {
 public:
-    SecondProgram(const std::vector<fs::path>& folders, std::set<fs::path> there)
-        : folders_(folders), there_(std::move(there)), self_(::getpid()) {}
+    // `atPresses` false: saves at the commits only, none as a button is pressed.
+    SecondProgram(const std::vector<fs::path>& folders, std::set<fs::path> there, bool atPresses)
+        : folders_(folders), there_(std::move(there)), self_(::getpid()), atPresses_(atPresses) {}
 
     void AtCommit(const std::vector<fs::path>& targets) {
         if (::getpid() != self_) return;  // the second program's own commit
         commits_.push_back(targets);
-        std::vector<Save> batch = IntoWhatWasRead("as commit #" + std::to_string(commits_.size()) + " started", targets);
+        std::vector<Save> batch = IntoWhatWasRead(CommitStarted(), targets);
         for (const fs::path& target : targets) {
             const fs::path normal = target.lexically_normal();
             std::error_code ec;
@@ -312,12 +313,15 @@ public:
     void AtPress(const std::string& button, bool last) {
         if (::getpid() != self_) return;
         ++presses_;
+        if (!atPresses_) return;
         std::vector<Save> batch = last ? IntoWhatWasRead("as " + button + " was pressed")
                                        : AtTheEnds("as " + button + " was pressed");
+        savedAtAPress_ = savedAtAPress_ || !batch.empty();
         Make(batch, commits_.size());
     }
 
     int Presses() const { return presses_; }
+    bool SavedAtAPress() const { return savedAtAPress_; }
     const std::vector<std::vector<fs::path>>& Commits() const { return commits_; }
     const std::vector<Save>& Saves() const { return saves_; }
 
@@ -366,6 +370,9 @@ private:
         for (Save& save : batch) save.when = when;
         return batch;
     }
+    std::string CommitStarted() const {
+        return "as commit #" + std::to_string(commits_.size()) + " started" + (atPresses_ ? "" : ", none saved at the presses");
+    }
     void NewFileIn(const fs::path& folder, std::vector<Save>& batch) {
         std::error_code ec;
         if (!IsBelow(folder, folders_) || files::IsWorkFileName(folder.filename().string()) ||
@@ -373,7 +380,7 @@ private:
             return;
         }
         Save save{SaveWay::NewFile, folder / kNewFileName};
-        save.when = "as commit #" + std::to_string(commits_.size()) + " started";
+        save.when = CommitStarted();
         batch.push_back(save);
     }
     void Make(std::vector<Save>& batch, std::size_t later) {
@@ -395,16 +402,20 @@ private:
     std::vector<std::vector<fs::path>> commits_;
     std::vector<Save> saves_;
     int presses_ = 0;
+    const bool atPresses_;
+    bool savedAtAPress_ = false;
 };
 
-SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
-    SecondProgramSummary summary;
-    // One run, the second program beside it from its start: what it saved is then looked for,
-    // whatever the run did (a run that neither commits nor writes into a file that was there
-    // loses nothing, and is told so).
-    if (!sweep.startsReset) sweep.reset();
+// One run, the second program beside it from its start, saving as buttons are pressed too or
+// (`atPresses` false) at the commits only: what it saved is then looked for, whatever the run did
+// (a run that neither commits nor writes into a file that was there loses nothing, and is told
+// so). Adds to `summary`; a save lost that a line of `expected` names goes into `stillFound`.
+// True when the run said that a file changed since it showed it while the second program had
+// saved at a press: the run refused its save, and its commit never met the second program.
+bool OnePass(const SecondProgramSweep& sweep, bool atPresses, const std::vector<const StillLosesASave*>& expected,
+             std::set<const StillLosesASave*>& stillFound, SecondProgramSummary& summary) {
     const std::set<fs::path> there = FilesBelow(sweep.folders);
-    SecondProgram other(sweep.folders, there);
+    SecondProgram other(sweep.folders, there, atPresses);
     FaultInjector::Clear();
     FaultInjector::RecordOpens();
     FaultInjector::RecordPlaces();
@@ -419,24 +430,23 @@ SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
         }
     }
     FaultInjector::Clear();
-    summary.commits = static_cast<int>(other.Commits().size());
-    summary.presses = other.Presses();
-    if (summary.commits == 0 && !writesBack) {
-        const std::string other = Gb("其它程序");
-        const bool saidOther = std::any_of(outcome.messages.begin(), outcome.messages.end(),
-                                           [&](const std::string& m) { return m.find(other) != std::string::npos; });
-        EXPECT_TRUE(!sweep.commits || saidOther)
-            << sweep.name << " commits nothing and writes into no file that was there, so the sweep tests nothing of it; "
+    const std::vector<std::vector<fs::path>>& commits = other.Commits();
+    summary.commits += static_cast<int>(commits.size());
+    summary.presses += other.Presses();
+    const std::string otherProgram = Gb("其它程序");
+    const auto said = [&](const std::string& words) {
+        return std::any_of(outcome.messages.begin(), outcome.messages.end(),
+                           [&](const std::string& m) { return m.find(words) != std::string::npos; });
+    };
+    if (commits.empty() && !writesBack) {
+        // With no save before its commits, the run has nothing of another program's to say.
+        EXPECT_TRUE(!sweep.commits || (atPresses && said(otherProgram)))
+            << sweep.name << " commits nothing and writes into no file that was there"
+            << (atPresses ? "" : " with the second program saving at its commits only") << ", so the sweep tests nothing of it; "
             << "it said:" << Listed(outcome.messages);
         std::cout << "commits nothing, writes into no file that was there; ";
     }
 
-    std::vector<const StillLosesASave*> expected;
-    for (const StillLosesASave& line : sweep.stillLoses) {
-        if (line.row == sweep.name) expected.push_back(&line);
-    }
-    std::set<const StillLosesASave*> stillFound;
-    const std::vector<std::vector<fs::path>>& commits = other.Commits();
     const fs::path machineRoot = files::DriveTable::Instance().MachineRoot();
     for (const Save& save : other.Saves()) {
         std::ostringstream where;  // the later commits that named the file
@@ -477,6 +487,25 @@ SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
                       << (where.str().empty() ? std::string(" (no later commit named it)")
                                               : " (committed over by" + where.str() + ")")
                       << ", and the run did not say the file is in use; it said:" << Listed(outcome.messages);
+    }
+    return atPresses && other.SavedAtAPress() && said(Gb("显示后已被其它程序"));
+}
+
+SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
+    SecondProgramSummary summary;
+    std::vector<const StillLosesASave*> expected;
+    for (const StillLosesASave& line : sweep.stillLoses) {
+        if (line.row == sweep.name) expected.push_back(&line);
+    }
+    std::set<const StillLosesASave*> stillFound;
+    if (!sweep.startsReset) sweep.reset();
+    if (OnePass(sweep, true, expected, stillFound, summary)) {
+        // The run refused its save, the file it showed changed at the press: run again with the
+        // second program saving at its commits only, so that the commits go and meet it.
+        std::cout << "refused at a press, run again saving at its commits only; ";
+        sweep.reset();
+        ++summary.passesAtCommits;
+        (void)OnePass(sweep, false, expected, stillFound, summary);
     }
     for (const StillLosesASave* line : expected) {
         EXPECT_TRUE(stillFound.contains(line)) << sweep.name << ", " << SaveWayName(line->way) << ", " << line->file

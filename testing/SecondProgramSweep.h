@@ -18,8 +18,13 @@
 // Afterwards each save that went through must be on disk (its marker in the file, or where the
 // run moved the file: below the machine root), or the run must have said that the file is in use
 // (FileWriteFaultText's "...正被其它程序使用...") or was changed by another program, naming it.
-// A save refused because the run holds the file is the sound outcome: no save is lost there. A
-// save lost fails the test, naming the row, the way and the file, unless the row's table of saves
+// A save refused because the run holds the file is the sound outcome: no save is lost there.
+// A form that shows a file and writes it back refuses its save once the press's save changed the
+// file (sound too), so its commit never meets the second program: where the run said a file
+// changed since it was shown ("...显示后已被其它程序改变...") after the second program saved at a
+// press, the row is run again with the second program saving at the commits only, none at the
+// presses, so that the form's commit goes and what is saved as it starts must be kept or said. A
+// // save lost fails the test, naming the row, the way and the file, unless the row's table of saves
 // it still loses names it (and a line whose save is kept fails: the mend landed, the line goes).
 //
 //   test::SecondProgramSweep sweep;
@@ -47,7 +52,7 @@ std::string_view SaveWayName(SaveWay way);
 
 // A save a row still loses, not yet mended: the row (SecondProgramSweepName), the way, the file
 // (its path below the machine root, '/' between parts: "C/T.QF3/DATA/QY.043"; for a new file the
-// folder it was made in, ending in '/') and why.
+// folder it was made in, ending in '/') and why. It stands for a save lost in either pass.
 struct StillLosesASave {
     std::string_view row;
     SaveWay way;
@@ -69,13 +74,16 @@ struct SecondProgramSweep {
     // The saves rows still lose (only the lines of `name` count).
     std::span<const StillLosesASave> stillLoses;
     // The run is one that commits: one that neither commits, nor writes into a file that was
-    // there, nor says that another program holds or changed a file tests nothing, and fails.
+    // there, nor says that another program holds or changed a file tests nothing, and fails (run
+    // again with saves at its commits only, one that neither commits nor writes fails whatever it says).
     bool commits = false;
 };
 
+// Over both passes where the run went twice.
 struct SecondProgramSummary {
     int commits = 0;      // commits of the run
     int presses = 0;      // buttons the run pressed
+    int passesAtCommits = 0;  // runs again with saves at the commits only (0 or 1)
     int saved = 0;        // saves of the second program that went through
     int refused = 0;      // saves refused, the file held by the run
     int intoTargets = 0;  // saves (or saves refused) into files a commit of the run then named

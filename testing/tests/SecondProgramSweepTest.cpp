@@ -5,7 +5,10 @@
 // folder a commit changes stays. A commit claims its targets before the second program saves, so
 // a save whole over a target, or a new file below a folder removed, is refused; the save in place
 // into a file of the folder removed is lost with it. A second save over what a run read, where a
-// first save put its marker, keeps the first.
+// first save put its marker, keeps the first. An editor that checks at its save that the file is
+// as shown refuses once the press's save changed it; run again with saves at its commit only, it
+// is caught writing over the save made as its commit starts unless it held the file since the
+// check.
 
 #include "testing/SecondProgramSweep.h"
 
@@ -17,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/helpers/ShownContent.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ReplaceFile.h"
@@ -39,6 +43,9 @@ enum class Road {
     BackHeld,          // the same, F held from the show to the write
     RemovesTheFolder,  // reads F, removes the folder T with it
     ShowsAndPresses,   // reads F asking for more than it holds, presses twice, writes nothing
+    ChecksUnheld,      // shows F; at its save finds F as shown, lets it go, writes it whole
+    ChecksHeld,        // the same, F held from the check to the commit
+    RefusesAlways,     // shows F; at its save says F changed, whatever it finds
 };
 
 struct Case {
@@ -54,11 +61,38 @@ const std::vector<StillLosesASave> kStillLost = {
     {"OverReadUnheld", SaveWay::InPlace, "C/T/F.DAT", "writes over a file it read unheld"},
     {"BackUnheld", SaveWay::InPlace, "C/T/F.DAT", "writes back what it showed unheld"},
     {"RemovesTheFolder", SaveWay::InPlace, "C/T/F.DAT", "the folder goes with what was saved into it"},
+    {"ChecksUnheld", SaveWay::InPlace, "C/T/F.DAT", "lets the file go between its check and its commit"},
 };
 
 class SecondProgramSweepTest : public MachineRootTest, public ::testing::WithParamInterface<Case> {};
 
+// An editor's save: F shown (noted, nothing held), the save pressed, F found as shown and
+// written whole with what was typed; refused, said, where F changed.
+SweepOutcome ShowAndSave(Road road) {
+    ShownContent shown;
+    std::string bytes;
+    EXPECT_EQ(shown.Note(std::string(kRead)), ShownContent::Found::Present);
+    EXPECT_TRUE(files::ReadWholeFile(kRead, bytes));
+    BeforePressing("OK");
+    int held = files::HoldForRun(kRead);
+    EXPECT_GE(held, 0);
+    if (road == Road::RefusesAlways || shown.CompareHeld(held) != ShownContent::Compared::Same) {
+        (void)files::CloseShared(held);
+        return SweepOutcome{true, {ShownContent::ChangedText(kRead, false)}, {}, {}};
+    }
+    if (road == Road::ChecksUnheld) {
+        (void)files::CloseShared(held);
+        held = -1;
+    }
+    files::ReplaceFile replace{std::string(kRead)};
+    if (held >= 0) replace.HoldsTarget(held);
+    const bool written = replace.WriteWork(bytes + " typed") && replace.Commit();
+    if (held >= 0) (void)files::CloseShared(held);
+    return SweepOutcome{!written, {}, {}, {}};
+}
+
 SweepOutcome RunRoad(Road road, const std::filesystem::path& read, const std::filesystem::path& folder) {
+    if (road == Road::ChecksUnheld || road == Road::ChecksHeld || road == Road::RefusesAlways) return ShowAndSave(road);
     std::string bytes;
     int held = -1;
     const bool holds = road == Road::OverReadHeld || road == Road::BackHeld;
@@ -120,8 +154,11 @@ TEST_P(SecondProgramSweepTest, FindsASaveLostBesideTheRun) {
     const SecondProgramSummary summary = RunSecondProgramSweep(sweep);
     const bool backs = c.road == Road::BackUnheld || c.road == Road::BackHeld;
     const bool presses = c.road == Road::ShowsAndPresses;
+    // Refused at the press, then run again with saves at the commit only.
+    const bool checks = c.road == Road::ChecksUnheld || c.road == Road::ChecksHeld;
+    EXPECT_EQ(summary.passesAtCommits, checks ? 1 : 0);
     EXPECT_EQ(summary.commits, backs || presses ? 0 : 1);
-    EXPECT_EQ(summary.presses, presses ? 2 : backs ? 1 : 0);
+    EXPECT_EQ(summary.presses, presses || checks ? 2 : backs ? 1 : 0);
     EXPECT_EQ(summary.saved, c.saved);
     EXPECT_EQ(summary.refused, c.refused);
     EXPECT_EQ(summary.lost, c.lost);
@@ -132,7 +169,7 @@ class SecondProgramSweepTableTest : public MachineRootTest {
 protected:
     // The road `road` swept as "OverReadHeld", whose line (unless `lined` is false) says it loses
     // its save in place.
-    void Sweep(Road road = Road::OverReadHeld, bool lined = true) {
+    void Sweep(Road road = Road::OverReadHeld, bool lined = true, bool commits = false) {
         static constexpr StillLosesASave kLine[] = {{"OverReadHeld", SaveWay::InPlace, "C/T/F.DAT", "not yet held"}};
         SecondProgramSweep sweep;
         sweep.reset = [&] { machine.WriteFile(kRead, "read by the run, a record or two long"); };
@@ -140,6 +177,7 @@ protected:
         sweep.folders = {machine.Host("C:\\T\\")};
         sweep.name = "OverReadHeld";
         if (lined) sweep.stillLoses = kLine;
+        sweep.commits = commits;
         (void)RunSecondProgramSweep(sweep);
     }
 };
@@ -151,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(Roads, SecondProgramSweepTest,
                                            Case{"BackUnheld", Road::BackUnheld, 2, 0, 1},
                                            Case{"BackHeld", Road::BackHeld, 0, 2, 0},
                                            Case{"RemovesTheFolder", Road::RemovesTheFolder, 1, 2, 1},
-                                           Case{"ShowsAndPresses", Road::ShowsAndPresses, 4, 0, 0}),
+                                           Case{"ShowsAndPresses", Road::ShowsAndPresses, 4, 0, 0},
+                                           Case{"ChecksUnheld", Road::ChecksUnheld, 4, 1, 1},
+                                           Case{"ChecksHeld", Road::ChecksHeld, 3, 2, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A line of the table whose save is kept fails, naming it: the mend landed, the line goes.
@@ -162,6 +202,21 @@ TEST_F(SecondProgramSweepTableTest, ALineWhoseSaveIsKeptFails) {
 // A save lost that no line names fails, naming the row, the way and the file.
 TEST_F(SecondProgramSweepTableTest, ASaveLostThatNoLineNamesFails) {
     EXPECT_NONFATAL_FAILURE(Sweep(Road::OverReadUnheld, false), "OverReadHeld, saved in place, C/T/F.DAT: another program's save");
+}
+
+// An editor refused at the press for the press's save, whose commit then writes over the save
+// made as it starts, fails, naming the pass.
+TEST_F(SecondProgramSweepTableTest, AnEditorsCommitOverASaveFails) {
+    EXPECT_NONFATAL_FAILURE(Sweep(Road::ChecksUnheld, false),
+                            "OverReadHeld, saved in place, C/T/F.DAT: another program's save as commit #1 started, none "
+                            "saved at the presses");
+}
+
+// A row that commits, refusing its save though nothing was saved before its commit, tests nothing.
+TEST_F(SecondProgramSweepTableTest, ARowStillCommittingNothingFails) {
+    EXPECT_NONFATAL_FAILURE(Sweep(Road::RefusesAlways, false, true),
+                            "commits nothing and writes into no file that was there with the second program saving at its "
+                            "commits only");
 }
 
 }  // namespace
