@@ -1,5 +1,7 @@
 #include "core/layout/TableDirectory.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -119,18 +121,32 @@ DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_vie
     if (directory.RecordLength() != kTableParamLength || (!fillSlots && n > directory.RecordCount() + 1)) {
         return DirectoryRecordWrite::Refused;
     }
-    if (shown != nullptr) {
-        // The copy was read under the run's hold: what stands now until the commit.
-        TableParamRecord now;
-        if (n <= directory.RecordCount() && ReadTableParams(directory, n, now) == 0) return DirectoryRecordWrite::Unread;
-        if (now != *shown) return DirectoryRecordWrite::Changed;
+    // Record n as read (all zero for a table not there yet), to be written over: the bytes no
+    // field the save changes carries (after a text's end, what another program keeps there) stay.
+    std::array<std::uint8_t, kTableParamLength> bytes{};
+    // A record a flagged directory marks absent is no table's: read as all zero.
+    if (n <= directory.RecordCount() && directory.ReadRecord(n, bytes.data()) != kTableParamLength && !directory.MarkedAbsent(n)) {
+        return DirectoryRecordWrite::Unread;
+    }
+    // The copy was read under the run's hold: what stands now until the commit.
+    if (shown != nullptr && TableParamRecord::Decode(bytes.data()) != *shown) return DirectoryRecordWrite::Changed;
+    // Bytes past the counted records are no table's: a table added goes before them, they stay.
+    std::optional<std::string> after;
+    if (n > directory.RecordCount()) {
+        after = directory.ReadToEnd(directory.EndOfRecords());
+        if (!after) return DirectoryRecordWrite::Unread;
     }
     bool written = true;
     // Slots between the old end and table n stay undefined (all zero).
     for (int slot = directory.RecordCount() + 1; written && slot < n; ++slot) {
         written = WriteTableParams(directory, slot, TableParamRecord{}) != 0;
     }
-    written = written && WriteTableParams(directory, n, record) != 0;
+    record.EncodeOver(bytes.data());
+    written = written && directory.WriteRecord(n, bytes.data()) == kTableParamLength;
+    if (written && after && !after->empty()) {
+        written = files::WriteAt(directory.Descriptor(), after->data(), after->size(),
+                                 static_cast<off_t>(directory.EndOfRecords())) == static_cast<ssize_t>(after->size());
+    }
     written = directory.Close() == 0 && written;
     return written ? DirectoryRecordWrite::Written : DirectoryRecordWrite::NotWritten;
 }

@@ -40,7 +40,9 @@ enum class DirectoryRecordWrite {
 // n are written undefined; without, a record past the end + 1 is Refused. `shown`, when given,
 // is record n as a form showed it (all zero for a table not there): found otherwise in the copy
 // read under the run's hold, nothing is written (Changed), so that another program's save of it
-// since is not written over.
+// since is not written over. Record n is written over its bytes as read (EncodeOver: only the
+// fields `record` changes are rewritten); a table added goes before what followed the counted
+// records, which stays after them.
 DirectoryRecordWrite WriteDirectoryRecord(std::string_view name, std::string_view folder, int n, const TableParamRecord& record,
                                           WorkCopies& work, bool fillSlots,
                                           const std::function<bool(r_open&)>& made = {},

@@ -1,6 +1,7 @@
 #include "tables/basetables/CellNumbering.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <optional>
@@ -163,11 +164,13 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working, WorkCopies&
         return result;
     }
     const int count = directory.RecordCount();
+    // Each record's bytes as read, for the renumbered ones to be written over.
+    std::vector<std::array<std::uint8_t, kTableParamLength>> bytes(static_cast<std::size_t>(count));
     std::vector<TableParamRecord> records(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
-        if (ReadTableParams(directory, i, records[static_cast<std::size_t>(i - 1)]) == 0) {
-            return result;
-        }
+        const std::size_t at = static_cast<std::size_t>(i - 1);
+        if (directory.ReadRecord(i, bytes[at].data()) != kTableParamLength) return result;
+        records[at] = TableParamRecord::Decode(bytes[at].data());
     }
     // Lay the numbers out first: a directory whose numbers would not fit is left as it was.
     const std::int64_t codeFields = std::max<std::int32_t>(directory.GetUserInt(kComputedCodeFieldsUserInt), 0);
@@ -214,7 +217,9 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working, WorkCopies&
         if (renumbered[at] == records[at]) {
             continue;
         }
-        if (WriteTableParams(directory, i, renumbered[at]) == 0) {
+        // Over the record's bytes: only its two numbers change.
+        renumbered[at].EncodeOver(bytes[at].data());
+        if (directory.WriteRecord(i, bytes[at].data()) != kTableParamLength) {
             WriteFailed(path);
             result.Complete = false;
             failedAt = i;

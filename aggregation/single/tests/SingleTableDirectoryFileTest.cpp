@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -64,6 +66,32 @@ TEST_F(SingleTableDirectoryTest, MadeOnTheFirstSaveAsARecordFileOfTypeCode10) {
     EXPECT_EQ(file.Header().FileType, 1);
     EXPECT_EQ(file.RecordLength(), kTableParamLength);
     EXPECT_EQ(Titles(), (std::vector<std::string>{"甲"}));
+}
+
+// A title save writes over the record as read: the title it sets changes, what lies after the
+// other texts' ends (another program's, an older version's) stays.
+TEST_F(SingleTableDirectoryTest, ATitleSaveKeepsTheRecordsBytesItDoesNotSet) {
+    ASSERT_TRUE(WriteSingleTable(kSing, 1, Table("甲", 3, 5)));
+    std::array<std::uint8_t, kTableParamLength> stored{};
+    {
+        r_open file("BT.DBB", kSing, kAccessUpdate);
+        ASSERT_EQ(file.ReadRecord(1, stored.data()), kTableParamLength);
+        std::memcpy(stored.data() + 51 + 1, "<after the subtitle>", 20);
+        std::memcpy(stored.data() + 154 + 1, "<after the unit>", 16);
+        ASSERT_EQ(file.WriteRecord(1, stored.data()), kTableParamLength);
+    }
+    const TableParamRecord shown = TableParamRecord::Decode(stored.data());
+    TableParamRecord titled = shown;
+    titled.MainTitle = Gb("乙");
+    ASSERT_TRUE(WriteSingleTable(kSing, 1, titled, nullptr, &shown));
+    r_open file("BT.DBB", kSing, kAccessRead);
+    std::array<std::uint8_t, kTableParamLength> now{};
+    ASSERT_EQ(file.ReadRecord(1, now.data()), kTableParamLength);
+    EXPECT_EQ(TableParamRecord::Decode(now.data()), titled);
+    std::array<std::uint8_t, kTableParamLength> kept = stored;
+    std::memset(kept.data(), 0, TableParamRecord::kMainTitleWidth);
+    std::memcpy(kept.data(), titled.MainTitle.data(), titled.MainTitle.size());
+    EXPECT_EQ(now, kept);
 }
 
 TEST_F(SingleTableDirectoryTest, ACountChangeRewritesEveryRecordsCellPositions) {

@@ -4,8 +4,10 @@
 
 #include "core/defpages/FH_HBT.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -16,6 +18,7 @@
 #include "core/defpages/FH_ZBT.h"
 #include "core/defpages/tests/HeaderPageFixture.h"
 #include "core/headerlayout/PageKinds.h"
+#include "core/store/RecordFileFormat.h"
 #include "platform/files/FileInfo.h"
 #include "testing/CrashSweep.h"
 #include "testing/DamagedFiles.h"
@@ -463,6 +466,45 @@ TEST_F(FH_HBTTest, TheHeaderIsHeldAgainstAnotherProgramFromTheLoadToTheSave) {
     EXPECT_TRUE(HeaderFileRefused(held.FileRead().Result));
     other.Release();
     EXPECT_EQ(machine.ReadFile(path), before);
+}
+
+// A header save writes the table's record over its bytes as read: what lies after a text's end,
+// and in the fields the save does not set, stays as another program or an older version left
+// it; only the count the save sets changes.
+TEST_F(FH_HBTTest, TheDirectoryRecordKeepsTheBytesTheSaveDoesNotSet) {
+    struct Case {
+        int kind;
+        std::string_view folder;
+        std::string_view directory;
+    };
+    const Case cases[] = {{10, kPara, kBaseTableDirectory}, {20, kJstj, kSimpleTableDirectory}, {30, kAnal, kEstimationTableDirectory}};
+    constexpr int kColumnsAt = 179;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::array<std::uint8_t, kTableParamLength> stored{};
+        TableParamRecord table = Defined('Y');
+        table.MoneyUnit = "M";
+        table.Encode(stored.data());
+        std::memcpy(stored.data() + 2, "<after the title>", 17);
+        std::memcpy(stored.data() + 156, "<after the unit>", 16);
+        {
+            r_open directory(c.directory, kModeCreate, kRecordVersion, kTypePlain, kTableParamLength, c.folder);
+            ASSERT_EQ(WriteTableParams(directory, 1, Table(1, 1)), 1);
+            ASSERT_EQ(directory.WriteRecord(2, stored.data()), kTableParamLength);
+        }
+        FH_HBT& hbt = Page(c.kind, TableParamRecord::Decode(stored.data()), kLabelsAndTwo);
+        hbt.SaveOverRecordAsShown();
+        ASSERT_EQ(hbt.Save(false), 0);
+        ASSERT_NE(hbt.Record().Columns, 0);
+        r_open directory(c.directory, c.folder, kAccessRead);
+        std::array<std::uint8_t, kTableParamLength> now{};
+        ASSERT_EQ(directory.ReadRecord(2, now.data()), kTableParamLength);
+        EXPECT_EQ(TableParamRecord::Decode(now.data()), hbt.Record());
+        std::array<std::uint8_t, kTableParamLength> kept = stored;
+        std::memcpy(kept.data() + kColumnsAt, now.data() + kColumnsAt, 2);
+        EXPECT_EQ(now, kept);
+        page.reset();
+    }
 }
 
 // A header another program removed between the page's load and its save (a delete that takes

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/RecordFileIo.h"
 #include "core/layout/TableDirectory.h"
 #include "core/layout/tests/LayoutFixture.h"
@@ -91,6 +92,25 @@ TEST_F(TableParamTest, TakingOutTheLastTableKeepsWhatFollowsTheRecords) {
     ASSERT_TRUE(RemoveTableFromDirectory(kBaseTableDirectory, kPara, 3));
     EXPECT_EQ(ReadTables(), std::vector<TableParamRecord>{Table(3, 4)});
     EXPECT_TRUE(machine.ReadFile(path).ends_with("<after the records>"));
+}
+
+// A table added to a directory goes before what followed its counted records, the slots up to
+// it undefined; what followed stays after the records.
+TEST_F(TableParamTest, ATableAddedGoesBeforeWhatFollowsTheRecords) {
+    const std::string path = std::string(kPara) + std::string(kBaseTableDirectory);
+    for (const int n : {3, 5}) {
+        SCOPED_TRACE(n);
+        WriteTables({Table(3, 4), Table(5, 6)});
+        machine.WriteFile(path, machine.ReadFile(path) + "<after the records>");
+        WorkCopies work;
+        ASSERT_EQ(WriteDirectoryRecord(kBaseTableDirectory, kPara, n, Table(7, 8), work, true), DirectoryRecordWrite::Written);
+        ASSERT_TRUE(work.Commit());
+        std::vector<TableParamRecord> tables{Table(3, 4), Table(5, 6)};
+        tables.resize(static_cast<std::size_t>(n - 1));
+        tables.push_back(Table(7, 8));
+        EXPECT_EQ(ReadTables(), tables);
+        EXPECT_TRUE(machine.ReadFile(path).ends_with("<after the records>"));
+    }
 }
 
 // A directory written over its bytes as read, of plain or flagged records: the records are the

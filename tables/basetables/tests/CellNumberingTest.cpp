@@ -3,7 +3,9 @@
 
 #include "tables/basetables/CellNumbering.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -114,6 +116,26 @@ TEST_F(BaseTableFixture, TablesAreNumberedOneAfterAnother) {
             EXPECT_EQ(records[i].IsDefined(), c.tables[i].defined);
         }
     }
+}
+
+// A renumbered record is written over its bytes as read: only its two numbers change, what lies
+// after its texts' ends stays.
+TEST_F(BaseTableFixture, ARenumberedRecordKeepsTheBytesOtherThanItsNumbers) {
+    WriteDirectory({Table(2, 4), Table(4, 5)}, 3, {1, 7});
+    std::array<std::uint8_t, kTableParamLength> stored{};
+    {
+        r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessUpdate);
+        ASSERT_EQ(directory.ReadRecord(2, stored.data()), kTableParamLength);
+        std::memcpy(stored.data() + 51 + 1, "<after the subtitle>", 20);
+        ASSERT_EQ(directory.WriteRecord(2, stored.data()), kTableParamLength);
+    }
+    ASSERT_TRUE(RenumberTableCells(1, nullptr).Complete);
+    ASSERT_EQ(FirstCells(), (std::vector<int>{1, 9}));
+    r_open directory(kBaseTableDirectory, Context().ParaFolder, kAccessRead);
+    std::array<std::uint8_t, kTableParamLength> now{};
+    ASSERT_EQ(directory.ReadRecord(2, now.data()), kTableParamLength);
+    constexpr int kNumbersAt = 181;  // value A and value B, two bytes each
+    EXPECT_EQ(std::memcmp(now.data(), stored.data(), kNumbersAt), 0);
 }
 
 TEST_F(BaseTableFixture, NoDirectoryRenumbersNothing) {
