@@ -10,6 +10,18 @@ jobs="$(nproc)"
 # the start of their programs, not on the processor, and each waits for the states it asserts.
 test_jobs=$((2 * jobs))
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# The tests' machine roots (made in the temporary folder) go into memory where the machine has
+# room for them: the thousands of small files, flushes and renames of the sweeps then cost the
+# processor no disk journal. The tests do not depend on the file system beneath them.
+made_tmpdir=""
+logs=""
+trap 'rm -rf ${logs:+"$logs"} ${made_tmpdir:+"$made_tmpdir"}' EXIT
+shm_free_kb="$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')"
+if [ -z "${QV_TEST_TMPDIR:-}" ] && [ -w /dev/shm ] && [ "${shm_free_kb:-0}" -ge $((4 * 1024 * 1024)) ]; then
+  QV_TEST_TMPDIR="$(mktemp -d /dev/shm/qv-tests.XXXXXX)"
+  made_tmpdir="$QV_TEST_TMPDIR"
+fi
+if [ -n "${QV_TEST_TMPDIR:-}" ]; then export TMPDIR="$QV_TEST_TMPDIR"; fi
 
 "$top/scripts/install.sh"
 
@@ -24,7 +36,6 @@ QV_BUILD_DIR="$top/build-asan" "$top/scripts/build.sh" -DQV_SANITIZE=ON -DQV_UNI
 status=0
 failed=()
 logs="$(mktemp -d)"
-trap 'rm -rf "$logs"' EXIT
 # check NAME COMMAND...: runs a check, keeping its output to repeat at the end when it fails.
 check() {
   local name="$1"
