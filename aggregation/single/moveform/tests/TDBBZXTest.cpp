@@ -67,7 +67,8 @@ protected:
         r_open directory("BT.DBB", Context().SingFolder, kAccessUpdate);
         ASSERT_EQ(directory.SetUserInt(2, offset), 1);
         ASSERT_EQ(directory.Close(), 0);
-        ASSERT_TRUE(RewriteSingleCellPositions(Context().SingFolder));
+        std::string fault;
+        ASSERT_TRUE(RewriteSingleCellPositions(Context().SingFolder, fault)) << fault;
     }
 
     // Opens the form through the main window's entry with `script` as the person.
