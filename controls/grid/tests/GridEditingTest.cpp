@@ -236,6 +236,9 @@ TEST_F(GridEditingTest, APressOnTheEditorSoonAfterOneOnTheGridSelectsAWord) {
     EXPECT_EQ(doubleClicks, 1);
     QTest::mouseRelease(w.Editor(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 10));
     QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // The editor's own triple-click timer ends only when its event is handled: on a loaded
+    // machine the wait can end before the loop saw it due.
+    QCoreApplication::processEvents();
     QTest::mouseClick(w.Editor(), Qt::LeftButton, Qt::NoModifier, QPoint(8, 10));
     EXPECT_FALSE(w.Editor()->hasSelectedText());
 }
