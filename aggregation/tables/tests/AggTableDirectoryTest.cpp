@@ -21,6 +21,7 @@
 #include "platform/messagebox/MessageBox.h"
 #include "testing/AnotherProgramsSave.h"
 #include "testing/CrashSweep.h"
+#include "testing/DirectoryRecordBytes.h"
 #include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
@@ -241,8 +242,6 @@ TEST_F(AggTableDirectoryTest, DeletingTablesLeavesHolesAndTheLastTakesTheHolesBe
 // record's bytes no field carries (after a text's end), a record the save leaves alone and what
 // follows the counted records all stay.
 TEST_F(AggTableDirectoryTest, ASaveKeepsWhatItDoesNotChange) {
-    constexpr int kAfterSubtitle = 51 + 1;
-    const std::string kExtra = "<after the subtitle>";
     const std::string kTail = "<another program's record>";
     struct Case {
         const char* what;
@@ -263,20 +262,14 @@ TEST_F(AggTableDirectoryTest, ASaveKeepsWhatItDoesNotChange) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(machine.Host(Path("BT.HZB")));
         for (int n = 1; n <= 3; ++n) ASSERT_EQ(Save(n, Table("表", 2, 2)), AggTitleSave::Written);
-        std::string records[3];
+        std::vector<std::string> records;
         {
             r_open file("BT.HZB", kDirPara, kAccessUpdate);
             ASSERT_NE(file.SetTitle("OTHER"), 0);
             ASSERT_NE(file.SetUserInt(3, 77), 0);
-            for (int n = 1; n <= 3; ++n) {
-                std::string& bytes = records[n - 1];
-                bytes.resize(kTableParamLength);
-                auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
-                ASSERT_EQ(file.ReadRecord(n, data), kTableParamLength);
-                bytes.replace(kAfterSubtitle, kExtra.size(), kExtra);
-                ASSERT_EQ(file.WriteRecord(n, data), kTableParamLength);
-            }
+            records = test::MarkBytesAfterSubtitle(file, 3);
         }
+        ASSERT_EQ(records.size(), 3U);
         machine.WriteFile(Path("BT.HZB"), machine.ReadFile(Path("BT.HZB")) + kTail);
         ASSERT_TRUE(c.save());
         const std::string now = machine.ReadFile(Path("BT.HZB"));
@@ -289,11 +282,14 @@ TEST_F(AggTableDirectoryTest, ASaveKeepsWhatItDoesNotChange) {
         EXPECT_EQ(file.GetUserInt(3), 77);
         EXPECT_EQ(file.GetUserInt(2), 1);
         for (int n = 1; n <= std::min(file.RecordCount(), 3); ++n) {
-            std::string bytes(kTableParamLength, '\0');
-            ASSERT_EQ(file.ReadRecord(n, reinterpret_cast<std::uint8_t*>(bytes.data())), kTableParamLength);
+            const std::string bytes = test::DirectoryRecordBytes(file, n);
+            ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kTableParamLength));
             const TableParamRecord record = TableParamRecord::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()));
-            if (!record.IsDefined()) continue;  // a hole is all zero
-            EXPECT_EQ(bytes.substr(kAfterSubtitle, kExtra.size()), kExtra) << "table " << n;
+            if (!record.IsDefined()) {
+                EXPECT_EQ(bytes, std::string(kTableParamLength, '\0')) << "a hole is all zero";
+                continue;
+            }
+            EXPECT_EQ(bytes.substr(test::kAfterSubtitle, test::kBytesAfterSubtitle.size()), test::kBytesAfterSubtitle) << "table " << n;
             if (n == 3 && std::string_view(c.what) != "resized") EXPECT_EQ(bytes, records[2]);
         }
     }

@@ -2,7 +2,6 @@
 // the refusals (with their messages) of incomplete parameters and of a code structure that did
 // not read.
 
-#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -12,6 +11,7 @@
 #include "core/layout/tests/LayoutFixture.h"
 #include "core/messages/CodedMessage.h"
 #include "testing/CrashSweep.h"
+#include "testing/DirectoryRecordBytes.h"
 #include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
 
@@ -93,31 +93,21 @@ TEST_F(DatabaseLayoutTest, StoringWritesValuesAAndBAndTheCodeFieldCount) {
 TEST_F(DatabaseLayoutTest, StoringKeepsTheBytesOtherThanTheNumbers) {
     WriteTask();
     const std::string path = std::string(kPara) + std::string(kBaseTableDirectory);
-    constexpr int kAfterSubtitle = 51 + 1;
     constexpr int kNumbersAt = 181;  // value A and value B, two bytes each
-    const std::string extra = "<after the subtitle>";
     const std::string tail = "<another program's record>";
-    std::string records[3];
+    std::vector<std::string> records;
     {
         r_open directory(kBaseTableDirectory, kPara, kAccessUpdate);
-        for (int n = 1; n <= 3; ++n) {
-            std::string& bytes = records[n - 1];
-            bytes.resize(kTableParamLength);
-            auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
-            ASSERT_EQ(directory.ReadRecord(n, data), kTableParamLength);
-            bytes.replace(kAfterSubtitle, extra.size(), extra);
-            ASSERT_EQ(directory.WriteRecord(n, data), kTableParamLength);
-        }
+        records = test::MarkBytesAfterSubtitle(directory, 3);
     }
+    ASSERT_EQ(records.size(), 3U);
     machine.WriteFile(path, machine.ReadFile(path) + tail);
     ASSERT_EQ(Build(kLayoutWhole, true).size(), 12U);
     EXPECT_TRUE(machine.ReadFile(path).ends_with(tail));
     r_open directory(kBaseTableDirectory, kPara, kAccessRead);
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
-        std::string bytes(kTableParamLength, '\0');
-        ASSERT_EQ(directory.ReadRecord(n, reinterpret_cast<std::uint8_t*>(bytes.data())), kTableParamLength);
-        EXPECT_EQ(bytes.substr(0, kNumbersAt), records[n - 1].substr(0, kNumbersAt));
+        EXPECT_EQ(test::DirectoryRecordBytes(directory, n).substr(0, kNumbersAt), records[n - 1].substr(0, kNumbersAt));
     }
     EXPECT_EQ(ReadTables()[2].ValueA, 9);
 }
