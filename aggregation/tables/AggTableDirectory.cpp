@@ -1,6 +1,9 @@
 #include "aggregation/tables/AggTableDirectory.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -11,11 +14,13 @@
 #include "core/helpers/ShownFile.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/HeaderItems.h"
+#include "core/layout/RecordFileIo.h"
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/CellNumbering.h"
 
@@ -83,11 +88,53 @@ bool ReadAggDirectoryAt(const std::string& path, AggDirectory& out) {
     count = std::min<std::int64_t>(count, kMaxAggTables);
     out.ValueOffset = directory.GetUserInt(kValueOffsetUserInt);
     for (int i = 1; i <= count; ++i) {
-        TableParamRecord record;
-        if (ReadTableParams(directory, i, record) == 0) return false;
-        out.Tables.push_back(record);
+        std::array<std::uint8_t, kTableParamLength> bytes{};
+        if (directory.ReadRecord(i, bytes.data()) != kTableParamLength) return false;
+        out.Tables.push_back(TableParamRecord::Decode(bytes.data()));
+        out.Bytes.push_back(bytes);
     }
+    // The whole file, for a write over it to keep what it does not change.
+    std::optional<std::string> file = directory.ReadToEnd(0);
+    if (!file) return false;
+    out.File = std::move(*file);
     return true;
+}
+
+// The directory made anew into `copy`: no file was there to write over.
+bool WriteNewAggDirectory(const AggDirectory& directory, const std::string& copy) {
+    const std::size_t slash = copy.rfind('\\');
+    r_open file(copy.substr(slash + 1), kModeCreate, kAggDirectoryVersion, kTypePlain, kTableParamLength,
+                copy.substr(0, slash + 1));
+    bool written = file.IsOpen() && file.SetUserInt(kValueOffsetUserInt, directory.ValueOffset) != 0;
+    for (std::size_t i = 0; written && i < directory.Tables.size(); ++i) {
+        written = WriteTableParams(file, static_cast<int>(i + 1), directory.Tables[i]) != 0;
+    }
+    return file.Close() == 0 && written;
+}
+
+// The directory written into `work` over the file as read: a record the save left as read keeps
+// its bytes, one it changed is written over them field by field, a hole is all zero.
+bool WriteAggDirectoryOver(const AggDirectory& directory, files::ReplaceFile& work) {
+    RecordFileRead asRead;
+    asRead.RecordLength = kTableParamLength;
+    asRead.File.assign(directory.File.begin(), directory.File.end());
+    std::vector<std::uint8_t> records(directory.Tables.size() * kTableParamLength);
+    for (std::size_t i = 0; i < directory.Tables.size(); ++i) {
+        std::uint8_t* at = records.data() + i * kTableParamLength;
+        const TableParamRecord& table = directory.Tables[i];
+        if (!table.IsDefined()) {
+            table.Encode(at);
+            continue;
+        }
+        if (i < directory.Bytes.size()) std::memcpy(at, directory.Bytes[i].data(), kTableParamLength);
+        table.EncodeOver(at);
+    }
+    if (!WriteRecordFileOver(work, asRead, records)) return false;
+    r_open file(work.WorkPath(), "", kAccessUpdate);
+    if (!file.IsOpen()) return false;
+    const bool offset = file.GetUserInt(kValueOffsetUserInt) == directory.ValueOffset ||
+                        file.SetUserInt(kValueOffsetUserInt, directory.ValueOffset) != 0;
+    return file.Close() == 0 && offset;
 }
 
 }  // namespace
@@ -100,18 +147,9 @@ bool WriteAggDirectory(const AggDirectory& directory, WorkCopies& work) {
         work.Remove(path);  // one left behind would still list its tables
         return true;
     }
-    const std::string& copy = work.Fresh(path).WorkPath();
-    const std::size_t slash = copy.rfind('\\');
-    bool written = false;
-    {
-        r_open file(copy.substr(slash + 1), kModeCreate, kAggDirectoryVersion, kTypePlain, kTableParamLength,
-                    copy.substr(0, slash + 1));
-        written = file.IsOpen() && file.SetUserInt(kValueOffsetUserInt, directory.ValueOffset) != 0;
-        for (std::size_t i = 0; written && i < directory.Tables.size(); ++i) {
-            written = WriteTableParams(file, static_cast<int>(i + 1), directory.Tables[i]) != 0;
-        }
-        written = file.Close() == 0 && written;
-    }
+    files::ReplaceFile& copy = work.Fresh(path);
+    const bool written = directory.File.empty() ? WriteNewAggDirectory(directory, copy.WorkPath())
+                                                : WriteAggDirectoryOver(directory, copy);
     if (!written) NotWritten(path);
     return written;
 }

@@ -2,9 +2,10 @@
 // The aggregation task's table directory PARA\BT.HZB as the definition form keeps it: record n
 // is table n (letter 'A' + n - 1, at most 24), an all-zero record a hole left by a deleted table;
 // header user integer 2 (1 at creation) is added to a table's first cell number to give its
-// first value position. The directory is read whole and written whole through a work file, so a
-// failed write keeps the old one.
+// first value position. The directory is read whole and written through a work file over its bytes
+// as read, so a failed write keeps the old one and a save keeps what it does not change.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,13 +23,20 @@ inline constexpr int kMaxAggTables = 24;
 struct AggDirectory {
     std::vector<TableParamRecord> Tables;  // record n at n - 1
     std::int32_t ValueOffset = 1;          // header user integer 2
+    // The file as read (empty when it was not there) and each record's bytes (record n at n - 1):
+    // written over, so that its header, the bytes no field carries and what follows the counted
+    // records stay.
+    std::string File;
+    std::vector<std::array<std::uint8_t, kTableParamLength>> Bytes;
 };
 
 // Reads BT.HZB whole; an absent file gives an empty directory. False for a file that is not a
 // directory of 185-byte records (nothing read).
 [[nodiscard]] bool ReadAggDirectory(AggDirectory& out);
-// Writes the directory whole through a work file ("V1.0", plain records of 185 bytes, user
-// integer 2), or removes BT.HZB when it holds no record. False after "<BT.HZB>写文件错!", the
+// Writes the directory through a work file, over the file as read (its header, what follows the
+// counted records, and each record's bytes no field carries kept; a record the save left as read
+// stays byte for byte), else anew ("V1.0", plain records of 185 bytes), with user integer 2; or
+// removes BT.HZB when it holds no record. False after "<BT.HZB>写文件错!", the
 // old file kept.
 bool WriteAggDirectory(const AggDirectory& directory);
 // The same into a work file of `work` (or BT.HZB's removal), put in place with the run; false

@@ -1,6 +1,7 @@
 #include "core/layout/DatabaseLayout.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/context/TaskContext.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/HeaderItems.h"
 #include "core/messages/CodedMessage.h"
@@ -81,12 +83,13 @@ bool OpenParameterFile(r_open& file, const std::string& name, int length, bool& 
 }
 
 // A record of `file` that the layout needs did not read: past the end of a cut file it is
-// damage, else a read that failed. Said, naming the file.
-void RecordUnread(const r_open& file) {
+// damage, else a read that failed. Said, naming the file (`named`, the file a work copy is of).
+void RecordUnread(const r_open& file, const std::string& named = {}) {
+    const std::string& path = named.empty() ? file.Path() : named;
     if (file.HoldsItsRecords()) {
-        ShowFileReadFault(file.Path());
+        ShowFileReadFault(path);
     } else {
-        ShowFileStructureFault(file.Path());
+        ShowFileStructureFault(path);
     }
 }
 
@@ -141,9 +144,8 @@ std::optional<std::vector<HeaderRowItem>> ReadRowItems(const std::string& name, 
     return items;
 }
 
-// Adds the value fields of one defined base table; false after a message.
-bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, int t, TableParamRecord& table,
-                    bool store, std::string_view label) {
+// Adds the value fields of one defined base table, its values A and B set; false after a message.
+bool AddTableFields(FieldLayout& layout, int& valueFields, int t, TableParamRecord& table, std::string_view label) {
     const char letter = BaseTableLetter(t);
     if (table.Rows <= 0 || table.Columns <= 0) {
         TableIncomplete(label, letter);
@@ -159,10 +161,6 @@ bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, in
     }
     table.ValueA = static_cast<std::int16_t>(valueFields + 1);
     table.ValueB = static_cast<std::int16_t>(layout.Count() + 1);
-    if (store && WriteTableParams(directory, t, table) == 0) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (directory.Path() + Gb("写文件错!")).c_str());
-        return false;
-    }
     for (const HeaderRowItem& row : *rows) {
         if (row.IsCaptionRow()) {
             continue;
@@ -180,17 +178,33 @@ bool AddTableFields(FieldLayout& layout, int& valueFields, r_open& directory, in
     return true;
 }
 
-// Opens BT.FHB with `access`; false after a message: none defined when it is not there or holds
-// no table, the read fault or damage (naming it) when it is there and did not open or holds
-// records of another length.
-bool OpenBaseTables(r_open& directory, int access, std::string_view taskLabel) {
-    const int opened = directory.Open(kBaseTableDirectory, Context().ParaFolder, access);
+std::string BaseTablesPath() { return Context().ParaFolder + std::string(kBaseTableDirectory); }
+
+// Opens BT.FHB with `access`, or, given `work`, its work copy to write the run's changes into
+// (BT.FHB held from this read to the commit); false after a message: none defined when it is
+// not there or holds no table, the read fault or damage (naming it) when it is there and did not
+// open or holds records of another length, in use when another program holds it.
+bool OpenBaseTables(r_open& directory, int access, std::string_view taskLabel, WorkCopies* work = nullptr) {
+    const std::string path = BaseTablesPath();
+    int opened = -ENOENT;
+    if (work == nullptr) {
+        opened = directory.Open(kBaseTableDirectory, Context().ParaFolder, access);
+    } else {
+        std::string copy;
+        switch (work->CopyOf(path, copy)) {
+        case WorkCopies::Made::Ready: opened = directory.Open(copy, "", access); break;
+        case WorkCopies::Made::Missing: break;
+        case WorkCopies::Made::Unread: ShowFileReadFault(path); return false;
+        case WorkCopies::Made::NotWritten:
+        case WorkCopies::Made::Held: ShowFileWriteFault(path); return false;  // or in use
+        }
+    }
     if (opened <= 0 && opened != -ENOENT) {
-        ShowFileOpenFault(Context().ParaFolder + std::string(kBaseTableDirectory), opened);
+        ShowFileOpenFault(path, opened);
         return false;
     }
     if (opened > 0 && directory.RecordLength() != kTableParamLength) {
-        ShowFileStructureFault(directory.Path());
+        ShowFileStructureFault(path);
         return false;
     }
     if (opened <= 0 || directory.RecordCount() <= 0) {
@@ -247,23 +261,40 @@ int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store,
     if (mode == kLayoutCodeFieldsOnly) {
         return layout.Count();
     }
+    // Stored, BT.FHB is written in a work copy put in place whole: a cut leaves it old or new.
+    WorkCopies work;
     r_open directory;
-    if (!OpenBaseTables(directory, store ? kAccessUpdate : kAccessReadExclusive, taskLabel)) return 0;
+    if (!OpenBaseTables(directory, store ? kAccessUpdate : kAccessReadExclusive, taskLabel, store ? &work : nullptr)) {
+        return 0;
+    }
+    const std::string path = BaseTablesPath();
     int valueFields = 0;
+    bool written = true;
     for (std::int32_t t = 1; t <= directory.RecordCount(); ++t) {
-        TableParamRecord table;
-        if (ReadTableParams(directory, t, table) == 0) {
-            RecordUnread(directory);
+        std::array<std::uint8_t, kTableParamLength> bytes{};
+        if (directory.ReadRecord(t, bytes.data()) != kTableParamLength) {
+            RecordUnread(directory, path);
             return 0;
         }
-        if (table.IsDefined() && !AddTableFields(layout, valueFields, directory, t, table, store, taskLabel)) {
-            return 0;
+        TableParamRecord table = TableParamRecord::Decode(bytes.data());
+        if (!table.IsDefined()) continue;
+        const TableParamRecord read = table;
+        if (!AddTableFields(layout, valueFields, t, table, taskLabel)) return 0;
+        // Over the record's bytes as read: only its two numbers change.
+        if (store && !(table == read)) {
+            table.EncodeOver(bytes.data());
+            written = written && directory.WriteRecord(t, bytes.data()) == kTableParamLength;
         }
     }
-    if (store && (directory.SetUserInt(kComputedCodeFieldsUserInt, static_cast<std::int32_t>(codes.size())) == 0 ||
-                  directory.Close() != 0)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(kBaseTableDirectory) + Gb("写文件错!")).c_str());
-        return 0;
+    if (store) {
+        const auto codeFields = static_cast<std::int32_t>(codes.size());
+        written = written && (directory.GetUserInt(kComputedCodeFieldsUserInt) == codeFields ||
+                              directory.SetUserInt(kComputedCodeFieldsUserInt, codeFields) != 0);
+        written = directory.Close() == 0 && written;
+        if (!written || !work.Commit()) {
+            ShowFileWriteFault(path);
+            return 0;
+        }
     }
     return layout.Count();
 }

@@ -41,7 +41,9 @@ int CountDatabaseFields(int mode, std::string_view taskLabel);
 // their number; 0 after a message when the parameters are missing or incomplete, or DMJG.QVF,
 // BT.FHB or a table's header did not read or is damaged (named, nothing written). Never writes past `fields`: a layout that would not
 // fit is refused like incomplete parameters. With `store`, writes each table's values A and B
-// back into BT.FHB, and the number of code fields as its user integer 2.
+// back into BT.FHB over its record's bytes as read, and the number of code fields as its user
+// integer 2, through a work copy put in place whole (BT.FHB held from its read to that commit;
+// held by another program, it is said in use and nothing is built).
 int BuildDatabaseFields(int mode, std::span<FieldDescriptor> fields, bool store, std::string_view taskLabel);
 
 }  // namespace qv

@@ -29,11 +29,13 @@ bool Blank(const std::string& text) { return text.find_first_not_of(' ') == std:
 // How the record's write into `work` ended, committed when written.
 TitleSaveResult Written(DirectoryRecordWrite how, WorkCopies& work) {
     const std::string path = JoinPath(kBaseTableDirectory, Context().ParaFolder);
-    if (how == DirectoryRecordWrite::Changed) {
-        ShowDirectoryRecordFault(how, path);  // another program's save since the show
+    if (how != DirectoryRecordWrite::Written) {
+        // A directory that did not read is said as a read, one another program saved since the
+        // show as changed, not as a write that failed.
+        ShowDirectoryRecordFault(how, path);
         return TitleSaveResult::Failed;
     }
-    if (how != DirectoryRecordWrite::Written || !work.Commit()) {
+    if (!work.Commit()) {
         ShowFileWriteFault(path);  // or in use by another program
         return TitleSaveResult::Failed;
     }

@@ -4,6 +4,7 @@
 
 #include "aggregation/tables/AggTableDirectory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "platform/messagebox/MessageBox.h"
 #include "testing/AnotherProgramsSave.h"
 #include "testing/CrashSweep.h"
+#include "testing/DirectoryRecordBytes.h"
 #include "testing/FolderBytes.h"
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
@@ -234,6 +236,63 @@ TEST_F(AggTableDirectoryTest, DeletingTablesLeavesHolesAndTheLastTakesTheHolesBe
     // Blank titles for a table not in the directory write nothing and ask nothing.
     EXPECT_EQ(Save(1, TableParamRecord{}), AggTitleSave::NothingWritten);
     EXPECT_FALSE(Exists("BT.HZB"));
+}
+
+// A save writes BT.HZB over the file as read: the header's title and other integers, each
+// record's bytes no field carries (after a text's end), a record the save leaves alone and what
+// follows the counted records all stay.
+TEST_F(AggTableDirectoryTest, ASaveKeepsWhatItDoesNotChange) {
+    const std::string kTail = "<another program's record>";
+    struct Case {
+        const char* what;
+        std::function<bool()> save;
+    };
+    const std::vector<Case> cases = {
+        {"titles", [&] { return Save(1, Table("新", 2, 2)) == AggTitleSave::Written; }},
+        {"appended", [&] { return Save(4, Table("丁", 1, 1)) == AggTitleSave::Written; }},
+        {"deleted", [&] { return Save(2, TableParamRecord{}, ui::mrYes) == AggTitleSave::Deleted; }},
+        {"resized",
+         [&] {
+             TableParamRecord a = Read().Tables[0];
+             a.Columns = 5;
+             return RenumberAggTables(1, a);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(machine.Host(Path("BT.HZB")));
+        for (int n = 1; n <= 3; ++n) ASSERT_EQ(Save(n, Table("表", 2, 2)), AggTitleSave::Written);
+        std::vector<std::string> records;
+        {
+            r_open file("BT.HZB", kDirPara, kAccessUpdate);
+            ASSERT_NE(file.SetTitle("OTHER"), 0);
+            ASSERT_NE(file.SetUserInt(3, 77), 0);
+            records = test::MarkBytesAfterSubtitle(file, 3);
+        }
+        ASSERT_EQ(records.size(), 3U);
+        machine.WriteFile(Path("BT.HZB"), machine.ReadFile(Path("BT.HZB")) + kTail);
+        ASSERT_TRUE(c.save());
+        const std::string now = machine.ReadFile(Path("BT.HZB"));
+        EXPECT_TRUE(now.ends_with(kTail));
+        r_open file("BT.HZB", kDirPara, kAccessRead);
+        ASSERT_TRUE(file.IsOpen());
+        std::string title;
+        EXPECT_NE(file.GetTitle(title), 0);
+        EXPECT_EQ(title, "OTHER");
+        EXPECT_EQ(file.GetUserInt(3), 77);
+        EXPECT_EQ(file.GetUserInt(2), 1);
+        for (int n = 1; n <= std::min(file.RecordCount(), 3); ++n) {
+            const std::string bytes = test::DirectoryRecordBytes(file, n);
+            ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kTableParamLength));
+            const TableParamRecord record = TableParamRecord::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+            if (!record.IsDefined()) {
+                EXPECT_EQ(bytes, std::string(kTableParamLength, '\0')) << "a hole is all zero";
+                continue;
+            }
+            EXPECT_EQ(bytes.substr(test::kAfterSubtitle, test::kBytesAfterSubtitle.size()), test::kBytesAfterSubtitle) << "table " << n;
+            if (n == 3 && std::string_view(c.what) != "resized") EXPECT_EQ(bytes, records[2]);
+        }
+    }
 }
 
 TEST_F(AggTableDirectoryTest, AFailedWriteKeepsTheOldDirectory) {

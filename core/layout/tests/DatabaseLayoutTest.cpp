@@ -10,6 +10,10 @@
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/tests/LayoutFixture.h"
 #include "core/messages/CodedMessage.h"
+#include "testing/CrashSweep.h"
+#include "testing/DirectoryRecordBytes.h"
+#include "testing/FolderBytes.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv {
 namespace {
@@ -82,6 +86,48 @@ TEST_F(DatabaseLayoutTest, StoringWritesValuesAAndBAndTheCodeFieldCount) {
     EXPECT_EQ(tables[2].MainTitle, "T");
     r_open directory(kBaseTableDirectory, kPara, kAccessRead);
     EXPECT_EQ(directory.GetUserInt(kComputedCodeFieldsUserInt), 2);
+}
+
+// The stored numbers are written over each record's bytes as read: what lies after a text's
+// end (another program's bytes there) and what follows the counted records stay.
+TEST_F(DatabaseLayoutTest, StoringKeepsTheBytesOtherThanTheNumbers) {
+    WriteTask();
+    const std::string path = std::string(kPara) + std::string(kBaseTableDirectory);
+    constexpr int kNumbersAt = 181;  // value A and value B, two bytes each
+    const std::string tail = "<another program's record>";
+    std::vector<std::string> records;
+    {
+        r_open directory(kBaseTableDirectory, kPara, kAccessUpdate);
+        records = test::MarkBytesAfterSubtitle(directory, 3);
+    }
+    ASSERT_EQ(records.size(), 3U);
+    machine.WriteFile(path, machine.ReadFile(path) + tail);
+    ASSERT_EQ(Build(kLayoutWhole, true).size(), 12U);
+    EXPECT_TRUE(machine.ReadFile(path).ends_with(tail));
+    r_open directory(kBaseTableDirectory, kPara, kAccessRead);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(test::DirectoryRecordBytes(directory, n).substr(0, kNumbersAt), records[n - 1].substr(0, kNumbersAt));
+    }
+    EXPECT_EQ(ReadTables()[2].ValueA, 9);
+}
+
+// Storing writes BT.FHB through a work copy put in place whole: a power cut at any step leaves
+// it old or new, never some tables' numbers written and not the others'.
+TEST_F(DatabaseLayoutTest, StoringCutAtAnyStepLeavesTheDirectoryOldOrNew) {
+    WriteTask();
+    const std::string para(kPara);
+    const test::FolderImage image(machine.Host(para));
+    test::CrashSweep sweep;
+    sweep.reset = [&] { image.Restore(); };
+    sweep.run = [&] {
+        std::vector<FieldDescriptor> fields(100);
+        (void)BuildDatabaseFields(kLayoutWhole, fields, true, "T");
+    };
+    sweep.files = [&] { return test::FolderBytes(machine, para); };
+    sweep.folders = {para};
+    EXPECT_GT(test::RunCrashSweep(sweep), 1);
+    EXPECT_EQ(ReadTables()[2].ValueA, 9);
 }
 
 TEST_F(DatabaseLayoutTest, CodeFieldsOnly) {

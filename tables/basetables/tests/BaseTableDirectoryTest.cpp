@@ -91,6 +91,42 @@ TEST_F(DirectoryTest, ATitleSaveIntoADirectoryAnotherProgramHasOpenIsRefusedNami
     EXPECT_EQ(ReadPara("BT.FHB"), before);
 }
 
+// Each read of a title save failing in turn: said as a read of BT.FHB that failed, never as a
+// write, and the directory left as it was.
+TEST_F(DirectoryTest, EachReadOfATitleSaveFailingIsSaidAsARead) {
+    WriteDirectory({Table(2, 3), Table(4, 5)}, 3, {1, 7});
+    const std::string before = ReadPara("BT.FHB");
+    TableParamRecord b = Records()[1];
+    b.MainTitle = Gb("新标题");
+    files::FaultInjector::Clear();
+    {
+        TableParamRecord record = b;
+        ASSERT_EQ(SaveTitles(2, record), TitleSaveResult::Written);
+    }
+    const int reads = files::FaultInjector::Count(files::FileOp::Read);
+    const std::string saved = ReadPara("BT.FHB");
+    ASSERT_GT(reads, 1);
+    for (int k = 1; k <= reads; ++k) {
+        SCOPED_TRACE(k);
+        WritePara("BT.FHB", before);
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        files::FaultInjector::Clear();
+        files::FaultInjector::FailNth(files::FileOp::Read, k);
+        TableParamRecord record = b;
+        const TitleSaveResult result = SaveTitles(2, record);
+        files::FaultInjector::Clear();
+        if (result == TitleSaveResult::Written) {
+            EXPECT_EQ(ReadPara("BT.FHB"), saved);
+            continue;
+        }
+        EXPECT_EQ(result, TitleSaveResult::Failed);
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_EQ(messages.Shown()[0].Trimmed(), Para("BT.FHB") + Gb("读文件错!"));
+        EXPECT_EQ(ReadPara("BT.FHB"), before);
+    }
+}
+
 TEST(TitlesBlankTest, OnlyBlanksCount) {
     TableParamRecord record;
     EXPECT_TRUE(TitlesBlank(record));
