@@ -65,7 +65,8 @@ public:
     // closes `fd` after Commit (or when the run ends without one).
     void Hold(const std::string& target, int fd) { held_[target] = fd; }
 
-    // `target` is removed with the others when the run commits (a work file of it dropped).
+    // `target` is removed with the others when the run commits (a work file of it dropped),
+    // under the run's hold of it where it has one (CopyOf, Keep or Hold).
     void Remove(const std::string& target) {
         work_.erase(target);
         removes_.insert(target);

@@ -136,17 +136,12 @@ void ShowDirectoryRecordFault(DirectoryRecordWrite how, std::string_view path) {
     }
 }
 
-bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern) {
+bool HoldTableDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool& holdsTable) {
     const std::string path = files::JoinWindowsPath(folder, name);
-    WorkCopies work;
-    if (!work.RemoveMatching(folder, filesPattern)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(folder) + Gb("读文件错!")).c_str());
-        return false;
-    }
     // One that is there but does not open is said by the rewrite, not taken for one without the
     // table: its files would go and its record stay. Held from this read to the commit: another
     // program's save of it meanwhile is refused rather than put under.
-    bool held = false;
+    holdsTable = false;
     switch (work.Keep(path)) {
     case WorkCopies::Made::Missing: break;
     case WorkCopies::Made::Held:
@@ -154,18 +149,32 @@ bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n,
         return false;
     case WorkCopies::Made::Ready: {
         r_open stored(name, folder, kAccessRead);
-        held = !stored.IsOpen() || n <= stored.RecordCount();
+        holdsTable = !stored.IsOpen() || n <= stored.RecordCount();
         break;
     }
     case WorkCopies::Made::Unread:
-    case WorkCopies::Made::NotWritten: held = true; break;
+    case WorkCopies::Made::NotWritten: holdsTable = true; break;
     }
-    if (held && !RemoveTableFromDirectory(name, folder, n, work)) return false;
+    return true;
+}
+
+bool CommitTableRemoval(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool holdsTable) {
+    if (holdsTable && !RemoveTableFromDirectory(name, folder, n, work)) return false;
     if (!work.Commit()) {
         ShowFileWriteFault(work.FailedTarget());
         return false;
     }
     return true;
+}
+
+bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern) {
+    WorkCopies work;
+    if (!work.RemoveMatching(folder, filesPattern)) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(folder) + Gb("读文件错!")).c_str());
+        return false;
+    }
+    bool holdsTable = false;
+    return HoldTableDirectory(name, folder, n, work, holdsTable) && CommitTableRemoval(name, folder, n, work, holdsTable);
 }
 
 }  // namespace qv

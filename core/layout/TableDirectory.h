@@ -56,5 +56,12 @@ void ShowDirectoryRecordFault(DirectoryRecordWrite how, std::string_view path);
 // after "<folder>读文件错!" (its files did not list) or "<path>写文件错!" (the directory could
 // not be read or rewritten, or a file could not go).
 bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern);
+// Its two steps, for a delete that holds what it removes from before its question: the
+// directory held by `work` from now to its commit (false after "<path>写文件错!" when another
+// program holds it), `holdsTable` telling whether it has table n's record to take out (a missing
+// directory or one ending before n has none); then, after the question, the record taken out and
+// `work`'s run committed, false after RemoveTableWithFiles' messages.
+[[nodiscard]] bool HoldTableDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool& holdsTable);
+[[nodiscard]] bool CommitTableRemoval(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool holdsTable);
 
 }  // namespace qv
