@@ -122,14 +122,20 @@ int TCSBDY::SaveTitle() {
         // What the delete takes is held from before its question: another program's save of it
         // meanwhile would go untold.
         qv::TableWithFilesDelete deletion(qv::kEstimationTableDirectory, anal, table_, qv::FormatText("*.%03d", table_));
-        if (!deletion.Hold()) return qv::kAnswerCancel;
+        if (!deletion.Hold(&shown)) {
+            record_ = shown;  // the typed titles stay on the page, read again at the next save
+            return qv::kAnswerCancel;
+        }
         if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != qv::kAnswerYes) {
             ShowStoredTitles();
             ShareRecord();
             RefreshCaption();
             return qv::kAnswerYes;
         }
-        if (!deletion.Run()) return qv::kAnswerCancel;
+        if (!deletion.Run()) {
+            record_ = shown;
+            return qv::kAnswerCancel;
+        }
         record_ = {};
         deleted = true;
     }

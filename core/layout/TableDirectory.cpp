@@ -136,7 +136,8 @@ void ShowDirectoryRecordFault(DirectoryRecordWrite how, std::string_view path) {
     }
 }
 
-bool HoldTableDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool& holdsTable) {
+bool HoldTableDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool& holdsTable,
+                        const TableParamRecord* shown) {
     const std::string path = files::JoinWindowsPath(folder, name);
     // One that is there but does not open is said by the rewrite, not taken for one without the
     // table: its files would go and its record stay. Held from this read to the commit: another
@@ -150,6 +151,14 @@ bool HoldTableDirectory(std::string_view name, std::string_view folder, int n, W
     case WorkCopies::Made::Ready: {
         r_open stored(name, folder, kAccessRead);
         holdsTable = !stored.IsOpen() || n <= stored.RecordCount();
+        // Read under the hold: the record as the form showed it, or another program's save of it
+        // since, which the delete does not take.
+        TableParamRecord now;
+        if (shown != nullptr && stored.IsOpen() && n <= stored.RecordCount() && ReadTableParams(stored, n, now) != 0 &&
+            now != *shown) {
+            ShowDirectoryRecordFault(DirectoryRecordWrite::Changed, path);
+            return false;
+        }
         break;
     }
     case WorkCopies::Made::Unread:

@@ -59,9 +59,12 @@ bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n,
 // Its two steps, for a delete that holds what it removes from before its question: the
 // directory held by `work` from now to its commit (false after "<path>写文件错!" when another
 // program holds it), `holdsTable` telling whether it has table n's record to take out (a missing
-// directory or one ending before n has none); then, after the question, the record taken out and
-// `work`'s run committed, false after RemoveTableWithFiles' messages.
-[[nodiscard]] bool HoldTableDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool& holdsTable);
+// directory or one ending before n has none); `shown`, when given, is record n as the form showed
+// it: found otherwise under the hold, nothing is held (false after "(<path>)显示后已被其它程序改变,
+// 没有存盘"). Then, after the question, the record taken out and `work`'s run committed, false
+// after RemoveTableWithFiles' messages.
+[[nodiscard]] bool HoldTableDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool& holdsTable,
+                                      const TableParamRecord* shown = nullptr);
 [[nodiscard]] bool CommitTableRemoval(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool holdsTable);
 
 }  // namespace qv

@@ -9,8 +9,11 @@ namespace qv {
 TableWithFilesDelete::TableWithFilesDelete(std::string_view name, std::string_view folder, int n, std::string_view filesPattern)
     : name_(name), folder_(folder), n_(n), pattern_(filesPattern) {}
 
-bool TableWithFilesDelete::Hold() {
-    if (!HoldTableDirectory(name_, folder_, n_, work_, holdsTable_)) return false;
+bool TableWithFilesDelete::Hold(const TableParamRecord* shown) {
+    if (!HoldTableDirectory(name_, folder_, n_, work_, holdsTable_, shown)) {
+        work_.Discard();
+        return false;
+    }
     bool unlisted = false;
     if (files_.TakeMatching(pattern_, folder_, unlisted)) return true;
     if (unlisted) ShowCodedMessage(kMsgNone, kMessageError, "%s", (folder_ + Gb("读文件错!")).c_str());

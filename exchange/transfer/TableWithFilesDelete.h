@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/helpers/WorkCopies.h"
+#include "core/layout/TableParamRecord.h"
 #include "exchange/transfer/DeleteHolds.h"
 
 namespace qv {
@@ -19,9 +20,10 @@ public:
     TableWithFilesDelete(std::string_view name, std::string_view folder, int n, std::string_view filesPattern);
 
     // Before the question. False, nothing held, after "<folder>读文件错!" (the files did not list),
-    // "<path>写文件错!" (another program holds the directory) or a file's "(…)不能删除" (in use,
-    // or its hold did not read).
-    [[nodiscard]] bool Hold();
+    // "<path>写文件错!" (another program holds the directory), a file's "(…)不能删除" (in use,
+    // or its hold did not read), or, where `shown` (record n as the form showed it) is given and
+    // another program saved it since, "(<path>)显示后已被其它程序改变,没有存盘".
+    [[nodiscard]] bool Hold(const TableParamRecord* shown = nullptr);
     // After it: the files and table n's record go as one commit (RemoveTableWithFiles). False,
     // nothing changed, after its message.
     [[nodiscard]] bool Run();

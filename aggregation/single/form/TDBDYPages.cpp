@@ -74,7 +74,7 @@ int TDBDY::SaveSingleTableTitle() {
         // What the delete takes is held from before its question: another program's save of it
         // meanwhile would go untold. Its failure is said, naming the file.
         TableWithFilesDelete deletion(kAggregationSingleDirectory, folder, table_, SingleTablePattern(table_));
-        if (!deletion.Hold()) return kAnswerCancel;
+        if (!deletion.Hold(&record_)) return kAnswerCancel;
         if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != kAnswerYes) {
             ShowStoredTitles();
             return kAnswerNo;

@@ -2,7 +2,8 @@
 // the table's files and its directory from before its question to its commit. Another program's
 // change in that window (here between Hold and Run, where the form asks) is never removed untold:
 // a save in place is refused and the delete goes on; a file saved whole stops the delete, said in
-// use, and stays; a file made new stays. One another program holds is said before the question.
+// use, and stays; a file made new stays. One another program holds is said before the question,
+// and so is the table's record saved by another program since the form showed it.
 
 #include <filesystem>
 #include <string>
@@ -78,6 +79,28 @@ TEST_F(TableWithFilesDeleteTest, WhatItTakesIsHeldFromBeforeItsQuestion) {
             EXPECT_EQ(Bytes(form, "A.001"), "A");
             EXPECT_EQ(messages.TrimmedTextsUtf8(),
                       std::vector<std::string>{text::ToUtf8(form.folder + "B.001") + "正被其它程序使用\n(B.001)不能删除"});
+        }
+        {
+            // Table 1's record saved by another program since the form showed it: not deleted.
+            PutTables(form);
+            messages.Clear();
+            TableParamRecord shown;
+            {
+                r_open directory(form.directory, form.folder, kAccessRead);
+                ASSERT_NE(ReadTableParams(directory, 1, shown), 0);
+            }
+            TableParamRecord theirs = shown;
+            theirs.MainTitle = "THEIRS";
+            WorkCopies work;
+            ASSERT_EQ(WriteDirectoryRecord(form.directory, form.folder, 1, theirs, work, true), DirectoryRecordWrite::Written);
+            ASSERT_TRUE(work.Commit());
+            TableWithFilesDelete deletion(form.directory, form.folder, 1, "*.001");
+            EXPECT_FALSE(deletion.Hold(&shown));
+            EXPECT_TRUE(Defined(form, 1));
+            EXPECT_EQ(Bytes(form, "A.001"), "A");
+            EXPECT_EQ(messages.TrimmedTextsUtf8(),
+                      std::vector<std::string>{test::RefusedOverChangeText(test::OtherChange::InPlace,
+                                                                           text::ToUtf8(form.folder + std::string(form.directory)))});
         }
         for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole}) {
             SCOPED_TRACE(test::OtherChangeName(way));
