@@ -56,7 +56,8 @@ bool DeleteHolds::TakeMatching(std::string_view pattern, const std::string& fold
 
 void DeleteHolds::RemoveWith(WorkCopies& work) const {
     for (std::size_t i = 0; i < paths_.size(); ++i) {
-        if (each_[i] >= 0) work.Hold(paths_[i], each_[i]);
+        if (each_[i] < 0) continue;  // gone before it was held: one there now is another program's
+        work.Hold(paths_[i], each_[i]);
         work.Remove(paths_[i]);
     }
 }

@@ -32,7 +32,8 @@ public:
     // question: one another program makes meanwhile stays). `unlisted` tells a folder that did
     // not list (false, nothing said, nothing held).
     [[nodiscard]] bool TakeMatching(std::string_view pattern, const std::string& folder, bool& unlisted);
-    // Each file taken goes with `work`'s run, under its hold here (kept until this goes).
+    // Each file held goes with `work`'s run, under its hold here (kept until this goes); one not
+    // there when taken is left.
     void RemoveWith(WorkCopies& work) const;
 
     // The hold of each name in the order given (-1: none), for the commit and the trash entries.
