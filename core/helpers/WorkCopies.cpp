@@ -100,6 +100,7 @@ bool WorkCopies::RemoveMatching(std::string_view folder, std::string_view patter
 
 bool WorkCopies::Commit() {
     failed_.clear();
+    lookUpFailed_ = false;
     if (Empty()) return true;
     for (auto& [target, work] : work_) {
         if (!work->Flush()) {
@@ -127,7 +128,7 @@ bool WorkCopies::Commit() {
             underHold.push_back(std::make_unique<files::SaveUnderHold>(target, held->second));
         }
     }
-    const bool placed = files::CommitWorkFiles(replaces, removes, failed_);
+    const bool placed = files::CommitWorkFiles(replaces, removes, failed_, &lookUpFailed_);
     while (!underHold.empty()) underHold.pop_back();  // the innermost first
     EndRun();
     return placed;

@@ -86,6 +86,9 @@ public:
     // The target whose work file did not flush or go in place at the last Commit that failed
     // (the file a message names); empty after one that went through.
     const std::string& FailedTarget() const { return failed_; }
+    // Whether that commit stopped at a look-up of FailedTarget that failed: it may be there (a
+    // read that failed, not a write).
+    bool LookUpFailed() const { return lookUpFailed_; }
     // Takes over `other`'s work files (made by a part of the run before it had this one), to be
     // put in place with these; one of a target already here gives way to `other`'s.
     void Take(WorkCopies& other) {
@@ -113,6 +116,7 @@ private:
     std::map<std::string, int> held_;  // targets the run holds open itself
     std::set<int> owned_;              // holds taken here (not handed over): closed at the end
     std::string failed_;
+    bool lookUpFailed_ = false;
 };
 
 }  // namespace qv

@@ -35,12 +35,15 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
     std::string copy;
     int left = -1;
     bool unread = false;
+    bool damaged = false;
     // Held from this read to the commit (another program holding it refuses the run, said so).
     switch (work.CopyOf(path, copy)) {
     case WorkCopies::Made::Ready: {
         r_open directory;
         const int opened = directory.Open(copy, "", kAccessUpdate);
         unread = opened < 0;
+        // A header the store refuses, or records of another length: damage, not a write that failed.
+        damaged = opened == 0 || (opened > 0 && directory.RecordLength() != kTableParamLength);
         if (opened > 0 && directory.RecordLength() == kTableParamLength) {
             left = RemoveTableParams(directory, n);
             if (directory.Close() != 0) left = -1;
@@ -55,6 +58,10 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
     if (unread) {
         // A directory that did not read is no write that failed: said as the read, naming it.
         ShowFileReadFault(path);
+        return false;
+    }
+    if (damaged) {
+        ShowFileStructureFault(path);
         return false;
     }
     if (left < 0) {
@@ -170,7 +177,12 @@ bool HoldTableDirectory(std::string_view name, std::string_view folder, int n, W
 bool CommitTableRemoval(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool holdsTable) {
     if (holdsTable && !RemoveTableFromDirectory(name, folder, n, work)) return false;
     if (!work.Commit()) {
-        ShowFileWriteFault(work.FailedTarget());
+        // A file whose look-up failed may be there: a read that failed, not a write.
+        if (work.LookUpFailed()) {
+            ShowFileReadFault(work.FailedTarget());
+        } else {
+            ShowFileWriteFault(work.FailedTarget());
+        }
         return false;
     }
     return true;

@@ -17,9 +17,9 @@ struct TableParamRecord;
 int RemoveTableParams(r_open& directory, int n);
 
 // The same on the directory `name` in `folder`, which is deleted when no record is left, put in
-// place whole. False after "<path>读文件错!" when it did not read, "<path>写文件错!" when it
-// could not be opened as a directory or rewritten, or "<path>正被其它程序使用,没有写入!" when
-// another program holds it (it is as it was).
+// place whole. False after "<path>读文件错!" when it did not read, the damage said when it is no
+// directory of table records (ShowFileStructureFault), "<path>写文件错!" when it could not be
+// rewritten, or "<path>正被其它程序使用,没有写入!" when another program holds it (it is as it was).
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n);
 // The same into `work`'s copy of the directory (or its removal), put in place with the run.
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work);

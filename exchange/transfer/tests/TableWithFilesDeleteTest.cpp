@@ -19,7 +19,9 @@
 #include "exchange/transfer/TableWithFilesDelete.h"
 #include "exchange/transfer/tests/TransferFixture.h"
 #include "platform/text/Gb2312.h"
+#include "testing/FolderBytes.h"
 #include "testing/OtherProgram.h"
+#include "testing/ReadFaultSweep.h"
 
 namespace qv {
 namespace {
@@ -132,6 +134,26 @@ TEST_F(TableWithFilesDeleteTest, WhatItTakesIsHeldFromBeforeItsQuestion) {
                 << messages.TrimmedTextsUtf8().back();
         }
     }
+}
+
+// Each read of the delete failing in turn, and the directory damaged: the delete says which file
+// did not read and changes nothing, or deletes as without faults.
+TEST_F(TableWithFilesDeleteTest, SaysWhatDidNotReadOrDeletesAsWithoutFaults) {
+    messages.AcceptNotices();
+    const Form form = Forms().front();
+    PutTables(form);
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Host(form.folder)});
+    sweep.run = [&] {
+        messages.Clear();
+        TableWithFilesDelete deletion(form.directory, form.folder, 1, "*.001");
+        const bool deleted = deletion.Hold() && deletion.Run();
+        // What is left: the names (the sweep damages files the delete does not read).
+        std::string left;
+        for (const auto& entry : test::FolderBytes(machine, form.folder)) left += entry.first + "\n";
+        return test::SweepOutcome{!deleted, test::MessageTexts(messages.Shown()), left};
+    };
+    test::RunReadFaultSweep(sweep);
 }
 
 }  // namespace
