@@ -37,7 +37,13 @@ std::string DirectoryPath() { return files::JoinWindowsPath(Context().ParaFolder
 // Puts the run's files in place; false after naming the file that failed.
 bool CommitOrSay(WorkCopies& work) {
     if (work.Commit()) return true;
-    NotWritten(work.FailedTarget().empty() ? DirectoryPath() : work.FailedTarget());
+    const std::string failed = work.FailedTarget().empty() ? DirectoryPath() : work.FailedTarget();
+    // A file whose look-up failed may be there: a read that failed, not a write.
+    if (work.LookUpFailed()) {
+        Unreadable(failed);
+    } else {
+        NotWritten(failed);
+    }
     return false;
 }
 

@@ -149,7 +149,12 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record, const TableParamReco
         return TitleSaveResult::Failed;  // said; nothing changed
     }
     if (!work.Commit()) {
-        ShowFileWriteFault(work.FailedTarget());
+        // A file whose look-up failed may be there: a read that failed, not a write.
+        if (work.LookUpFailed()) {
+            ShowFileReadFault(work.FailedTarget());
+        } else {
+            ShowFileWriteFault(work.FailedTarget());
+        }
         return TitleSaveResult::Failed;
     }
     if (!said.empty()) {

@@ -255,6 +255,24 @@ TEST_F(AggTableDirectoryTest, TheDeletedTablesFilesAreHeldFromBeforeItsQuestion)
     }
 }
 
+// A deleted table's file whose look-up fails at the commit may be there: said as a read that
+// failed, naming it, never as a write; nothing changed.
+TEST_F(AggTableDirectoryTest, AFileNotLookedUpAtTheDeletesCommitIsSaidAsARead) {
+    for (int n = 1; n <= 2; ++n) ASSERT_EQ(Save(n, Table("表", 2, 2)), AggTitleSave::Written);
+    machine.WriteFile(Path("HZBHBT.05A"), "x");
+    messages.AnswerAfter([&] { files::FaultInjector::FailAt(files::FileOp::Info, {machine.Host(Path("HZBHBT.05A")), 0, 1}); },
+                         ui::mrYes);
+    TableParamRecord blank;
+    TableParamRecord previous;
+    EXPECT_EQ(SaveAggTitles(1, blank, previous), AggTitleSave::Failed);
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(Exists("HZBHBT.05A"));
+    EXPECT_TRUE(Read().Tables[0].IsDefined());
+    const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find(text::ToUtf8(Path("HZBHBT.05A")) + "读文件错"), std::string::npos) << said.back();
+}
+
 TEST_F(AggTableDirectoryTest, DeletingTablesLeavesHolesAndTheLastTakesTheHolesBeforeIt) {
     for (int n = 1; n <= 3; ++n) ASSERT_EQ(Save(n, Table("表", 2, 2)), AggTitleSave::Written);
     for (const char* name : {"HZBHBT.05B", "HZBRLT.05B", "HZBHBT.05C", "HZBRLT.05@", "HZBHBT.04B"}) Touch(name);

@@ -226,20 +226,28 @@ TEST_F(DeleteTest, TheDeletedTablesFilesAreHeldFromBeforeItsQuestion) {
     }
 }
 
-// A directory that does not read when the deletion takes its table out is said as a read that
-// failed, naming it, never as a write: nothing is changed.
-TEST_F(DeleteTest, ADirectoryThatDoesNotReadIsSaidAsARead) {
+// A read that fails after the question is said as a read that failed, naming the file, never as
+// a write: the directory when the deletion takes its table out, or a deleted table's file whose
+// look-up fails at the commit (it may be there). Nothing is changed.
+TEST_F(DeleteTest, AReadThatFailsAfterTheQuestionIsSaidAsARead) {
+    const struct {
+        files::FileOp op;
+        const char* name;
+    } cases[] = {{files::FileOp::Read, "BT.FHB"}, {files::FileOp::Info, "FHBHBT.04B"}};
     const std::string before = ReadPara("BT.FHB");
-    test::MessageScript messages;
-    messages.AnswerAfter([&] { files::FaultInjector::FailAt(files::FileOp::Read, {machine.Host(Para("BT.FHB")), 0, 1}); }, ui::mrYes);
-    messages.AcceptNotices();
-    TableParamRecord blank;
-    EXPECT_EQ(SaveTitles(2, blank), TitleSaveResult::Failed);
-    files::FaultInjector::Clear();
-    ASSERT_EQ(messages.Shown().size(), 2u);
-    EXPECT_EQ(messages.Shown()[1].Trimmed(), Para("BT.FHB") + Gb("读文件错!"));
-    EXPECT_EQ(ReadPara("BT.FHB"), before);
-    EXPECT_TRUE(ParaExists("FHBHBT.04B"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MessageScript messages;
+        messages.AnswerAfter([&] { files::FaultInjector::FailAt(c.op, {machine.Host(Para(c.name)), 0, 1}); }, ui::mrYes);
+        messages.AcceptNotices();
+        TableParamRecord blank;
+        EXPECT_EQ(SaveTitles(2, blank), TitleSaveResult::Failed);
+        files::FaultInjector::Clear();
+        ASSERT_EQ(messages.Shown().size(), 2u);
+        EXPECT_EQ(messages.Shown()[1].Trimmed(), Para(c.name) + Gb("读文件错!"));
+        EXPECT_EQ(ReadPara("BT.FHB"), before);
+        EXPECT_TRUE(ParaExists("FHBHBT.04B"));
+    }
 }
 
 // The table's files, its record, the later tables' numbers and their compiled formulas change
