@@ -18,6 +18,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "exchange/transfer/DeleteHolds.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
@@ -41,7 +42,13 @@ std::string DirectoryPath() { return files::JoinWindowsPath(Context().ParaFolder
 // Puts the run's files in place; false after naming the file that failed.
 bool CommitOrSay(WorkCopies& work) {
     if (work.Commit()) return true;
-    NotWritten(work.FailedTarget().empty() ? DirectoryPath() : work.FailedTarget());
+    const std::string failed = work.FailedTarget().empty() ? DirectoryPath() : work.FailedTarget();
+    // A file whose look-up failed may be there: a read that failed, not a write.
+    if (work.LookUpFailed()) {
+        Unreadable(failed);
+    } else {
+        NotWritten(failed);
+    }
     return false;
 }
 
@@ -200,17 +207,22 @@ AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& pr
         }
         return WriteAggDirectory(directory, work) && CommitOrSay(work) ? AggTitleSave::Written : AggTitleSave::Failed;
     }
+    // The table's files are held from before the question, as the directory is: another
+    // program's save of one meanwhile would go untold.
+    const std::string year = CurrentYearDigits();
+    DeleteHolds files;
+    bool unlisted = false;
+    if (!year.empty() && !files.TakeMatching("*." + year + BaseTableLetter(n), Context().ParaFolder, unlisted)) {
+        if (unlisted) Unreadable(Context().ParaFolder);
+        return AggTitleSave::Failed;
+    }
     if (ShowPrompt(kPromptPlain, kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != 'Y') {
         record = previous;
         return AggTitleSave::DeleteRefused;
     }
     // The table's files and its record go as one: a process ended part way leaves the table
     // whole or gone.
-    const std::string year = CurrentYearDigits();
-    if (!year.empty() && !work.RemoveMatching(Context().ParaFolder, "*." + year + BaseTableLetter(n))) {
-        Unreadable(Context().ParaFolder);
-        return AggTitleSave::Failed;
-    }
+    files.RemoveWith(work);
     directory.Tables[static_cast<std::size_t>(n - 1)] = TableParamRecord{};
     if (n == count) {
         // The last table goes with every hole before it.

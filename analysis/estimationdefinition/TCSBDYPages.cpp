@@ -25,6 +25,7 @@
 #include "core/sources/TREAD_BT.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
+#include "exchange/transfer/TableWithFilesDelete.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -118,13 +119,23 @@ int TCSBDY::SaveTitle() {
         }
         if (exists && old.IsDefined() && old.ValueA != record_.ValueA) CsbdyInform("标题已修改,请检查提取公式和统计口径");
     } else {
+        // What the delete takes is held from before its question: another program's save of it
+        // meanwhile would go untold.
+        qv::TableWithFilesDelete deletion(qv::kEstimationTableDirectory, anal, table_, qv::FormatText("*.%03d", table_));
+        if (!deletion.Hold(&shown)) {
+            record_ = shown;  // the typed titles stay on the page, read again at the next save
+            return qv::kAnswerCancel;
+        }
         if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != qv::kAnswerYes) {
             ShowStoredTitles();
             ShareRecord();
             RefreshCaption();
             return qv::kAnswerYes;
         }
-        if (!qv::DeleteEstimationTable(table_)) return qv::kAnswerCancel;
+        if (!deletion.Run()) {
+            record_ = shown;
+            return qv::kAnswerCancel;
+        }
         record_ = {};
         deleted = true;
     }

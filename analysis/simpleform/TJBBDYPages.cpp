@@ -22,6 +22,8 @@
 #include "core/messages/PageMessages.h"
 #include "core/sources/TREAD_BT.h"
 #include "core/store/r_open.h"
+#include "core/text/FormatText.h"
+#include "exchange/transfer/TableWithFilesDelete.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormControls.h"
 #include "platform/ui/QtText.h"
@@ -81,13 +83,23 @@ int TJBBDY::SaveTitle() {
         }
         if (exists && old.IsDefined() && old.ValueA != record_.ValueA) JbbdyInform("标题已修改,请检查提取公式");
     } else if (exists && table_ <= count) {
+        // What the delete takes is held from before its question: another program's save of it
+        // meanwhile would go untold.
+        qv::TableWithFilesDelete deletion(qv::kSimpleTableDirectory, jstj, table_, qv::FormatText("*.%03d", table_));
+        if (!deletion.Hold(&shown)) {
+            record_ = shown;  // the typed titles stay on the page, read again at the next save
+            return qv::kAnswerCancel;
+        }
         if (qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != qv::kAnswerYes) {
             ShowStoredTitles();
             ShareRecord();
             RefreshCaption();
             return qv::kAnswerYes;
         }
-        if (!qv::DeleteTableWithFiles(qv::kSimpleTableDirectory, jstj, table_)) return qv::kAnswerCancel;
+        if (!deletion.Run()) {
+            record_ = shown;
+            return qv::kAnswerCancel;
+        }
         record_ = {};
         deleted = true;
     }

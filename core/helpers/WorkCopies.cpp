@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
+#include "platform/files/SaveUnderHold.h"
 #include "platform/files/ShareMode.h"
 
 namespace qv {
@@ -114,6 +116,7 @@ bool WorkCopies::RemoveMatching(std::string_view folder, std::string_view patter
 
 bool WorkCopies::Commit() {
     failed_.clear();
+    lookUpFailed_ = false;
     if (Empty()) return true;
     for (auto& [target, work] : work_) {
         if (!work->Flush()) {
@@ -133,7 +136,16 @@ bool WorkCopies::Commit() {
         replaces.push_back(work.get());
     }
     const std::vector<std::string> removes(removes_.begin(), removes_.end());
-    const bool placed = files::CommitWorkFiles(replaces, removes, failed_);
+    // A file the run holds (a delete's, since before its question) goes under that hold: one
+    // another program saved whole meanwhile stops the commit rather than going untold.
+    std::vector<std::unique_ptr<files::SaveUnderHold>> underHold;
+    for (const std::string& target : removes) {
+        if (const auto held = held_.find(target); held != held_.end()) {
+            underHold.push_back(std::make_unique<files::SaveUnderHold>(target, held->second));
+        }
+    }
+    const bool placed = files::CommitWorkFiles(replaces, removes, failed_, &lookUpFailed_);
+    while (!underHold.empty()) underHold.pop_back();  // the innermost first
     EndRun();
     return placed;
 }

@@ -68,7 +68,8 @@ public:
     // closes `fd` after Commit (or when the run ends without one).
     void Hold(const std::string& target, int fd) { held_[target] = fd; }
 
-    // `target` is removed with the others when the run commits (a work file of it dropped).
+    // `target` is removed with the others when the run commits (a work file of it dropped),
+    // under the run's hold of it where it has one (CopyOf, Keep or Hold).
     void Remove(const std::string& target) {
         work_.erase(target);
         removes_.insert(target);
@@ -88,6 +89,9 @@ public:
     // The target whose work file did not flush or go in place at the last Commit that failed
     // (the file a message names); empty after one that went through.
     const std::string& FailedTarget() const { return failed_; }
+    // Whether that commit stopped at a look-up of FailedTarget that failed: it may be there (a
+    // read that failed, not a write).
+    bool LookUpFailed() const { return lookUpFailed_; }
     // Takes over `other`'s work files (made by a part of the run before it had this one), to be
     // put in place with these; one of a target already here gives way to `other`'s.
     void Take(WorkCopies& other) {
@@ -120,6 +124,7 @@ private:
     std::set<int> owned_;              // holds taken here (not handed over): closed at the end
     std::map<std::string, std::unique_ptr<files::CommitClaim>> claimed_;  // targets kept where none was
     std::string failed_;
+    bool lookUpFailed_ = false;
 };
 
 }  // namespace qv

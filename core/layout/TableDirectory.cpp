@@ -49,12 +49,15 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
     std::string copy;
     int left = -1;
     bool unread = false;
+    bool damaged = false;
     // Held from this read to the commit (another program holding it refuses the run, said so).
     switch (work.CopyOf(path, copy)) {
     case WorkCopies::Made::Ready: {
         r_open directory;
         const int opened = directory.Open(copy, "", kAccessUpdate);
         unread = opened < 0;
+        // A header the store refuses, or records of another length: damage, not a write that failed.
+        damaged = opened == 0 || (opened > 0 && directory.RecordLength() != kTableParamLength);
         if (opened > 0 && directory.RecordLength() == kTableParamLength) {
             left = RemoveTableParams(directory, n, &unread);
             if (directory.Close() != 0) left = -1;
@@ -69,6 +72,10 @@ bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, in
     if (unread) {
         // A directory that did not read is no write that failed: said as the read, naming it.
         ShowFileReadFault(path);
+        return false;
+    }
+    if (damaged) {
+        ShowFileStructureFault(path);
         return false;
     }
     if (left < 0) {
@@ -164,17 +171,13 @@ void ShowDirectoryRecordFault(DirectoryRecordWrite how, std::string_view path) {
     }
 }
 
-bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern) {
+bool HoldTableDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool& holdsTable,
+                        const TableParamRecord* shown) {
     const std::string path = files::JoinWindowsPath(folder, name);
-    WorkCopies work;
-    if (!work.RemoveMatching(folder, filesPattern)) {
-        ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(folder) + Gb("读文件错!")).c_str());
-        return false;
-    }
     // One that is there but does not open is said by the rewrite, not taken for one without the
     // table: its files would go and its record stay. Held from this read to the commit: another
     // program's save of it meanwhile is refused rather than put under.
-    bool held = false;
+    holdsTable = false;
     switch (work.Keep(path)) {
     case WorkCopies::Made::Missing: break;
     case WorkCopies::Made::Held:
@@ -182,18 +185,45 @@ bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n,
         return false;
     case WorkCopies::Made::Ready: {
         r_open stored(name, folder, kAccessRead);
-        held = !stored.IsOpen() || n <= stored.RecordCount();
+        holdsTable = !stored.IsOpen() || n <= stored.RecordCount();
+        // Read under the hold: the record as the form showed it, or another program's save of it
+        // since, which the delete does not take.
+        TableParamRecord now;
+        if (shown != nullptr && stored.IsOpen() && n <= stored.RecordCount() && ReadTableParams(stored, n, now) != 0 &&
+            now != *shown) {
+            ShowDirectoryRecordFault(DirectoryRecordWrite::Changed, path);
+            return false;
+        }
         break;
     }
     case WorkCopies::Made::Unread:
-    case WorkCopies::Made::NotWritten: held = true; break;
+    case WorkCopies::Made::NotWritten: holdsTable = true; break;
     }
-    if (held && !RemoveTableFromDirectory(name, folder, n, work)) return false;
+    return true;
+}
+
+bool CommitTableRemoval(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool holdsTable) {
+    if (holdsTable && !RemoveTableFromDirectory(name, folder, n, work)) return false;
     if (!work.Commit()) {
-        ShowFileWriteFault(work.FailedTarget());
+        // A file whose look-up failed may be there: a read that failed, not a write.
+        if (work.LookUpFailed()) {
+            ShowFileReadFault(work.FailedTarget());
+        } else {
+            ShowFileWriteFault(work.FailedTarget());
+        }
         return false;
     }
     return true;
+}
+
+bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern) {
+    WorkCopies work;
+    if (!work.RemoveMatching(folder, filesPattern)) {
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", (std::string(folder) + Gb("读文件错!")).c_str());
+        return false;
+    }
+    bool holdsTable = false;
+    return HoldTableDirectory(name, folder, n, work, holdsTable) && CommitTableRemoval(name, folder, n, work, holdsTable);
 }
 
 }  // namespace qv

@@ -18,9 +18,9 @@ struct TableParamRecord;
 int RemoveTableParams(r_open& directory, int n, bool* unread = nullptr);
 
 // The same on the directory `name` in `folder`, which is deleted when no record is left, put in
-// place whole. False after "<path>读文件错!" when it did not read, "<path>写文件错!" when it
-// could not be opened as a directory or rewritten, or "<path>正被其它程序使用,没有写入!" when
-// another program holds it (it is as it was).
+// place whole. False after "<path>读文件错!" when it did not read, the damage said when it is no
+// directory of table records (ShowFileStructureFault), "<path>写文件错!" when it could not be
+// rewritten, or "<path>正被其它程序使用,没有写入!" when another program holds it (it is as it was).
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n);
 // The same into `work`'s copy of the directory (or its removal), put in place with the run.
 bool RemoveTableFromDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work);
@@ -59,5 +59,15 @@ void ShowDirectoryRecordFault(DirectoryRecordWrite how, std::string_view path);
 // after "<folder>读文件错!" (its files did not list) or "<path>写文件错!" (the directory could
 // not be read or rewritten, or a file could not go).
 bool RemoveTableWithFiles(std::string_view name, std::string_view folder, int n, std::string_view filesPattern);
+// Its two steps, for a delete that holds what it removes from before its question: the
+// directory held by `work` from now to its commit (false after "<path>写文件错!" when another
+// program holds it), `holdsTable` telling whether it has table n's record to take out (a missing
+// directory or one ending before n has none); `shown`, when given, is record n as the form showed
+// it: found otherwise under the hold, nothing is held (false after "(<path>)显示后已被其它程序改变,
+// 没有存盘"). Then, after the question, the record taken out and `work`'s run committed, false
+// after RemoveTableWithFiles' messages.
+[[nodiscard]] bool HoldTableDirectory(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool& holdsTable,
+                                      const TableParamRecord* shown = nullptr);
+[[nodiscard]] bool CommitTableRemoval(std::string_view name, std::string_view folder, int n, WorkCopies& work, bool holdsTable);
 
 }  // namespace qv

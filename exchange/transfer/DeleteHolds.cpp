@@ -4,8 +4,10 @@
 
 #include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/PageMessages.h"
 #include "exchange/transfer/TrashEntries.h"
+#include "platform/files/DirectorySearch.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ShareMode.h"
 #include "platform/text/Gb2312.h"
@@ -23,6 +25,7 @@ bool DeleteHolds::Take(const std::vector<std::string>& names, const std::string&
     for (const std::string& name : names) {
         const std::string path = JoinPath(name, folder);
         names_.push_back(text::UpperCase(name));
+        paths_.push_back(path);
         if (shown != nullptr && shown->Is(path)) {
             each_.push_back(shownHold);
             continue;
@@ -38,6 +41,25 @@ bool DeleteHolds::Take(const std::vector<std::string>& names, const std::string&
     if (left.empty()) return true;
     SayNotDeleted(left, unread);
     return false;
+}
+
+bool DeleteHolds::TakeMatching(std::string_view pattern, const std::string& folder, bool& unlisted) {
+    const files::DirListing listing = files::ListDirectory(JoinPath(pattern, folder));
+    unlisted = listing.Failed();
+    if (unlisted) return false;
+    std::vector<std::string> names;
+    for (const files::DirEntry& entry : listing.entries) {
+        if (!entry.isDirectory) names.push_back(entry.name);
+    }
+    return Take(names, folder);
+}
+
+void DeleteHolds::RemoveWith(WorkCopies& work) const {
+    for (std::size_t i = 0; i < paths_.size(); ++i) {
+        if (each_[i] < 0) continue;  // gone before it was held: one there now is another program's
+        work.Hold(paths_[i], each_[i]);
+        work.Remove(paths_[i]);
+    }
 }
 
 int DeleteHolds::Of(std::string_view name) const {

@@ -12,6 +12,7 @@
 namespace qv {
 
 struct ShownTarget;
+class WorkCopies;
 
 class DeleteHolds {
 public:
@@ -27,6 +28,14 @@ public:
     [[nodiscard]] bool Take(const std::vector<std::string>& names, const std::string& folder,
                             const ShownTarget* shown = nullptr, int shownHold = -1);
 
+    // Take of every file of `folder` matching `pattern` (a table's files, listed before its
+    // question: one another program makes meanwhile stays). `unlisted` tells a folder that did
+    // not list (false, nothing said, nothing held).
+    [[nodiscard]] bool TakeMatching(std::string_view pattern, const std::string& folder, bool& unlisted);
+    // Each file held goes with `work`'s run, under its hold here (kept until this goes); one not
+    // there when taken is left.
+    void RemoveWith(WorkCopies& work) const;
+
     // The hold of each name in the order given (-1: none), for the commit and the trash entries.
     const std::vector<int>& Each() const { return each_; }
     // The hold of the file `name` (any case); -1 when none.
@@ -34,6 +43,7 @@ public:
 
 private:
     std::vector<std::string> names_;  // upper case
+    std::vector<std::string> paths_;  // as taken
     std::vector<int> each_;
     std::vector<int> own_;  // those taken here
 };

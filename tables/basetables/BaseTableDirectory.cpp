@@ -13,6 +13,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "exchange/transfer/DeleteHolds.h"
 #include "platform/text/Gb2312.h"
 #include "tables/basetables/CellNumbering.h"
 
@@ -106,6 +107,29 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record, const TableParamReco
             return WriteTitleRecord(n, record, count, shown);
         }
     }
+    // The directory and the table's files are held from before the question: another program's
+    // save of one meanwhile would go untold (the later tables' files are read after it, under
+    // the run's holds).
+    WorkCopies work;
+    const std::string directoryPath = JoinPath(kBaseTableDirectory, para);
+    switch (work.Keep(directoryPath)) {
+    case WorkCopies::Made::Ready: break;
+    case WorkCopies::Made::Held:
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", FileInUseText(directoryPath).c_str());
+        return TitleSaveResult::Failed;
+    case WorkCopies::Made::Missing:
+    case WorkCopies::Made::Unread:
+    case WorkCopies::Made::NotWritten:
+        ShowFileReadFault(directoryPath);
+        return TitleSaveResult::Failed;
+    }
+    const std::string year = CurrentYearDigits();
+    DeleteHolds files;
+    bool unlisted = false;
+    if (!year.empty() && !files.TakeMatching("*." + year + BaseTableLetter(n), para, unlisted)) {
+        if (unlisted) FileError(para, "读文件错!");
+        return TitleSaveResult::Failed;
+    }
     if (ShowCodedMessage(kMsgConfirmDelete, kMessageYesNo) != kAnswerYes) {
         r_open directory(kBaseTableDirectory, para, kAccessRead);
         if (!directory.IsOpen() || ReadTableParams(directory, n, record) == 0) {
@@ -115,12 +139,7 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record, const TableParamReco
     }
     // The table's files, its record and the later tables' numbers and compiled formulas change
     // as one: a process ended part way leaves the table whole or gone with everything after it.
-    WorkCopies work;
-    const std::string year = CurrentYearDigits();
-    if (!year.empty() && !work.RemoveMatching(para, "*." + year + BaseTableLetter(n))) {
-        FileError(para, "读文件错!");
-        return TitleSaveResult::Failed;
-    }
+    files.RemoveWith(work);
     if (!RemoveTableFromDirectory(kBaseTableDirectory, para, n, work)) {
         return TitleSaveResult::Failed;
     }
@@ -132,7 +151,12 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record, const TableParamReco
         return TitleSaveResult::Failed;  // said; nothing changed
     }
     if (!work.Commit()) {
-        ShowFileWriteFault(work.FailedTarget());
+        // A file whose look-up failed may be there: a read that failed, not a write.
+        if (work.LookUpFailed()) {
+            ShowFileReadFault(work.FailedTarget());
+        } else {
+            ShowFileWriteFault(work.FailedTarget());
+        }
         return TitleSaveResult::Failed;
     }
     if (!said.empty()) {

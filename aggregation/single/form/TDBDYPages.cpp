@@ -20,7 +20,9 @@
 #include "controls/lists/ParaEditGrid.h"
 #include "core/context/TaskContext.h"
 #include "core/defpageui/EditorLines.h"
+#include "core/layout/TableParamRecord.h"
 #include "core/messages/CodedMessage.h"
+#include "exchange/transfer/TableWithFilesDelete.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/QtText.h"
@@ -69,12 +71,15 @@ int TDBDY::SaveSingleTableTitle() {
             ShowSingleTableTitle();
             return kAnswerNo;
         }
+        // What the delete takes is held from before its question: another program's save of it
+        // meanwhile would go untold. Its failure is said, naming the file.
+        TableWithFilesDelete deletion(kAggregationSingleDirectory, folder, table_, SingleTablePattern(table_));
+        if (!deletion.Hold(&record_)) return kAnswerCancel;
         if (ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb("确实要删除吗?").c_str()) != kAnswerYes) {
             ShowStoredTitles();
             return kAnswerNo;
         }
-        // Its failure is said by the directory's upkeep, naming the file.
-        if (!DeleteSingleTable(folder, table_)) return kAnswerCancel;
+        if (!deletion.Run()) return kAnswerCancel;
         record_ = {};
         changed_ = true;
         LoadPages();

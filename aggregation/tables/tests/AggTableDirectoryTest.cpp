@@ -26,6 +26,7 @@
 #include "testing/MachineRoot.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/MessageScript.h"
+#include "testing/OtherProgram.h"
 #include "testing/TaskListBuilder.h"
 
 namespace qv::sumbrant {
@@ -201,6 +202,77 @@ TEST_F(AggTableDirectoryTest, AnotherProgramsTitlesSavedWhileADeleteIsAskedAreRe
         EXPECT_TRUE(other.SaidInUse);
         EXPECT_EQ(after.Tables[0].MainTitle, Gb("表"));
     }
+}
+
+// The deleted table's PARA files are held from before the question, as BT.HZB is: one another
+// program holds is said before anything is asked; a save into one while the question stands is
+// refused in place and the delete goes on, or, saved whole, stops the delete said in use, the
+// save kept; a file made meanwhile stays.
+TEST_F(AggTableDirectoryTest, TheDeletedTablesFilesAreHeldFromBeforeItsQuestion) {
+    const auto put = [&] {
+        for (int n = 1; n <= 2; ++n) ASSERT_EQ(Save(n, Table("表", 2, 2)), AggTitleSave::Written);
+        for (const char* name : {"HZBHBT.05A", "HZBZBT.05A"}) machine.WriteFile(Path(name), "x");
+    };
+    const std::string file = Path("HZBHBT.05A");
+    {
+        put();
+        messages.Clear();
+        test::OtherProgram other([&] { (void)test::OpenAsWriter(machine.Host(file)); });
+        ASSERT_TRUE(other.WaitReady());
+        EXPECT_EQ(Save(1, TableParamRecord{}), AggTitleSave::Failed);
+        other.Release();
+        EXPECT_EQ(messages.TrimmedTextsUtf8(),
+                  std::vector<std::string>{text::ToUtf8(file) + "正被其它程序使用\n(HZBHBT.05A)不能删除"});
+        EXPECT_TRUE(Read().Tables[0].IsDefined());
+    }
+    for (const test::OtherChange way : {test::OtherChange::InPlace, test::OtherChange::Whole}) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        put();
+        messages.Clear();
+        bool made = false;
+        messages.AnswerAfter(
+            [&] {
+                made = test::ChangeAsAnotherProgram(way, machine.Host(file), "<saved>");
+                machine.WriteFile(Path("HZBNEW.05A"), "new");
+            },
+            ui::mrYes);
+        TableParamRecord previous;
+        TableParamRecord blank;
+        const AggTitleSave saved = SaveAggTitles(1, blank, previous);
+        EXPECT_TRUE(Exists("HZBNEW.05A")) << "a file made after the question was asked stays";
+        if (way == test::OtherChange::InPlace) {
+            EXPECT_FALSE(made) << "a save into a held file would go with it, told done";
+            EXPECT_EQ(saved, AggTitleSave::Deleted);
+            EXPECT_FALSE(Exists("HZBHBT.05A"));
+            continue;
+        }
+        ASSERT_TRUE(made);
+        EXPECT_EQ(saved, AggTitleSave::Failed);
+        EXPECT_EQ(machine.ReadFile(file), "x<saved>") << "the other program's save is kept";
+        EXPECT_TRUE(Exists("HZBZBT.05A"));
+        EXPECT_TRUE(Read().Tables[0].IsDefined()) << "nothing changed";
+        ASSERT_FALSE(messages.Shown().empty());
+        EXPECT_NE(messages.TrimmedTextsUtf8().back().find(text::ToUtf8(file) + "正被其它程序使用"), std::string::npos)
+            << messages.TrimmedTextsUtf8().back();
+    }
+}
+
+// A deleted table's file whose look-up fails at the commit may be there: said as a read that
+// failed, naming it, never as a write; nothing changed.
+TEST_F(AggTableDirectoryTest, AFileNotLookedUpAtTheDeletesCommitIsSaidAsARead) {
+    for (int n = 1; n <= 2; ++n) ASSERT_EQ(Save(n, Table("表", 2, 2)), AggTitleSave::Written);
+    machine.WriteFile(Path("HZBHBT.05A"), "x");
+    messages.AnswerAfter([&] { files::FaultInjector::FailAt(files::FileOp::Info, {machine.Host(Path("HZBHBT.05A")), 0, 1}); },
+                         ui::mrYes);
+    TableParamRecord blank;
+    TableParamRecord previous;
+    EXPECT_EQ(SaveAggTitles(1, blank, previous), AggTitleSave::Failed);
+    files::FaultInjector::Clear();
+    EXPECT_TRUE(Exists("HZBHBT.05A"));
+    EXPECT_TRUE(Read().Tables[0].IsDefined());
+    const std::vector<std::string> said = messages.TrimmedTextsUtf8();
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find(text::ToUtf8(Path("HZBHBT.05A")) + "读文件错"), std::string::npos) << said.back();
 }
 
 TEST_F(AggTableDirectoryTest, DeletingTablesLeavesHolesAndTheLastTakesTheHolesBeforeIt) {

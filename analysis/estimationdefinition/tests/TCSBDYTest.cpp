@@ -4,6 +4,7 @@
 // told, the criteria recompiled (or their stale compiled file removed) after an extraction save,
 // and the blank table of a C table.
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -299,6 +300,40 @@ TEST_F(TCSBDYTest, BlankTitlesDeleteTheTableWithItsResultsAfterAsking) {
     }
     EXPECT_THAT(Said(), ElementsAre("确实要存盘吗?", "确实要删除吗?", "确实要存盘吗?", "确实要删除吗?", "确实要存盘吗?",
                                     "确实要删除吗?"));
+}
+
+// What the delete takes is held from before its question: another program's save into one of the
+// table's files while it is asked is refused in place (the table goes), or, saved whole, stops the
+// delete said in use, the save kept and the table still there.
+TEST_F(TCSBDYTest, AnotherProgramsSaveWhileTheDeleteIsAskedIsNeverLost) {
+    for (const qv::test::OtherChange way : {qv::test::OtherChange::InPlace, qv::test::OtherChange::Whole}) {
+        SCOPED_TRACE(qv::test::OtherChangeName(way));
+        qv::test::WriteEstimationTable(1, qv::test::EstimationTable('H', 2, 2, 0));
+        const std::string before = machine.ReadFile(Anal("CSBHBT.001"));
+        bool made = false;
+        Run(1, 1, [&](TCSBDY& f) {
+            for (const char* name : {"BtZbt", "BtFbt", "BtBzdw", "BtBbbh"}) qv::test::SetText(f, name, "");
+            Find<QComboBox>(f, "BtJedw").setEditText(QString());
+            dialogs.Answer(qv::ui::mrYes);
+            dialogs.AnswerAfter([&] { made = qv::test::ChangeAsAnotherProgram(way, machine.Host(Anal("CSBHBT.001")), "<saved>"); },
+                                qv::ui::mrYes);
+            Click(f, "Save");
+            if (way == qv::test::OtherChange::Whole) dialogs.Answer(qv::ui::mrNo);  // the blank titles not saved on closing
+        });
+        if (way == qv::test::OtherChange::InPlace) {
+            EXPECT_FALSE(made) << "a save into a held file would go with it, told done";
+            EXPECT_FALSE(Exists("CSBHBT.001"));
+            EXPECT_FALSE(Record(1).IsDefined());
+            continue;
+        }
+        ASSERT_TRUE(made);
+        EXPECT_EQ(machine.ReadFile(Anal("CSBHBT.001")), before + "<saved>") << "the other program's save is kept";
+        EXPECT_TRUE(Record(1).IsDefined()) << "nothing deleted";
+        const std::vector<std::string> said = Said();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                                [&](const std::string& text) { return text.find(Utf8(Anal("CSBHBT.001")) + "正被其它程序使用") != std::string::npos; }))
+            << ::testing::PrintToString(said);
+    }
 }
 
 TEST_F(TCSBDYTest, AChangedScopeIsToldAfterTheSave) {

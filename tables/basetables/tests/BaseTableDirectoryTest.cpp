@@ -212,20 +212,78 @@ TEST_F(DeleteTest, TheLastTableGoesWithTheUndefinedSlotsBeforeIt) {
     EXPECT_FALSE(ParaExists("FHBHBT.04A"));
 }
 
-// A directory that does not read when the deletion takes its table out is said as a read that
-// failed, naming it, never as a write: nothing is changed.
-TEST_F(DeleteTest, ADirectoryThatDoesNotReadIsSaidAsARead) {
+// The deleted table's PARA files are held from before the question, as BT.FHB is: one another
+// program holds is said before anything is asked; a save into one while the question stands is
+// refused in place and the delete goes on, or, saved whole, stops the delete said in use, the
+// save kept; a file made meanwhile stays.
+TEST_F(DeleteTest, TheDeletedTablesFilesAreHeldFromBeforeItsQuestion) {
+    const std::string file = Para("FHBHBT.04B");
+    const std::string directory = ReadPara("BT.FHB");
+    {
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        test::OtherProgram other([&] { (void)test::OpenAsWriter(machine.Host(file)); });
+        ASSERT_TRUE(other.WaitReady());
+        TableParamRecord blank;
+        EXPECT_EQ(SaveTitles(2, blank), TitleSaveResult::Failed);
+        other.Release();
+        ASSERT_EQ(messages.Shown().size(), 1u) << "said before anything is asked";
+        EXPECT_EQ(messages.Shown()[0].Trimmed(), file + Gb("正被其它程序使用") + "\n(FHBHBT.04B)" + Gb("不能删除"));
+        EXPECT_EQ(ReadPara("BT.FHB"), directory);
+    }
+    for (const test::OtherChange way : {test::OtherChange::Whole, test::OtherChange::InPlace}) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        bool made = false;
+        messages.AnswerAfter(
+            [&] {
+                made = test::ChangeAsAnotherProgram(way, machine.Host(file), "<saved>");
+                WritePara("FHBNEW.04B", "new");
+            },
+            ui::mrYes);
+        TableParamRecord blank;
+        const TitleSaveResult saved = SaveTitles(2, blank);
+        EXPECT_TRUE(ParaExists("FHBNEW.04B")) << "a file made after the question was asked stays";
+        if (way == test::OtherChange::InPlace) {
+            EXPECT_FALSE(made) << "a save into a held file would go with it, told done";
+            EXPECT_EQ(saved, TitleSaveResult::Deleted);
+            EXPECT_FALSE(ParaExists("FHBHBT.04B"));
+            continue;
+        }
+        ASSERT_TRUE(made);
+        EXPECT_EQ(saved, TitleSaveResult::Failed);
+        EXPECT_EQ(ReadPara("FHBHBT.04B"), "x\r\n<saved>") << "the other program's save is kept";
+        EXPECT_EQ(ReadPara("BT.FHB"), directory) << "nothing changed";
+        ASSERT_FALSE(messages.Shown().empty());
+        EXPECT_NE(messages.Shown().back().Trimmed().find(file + Gb("正被其它程序使用")), std::string::npos)
+            << text::ToUtf8(messages.Shown().back().Trimmed());
+        (void)std::filesystem::remove(machine.Host(Para("FHBNEW.04B")));
+    }
+}
+
+// A read that fails after the question is said as a read that failed, naming the file, never as
+// a write: the directory when the deletion takes its table out, or a deleted table's file whose
+// look-up fails at the commit (it may be there). Nothing is changed.
+TEST_F(DeleteTest, AReadThatFailsAfterTheQuestionIsSaidAsARead) {
+    const struct {
+        files::FileOp op;
+        const char* name;
+    } cases[] = {{files::FileOp::Read, "BT.FHB"}, {files::FileOp::Info, "FHBHBT.04B"}};
     const std::string before = ReadPara("BT.FHB");
-    test::MessageScript messages;
-    messages.AnswerAfter([&] { files::FaultInjector::FailAt(files::FileOp::Read, {machine.Host(Para("BT.FHB")), 0, 1}); }, ui::mrYes);
-    messages.AcceptNotices();
-    TableParamRecord blank;
-    EXPECT_EQ(SaveTitles(2, blank), TitleSaveResult::Failed);
-    files::FaultInjector::Clear();
-    ASSERT_EQ(messages.Shown().size(), 2u);
-    EXPECT_EQ(messages.Shown()[1].Trimmed(), Para("BT.FHB") + Gb("读文件错!"));
-    EXPECT_EQ(ReadPara("BT.FHB"), before);
-    EXPECT_TRUE(ParaExists("FHBHBT.04B"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::MessageScript messages;
+        messages.AnswerAfter([&] { files::FaultInjector::FailAt(c.op, {machine.Host(Para(c.name)), 0, 1}); }, ui::mrYes);
+        messages.AcceptNotices();
+        TableParamRecord blank;
+        EXPECT_EQ(SaveTitles(2, blank), TitleSaveResult::Failed);
+        files::FaultInjector::Clear();
+        ASSERT_EQ(messages.Shown().size(), 2u);
+        EXPECT_EQ(messages.Shown()[1].Trimmed(), Para(c.name) + Gb("读文件错!"));
+        EXPECT_EQ(ReadPara("BT.FHB"), before);
+        EXPECT_TRUE(ParaExists("FHBHBT.04B"));
+    }
 }
 
 // The table's files, its record, the later tables' numbers and their compiled formulas change
