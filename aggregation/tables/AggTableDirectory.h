@@ -24,8 +24,8 @@ struct AggDirectory {
     std::int32_t ValueOffset = 1;          // header user integer 2
 };
 
-// Reads BT.HZB whole; an absent file gives an empty directory. False for a file that is not a
-// directory of 185-byte records (nothing read).
+// Reads BT.HZB whole; an absent file gives an empty directory. False for one that did not read
+// or is damaged (not a directory of 185-byte records, or shorter than its count): nothing read.
 [[nodiscard]] bool ReadAggDirectory(AggDirectory& out);
 // Writes the directory whole through a work file ("V1.0", plain records of 185 bytes, user
 // integer 2), or removes BT.HZB when it holds no record. False after "<BT.HZB>写文件错!", the
@@ -67,7 +67,8 @@ bool RenumberAggTables(int n, TableParamRecord& working, WorkCopies& work);
 // After a header save changed table n's size: RenumberAggTables, and the compiled formulas of
 // table n and the inter-table ones dropped (DropResizedTableFormulas), put in place as one; the
 // message that asks for them to be saved again into `said`. False after a message when BT.HZB
-// could not be read or a file written: every file as it was, `working` too.
+// could not be read (or is damaged), a formula source could not be looked up or a file written:
+// every file as it was, `working` too.
 bool ResizeAggTable(int n, TableParamRecord& working, std::string& said);
 // The same into `work`, put in place with the run (a header save's).
 bool ResizeAggTable(int n, TableParamRecord& working, WorkCopies& work, std::string& said);
