@@ -82,29 +82,52 @@ bool TitlesAllBlank(const TableParamRecord& r) {
 
 namespace {
 
-// BT.HZB read whole from `path` (the directory or a run's copy of it).
-bool ReadAggDirectoryAt(const std::string& path, AggDirectory& out) {
+enum class DirectoryRead { Read, Unread, Damaged };
+
+// BT.HZB read whole from `path` (the directory or a run's copy of it). A header the store refuses,
+// records of another length or a file shorter than its count is damaged: nothing of it is taken.
+DirectoryRead ReadAggDirectoryAt(const std::string& path, AggDirectory& out) {
     out = AggDirectory{};
-    if (files::LookUpPath(path).Missing()) return true;
-    r_open directory(path, "", kAccessRead);
-    if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength) return false;
-    // A damaged count claims no more records than the file holds, and never more than the
-    // letters.
+    if (files::LookUpPath(path).Missing()) return DirectoryRead::Read;
+    r_open directory;
+    const int opened = directory.Open(path, "", kAccessRead);
+    if (opened == 0) return DirectoryRead::Damaged;
+    if (opened < 0 || !directory.IsOpen()) return DirectoryRead::Unread;
+    if (directory.RecordLength() != kTableParamLength || !directory.HoldsItsRecords()) return DirectoryRead::Damaged;
+    // More records than the letters are none of the tables.
     std::int64_t count = std::max<std::int32_t>(directory.RecordCount(), 0);
-    count = std::min<std::int64_t>(count, directory.RecordsOnDisk());
     count = std::min<std::int64_t>(count, kMaxAggTables);
     out.ValueOffset = directory.GetUserInt(kValueOffsetUserInt);
     for (int i = 1; i <= count; ++i) {
         std::array<std::uint8_t, kTableParamLength> bytes{};
-        if (directory.ReadRecord(i, bytes.data()) != kTableParamLength) return false;
+        if (directory.ReadRecord(i, bytes.data()) != kTableParamLength) {
+            out = AggDirectory{};
+            return DirectoryRead::Unread;
+        }
         out.Tables.push_back(TableParamRecord::Decode(bytes.data()));
         out.Bytes.push_back(bytes);
     }
     // The whole file, for a write over it to keep what it does not change.
     std::optional<std::string> file = directory.ReadToEnd(0);
-    if (!file) return false;
+    if (!file) {
+        out = AggDirectory{};
+        return DirectoryRead::Unread;
+    }
     out.File = std::move(*file);
-    return true;
+    return DirectoryRead::Read;
+}
+
+// BT.HZB read whole, or false after naming it: damaged, or not read.
+bool ReadAggDirectoryOrSay(const std::string& path, AggDirectory& out) {
+    switch (ReadAggDirectoryAt(path, out)) {
+    case DirectoryRead::Read: return true;
+    case DirectoryRead::Damaged:
+        ShowPrompt(kPromptPlain, kMessageError, "%s", FileDamagedText(DirectoryPath()).c_str());
+        return false;
+    case DirectoryRead::Unread: break;
+    }
+    Unreadable(DirectoryPath());
+    return false;
 }
 
 // The directory made anew into `copy`: no file was there to write over.
@@ -146,7 +169,7 @@ bool WriteAggDirectoryOver(const AggDirectory& directory, files::ReplaceFile& wo
 
 }  // namespace
 
-bool ReadAggDirectory(AggDirectory& out) { return ReadAggDirectoryAt(DirectoryPath(), out); }
+bool ReadAggDirectory(AggDirectory& out) { return ReadAggDirectoryAt(DirectoryPath(), out) == DirectoryRead::Read; }
 
 bool WriteAggDirectory(const AggDirectory& directory, WorkCopies& work) {
     const std::string path = DirectoryPath();
@@ -183,10 +206,7 @@ AggTitleSave SaveAggTitles(int n, TableParamRecord& record, TableParamRecord& pr
     WorkCopies work;
     if (!HoldDirectory(work)) return AggTitleSave::Failed;
     AggDirectory directory;
-    if (!ReadAggDirectory(directory)) {
-        Unreadable(DirectoryPath());
-        return AggTitleSave::Failed;
-    }
+    if (!ReadAggDirectoryOrSay(DirectoryPath(), directory)) return AggTitleSave::Failed;
     const int count = static_cast<int>(directory.Tables.size());
     if (n <= count) previous = directory.Tables[static_cast<std::size_t>(n - 1)];
     // Read under the directory's hold: the table's record as shown, or another program's save of
@@ -241,9 +261,7 @@ bool RenumberAggTables(int n, TableParamRecord& working) {
 
 bool ResizeAggTable(int n, TableParamRecord& working, WorkCopies& work, std::string& said) {
     said.clear();
-    if (!RenumberAggTables(n, working, work)) return false;
-    said = DropResizedTableFormulas("HZB", n, work);
-    return true;
+    return RenumberAggTables(n, working, work) && DropResizedTableFormulas("HZB", n, work, said);
 }
 
 bool ResizeAggTable(int n, TableParamRecord& working, std::string& said) {
@@ -259,10 +277,7 @@ bool RenumberAggTables(int n, TableParamRecord& working, WorkCopies& work) {
     // The directory as the run has it so far: a header save's record with its new size.
     if (!HoldDirectory(work)) return false;
     AggDirectory directory;
-    if (!ReadAggDirectoryAt(work.Current(DirectoryPath()), directory)) {
-        Unreadable(DirectoryPath());
-        return false;
-    }
+    if (!ReadAggDirectoryOrSay(work.Current(DirectoryPath()), directory)) return false;
     if (n >= 1 && n <= static_cast<int>(directory.Tables.size())) {
         TableParamRecord& stored = directory.Tables[static_cast<std::size_t>(n - 1)];
         stored.Rows = working.Rows;

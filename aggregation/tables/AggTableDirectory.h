@@ -30,8 +30,8 @@ struct AggDirectory {
     std::vector<std::array<std::uint8_t, kTableParamLength>> Bytes;
 };
 
-// Reads BT.HZB whole; an absent file gives an empty directory. False for a file that is not a
-// directory of 185-byte records (nothing read).
+// Reads BT.HZB whole; an absent file gives an empty directory. False for one that did not read
+// or is damaged (not a directory of 185-byte records, or shorter than its count): nothing read.
 [[nodiscard]] bool ReadAggDirectory(AggDirectory& out);
 // Writes the directory through a work file, over the file as read (its header, what follows the
 // counted records, and each record's bytes no field carries kept; a record the save left as read
@@ -75,7 +75,8 @@ bool RenumberAggTables(int n, TableParamRecord& working, WorkCopies& work);
 // After a header save changed table n's size: RenumberAggTables, and the compiled formulas of
 // table n and the inter-table ones dropped (DropResizedTableFormulas), put in place as one; the
 // message that asks for them to be saved again into `said`. False after a message when BT.HZB
-// could not be read or a file written: every file as it was, `working` too.
+// could not be read (or is damaged), a formula source could not be looked up or a file written:
+// every file as it was, `working` too.
 bool ResizeAggTable(int n, TableParamRecord& working, std::string& said);
 // The same into `work`, put in place with the run (a header save's).
 bool ResizeAggTable(int n, TableParamRecord& working, WorkCopies& work, std::string& said);

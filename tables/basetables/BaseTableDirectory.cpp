@@ -147,7 +147,9 @@ TitleSaveResult SaveTitles(int n, TableParamRecord& record, const TableParamReco
     // otherwise their formulas would read other tables' cells once the layout is rebuilt.
     const CellRenumbering renumbering = RenumberTableCells(n, nullptr, work);
     std::string said;
-    if (!renumbering.Complete || !AdjustFormulasAfterResize(renumbering, n, work, said)) {
+    // A later table's compiled formulas that did not read (said) stop it: its cells cannot move
+    // without them.
+    if (!renumbering.Complete || renumbering.Unread || !AdjustFormulasAfterResize(renumbering, n, work, said)) {
         return TitleSaveResult::Failed;  // said; nothing changed
     }
     if (!work.Commit()) {

@@ -18,6 +18,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
 #include "core/text/FormatText.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
@@ -38,7 +39,8 @@ enum class Compiled { Read, None, Failed, Stopped };
 
 // A compiled file's lines, read from the run's copy of it: held from this read to the commit, so
 // that another program's save of it meanwhile is refused rather than lost under the shift. None
-// for a missing file (or one the run removes); Failed for one that is there but did not read;
+// for a missing file (or one the run removes); Failed for one that is there but did not read, or
+// is cut inside its last line (the compiler ends every line);
 // Stopped for one whose work copy could not be written or that another program holds (each
 // said).
 Compiled ReadCompiledFile(const std::string& name, WorkCopies& work, std::vector<std::string>& lines) {
@@ -56,9 +58,14 @@ Compiled ReadCompiledFile(const std::string& name, WorkCopies& work, std::vector
         WriteFailed(path);
         return Compiled::Stopped;
     }
-    std::optional<std::vector<std::string>> read = ReadTextLines(copy, "");
+    bool ended = true;
+    std::optional<std::vector<std::string>> read = ReadTextLines(copy, "", ended);
     if (!read) {
         ShowFileReadFault(path);
+        return Compiled::Failed;
+    }
+    if (!ended) {
+        ShowFileStructureFault(path);
         return Compiled::Failed;
     }
     lines = std::move(*read);
@@ -67,12 +74,12 @@ Compiled ReadCompiledFile(const std::string& name, WorkCopies& work, std::vector
 
 // Shifts the cell numbers of a compiled file into its work file of `work`: every line, or the
 // first of each group of three (audit files: condition, message, extra line). A missing file is
-// skipped, one that is there but does not read is named; false when its work file could not be
-// written or another program holds it (reported).
+// skipped; false when it is there but does not read, its work file could not be written or
+// another program holds it (each said).
 bool ShiftCompiledFile(const std::string& name, int shift, std::size_t group, WorkCopies& work) {
     std::vector<std::string> lines;
     const Compiled read = ReadCompiledFile(name, work, lines);
-    if (read != Compiled::Read) return read != Compiled::Stopped;
+    if (read != Compiled::Read) return read == Compiled::None;
     bool changed = false;
     for (std::size_t i = 0; i < lines.size(); i += group) {
         std::string& line = lines[i];
@@ -98,14 +105,23 @@ std::string TableFormulaFileName(std::string_view prefix, const char* part, bool
     return std::string(prefix) + part + (compiled ? "JG" : "") + "." + year + letter;
 }
 
-// Removes a compiled file with the run when its source exists (and stays); true when it does.
-bool DropCompiled(std::string_view prefix, const char* part, int table, WorkCopies& work) {
+enum class Dropped { No, Yes, Unread };
+
+// Removes a compiled file with the run when its source exists (and stays); Unread, said naming
+// it, when the source's look-up failed (it may be there).
+Dropped DropCompiled(std::string_view prefix, const char* part, int table, WorkCopies& work) {
     const std::string& folder = Context().ParaFolder;
-    if (CurrentYearDigits().empty()) return false;
-    const std::string source = TableFormulaFileName(prefix, part, false, table);
-    if (work.Removes(files::JoinWindowsPath(folder, source)) || !FileExistsIn(source, folder)) return false;
+    if (CurrentYearDigits().empty()) return Dropped::No;
+    const std::string source = files::JoinWindowsPath(folder, TableFormulaFileName(prefix, part, false, table));
+    if (work.Removes(source)) return Dropped::No;
+    const files::PathLookup found = files::LookUpPath(source);
+    if (found.Failed()) {
+        ShowFileReadFault(source);
+        return Dropped::Unread;
+    }
+    if (found.Missing()) return Dropped::No;
     work.Remove(files::JoinWindowsPath(folder, TableFormulaFileName(prefix, part, true, table)));
-    return true;
+    return Dropped::Yes;
 }
 
 }  // namespace
@@ -151,14 +167,22 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working, WorkCopies&
     switch (work.CopyOf(path, copy)) {
     case WorkCopies::Made::Ready: break;
     case WorkCopies::Made::Missing: return result;
-    case WorkCopies::Made::Unread: return result;  // a directory that did not read is left as it was
+    case WorkCopies::Made::Unread:
+        ShowFileReadFault(path);
+        result.Complete = false;
+        return result;
     case WorkCopies::Made::NotWritten:
     case WorkCopies::Made::Held:
         WriteFailed(path);
         result.Complete = false;
         return result;
     }
-    r_open directory(copy, "", kAccessUpdate);
+    r_open directory;
+    if (directory.Open(copy, "", kAccessUpdate) < 0) {
+        ShowFileReadFault(path);
+        result.Complete = false;
+        return result;
+    }
     if (!directory.IsOpen() || directory.RecordLength() != kTableParamLength || directory.RecordCount() < 0 ||
         directory.RecordCount() > kMaxDirectoryRecords) {
         return result;
@@ -169,11 +193,21 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working, WorkCopies&
     std::vector<TableParamRecord> records(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
         const std::size_t at = static_cast<std::size_t>(i - 1);
-        if (directory.ReadRecord(i, bytes[at].data()) != kTableParamLength) return result;
+        if (directory.ReadRecord(i, bytes[at].data()) != kTableParamLength) {
+            ShowFileReadFault(path);
+            result.Complete = false;
+            return result;
+        }
         records[at] = TableParamRecord::Decode(bytes[at].data());
     }
     // Lay the numbers out first: a directory whose numbers would not fit is left as it was.
     const std::int64_t codeFields = std::max<std::int32_t>(directory.GetUserInt(kComputedCodeFieldsUserInt), 0);
+    if (codeFields >= INT16_MAX) {
+        // More code fields than any first field number holds: the header is damaged, not a table.
+        ShowFileStructureFault(path);
+        result.Complete = false;
+        return result;
+    }
     std::vector<TableParamRecord> renumbered = records;
     std::int64_t running = 1;
     for (int i = 1; i <= count; ++i) {
@@ -252,8 +286,7 @@ bool AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n, WorkCo
     }
     // The table's own formulas and the inter-table ones are compiled again when their page is
     // saved; until then they are not read with the old numbers.
-    said = DropResizedTableFormulas("FHB", n, work);
-    return true;
+    return DropResizedTableFormulas("FHB", n, work, said);
 }
 
 CellRenumbering RenumberTableCells(int n, TableParamRecord* working) {
@@ -317,7 +350,8 @@ CellRenumbering ResizeTableCells(int n, TableParamRecord& working) {
 
 std::string DropResizedTableFormulas(std::string_view prefix, int n) {
     WorkCopies work;
-    std::string named = DropResizedTableFormulas(prefix, n, work);
+    std::string named;
+    if (!DropResizedTableFormulas(prefix, n, work, named)) return {};
     if (!work.Commit()) {
         WriteFailed(work.FailedTarget());
         return {};
@@ -325,26 +359,27 @@ std::string DropResizedTableFormulas(std::string_view prefix, int n) {
     return named;
 }
 
-std::string DropResizedTableFormulas(std::string_view prefix, int n, WorkCopies& work) {
+bool DropResizedTableFormulas(std::string_view prefix, int n, WorkCopies& work, std::string& said) {
+    said.clear();
+    const Dropped ownAudit = DropCompiled(prefix, "RLT", n, work);
+    const Dropped ownCompute = ownAudit == Dropped::Unread ? Dropped::Unread : DropCompiled(prefix, "CMP", n, work);
+    const Dropped interCompute = ownCompute == Dropped::Unread ? Dropped::Unread : DropCompiled(prefix, "CMP", 0, work);
+    const Dropped interAudit = interCompute == Dropped::Unread ? Dropped::Unread : DropCompiled(prefix, "RLT", 0, work);
+    if (interAudit == Dropped::Unread) return false;
     std::string named;
-    if (DropCompiled(prefix, "RLT", n, work)) {
+    if (ownAudit == Dropped::Yes) {
         named += Gb("审核");
     }
-    if (DropCompiled(prefix, "CMP", n, work)) {
+    if (ownCompute == Dropped::Yes) {
         named += named.empty() ? Gb("运算") : Gb(",运算");
     }
-    const bool ownNamed = !named.empty();
-    const bool interCompute = DropCompiled(prefix, "CMP", 0, work);
-    if (interCompute) {
-        named += ownNamed ? Gb(",及表间") : Gb("表间");
+    if (interCompute == Dropped::Yes || interAudit == Dropped::Yes) {
+        named += named.empty() ? Gb("表间") : Gb(",及表间");
     }
-    if (DropCompiled(prefix, "RLT", 0, work) && !interCompute) {
-        named += ownNamed ? Gb(",及表间") : Gb("表间");
+    if (!named.empty()) {
+        said = Gb("增减项目,请调整(") + BaseTableLetter(n) + Gb(")表") + named + Gb("公式");
     }
-    if (named.empty()) {
-        return {};
-    }
-    return Gb("增减项目,请调整(") + BaseTableLetter(n) + Gb(")表") + named + Gb("公式");
+    return true;
 }
 
 }  // namespace qv

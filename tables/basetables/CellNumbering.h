@@ -42,7 +42,8 @@ CellRenumbering RenumberTableCells(int n, TableParamRecord* working, WorkCopies&
 // compiled file that cannot be rewritten keeps its old content and is reported.
 void AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n);
 // The same into `work`, the message to give once the run is in place into `said` (empty when
-// none); false when a shifted file's work file could not be written (reported).
+// none); false when a file to shift or drop did not read or its work file could not be written
+// (said, naming it).
 bool AdjustFormulasAfterResize(const CellRenumbering& renumbering, int n, WorkCopies& work, std::string& said);
 
 // After table n's size changed: RenumberTableCells and AdjustFormulasAfterResize put in place as
@@ -58,8 +59,9 @@ bool ResizeTableCells(int n, TableParamRecord& working, WorkCopies& work, std::s
 // ("FHB" base tables, "HZB" aggregation tables), and gives the message that asks for them to be
 // saved again ("增减项目,请调整(B)表审核,运算,及表间公式"); empty when none was deleted.
 std::string DropResizedTableFormulas(std::string_view prefix, int n);
-// The same with the files removed by `work` when it commits (a source it removes counts as none).
-std::string DropResizedTableFormulas(std::string_view prefix, int n, WorkCopies& work);
+// The same with the files removed by `work` when it commits (a source it removes counts as none),
+// the message into `said`; false, nothing dropped, when a source's look-up failed (said, naming it).
+bool DropResizedTableFormulas(std::string_view prefix, int n, WorkCopies& work, std::string& said);
 
 // Adds `shift` to every cell number of a compiled line: a '#' after ',' or '[' followed by
 // digits. A number that would fall below 1 or above 9999, or that is not three or four digits,

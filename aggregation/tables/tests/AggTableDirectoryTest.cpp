@@ -400,7 +400,9 @@ TEST_F(AggTableDirectoryTest, AFailedWriteKeepsTheOldDirectory) {
     EXPECT_EQ(files, 1);
 }
 
-TEST_F(AggTableDirectoryTest, DamagedDirectoriesAreReadWithinWhatTheyHold) {
+// A directory cut short of its count, or whose header or records the store refuses, is damaged:
+// said so naming it, nothing of it read or written over. One longer than its count is sound.
+TEST_F(AggTableDirectoryTest, DamagedDirectoriesAreSaidAndNothingOfThemIsTaken) {
     ASSERT_EQ(Save(1, Table("甲", 3, 4)), AggTitleSave::Written);
     ASSERT_EQ(Save(2, Table("乙", 2, 5)), AggTitleSave::Written);
     const std::string whole = machine.ReadFile(Path("BT.HZB"));
@@ -408,23 +410,32 @@ TEST_F(AggTableDirectoryTest, DamagedDirectoriesAreReadWithinWhatTheyHold) {
         const char* what;
         std::int32_t count;
         std::size_t cut;
-        std::size_t tables;
-        bool readable;  // a header the record store refuses is no directory: nothing is written over it
+        std::size_t tables;  // read when sound
     };
-    const Case cases[] = {{"count -1", -1, 0, 0, false}, {"count 32767", 32767, 0, 2, true}, {"a short record", 2, 20, 1, true}};
+    const Case cases[] = {{"count -1", -1, 0, 0},   {"count 32767", 32767, 0, 0}, {"count 3", 3, 0, 0},
+                          {"a short record", 2, 20, 0}, {"count 1 over two records", 1, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string bytes = whole.substr(0, whole.size() - c.cut);
         for (int i = 0; i < 4; ++i) bytes[13 + i] = static_cast<char>((static_cast<std::uint32_t>(c.count) >> (8 * i)) & 0xFF);
         machine.WriteFile(Path("BT.HZB"), bytes);
         AggDirectory directory;
-        ASSERT_EQ(ReadAggDirectory(directory), c.readable);
+        const bool sound = c.tables > 0;
+        ASSERT_EQ(ReadAggDirectory(directory), sound);
         EXPECT_EQ(directory.Tables.size(), c.tables);
-        if (!c.readable) {
-            TableParamRecord previous;
+        if (sound) continue;
+        for (const bool resize : {false, true}) {
+            messages.Clear();
             TableParamRecord record = Table("丙", 1, 1);
-            EXPECT_EQ(SaveAggTitles(1, record, previous), AggTitleSave::Failed);
+            if (resize) {
+                EXPECT_FALSE(RenumberAggTables(1, record));
+            } else {
+                TableParamRecord previous;
+                EXPECT_EQ(SaveAggTitles(1, record, previous), AggTitleSave::Failed);
+            }
             EXPECT_EQ(machine.ReadFile(Path("BT.HZB")), bytes);
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].Trimmed(), "(" + Path("BT.HZB") + Gb(")文件已损坏"));
         }
     }
     // A file of other records is no directory.

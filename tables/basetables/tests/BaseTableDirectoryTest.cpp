@@ -311,6 +311,32 @@ TEST_F(DeleteTest, ADeletionCutAtAnyStepLeavesTheTableWholeOrGone) {
     std::printf("base table deletion: %d cut points\n", cuts);
 }
 
+// Each read of the delete failing in turn, and each PARA file damaged: the delete says which
+// file did not read and changes nothing, or deletes as without faults (the later table's compiled
+// formulas shifted with its cells).
+TEST_F(DeleteTest, SaysWhatDidNotReadOrDeletesAsWithoutFaults) {
+    // No code fields (a directory made before the code structure): a count of 0 in its header is
+    // then no damage the first field numbers would show.
+    WriteDirectory({Table(2, 3), Table(4, 5), Table(1, 1)}, 0, {1, 7, 27});
+    WritePara("FHBRLT.04@", "A(1,1)>0\r\n\r\n\r\n");
+    WritePara("FHBRLTJG.04@", "[#001]|[0]|>\r\n\r\n\r\n");
+    const std::string para = Context().ParaFolder;
+    test::ReadFaultSweep sweep;
+    test::SweepFolders(sweep, {machine.Host(para)});
+    sweep.run = [&] {
+        test::MessageScript messages;
+        messages.Answer(ui::mrYes);
+        messages.AcceptNotices();
+        TableParamRecord blank;
+        const TitleSaveResult result = SaveTitles(2, blank);
+        // What is left: the names (the files' bytes the sweep holds itself).
+        std::string left;
+        for (const auto& entry : test::FolderBytes(machine, para)) left += entry.first + "\n";
+        return test::SweepOutcome{result != TitleSaveResult::Deleted, test::MessageTexts(messages.Shown()), left};
+    };
+    test::RunReadFaultSweep(sweep);
+}
+
 // The title page's save: the directory made with the first table, or a record written or
 // appended, through a whole copy: a power cut at any step leaves PARA old or new.
 TEST_F(DirectoryTest, ATitleSaveCutAtAnyStepLeavesTheDirectoryOldOrNew) {
