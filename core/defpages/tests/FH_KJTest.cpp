@@ -3,6 +3,10 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/defpages/FH_KJ.h"
 #include "core/defpages/FH_GS.h"
 #include "core/defpages/MemoryCells.h"
@@ -382,53 +386,54 @@ protected:
                 {"estimation criteria", FormulaBlockKind::EstimationCriteria, Table('L', 2, 1, 0), "A(1,1)>0",
                  Anal("CSBSTTJG.001")}};
     }
+    // `check` for each definition file the pages read (its path and its bytes as they stand) with
+    // each kind of page.
+    void ForEachDefinitionAndPage(const std::function<void(const std::string&, const std::string&, const Case&)>& check) {
+        const std::vector<Case> cases = Cases();
+        for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
+            const std::string path = Para(name);
+            const std::string whole = Read(path);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(name) + ", " + c.what);
+                check(path, whole, c);
+            }
+        }
+    }
 };
 
 // The current task's definitions there but not read are named by both kinds of page, and
 // nothing is written: read as none, every reference would be called wrong.
 TEST_F(FH_KJDefinitionsTest, DefinitionsThatDidNotReadAreNamedAndNothingIsWritten) {
     messages.AcceptNotices();
-    const std::vector<Case> cases = Cases();
-    for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
-        const std::string path = Para(name);
-        const std::string whole = Read(path);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(name) + ", " + c.what);
-            ASSERT_EQ(Show(c.kind, c.record, {c.typed}).Check(), 0) << "the page compiles with its definitions whole";
-            machine.WriteFile(path, whole.substr(0, whole.size() - 10));
-            messages.Clear();
-            FH_KJ& page = Show(c.kind, c.record, {c.typed});
-            EXPECT_NE(page.Save(false), 0);
-            EXPECT_TRUE(page.DefinitionsUnread());
-            ASSERT_EQ(messages.Shown().size(), 1U) << "named, with no formula error after it";
-            EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
-            EXPECT_FALSE(Exists(c.written));
-            machine.WriteFile(path, whole);
-        }
-    }
+    ForEachDefinitionAndPage([&](const std::string& path, const std::string& whole, const Case& c) {
+        ASSERT_EQ(Show(c.kind, c.record, {c.typed}).Check(), 0) << "the page compiles with its definitions whole";
+        machine.WriteFile(path, whole.substr(0, whole.size() - 10));
+        messages.Clear();
+        FH_KJ& page = Show(c.kind, c.record, {c.typed});
+        EXPECT_NE(page.Save(false), 0);
+        EXPECT_TRUE(page.DefinitionsUnread());
+        machine.WriteFile(path, whole);
+        ASSERT_EQ(messages.Shown().size(), 1U) << "named, with no formula error after it";
+        EXPECT_EQ(messages.Shown()[0].Trimmed(), path + Gb("读文件错!"));
+        EXPECT_FALSE(Exists(c.written));
+    });
 }
 
 // The definitions the save's compile read stay held until its commit: another program's save of
 // one at that commit is refused (said in use at its side), never left under the formulas compiled
 // against what it replaced.
 TEST_F(FH_KJDefinitionsTest, TheDefinitionsTheCompileReadAreHeldUntilTheCommit) {
-    const std::vector<Case> cases = Cases();
-    for (const char* name : {"DMJG.QVF", "BT.FHB"}) {
-        const std::string path = Para(name);
-        const std::string whole = Read(path);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(name) + ", " + c.what);
-            test::WriterSave theirs = test::WriterSave::Failed;
-            files::SetBeforeCommitHook([&](const std::vector<std::filesystem::path>&) {
-                theirs = test::SaveAsAnotherProgram(machine.Host(path), "<another program's save>");
-            });
-            const int saved = Show(c.kind, c.record, {c.typed}).Save(false);
-            files::SetBeforeCommitHook({});
-            EXPECT_EQ(saved, 0);
-            EXPECT_EQ(theirs, test::WriterSave::Refused);
-            EXPECT_EQ(Read(path), whole);
-        }
-    }
+    ForEachDefinitionAndPage([&](const std::string& path, const std::string& whole, const Case& c) {
+        test::WriterSave theirs = test::WriterSave::Failed;
+        files::SetBeforeCommitHook([&](const std::vector<std::filesystem::path>&) {
+            theirs = test::SaveAsAnotherProgram(machine.Host(path), "<another program's save>");
+        });
+        const int saved = Show(c.kind, c.record, {c.typed}).Save(false);
+        files::SetBeforeCommitHook({});
+        EXPECT_EQ(saved, 0);
+        EXPECT_EQ(theirs, test::WriterSave::Refused);
+        EXPECT_EQ(Read(path), whole);
+    });
 }
 
 TEST_F(FH_KJTest, AFailedWriteKeepsEveryOldFile) {
