@@ -16,7 +16,7 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 made_tmpdir=""
 logs=""
 trap 'rm -rf ${logs:+"$logs"} ${made_tmpdir:+"$made_tmpdir"}' EXIT
-shm_free_kb="$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')"
+shm_free_kb="$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }' || true)"
 if [ -z "${QV_TEST_TMPDIR:-}" ] && [ -w /dev/shm ] && [ "${shm_free_kb:-0}" -ge $((4 * 1024 * 1024)) ]; then
   QV_TEST_TMPDIR="$(mktemp -d /dev/shm/qv-tests.XXXXXX)"
   made_tmpdir="$QV_TEST_TMPDIR"
