@@ -20,6 +20,9 @@ shm_free_kb="$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }' || true)
 if [ -z "${QV_TEST_TMPDIR:-}" ] && [ -w /dev/shm ] && [ "${shm_free_kb:-0}" -ge $((4 * 1024 * 1024)) ]; then
   QV_TEST_TMPDIR="$(mktemp -d /dev/shm/qv-tests.XXXXXX)"
   made_tmpdir="$QV_TEST_TMPDIR"
+  # Open to every user as /tmp is: the tests that drop root to meet a refused permission reach
+  # their machine roots through it.
+  chmod 1777 "$QV_TEST_TMPDIR"
 fi
 if [ -n "${QV_TEST_TMPDIR:-}" ]; then export TMPDIR="$QV_TEST_TMPDIR"; fi
 
