@@ -314,28 +314,59 @@ std::string OwnerHost(const fs::path& record) {
     return owner ? owner->host : std::string();
 }
 
-// What stands at `path`: its identity, size and change time ("-" when nothing does).
+// What stands at `path` as its writes leave it: its identity, size and last write ("-" when
+// nothing does). Never its change time: a change of mode, owner or links (a link copy to the
+// trash makes one) writes nothing, and must not pass for the person's remedy.
 std::string StandingAt(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return "-";
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
-// A note of an earlier shape (the files not put right alone) counts as none: it is written anew.
-constexpr std::string_view kMixHeader = "QV MIX 2\n";
+// A standing as StandingAt notes it: "-", or four numbers, the last with its nanoseconds.
+bool IsStanding(std::string_view text) {
+    if (text == "-") return true;
+    int fields = 1;
+    bool digit = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+            continue;
+        }
+        const bool separator = fields < 4 ? c == ':' : c == '.' && fields == 4;
+        if (!digit || !separator) return false;
+        ++fields;
+        digit = false;
+    }
+    return fields == 5 && digit;
+}
+
+// A note of an earlier shape (the files not put right alone, or standings of their change time)
+// counts as none: it is written anew.
+constexpr std::string_view kMixHeader = "QV MIX 3\n";
 
 // What stood at each target of a record as the last recovery that could not put it right left
 // it: the person's remedy is what changed since (restored from a backup, or the run again).
 using Mix = std::map<fs::path, std::string>;
 
-std::optional<Mix> ReadMix(const fs::path& record) {
+// The note of `record`, when it names each of its targets, and nothing else, with a standing as
+// this recovery takes them: any other counts as none, so that no line this recovery did not write
+// passes for a write of the person's.
+std::optional<Mix> ReadMix(const fs::path& record, const std::vector<CommitEntry>& entries) {
     const std::optional<std::string> body = ReadNote(NoteOf(record, kMixNote));
     if (!body || body->compare(0, kMixHeader.size(), kMixHeader) != 0) return std::nullopt;
     Mix mix;
     for (const std::vector<std::string>& line : NoteLines(body->substr(kMixHeader.size()))) {
-        if (line.size() != 2 || line[0].empty()) return std::nullopt;
+        if (line.size() != 2 || line[0].empty() || !IsStanding(line[1])) return std::nullopt;
         mix[line[0]] = line[1];
+    }
+    std::set<fs::path> targets;
+    for (const CommitEntry& e : entries) targets.insert(e.target);
+    if (mix.size() != targets.size()) return std::nullopt;
+    for (const fs::path& target : targets) {
+        if (!mix.contains(target)) return std::nullopt;
     }
     return mix;
 }
@@ -502,7 +533,7 @@ bool RecoverRecord(State& s, const fs::path& record) {
             return true;
         }
         // The roll is tried first, whatever a note says: it acts only on the record's own files.
-        const std::optional<Mix> mix = ReadMix(record);
+        const std::optional<Mix> mix = ReadMix(record, entries);
         const std::vector<std::string> before = mix ? Standing(entries) : std::vector<std::string>{};
         std::vector<fs::path> notRight;
         done = ext == ".QVC" ? RollForward(entries, &notRight) : RollBack(entries, &notRight);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,31 @@ protected:
 
     // The folder looked at by this program, as any command of it does.
     static void Look() { EXPECT_FALSE(ListDirectory(kData + "*.*").Failed()); }
+
+    // A record of a commit replacing A (its new file at `work`) and removing C, cut once C went to
+    // its second name `keptC`.
+    void RecordReplacingAAndRemovingC(const fs::path& work, const fs::path& keptC) const {
+        const fs::path a = machine.Host(kA);
+        const fs::path c = machine.Host("C:\\T\\DATA\\C.043");
+        machine.WriteFile("C:\\T\\DATA\\C.043", "old C");
+        const FileId oldA = IdOf(a);
+        const FileId oldC = IdOf(c);
+        std::ofstream(work, std::ios::binary) << "new A";
+        const FileId made = IdOf(work);
+        fs::rename(c, keptC);
+        fs::create_directories(machine.Root() / ".commits");
+        std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary) << FormatCommitRecord(
+            {{a, work, fs::path(work.string() + "K"), true, false, oldA, made}, {c, {}, keptC, true, false, oldC, {}}});
+    }
+
+    // A start, as a new program's: the one record is said not put right, and stays.
+    static void ExpectSaidNotPutRight() {
+        ForgetTouchedFolders();
+        EXPECT_FALSE(RecoverCommits());
+        const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].failed);
+    }
 
     fs::path data_;
     fs::path hostB_;
@@ -806,19 +832,9 @@ TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceEveryFileIs
     const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
     // A's work file lost with B's old file kept aside and C removed: A is not put right.
     const auto lostWithARemoval = [&] {
-        machine.WriteFile("C:\\T\\DATA\\C.043", "old C");
-        const fs::path a = machine.Host(kA);
         const fs::path work = data_ / "~QVLOSTA.$$$.043";
-        const fs::path keptC = data_ / "~QVGONEC.$$$K";
-        const FileId oldA = IdOf(a);
-        const FileId oldC = IdOf(c043);
-        std::ofstream(work, std::ios::binary) << "new A";
-        const FileId made = IdOf(work);
-        fs::rename(c043, keptC);
+        RecordReplacingAAndRemovingC(work, data_ / "~QVGONEC.$$$K");
         fs::remove(work);
-        fs::create_directories(machine.Root() / ".commits");
-        std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary) << FormatCommitRecord(
-            {{a, work, fs::path(work.string() + "K"), true, false, oldA, made}, {c043, {}, keptC, true, false, oldC, {}}});
     };
     const auto workFileLost = [&] {
         CutRunAt(2);
@@ -871,7 +887,7 @@ TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceEveryFileIs
 // (of an earlier shape, or not) ends nothing, nor lets the record's second names be swept.
 TEST_F(CommitAmongProgramsTest, ANoteNamingOtherFilesEndsNoRecord) {
     const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
-    for (const char* header : {"QV MIX 1\n", "QV MIX 2\n"}) {
+    for (const char* header : {"QV MIX 1\n", "QV MIX 2\n", "QV MIX 3\n"}) {
         for (const bool workLost : {false, true}) {
             SCOPED_TRACE(testing::Message() << header << (workLost ? "B's work file lost" : "B on its way"));
             Afresh();
@@ -897,6 +913,103 @@ TEST_F(CommitAmongProgramsTest, ANoteNamingOtherFilesEndsNoRecord) {
             EXPECT_FALSE(Records().empty());
             Look();
             EXPECT_EQ(RawWorkFiles(), 2u) << "the old files' second names, their only copies, stay";
+        }
+    }
+}
+
+// A record not put right ends only when its files are written again: a change that writes nothing
+// (of mode, or a new link, as a link copy to the trash makes) is no remedy, whatever note an
+// earlier program left. It is said at every start and the old A's second name, its only copy,
+// stays; a write of every file then ends it.
+TEST_F(CommitAmongProgramsTest, AChangeThatWritesNothingEndsNoRecord) {
+    const fs::path links = machine.Root() / "links";
+    const auto chmod = [&] {
+        for (const std::string& file : {kA, kB}) {
+            fs::permissions(machine.Host(file), fs::perms::group_write, fs::perm_options::add);
+        }
+    };
+    // What an earlier program noted: each file's change time (its note of that shape), then a chmod.
+    const auto changeTimeNote = [&] {
+        std::string body = "QV MIX 2\n";
+        for (const std::string& file : {kA, kB}) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(machine.Host(file).c_str(), &st), 0);
+            body += machine.Host(file).string() + '\t' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+                    std::to_string(st.st_size) + ':' + std::to_string(st.st_ctim.tv_sec) + '.' +
+                    std::to_string(st.st_ctim.tv_nsec) + '\n';
+        }
+        for (const std::string& name : Records()) {
+            if (fs::path(name).extension() != ".QVM") continue;
+            ASSERT_TRUE(WriteNote(machine.Root() / ".commits" / name, body, false));
+        }
+        chmod();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a change of mode", chmod},
+        {"a new link to each", [&] {
+             fs::create_directories(links);
+             fs::create_hard_link(machine.Host(kA), links / "A");
+             fs::create_hard_link(machine.Host(kB), links / "B");
+         }},
+        {"a note of their change times, then a change of mode", changeTimeNote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Afresh();
+        fs::remove_all(links);
+        CutRunAt(2);  // A in place, B on its way
+        LoseWorkFiles();
+        ExpectSaidNotPutRight();
+        c.change();
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            ExpectSaidNotPutRight();
+            Look();
+            EXPECT_EQ(RawWorkFiles(), 2u) << "the old files' second names, their only copies, stay";
+        }
+        machine.WriteFile(kA, "old A restored");
+        machine.WriteFile(kB, "old B restored");
+        ForgetTouchedFolders();
+        EXPECT_TRUE(RecoverCommits());
+        EXPECT_TRUE(TakeRecoveredCommits().empty());
+        EXPECT_TRUE(Records().empty());
+        Look();
+        EXPECT_EQ(RawWorkFiles(), 0u);
+    }
+    fs::remove_all(links);
+}
+
+// A note beside a record that names not every file of it, each with a standing the recovery
+// takes, is no note: it is written anew from what stands. Touches with nothing written keep
+// saying the record (A holds the person's file, C removed) and keep the new A on its way.
+TEST_F(CommitAmongProgramsTest, ANoteNotNamingEveryFileAsItStoodIsWrittenAnew) {
+    const fs::path a = machine.Host(kA);
+    const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
+    const fs::path work = data_ / "~QVMINEA.$$$.043";
+    const fs::path keptC = data_ / "~QVGONEC.$$$K";
+    const struct {
+        const char* what;
+        std::string lines;  // after the header; what stands now at A is not what they say
+    } cases[] = {
+        {"naming A alone", a.string() + "\t1:2:3:4.5\n"},
+        {"naming both, A's standing not one the recovery takes", a.string() + "\tstale\n" + c043.string() + "\t-\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Afresh();
+        RecordReplacingAAndRemovingC(work, keptC);
+        fs::remove(a);
+        std::ofstream(a, std::ios::binary) << "the person's A";  // around the layer, which would look at the record
+        ASSERT_TRUE(WriteNote(machine.Root() / ".commits" / "0000000000000001AAAAA.QVM", "QV MIX 3\n" + c.lines, false));
+        for (int touch = 1; touch <= 3; ++touch) {
+            SCOPED_TRACE(touch);
+            ExpectSaidNotPutRight();
+            Look();
+            EXPECT_EQ(Raw(work.filename().string()), "new A") << "the new A's work copy was swept at touch " << touch;
+            EXPECT_EQ(Raw(keptC.filename().string()), "old C");
         }
     }
 }
