@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/messages/CodedMessage.h"
+#include "platform/files/CommitClaim.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -25,7 +26,25 @@ std::string FileReadFaultText(std::string_view winPath) {
     return std::string(winPath) + Gb("读文件错!");
 }
 
-std::string FileInUseReadText(std::string_view winPath) { return std::string(winPath) + Gb("正被其它程序使用,不能读!"); }
+std::string ClaimOfAnotherMachineText(std::string_view machine) {
+    return Gb("正被另一台计算机(") + std::string(machine) +
+           Gb(")上的程序写盘,不能确定那次写盘是否仍在进行,在它结束前不能写入。请关闭那台计算机上的程序后重新启动");
+}
+
+namespace {
+
+// Where the machine root takes no locks, a claim of a program of another machine (or of a boot
+// this machine does not know) refuses the file for as long as it stands: the refusal says whose.
+std::string ClaimedElsewhereText(std::string_view winPath) {
+    const std::string machine = files::UnknownClaimerOf(winPath);
+    return machine.empty() ? std::string() : Gb("它") + ClaimOfAnotherMachineText(machine);
+}
+
+}  // namespace
+
+std::string FileInUseReadText(std::string_view winPath) {
+    return std::string(winPath) + Gb("正被其它程序使用,不能读!") + ClaimedElsewhereText(winPath);
+}
 
 std::string FileDamagedText(std::string_view winPath) { return "(" + std::string(winPath) + Gb(")文件已损坏"); }
 
@@ -49,7 +68,9 @@ std::string FileWriteFaultText(std::string_view winPath) {
     return std::string(winPath) + Gb("写文件错!");
 }
 
-std::string FileInUseText(std::string_view winPath) { return std::string(winPath) + Gb("正被其它程序使用,没有写入!"); }
+std::string FileInUseText(std::string_view winPath) {
+    return std::string(winPath) + Gb("正被其它程序使用,没有写入!") + ClaimedElsewhereText(winPath);
+}
 
 bool ShowIfInUse(std::string_view winPath) {
     if (!files::RefusedAsHeld(winPath)) return false;

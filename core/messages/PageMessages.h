@@ -24,8 +24,13 @@ void ShowDiskFault();
 std::string FileReadFaultText(std::string_view winPath);
 std::string FileDamagedText(std::string_view winPath);
 // A file refused because another program holds it (files::RefusedAsHeld), as FileReadFaultText
-// says it: "<path>正被其它程序使用,不能读!".
+// says it: "<path>正被其它程序使用,不能读!"; where that program is one of another machine (its
+// claim stays until a program there finds it ended), naming that machine as
+// ClaimOfAnotherMachineText does (as FileInUseText does too).
 std::string FileInUseReadText(std::string_view winPath);
+// What follows the files (or the file) a claim of a program of `machine` refuses, where nothing
+// here can tell whether that program runs: "正被另一台计算机(<machine>)上的程序写盘,…".
+std::string ClaimOfAnotherMachineText(std::string_view machine);
 // For a file that did not open (`opened`, what r_open::Open returned, 0 or negative): its
 // header refused is damage, one not there "<path>不存在", anything else a read that failed.
 std::string FileOpenFaultText(std::string_view winPath, int opened);

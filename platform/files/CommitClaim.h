@@ -8,6 +8,8 @@
 // locks): nothing of it is flushed, and one whose process ended is removed at the next look.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::files {
@@ -37,5 +39,23 @@ private:
 // Whether a live commit of another process claims `path` (a host path): one of its targets, or at
 // or below a folder it places or removes; with `orBelow`, also a target of it below `path`.
 [[nodiscard]] bool ClaimedByAnother(const std::filesystem::path& path, bool orBelow = false);
+
+// A claim whose process this machine cannot tell ended, where the file system takes no locks: of
+// another machine, or of a boot this machine does not know as its own. It refuses what it claims
+// until a program of its own machine finds its process ended, so it is said, naming that machine.
+struct UnknownClaim {
+    std::vector<std::filesystem::path> paths;  // the files and folders it claims
+    std::string owner;                         // its owner's machine
+    std::string name;                          // the claim's own name (in the claims folder)
+};
+
+// Removes the claims whose process is known ended on this machine (a program killed in its
+// commit leaves its claim), as the first touch of a program does; returns those of an unknown
+// owner.
+[[nodiscard]] std::vector<UnknownClaim> SweepEndedClaims();
+
+// The machine of an unknown owner's claim on `winPath` (the file, or a folder above it claimed):
+// said with a refusal of it as in use. Empty when none.
+[[nodiscard]] std::string UnknownClaimerOf(std::string_view winPath);
 
 }  // namespace qv::files

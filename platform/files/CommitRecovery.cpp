@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/CommitClaim.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/CommitNotes.h"
@@ -711,11 +712,28 @@ bool Changes(const State::Changing& changing, const fs::path& folder) {
     return changing.folders.contains(folder) || InATree(changing, folder);
 }
 
+// The claims of processes that ended go at a program's first look, as their records are put
+// right: a program killed in its commit leaves its claim. One whose owner this machine cannot
+// tell ended stays, refusing what it claims: a start says so, as it says such a record.
+void SweepClaims(State& s) {
+    for (UnknownClaim& claim : SweepEndedClaims()) {
+        if (!s.atStart) continue;
+        RecoveredCommit said;
+        said.claim = true;
+        said.failed = true;
+        said.ownerUnknown = true;
+        said.owner = std::move(claim.owner);
+        said.targets = std::move(claim.paths);
+        Tell(s, fs::path(claim.name), std::move(said));
+    }
+}
+
 // The commit folder looked at again when it changed since the last look, or when a commit of
 // another process was changing `folder` (or a folder above it) and that process may have ended:
 // a dead commit is put right before anything of its folders is read.
 bool CheckCommits(State& s, const fs::path* folder) {
     if (s.recovering) return true;
+    if (!s.commitsChecked) SweepClaims(s);
     const fs::path commits = s.root / kCommitFolder;
     struct stat st {};
     const bool there = ::lstat(commits.c_str(), &st) == 0;

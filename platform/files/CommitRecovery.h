@@ -91,6 +91,9 @@ struct RecoveredCommit {
     // another machine, so nothing of it is done.
     bool ownerUnknown = false;
     std::string owner;
+    // Not a record but a claim of such an owner (CommitClaim.h): its files (`targets`) are
+    // refused as in use while it stands.
+    bool claim = false;
     std::vector<std::filesystem::path> notTrashed;  // files of a delete whose trash entries could not be made
 };
 // The commits put right (or found that could not be) since the last call: a program's start

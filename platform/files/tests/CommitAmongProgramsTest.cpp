@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/CommitClaim.h"
 #include "platform/files/CommitNotes.h"
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/DirectorySearch.h"
@@ -1096,6 +1097,87 @@ TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksOnlyThisMachinesEndedCommitIs
         EXPECT_EQ(Raw("A.043"), "new A");
         EXPECT_EQ(Raw("B.043"), "old B");
         EXPECT_EQ(RawWorkFiles(), 3u) << "the other machine's work file and second names stay";
+    }
+}
+
+// A program killed in its commit leaves its claim: it goes at the next program's first look (with
+// or without byte locks), as the commit is put right; a live commit's claim stays meanwhile.
+TEST_F(CommitAmongProgramsTest, AClaimOfAProgramKilledInItsCommitGoesAtTheNextLook) {
+    const fs::path claims = machine.Root() / ".claims";
+    const auto claimed = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(claims, ec), end; !ec && it != end; it.increment(ec)) {
+            n += it->path().extension() == ".QVA" ? 1 : 0;
+        }
+        return n;
+    };
+    for (const bool locks : {true, false}) {
+        SCOPED_TRACE(locks ? "with byte locks" : "on a root without them");
+        Afresh();
+        fs::remove_all(claims);
+        RefuseByteLocks(!locks);  // in the other program too
+        OtherProgram run([] {
+            FaultInjector::StopNth(FileOp::Rename, 2);
+            ::_exit(Run() ? 0 : 3);
+        });
+        ASSERT_TRUE(run.WaitStopped());
+        ForgetTouchedFolders();
+        Look();
+        EXPECT_EQ(claimed(), 1u) << "a live commit's claim went";
+        run.Kill();
+        ForgetTouchedFolders();
+        Look();
+        EXPECT_EQ(claimed(), 0u);
+        EXPECT_FALSE(fs::exists(claims)) << "nothing of the claims stays in the machine root";
+        EXPECT_EQ(Files(), New());
+        RefuseByteLocks(false);
+    }
+}
+
+// On a root without byte locks, a claim is taken for ended only when its owner is this machine's
+// and ended (of a boot it ran before a restart). One of a machine that may still run (another of
+// the same name, or a boot this machine does not know) stays: a start says it, naming the file
+// and the machine, and the layer names that machine for a refusal of the file as in use.
+TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksAClaimOfAnotherMachineStaysAndIsSaid) {
+    RefuseByteLocks(true);
+    NoteThisBoot();  // this machine's boots, as a note of its own begins them
+    const fs::path claims = machine.Root() / ".claims";
+    const fs::path note = claims / "0000000000000001-1-0.QVA";
+    ProcessOwner owner = ProcessOwner::Self();
+    owner.boot = "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
+    owner.pid = 1;
+    for (const bool ranHere : {false, true}) {
+        SCOPED_TRACE(ranHere ? "this machine before a restart" : "a machine of the same name running now");
+        Afresh();
+        if (ranHere) std::ofstream(machine.Root().string() + ".boots", std::ios::app) << owner.boot << '\n';
+        fs::permissions(machine.Root().string() + ".boots", fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        fs::create_directories(claims);
+        ASSERT_TRUE(WriteNote(note, "O\t" + owner.Format() + "\nT\t" + machine.Host(kA).string() + "\n", false));
+        ForgetTouchedFolders();
+        EXPECT_TRUE(RecoverCommits());
+        const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+        const bool saved = WriteFileReplacing(kA, "saved here");
+        if (ranHere) {
+            EXPECT_TRUE(told.empty());
+            EXPECT_FALSE(fs::exists(note));
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(UnknownClaimerOf(kA), "");
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].claim);
+        EXPECT_TRUE(told[0].ownerUnknown);
+        EXPECT_EQ(told[0].owner, owner.host);
+        EXPECT_EQ(told[0].targets, std::vector<fs::path>{machine.Host(kA)});
+        EXPECT_TRUE(fs::exists(note));
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(RefusedAsHeld(kA));
+        EXPECT_EQ(UnknownClaimerOf("c:\\t\\data\\a.043"), owner.host);
+        EXPECT_EQ(UnknownClaimerOf(kB), "");
+        EXPECT_EQ(Raw("A.043"), "old A");
+        fs::remove(note);
     }
 }
 
