@@ -5,7 +5,8 @@
 // commit that checks its targets are refused at a path another live process claims, so a target
 // not yet there is not made by another program between the commit's look and its rename. The
 // note counts only while its process runs (its lock, or its owner where the file system takes no
-// locks): nothing of it is flushed, and one whose process ended is removed at the next look.
+// locks): nothing of it is flushed, and one whose process ended is removed at the next look, and
+// at every program's first touch of the layer (CommitRecovery.h).
 
 #include <filesystem>
 #include <string>

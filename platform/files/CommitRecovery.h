@@ -7,7 +7,8 @@
 // no other program runs on this machine (a work file names no owner, and another program may be
 // writing it), and never one a commit record still names, live or set aside as damaged. Where the
 // file system takes no byte locks, a process's owner written beside what it leaves
-// (ProcessOwner.h) tells whether it ended.
+// (ProcessOwner.h) tells whether it ended. The first touch also removes the claims
+// (CommitClaim.h) of processes that ended; a start tells of one whose owner it cannot tell ended.
 
 #include <filesystem>
 #include <string>
