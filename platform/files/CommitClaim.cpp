@@ -16,6 +16,7 @@
 
 #include "platform/files/CommitNotes.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/ProcessOwner.h"
 
 namespace qv::files {
@@ -153,9 +154,17 @@ void CommitClaim::LetGo() {
     note_.clear();
 }
 
-bool ClaimedByAnother(const fs::path& path, bool orBelow) {
+bool ClaimedByAnother(const fs::path& path, bool orBelow, int* unread) {
+    if (unread != nullptr) *unread = 0;
     const fs::path folder = ClaimFolder();
     if (folder.empty()) return false;
+    // A claim missed for a listing that failed would let the caller make or replace a file another
+    // program's commit is about to place: not knowing is no "no claim".
+    const auto failed = [&](int error) {
+        if (unread != nullptr) *unread = error < 0 ? error : -EIO;
+        return true;
+    };
+    if (const int fault = InjectedFault(FileOp::List, folder)) return failed(fault);
     std::error_code ec;
     std::vector<fs::path> notes;
     bool swept = false;
@@ -164,6 +173,8 @@ bool ClaimedByAnother(const fs::path& path, bool orBelow) {
         if (name.extension() == kClaimExt && !IsOwn(name)) notes.push_back(name);
         if (name.extension() == ".TMP" && LeftBehind(name)) swept = ::unlink(name.c_str()) == 0 || swept;
     }
+    // No folder: no claim stands (the last claim's end removes it).
+    if (ec && ec != std::errc::no_such_file_or_directory) return failed(-ec.value());
     bool claimed = false;
     for (const fs::path& note : notes) {
         const std::optional<std::string> body = ReadNote(note);

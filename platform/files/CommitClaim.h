@@ -35,7 +35,9 @@ private:
 [[nodiscard]] std::filesystem::path ClaimFolder();
 
 // Whether a live commit of another process claims `path` (a host path): one of its targets, or at
-// or below a folder it places or removes; with `orBelow`, also a target of it below `path`.
-[[nodiscard]] bool ClaimedByAnother(const std::filesystem::path& path, bool orBelow = false);
+// or below a folder it places or removes; with `orBelow`, also a target of it below `path`. The
+// claims folder is listed through the layer's fault seam; a listing that failed tells no "no
+// claim": it counts as claimed, and `unread`, where given, is set to its -errno (0 otherwise).
+[[nodiscard]] bool ClaimedByAnother(const std::filesystem::path& path, bool orBelow = false, int* unread = nullptr);
 
 }  // namespace qv::files
