@@ -164,7 +164,10 @@ bool ClaimedByAnother(const fs::path& path, bool orBelow, int* unread) {
         if (unread != nullptr) *unread = error < 0 ? error : -EIO;
         return true;
     };
-    if (const int fault = InjectedFault(FileOp::List, folder)) return failed(fault);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT) return false;  // no claim stands
+    // Counted as a listing made for `path`: a fault there fails the call on `path`, naming it.
+    if (const int fault = InjectedResolveFault(FileOp::List, path)) return failed(fault);
     std::error_code ec;
     std::vector<fs::path> notes;
     bool swept = false;

@@ -36,8 +36,9 @@ private:
 
 // Whether a live commit of another process claims `path` (a host path): one of its targets, or at
 // or below a folder it places or removes; with `orBelow`, also a target of it below `path`. The
-// claims folder is listed through the layer's fault seam; a listing that failed tells no "no
-// claim": it counts as claimed, and `unread`, where given, is set to its -errno (0 otherwise).
+// claims folder is listed through the layer's fault seam, as a listing made for `path` (a fault
+// names `path`: the call on it fails); a listing that failed tells no "no claim": it counts as
+// claimed, and `unread`, where given, is set to its -errno (0 otherwise).
 [[nodiscard]] bool ClaimedByAnother(const std::filesystem::path& path, bool orBelow = false, int* unread = nullptr);
 
 }  // namespace qv::files

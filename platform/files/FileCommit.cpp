@@ -424,8 +424,8 @@ bool FileCommit::HoldTargets() {
         // claims is never made or replaced meanwhile (nor, for a folder, anything below it).
         int claimsUnread = 0;
         if (ChangedByLiveCommit(e.target) || ClaimedByAnother(e.target, e.kind == Kind::Folder, &claimsUnread)) {
-            // Claims that could not be read are a read that failed, naming their folder.
-            return claimsUnread != 0 ? Fail(Failure::LookUp, ClaimFolder()) : Fail(Failure::Held, e.target);
+            // Claims that could not be read leave the target as one that could not be looked up.
+            return Fail(claimsUnread != 0 ? Failure::LookUp : Failure::Held, e.target);
         }
         // The run decided on no file here: one that stands now was made by another program
         // since, whose save would be lost under this one.

@@ -192,7 +192,8 @@ std::function<void(const std::filesystem::path&)>& WhileMaking() {
 // that commit's way. The new file is made before the look for claims, and a commit claims its
 // targets before it looks at them: of an open and a commit that both find no file, one always
 // sees the other. A claim found then takes the file made away again (only it, by identity), and
-// the open is refused (-EACCES, `claimed`, in use); so is one where the claims could not be read.
+// the open is refused (-EACCES, `claimed`, in use); where the claims could not be read, with the
+// listing's -errno (a write that failed).
 template <class OpenWith>
 int MakeOrOpen(const std::filesystem::path& host, const OpenWith& openWith, bool& claimed) {
     const auto refused = [&] {
@@ -208,11 +209,12 @@ int MakeOrOpen(const std::filesystem::path& host, const OpenWith& openWith, bool
         if (fd == -EEXIST) continue;  // made meanwhile by another: opened as it stands
         if (fd < 0) return fd;
         if (const auto hook = WhileMaking()) hook(host);
-        if (!ClaimedByAnother(host)) return fd;
+        int unread = 0;
+        if (!ClaimedByAnother(host, false, &unread)) return fd;
         const FileId made = IdOfOpen(fd);
         if (made.Known() && IdOf(host) == made) (void)::unlink(host.c_str());
         ::close(fd);
-        return refused();
+        return unread != 0 ? unread : refused();
     }
     return refused();  // made and gone again each time: another program is at it
 }

@@ -512,15 +512,18 @@ TEST_F(CommitAmongProgramsTest, AnOpenMakingAFileAndAClaimOfItAlwaysSeeEachOther
     }
 }
 
-// Claims that did not list tell no "no claim": an open that would make a file is refused, said in
-// use, and makes none; a commit is refused before anything changes, as a read that failed naming
-// the claims folder. A file that is there opens as before.
+// Claims that did not list tell no "no claim": with a claims folder there, an open that would make
+// a file fails (a write that failed, not in use) and leaves none, and a commit fails before
+// anything changes, its target as one that could not be looked up. A file there opens as before.
 TEST_F(CommitAmongProgramsTest, ClaimsThatDidNotListRefuseWhatWouldMakeOrReplaceAFile) {
-    const fs::path hostNew = machine.Host("C:\\T\\DATA\\NEW.043");
-    FaultInjector::FailAt(FileOp::List, FilePlace{ClaimFolder()});
-    EXPECT_EQ(OpenShared(hostNew, Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone), -EACCES);
-    EXPECT_TRUE(RefusedAsHeld("C:\\T\\DATA\\NEW.043"));
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    const fs::path hostNew = machine.Host(kNew);
+    fs::create_directories(ClaimFolder());
+    FaultInjector::FailAt(FileOp::List, FilePlace{hostNew});
+    EXPECT_EQ(OpenShared(hostNew, Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone), -EIO);
+    EXPECT_FALSE(RefusedAsHeld(kNew));
     EXPECT_FALSE(fs::exists(hostNew));
+    FaultInjector::FailAt(FileOp::List, FilePlace{machine.Host(kA)});
     const int there = OpenShared(machine.Host(kA), Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone);
     EXPECT_GE(there, 0);
     if (there >= 0) EXPECT_EQ(CloseShared(there), 0);
@@ -532,8 +535,8 @@ TEST_F(CommitAmongProgramsTest, ClaimsThatDidNotListRefuseWhatWouldMakeOrReplace
     std::string failed;
     bool lookUpFailed = false;
     EXPECT_FALSE(CommitWorkFiles(replaces, {}, failed, &lookUpFailed));
+    EXPECT_EQ(failed, kA);
     EXPECT_TRUE(lookUpFailed);
-    EXPECT_NE(failed.find(".claims"), std::string::npos) << failed;
     EXPECT_FALSE(RefusedAsHeld(kA));
     FaultInjector::Clear();
     EXPECT_EQ(Files(), Old());
