@@ -3,9 +3,11 @@
 // makes a file: a note in the machine root's claims folder naming them, in place before the
 // commit looks at any target, and gone when the commit ends. An open that makes a file and a
 // commit that checks its targets are refused at a path another live process claims, so a target
-// not yet there is not made by another program between the commit's look and its rename. The
-// note counts only while its process runs (its lock, or its owner where the file system takes no
-// locks): nothing of it is flushed, and one whose process ended is removed at the next look.
+// not yet there is not made by another program between the commit's look and its rename. Each
+// side puts itself where the other looks before it looks (an open makes its file before it looks
+// for claims, and takes it away again where one stands): of the two, one always sees the other.
+// The note counts only while its process runs (its lock, or its owner where the file system takes
+// no locks): nothing of it is flushed, and one whose process ended is removed at the next look.
 
 #include <filesystem>
 #include <vector>

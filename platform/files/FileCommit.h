@@ -8,8 +8,9 @@
 // commit ends (one another program holds, claims or its live commit is changing refuses the
 // commit, said in use); a file another program made before the claim is found by the look and
 // held as any old file, but where the run saw no file when it made its work file (ReplaceFile::
-// SawNone) it refuses the commit, said in use: that program's save is never written over. Then a commit record naming every target, work file and second name (and
-// the identity of each file it moves) is written and flushed in the machine root's commit folder;
+// SawNone) it refuses the commit, said in use: that program's save is never written over. Then a
+// commit record naming every target, work file and second name (and the identity of each file it
+// moves) is written and flushed in the machine root's commit folder;
 // then each old file keeps a second name and its work file is renamed over it, and a target that
 // had no file gets its new one only where still nothing stands: a program that looked before the
 // claim stood and made the file after the look keeps it, and the commit is undone and said in

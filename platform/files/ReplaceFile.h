@@ -52,10 +52,8 @@ public:
     int HeldTarget() const { return heldFd_; }
     // No file stood at the target when this was made (a look that failed tells nothing): the run
     // decided on no file there, so the commit refuses one that stands there by then (another
-    // program's, said in use) rather than write over it. A run that itself makes the target
-    // meanwhile says so (TargetMadeByRun).
+    // program's, said in use) rather than write over it.
     bool SawNone() const { return sawNone_; }
-    void TargetMadeByRun() { sawNone_ = false; }
 
 private:
     std::string target_;
