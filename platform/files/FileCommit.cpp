@@ -409,6 +409,13 @@ int FileCommit::Place(const Entry& e) {
 // holds is not replaced under it.
 bool FileCommit::HoldTargets() {
     for (Entry& e : entries_) {
+        // A target another program's live commit is changing (moved aside, or yet to come) or
+        // claims is never made or replaced meanwhile (nor, for a folder, anything below it).
+        int claimsUnread = 0;
+        if (ChangedByLiveCommit(e.target) || ClaimedByAnother(e.target, e.kind == Kind::Folder, &claimsUnread)) {
+            // Claims that could not be read leave the target as one that could not be looked up.
+            return Fail(claimsUnread != 0 ? Failure::LookUp : Failure::Held, e.target);
+        }
         if (int fault = InjectedFault(FileOp::Info, e.target)) return Fail(Failure::LookUp, e.target);
         struct stat st {};
         if (::lstat(e.target.c_str(), &st) != 0) {
@@ -419,13 +426,6 @@ bool FileCommit::HoldTargets() {
             e.old = IdOf(e.target);
             if (!e.old.Known()) return Fail(Failure::LookUp, e.target);
             e.folder = S_ISDIR(st.st_mode);
-        }
-        // A target another program's live commit is changing (moved aside, or yet to come) or
-        // claims is never made or replaced meanwhile (nor, for a folder, anything below it).
-        int claimsUnread = 0;
-        if (ChangedByLiveCommit(e.target) || ClaimedByAnother(e.target, e.kind == Kind::Folder, &claimsUnread)) {
-            // Claims that could not be read leave the target as one that could not be looked up.
-            return Fail(claimsUnread != 0 ? Failure::LookUp : Failure::Held, e.target);
         }
         // The run decided on no file here: one that stands now was made by another program
         // since, whose save would be lost under this one.
