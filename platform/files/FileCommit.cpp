@@ -416,7 +416,7 @@ bool FileCommit::HoldTargets() {
             // Claims that could not be read leave the target as one that could not be looked up.
             return Fail(claimsUnread != 0 ? Failure::LookUp : Failure::Held, e.target);
         }
-        if (int fault = InjectedFault(FileOp::Info, e.target)) return Fail(Failure::LookUp, e.target);
+        if (InjectedFault(FileOp::Info, e.target) != 0) return Fail(Failure::LookUp, e.target);
         struct stat st {};
         if (::lstat(e.target.c_str(), &st) != 0) {
             if (errno != ENOENT) return Fail(Failure::LookUp, e.target);
