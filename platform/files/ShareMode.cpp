@@ -191,8 +191,8 @@ std::function<void(const std::filesystem::path&)>& WhileMaking() {
 // live commit is changing (moved aside, or yet to come) or claims is not made: it would stand in
 // that commit's way. The new file is made before the look for claims, and a commit claims its
 // targets before it looks at them: of an open and a commit that both find no file, one always
-// sees the other. A claim found then takes the file made away again (only it, by identity), and
-// the open is refused (-EACCES, `claimed`, in use); where the claims could not be read, with the
+// sees the other. A claim found then takes the file made away again (only it, by identity, and
+// only while no other open has it), and the open is refused (-EACCES, `claimed`, in use); where the claims could not be read, with the
 // listing's -errno (a write that failed).
 template <class OpenWith>
 int MakeOrOpen(const std::filesystem::path& host, const OpenWith& openWith, bool& claimed) {
@@ -211,8 +211,12 @@ int MakeOrOpen(const std::filesystem::path& host, const OpenWith& openWith, bool
         if (const auto hook = WhileMaking()) hook(host);
         int unread = 0;
         if (!ClaimedByAnother(host, false, &unread)) return fd;
+        // Taken away only while no other open has it: a commit that looked meanwhile holds it as
+        // its old file, a program that opened it as there may write it; either keeps it.
         const FileId made = IdOfOpen(fd);
-        if (made.Known() && IdOf(host) == made) (void)::unlink(host.c_str());
+        if (made.Known() && IdOf(host) == made && MarkerHeld(fd, HasRead) == 0 && MarkerHeld(fd, HasWrite) == 0) {
+            (void)::unlink(host.c_str());
+        }
         ::close(fd);
         return unread != 0 ? unread : refused();
     }

@@ -512,6 +512,45 @@ TEST_F(CommitAmongProgramsTest, AnOpenMakingAFileAndAClaimOfItAlwaysSeeEachOther
     }
 }
 
+// A commit that looked between an open's two steps found the file the open made, and holds it
+// as its old one: the open, refused by that commit's claim, leaves the file to it, and the commit
+// goes through rather than fail on a target taken from under it.
+TEST_F(CommitAmongProgramsTest, AFileARefusedOpenMadeIsLeftToTheCommitThatHoldsIt) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    const fs::path hostNew = machine.Host(kNew);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    std::unique_ptr<OtherProgram> run;
+    SetWhileMakingHook([&](const fs::path&) {
+        run = std::make_unique<OtherProgram>([&] {
+            FaultInjector::StopNth(FileOp::Link, 1);  // NEW.043 held as the old file, before its second name
+            ReplaceFile made(kNew, ".043");
+            ReplaceFile a(kA, ".043");
+            if (!made.WriteWork("the run's NEW") || !a.WriteWork("new A") || !made.Flush() || !a.Flush()) ::_exit(2);
+            std::vector<ReplaceFile*> replaces{&made, &a};
+            std::string failed;
+            const char result = CommitWorkFiles(replaces, {}, failed) ? 'W' : 'F';
+            (void)!::write(said[1], &result, 1);
+        });
+        EXPECT_TRUE(run->WaitStopped());
+    });
+    EXPECT_EQ(OpenShared(hostNew, Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone), -EACCES);
+    SetWhileMakingHook({});
+    ASSERT_NE(run, nullptr);
+    run->Continue();
+    char result = 0;
+    EXPECT_EQ(::read(said[0], &result, 1), 1);
+    run->Release();
+    ::close(said[0]);
+    ::close(said[1]);
+    EXPECT_EQ(result, 'W');
+    ForgetTouchedFolders();
+    Look();
+    EXPECT_EQ(machine.ReadFile(kNew), "the run's NEW");
+    EXPECT_EQ(machine.ReadFile(kA), "new A");
+    EXPECT_TRUE(Records().empty());
+}
+
 // Claims that did not list tell no "no claim": with a claims folder there, an open that would make
 // a file fails (a write that failed, not in use) and leaves none, and a commit fails before
 // anything changes, its target as one that could not be looked up. A file there opens as before.
