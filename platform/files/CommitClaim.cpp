@@ -17,6 +17,7 @@
 
 #include "platform/files/CommitNotes.h"
 #include "platform/files/DriveTable.h"
+#include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ProcessOwner.h"
 #include "platform/text/Gb2312.h"
@@ -208,9 +209,20 @@ void CommitClaim::LetGo() {
     note_.clear();
 }
 
-bool ClaimedByAnother(const fs::path& path, bool orBelow) {
+bool ClaimedByAnother(const fs::path& path, bool orBelow, int* unread) {
+    if (unread != nullptr) *unread = 0;
     const fs::path folder = ClaimFolder();
     if (folder.empty()) return false;
+    // A claim missed for a listing that failed would let the caller make or replace a file another
+    // program's commit is about to place: not knowing is no "no claim".
+    const auto failed = [&](int error) {
+        if (unread != nullptr) *unread = error < 0 ? error : -EIO;
+        return true;
+    };
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 && errno == ENOENT) return false;  // no claim stands
+    // Counted as a listing made for `path`: a fault there fails the call on `path`, naming it.
+    if (const int fault = InjectedResolveFault(FileOp::List, path)) return failed(fault);
     std::error_code ec;
     std::vector<fs::path> notes;
     bool swept = false;
@@ -219,6 +231,8 @@ bool ClaimedByAnother(const fs::path& path, bool orBelow) {
         if (name.extension() == kClaimExt && !IsOwn(name)) notes.push_back(name);
         if (name.extension() == ".TMP" && LeftBehind(name)) swept = ::unlink(name.c_str()) == 0 || swept;
     }
+    // No folder: no claim stands (the last claim's end removes it).
+    if (ec && ec != std::errc::no_such_file_or_directory) return failed(-ec.value());
     bool claimed = false;
     for (const fs::path& note : notes) {
         const std::optional<std::string> body = ReadNote(note);
@@ -243,7 +257,6 @@ bool ClaimedByAnother(const fs::path& path, bool orBelow) {
     if (swept) (void)::rmdir(folder.c_str());  // gone when nothing else stands in it
     return claimed;
 }
-
 
 std::vector<UnknownClaim> SweepEndedClaims() {
     const fs::path folder = ClaimFolder();

@@ -3,9 +3,11 @@
 // makes a file: a note in the machine root's claims folder naming them, in place before the
 // commit looks at any target, and gone when the commit ends. An open that makes a file and a
 // commit that checks its targets are refused at a path another live process claims, so a target
-// not yet there is not made by another program between the commit's look and its rename. The
-// note counts only while its process runs (its lock, or its owner where the file system takes no
-// locks): nothing of it is flushed, and one whose process ended is removed at the next look, and
+// not yet there is not made by another program between the commit's look and its rename. Each
+// side puts itself where the other looks before it looks (an open makes its file before it looks
+// for claims, and takes it away again where one stands): of the two, one always sees the other.
+// The note counts only while its process runs (its lock, or its owner where the file system takes
+// no locks): nothing of it is flushed, and one whose process ended is removed at the next look, and
 // at every program's first touch of the layer (CommitRecovery.h).
 
 #include <filesystem>
@@ -38,8 +40,11 @@ private:
 [[nodiscard]] std::filesystem::path ClaimFolder();
 
 // Whether a live commit of another process claims `path` (a host path): one of its targets, or at
-// or below a folder it places or removes; with `orBelow`, also a target of it below `path`.
-[[nodiscard]] bool ClaimedByAnother(const std::filesystem::path& path, bool orBelow = false);
+// or below a folder it places or removes; with `orBelow`, also a target of it below `path`. The
+// claims folder is listed through the layer's fault seam, as a listing made for `path` (a fault
+// names `path`: the call on it fails); a listing that failed tells no "no claim": it counts as
+// claimed, and `unread`, where given, is set to its -errno (0 otherwise).
+[[nodiscard]] bool ClaimedByAnother(const std::filesystem::path& path, bool orBelow = false, int* unread = nullptr);
 
 // A claim whose process this machine cannot tell ended, where the file system takes no locks: of
 // another machine, or of a boot this machine does not know as its own. It refuses what it claims

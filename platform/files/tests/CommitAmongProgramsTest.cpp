@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/files/CommitNotes.h"
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/DirectorySearch.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
@@ -457,6 +459,153 @@ TEST_F(CommitAmongProgramsTest, AFileMadeAtATargetAfterTheLookIsNeverWrittenOver
         EXPECT_TRUE(Records().empty());
         EXPECT_EQ(RawWorkFiles(), 0u);
     }
+}
+
+// A run that saw no file at its target decided on none there: a file another program made and
+// was told written since refuses the run's commit, said in use, whether the commit places that
+// file alone, with another, or through its own work file; nothing of the run is put in place.
+TEST_F(CommitAmongProgramsTest, AFileMadeWhereTheRunSawNoneIsNeverWrittenOverAtItsCommit) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    enum class Way { Alone, WithA, OwnCommit };
+    for (const Way way : {Way::Alone, Way::WithA, Way::OwnCommit}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        machine.WriteFile(kA, "old A");
+        fs::remove(machine.Host(kNew));
+        ReplaceFile made(kNew, ".043");
+        ReplaceFile a(kA, ".043");
+        ASSERT_TRUE(made.WriteWork("the run's NEW") && made.Flush() && a.WriteWork("new A") && a.Flush());
+        OtherProgram other([&] {
+            if (!WriteFileReplacing(kNew, "its NEW")) ::_exit(2);
+        });
+        ASSERT_TRUE(other.WaitReady());
+        other.Release();
+
+        bool placed = false;
+        std::string failed;
+        if (way == Way::OwnCommit) {
+            placed = made.Commit();
+        } else {
+            std::vector<ReplaceFile*> replaces{&made};
+            if (way == Way::WithA) replaces.push_back(&a);
+            placed = CommitWorkFiles(replaces, {}, failed);
+            EXPECT_EQ(failed, kNew);
+        }
+        EXPECT_FALSE(placed);
+        EXPECT_TRUE(RefusedAsHeld(kNew));
+        EXPECT_EQ(machine.ReadFile(kNew), "its NEW");
+        EXPECT_EQ(machine.ReadFile(kA), "old A");
+        EXPECT_TRUE(Records().empty());
+    }
+}
+
+// An open that makes a file and a run that claims the missing target before it looks (as a run
+// keeps a target not there) each publish before they look: with the claim taken and looked from
+// between the open's two steps, the run sees the file or the open is refused, and a refused open
+// leaves no file of its own behind.
+TEST_F(CommitAmongProgramsTest, AnOpenMakingAFileAndAClaimOfItAlwaysSeeEachOther) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    const fs::path hostNew = machine.Host(kNew);
+    for (const Disposition disposition : {Disposition::OpenAlways, Disposition::CreateAlways}) {
+        fs::remove(hostNew);
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
+        std::unique_ptr<OtherProgram> run;
+        char runSaw = 0;
+        SetWhileMakingHook([&](const fs::path& host) {
+            run = std::make_unique<OtherProgram>([&] {
+                auto* claim = new CommitClaim;  // stands until the program ends
+                if (!claim->Take({host}, {})) ::_exit(2);
+                const char saw = LookUpHostPath(host).Found() ? 'F' : 'N';
+                (void)!::write(said[1], &saw, 1);
+            });
+            EXPECT_TRUE(run->WaitReady());
+            EXPECT_EQ(::read(said[0], &runSaw, 1), 1);
+        });
+        const int fd = OpenShared(hostNew, Access::ReadWrite, disposition, Share::DenyNone);
+        SetWhileMakingHook({});
+        ::close(said[0]);
+        ::close(said[1]);
+        ASSERT_NE(run, nullptr) << "the open made the file";
+        EXPECT_TRUE(runSaw == 'F' || fd == -EACCES) << "neither saw the other";
+        if (fd < 0) {
+            EXPECT_EQ(fd, -EACCES);
+            EXPECT_TRUE(RefusedAsHeld(kNew));
+            EXPECT_FALSE(fs::exists(hostNew)) << "the refused open's file stays in the run's way";
+        } else {
+            EXPECT_EQ(CloseShared(fd), 0);
+        }
+        run->Release();
+    }
+}
+
+// A commit that looked between an open's two steps found the file the open made, and holds it
+// as its old one: the open, refused by that commit's claim, leaves the file to it, and the commit
+// goes through rather than fail on a target taken from under it.
+TEST_F(CommitAmongProgramsTest, AFileARefusedOpenMadeIsLeftToTheCommitThatHoldsIt) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    const fs::path hostNew = machine.Host(kNew);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    std::unique_ptr<OtherProgram> run;
+    SetWhileMakingHook([&](const fs::path&) {
+        run = std::make_unique<OtherProgram>([&] {
+            FaultInjector::StopNth(FileOp::Link, 1);  // NEW.043 held as the old file, before its second name
+            ReplaceFile made(kNew, ".043");
+            ReplaceFile a(kA, ".043");
+            if (!made.WriteWork("the run's NEW") || !a.WriteWork("new A") || !made.Flush() || !a.Flush()) ::_exit(2);
+            std::vector<ReplaceFile*> replaces{&made, &a};
+            std::string failed;
+            const char result = CommitWorkFiles(replaces, {}, failed) ? 'W' : 'F';
+            (void)!::write(said[1], &result, 1);
+        });
+        EXPECT_TRUE(run->WaitStopped());
+    });
+    EXPECT_EQ(OpenShared(hostNew, Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone), -EACCES);
+    SetWhileMakingHook({});
+    ASSERT_NE(run, nullptr);
+    run->Continue();
+    char result = 0;
+    EXPECT_EQ(::read(said[0], &result, 1), 1);
+    run->Release();
+    ::close(said[0]);
+    ::close(said[1]);
+    EXPECT_EQ(result, 'W');
+    ForgetTouchedFolders();
+    Look();
+    EXPECT_EQ(machine.ReadFile(kNew), "the run's NEW");
+    EXPECT_EQ(machine.ReadFile(kA), "new A");
+    EXPECT_TRUE(Records().empty());
+}
+
+// Claims that did not list tell no "no claim": with a claims folder there, an open that would make
+// a file fails (a write that failed, not in use) and leaves none, and a commit fails before
+// anything changes, its target as one that could not be looked up. A file there opens as before.
+TEST_F(CommitAmongProgramsTest, ClaimsThatDidNotListRefuseWhatWouldMakeOrReplaceAFile) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    const fs::path hostNew = machine.Host(kNew);
+    fs::create_directories(ClaimFolder());
+    FaultInjector::FailAt(FileOp::List, FilePlace{hostNew});
+    EXPECT_EQ(OpenShared(hostNew, Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone), -EIO);
+    EXPECT_FALSE(RefusedAsHeld(kNew));
+    EXPECT_FALSE(fs::exists(hostNew));
+    FaultInjector::FailAt(FileOp::List, FilePlace{machine.Host(kA)});
+    const int there = OpenShared(machine.Host(kA), Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone);
+    EXPECT_GE(there, 0);
+    if (there >= 0) EXPECT_EQ(CloseShared(there), 0);
+
+    ReplaceFile a(kA, ".043");
+    ReplaceFile b(kB, ".043");
+    ASSERT_TRUE(a.WriteWork("new A") && b.WriteWork("new B") && a.Flush() && b.Flush());
+    std::vector<ReplaceFile*> replaces{&a, &b};
+    std::string failed;
+    bool lookUpFailed = false;
+    EXPECT_FALSE(CommitWorkFiles(replaces, {}, failed, &lookUpFailed));
+    EXPECT_EQ(failed, kA);
+    EXPECT_TRUE(lookUpFailed);
+    EXPECT_FALSE(RefusedAsHeld(kA));
+    FaultInjector::Clear();
+    EXPECT_EQ(Files(), Old());
+    EXPECT_TRUE(Records().empty());
 }
 
 // A commit that removes a folder covers every path below it: once its program is killed, the
