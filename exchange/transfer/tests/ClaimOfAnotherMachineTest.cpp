@@ -17,7 +17,6 @@
 #include "core/tasks/TaskPaths.h"
 #include "exchange/transfer/AskAndDelete.h"
 #include "exchange/transfer/tests/TransferFixture.h"
-#include "platform/files/FileIo.h"
 #include "platform/files/ProcessOwner.h"
 #include "platform/text/Gb2312.h"
 #include "testing/TaskListBuilder.h"
