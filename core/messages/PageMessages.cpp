@@ -31,20 +31,18 @@ std::string ClaimOfAnotherMachineText(std::string_view machine) {
            Gb(")上的程序写盘,不能确定那次写盘是否仍在进行,在它结束前不能写入。请关闭那台计算机上的程序后重新启动");
 }
 
-namespace {
-
-// Where the machine root takes no locks, a claim of a program of another machine (or of a boot
-// this machine does not know) refuses the file for as long as it stands: the refusal says whose.
-std::string ClaimedElsewhereText(std::string_view winPath) {
+std::string InUseText(std::string_view named, std::string_view winPath, std::string_view words) {
+    std::string said = std::string(named) + Gb("正被其它程序使用") + std::string(words);
+    // Where the machine root takes no locks, a claim of a program of another machine (or of a
+    // boot this machine does not know) refuses the file for as long as it stands: the refusal
+    // says whose.
     const std::string machine = files::UnknownClaimerOf(winPath);
-    return machine.empty() ? std::string() : Gb("它") + ClaimOfAnotherMachineText(machine);
+    if (machine.empty()) return said;
+    if (said.back() != '!' && said.back() != ',') said += ',';
+    return said + Gb("它") + ClaimOfAnotherMachineText(machine);
 }
 
-}  // namespace
-
-std::string FileInUseReadText(std::string_view winPath) {
-    return std::string(winPath) + Gb("正被其它程序使用,不能读!") + ClaimedElsewhereText(winPath);
-}
+std::string FileInUseReadText(std::string_view winPath) { return InUseText(winPath, winPath, Gb(",不能读!")); }
 
 std::string FileDamagedText(std::string_view winPath) { return "(" + std::string(winPath) + Gb(")文件已损坏"); }
 
@@ -68,9 +66,7 @@ std::string FileWriteFaultText(std::string_view winPath) {
     return std::string(winPath) + Gb("写文件错!");
 }
 
-std::string FileInUseText(std::string_view winPath) {
-    return std::string(winPath) + Gb("正被其它程序使用,没有写入!") + ClaimedElsewhereText(winPath);
-}
+std::string FileInUseText(std::string_view winPath) { return InUseText(winPath, winPath, Gb(",没有写入!")); }
 
 bool ShowIfInUse(std::string_view winPath) {
     if (!files::RefusedAsHeld(winPath)) return false;

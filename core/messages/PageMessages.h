@@ -31,6 +31,11 @@ std::string FileInUseReadText(std::string_view winPath);
 // What follows the files (or the file) a claim of a program of `machine` refuses, where nothing
 // here can tell whether that program runs: "正被另一台计算机(<machine>)上的程序写盘,…".
 std::string ClaimOfAnotherMachineText(std::string_view machine);
+// The words of every refusal of a file as in use: "<named>正被其它程序使用<words>" (`named` as
+// the person knows the file, `words` GB2312, what was not done); where it is refused by a claim of
+// a program of another machine (files::UnknownClaimerOf `winPath`), followed by
+// "它" + ClaimOfAnotherMachineText, after a comma unless `words` end in one or in '!'.
+std::string InUseText(std::string_view named, std::string_view winPath, std::string_view words = {});
 // For a file that did not open (`opened`, what r_open::Open returned, 0 or negative): its
 // header refused is damage, one not there "<path>不存在", anything else a read that failed.
 std::string FileOpenFaultText(std::string_view winPath, int opened);

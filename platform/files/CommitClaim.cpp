@@ -143,13 +143,22 @@ std::vector<fs::path> OthersClaims(const fs::path& folder) {
 // The machine a claim names as its owner's (empty where a lock stood for it).
 std::string OwnerHost(const ClaimNote& claim) { return claim.owner ? claim.owner->host : std::string(); }
 
-// `winPath` (upper-cased) is `named` (a host path) or lies below it as a folder claimed.
+// Whether `inner` lies below `outer` (both upper-cased Windows paths).
+bool Below(const std::string& inner, const std::string& outer) {
+    if (outer.empty() || inner.size() <= outer.size() || inner.compare(0, outer.size(), outer) != 0) return false;
+    return outer.back() == '\\' || inner[outer.size()] == '\\';
+}
+
+// `winPath` (upper-cased, a folder without its last backslash) is `named` (a host path), lies
+// below it as a folder claimed, or is a folder with `named` below it (refused as a whole for it).
+// A database named without its folder, as the data collection names it, is matched by its name.
 bool NamesIn(const std::string& winPath, const fs::path& named, bool tree) {
     const std::optional<std::string> win = ToWindowsPath(named);
     if (!win) return false;
-    const std::string upper = text::UpperCase(*win);
-    return winPath == upper || (tree && winPath.size() > upper.size() && winPath.compare(0, upper.size(), upper) == 0 &&
-                                winPath[upper.size()] == '\\');
+    std::string upper = text::UpperCase(*win);
+    while (upper.size() > 3 && upper.back() == '\\') upper.pop_back();
+    if (winPath.find_first_of("\\/:") == std::string::npos) return winPath == upper.substr(upper.find_last_of('\\') + 1);
+    return winPath == upper || (tree && Below(winPath, upper)) || Below(upper, winPath);
 }
 
 }  // namespace
@@ -292,7 +301,8 @@ std::vector<UnknownClaim> SweepEndedClaims() {
 std::string UnknownClaimerOf(std::string_view winPath) {
     const fs::path folder = ClaimFolder();
     if (folder.empty()) return {};
-    const std::string upper = text::UpperCase(winPath);
+    std::string upper = text::UpperCase(winPath);
+    while (upper.size() > 3 && upper.back() == '\\') upper.pop_back();
     for (const fs::path& note : OthersClaims(folder)) {
         const std::optional<ClaimNote> claim = ReadClaim(note);
         if (!claim || !claim->owner) continue;

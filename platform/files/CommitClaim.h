@@ -60,8 +60,9 @@ struct UnknownClaim {
 // owner.
 [[nodiscard]] std::vector<UnknownClaim> SweepEndedClaims();
 
-// The machine of an unknown owner's claim on `winPath` (the file, or a folder above it claimed):
-// said with a refusal of it as in use. Empty when none.
+// The machine of an unknown owner's claim on `winPath` (the file, a folder above it claimed, or,
+// for a folder, a file or folder below it; a database named without its folder by its name, as
+// RefusedAsHeld takes it): said with a refusal of it as in use. Empty when none.
 [[nodiscard]] std::string UnknownClaimerOf(std::string_view winPath);
 
 }  // namespace qv::files

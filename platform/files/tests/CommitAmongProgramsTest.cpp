@@ -1323,8 +1323,14 @@ TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksAClaimOfAnotherMachineStaysAn
         EXPECT_TRUE(fs::exists(note));
         EXPECT_FALSE(saved);
         EXPECT_TRUE(RefusedAsHeld(kA));
-        EXPECT_EQ(UnknownClaimerOf("c:\\t\\data\\a.043"), owner.host);
-        EXPECT_EQ(UnknownClaimerOf(kB), "");
+        // Named as each refusal names it: a database without its folder (as the data collection
+        // names it), a folder refused as a whole for the file below it.
+        for (const char* named : {"c:\\t\\data\\a.043", "A.043", "C:\\T\\DATA", "C:\\T\\DATA\\"}) {
+            EXPECT_EQ(UnknownClaimerOf(named), owner.host) << named;
+        }
+        for (const char* named : {kB.c_str(), "B.043", "C:\\T\\DAT", "C:\\T\\DATA\\A.04"}) {
+            EXPECT_EQ(UnknownClaimerOf(named), "") << named;
+        }
         EXPECT_EQ(Raw("A.043"), "old A");
         fs::remove(note);
     }
