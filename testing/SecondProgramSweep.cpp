@@ -299,8 +299,12 @@ public:
 };
 
 // Where the second program saves in one run: everywhere (as the run starts its progress, presses
-// and commits); at the commits only; or only its new targets, made at its first progress step.
+// and commits); at the commits only; or only its new targets, made at a progress's first step.
 enum class Pass { Everywhere, AtCommitsOnly, TargetsAtFirstStep };
+
+// Targets a run made where none was, each with the progress (1 = the run's first) whose first step
+// came last before the commit that made it: the one nearest that commit, after the run's look.
+using TargetsAfterSteps = std::map<fs::path, int>;
 
 // A file's path as the table of saves still lost names it: below the machine root, '/' between.
 std::string TableName(const fs::path& file, SaveWay way) {
@@ -311,12 +315,13 @@ std::string TableName(const fs::path& file, SaveWay way) {
     return name;
 }
 
-// The second program beside one run: at each commit, each press and the first progress step, the
-// saves still to make.
+// The second program beside one run: at each commit, each press and each progress's first step,
+// the saves still to make.
 class SecondProgram {
 public:
-    // `toMake`: for Pass::TargetsAtFirstStep, the targets it makes at the run's first step.
-    SecondProgram(const std::vector<fs::path>& folders, std::set<fs::path> there, Pass pass, std::set<fs::path> toMake = {})
+    // `toMake`: for Pass::TargetsAtFirstStep, the targets it makes, each at the first step of its
+    // progress.
+    SecondProgram(const std::vector<fs::path>& folders, std::set<fs::path> there, Pass pass, TargetsAfterSteps toMake = {})
         : folders_(folders), there_(std::move(there)), self_(::getpid()), pass_(pass), toMake_(std::move(toMake)) {}
 
     void AtCommit(const std::vector<fs::path>& targets) {
@@ -328,8 +333,8 @@ public:
             const fs::path normal = target.lexically_normal();
             std::error_code ec;
             if (IsNewTarget(normal)) {
-                // Noted for a run that makes it at its first step, if a step came before.
-                if (stepped_) newTargets_.insert(normal);
+                // Noted for a run that makes it at a progress's first step, if one came before.
+                if (steps_ > 0) newTargets_.emplace(normal, steps_);
                 if (pass_ != Pass::TargetsAtFirstStep && madeTargets_.insert(normal).second) {
                     batch.push_back(Save{SaveWay::Target, normal});
                     batch.back().when = CommitStarted();
@@ -351,21 +356,22 @@ public:
         savedAtAPress_ = savedAtAPress_ || !batch.empty();
         Make(batch, commits_.size());
     }
-    // The run's first progress step: it has looked at what it reads and writes, and works on.
+    // The first step of a progress of the run: it has looked at what it reads and writes, and
+    // works on. The saves come at the run's first; its new targets at the step noted for each.
     void AtFirstStep() {
-        if (::getpid() != self_ || stepped_) return;
-        stepped_ = true;
+        if (::getpid() != self_) return;
+        ++steps_;
         std::vector<Save> batch;
-        const std::string when = "at the run's first progress step";
-        if (pass_ == Pass::Everywhere) {
-            batch = AtTheEnds(when);
+        if (pass_ == Pass::Everywhere && steps_ == 1) {
+            batch = AtTheEnds("at the run's first progress step");
             savedAtAPress_ = savedAtAPress_ || !batch.empty();
         } else if (pass_ == Pass::TargetsAtFirstStep) {
-            for (const fs::path& target : toMake_) {
+            for (const auto& [target, step] : toMake_) {
                 std::error_code ec;
-                if (fs::exists(target, ec) || !fs::is_directory(target.parent_path(), ec)) continue;
+                if (step != steps_ || fs::exists(target, ec) || !fs::is_directory(target.parent_path(), ec)) continue;
                 batch.push_back(Save{SaveWay::Target, target});
-                batch.back().when = when + ", the run's commit to make it";
+                batch.back().when = "at the first step of the run's progress #" + std::to_string(steps_) +
+                                    ", the run's commit to make it";
             }
         }
         Make(batch, commits_.size());
@@ -377,7 +383,7 @@ public:
     const std::vector<Save>& Saves() const { return saves_; }
     // The targets of its commits that were not there when the run began, named after a progress
     // step of the run.
-    const std::set<fs::path>& NewTargets() const { return newTargets_; }
+    const TargetsAfterSteps& NewTargets() const { return newTargets_; }
 
 private:
     // In place and whole into every file the run opened that was there before it, each once.
@@ -466,13 +472,13 @@ private:
     std::set<fs::path> atTheEnd_;  // files saved into at their end before a press
     std::set<fs::path> madeIn_;  // folders a new file was made in
     std::set<fs::path> madeTargets_;  // new targets made as a commit started
-    std::set<fs::path> newTargets_;
+    TargetsAfterSteps newTargets_;
     std::vector<std::vector<fs::path>> commits_;
     std::vector<Save> saves_;
     int presses_ = 0;
-    bool stepped_ = false;  // the run's first progress step came
+    int steps_ = 0;  // progresses of the run that took their first step
     const Pass pass_;
-    const std::set<fs::path> toMake_;
+    const TargetsAfterSteps toMake_;
     bool savedAtAPress_ = false;
 };
 
@@ -481,14 +487,14 @@ struct PassEnd {
     // The run said that a file changed since it showed it while the second program had saved at a
     // press or its first step: the run refused its save, and its commit never met the second program.
     bool refusedAsChanged = false;
-    std::set<fs::path> newTargets;  // SecondProgram::NewTargets
+    TargetsAfterSteps newTargets;  // SecondProgram::NewTargets
 };
 
 // One run, the second program beside it from its start, saving as `pass` says (with `toMake`, the
-// targets it makes at the first progress step): what it saved is then looked for, whatever the
+// targets it makes at a progress's first step): what it saved is then looked for, whatever the
 // run did (a run that neither commits nor writes into a file that was there loses nothing, and is
 // told so). Adds to `summary`; a save lost that a line of `expected` names goes into `stillFound`.
-PassEnd OnePass(const SecondProgramSweep& sweep, Pass pass, const std::set<fs::path>& toMake,
+PassEnd OnePass(const SecondProgramSweep& sweep, Pass pass, const TargetsAfterSteps& toMake,
                 const std::vector<const StillLosesASave*>& expected, std::set<const StillLosesASave*>& stillFound,
                 SecondProgramSummary& summary) {
     const std::set<fs::path> there = FilesBelow(sweep.folders);
@@ -582,7 +588,7 @@ SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
     std::set<const StillLosesASave*> stillFound;
     if (!sweep.startsReset) sweep.reset();
     const PassEnd first = OnePass(sweep, Pass::Everywhere, {}, expected, stillFound, summary);
-    std::set<fs::path> newTargets = first.newTargets;
+    TargetsAfterSteps newTargets = first.newTargets;
     if (first.refusedAsChanged) {
         // The run refused its save, the file it showed changed at the press: run again with the
         // second program saving at its commits only, so that the commits go and meet it.
@@ -592,9 +598,9 @@ SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
         newTargets.merge(OnePass(sweep, Pass::AtCommitsOnly, {}, expected, stillFound, summary).newTargets);
     }
     if (!newTargets.empty()) {
-        // Files the run makes where none was, its look at them before its first progress step:
-        // run again with the second program making them there, between that look and the commit.
-        std::cout << "run again making its " << newTargets.size() << " new targets at its first progress step; ";
+        // Files the run makes where none was, its look at them before a progress step: run again
+        // with the second program making them there, between that look and the commit.
+        std::cout << "run again making its " << newTargets.size() << " new targets at a progress's first step; ";
         sweep.reset();
         ++summary.passesMakingTargets;
         (void)OnePass(sweep, Pass::TargetsAtFirstStep, newTargets, expected, stillFound, summary);

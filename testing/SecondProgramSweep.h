@@ -1,8 +1,8 @@
 #pragma once
 // A run that commits files, with another program of the machine saving beside it: run once with
 // a second program (one child as each commit of the run starts, FileCommit's hook; as the run
-// presses a button of its steps, CommandSweep's hook; and at the run's first progress step, the
-// progress window's hook) saving in each way a program saves, one way after another:
+// presses a button of its steps, CommandSweep's hook; and at the first step of a progress of the
+// run, the progress window's hook) saving in each way a program saves, one way after another:
 //   - in place: into every file there before the run that it has opened so far below the swept
 //     folders, opened for writing and denying nothing, its marker written over the last bytes the
 //     run read of it (the figure a second editor types into the shown unit; at its end where the
@@ -17,8 +17,9 @@
 //     commit removes it), only at commits;
 //   - a target made: each target of a commit that was not there when the run began, made by a
 //     commit of its own, as a program saving a new file makes it: as that commit starts, and (once
-//     the run showed such targets, a progress step before their commit) in a run again, at its
-//     first progress step, where the run has looked for them and found none.
+//     the run showed such targets, a progress step before their commit) in a run again, at the
+//     first step of the progress that came last before that commit, where the run has looked for
+//     them and found none.
 // Afterwards each save that went through must be on disk (its marker in the file, or where the
 // run moved the file: below the machine root), or the run must have said that the file is in use
 // (FileWriteFaultText's "...正被其它程序使用...") or was changed by another program, naming it.
@@ -89,7 +90,7 @@ struct SecondProgramSummary {
     int commits = 0;      // commits of the run
     int presses = 0;      // buttons the run pressed
     int passesAtCommits = 0;  // runs again with saves at the commits only (0 or 1)
-    int passesMakingTargets = 0;  // runs again with its new targets made at its first progress step (0 or 1)
+    int passesMakingTargets = 0;  // runs again with its new targets made at a progress's first step (0 or 1)
     int saved = 0;        // saves of the second program that went through
     int refused = 0;      // saves refused, the file held by the run
     int intoTargets = 0;  // saves (or saves refused) into files a commit of the run then named

@@ -8,10 +8,11 @@
 // first save put its marker, keeps the first. An editor that checks at its save that the file is
 // as shown refuses once the press's save changed it; run again with saves at its commit only, it
 // is caught writing over the save made as its commit starts unless it held the file since the
-// check. A run that makes a file where none was, looking for it before its progress starts, is
-// run again with the second program making that file at its first progress step: one that took no
-// claim at its look commits over it and is caught; one that claimed it at the look refuses the
-// second program there, as its commit's claim refuses it as the commit starts.
+// check. A run that makes a file where none was, looking for it between two progresses (and making
+// nothing where it finds one), is run again with the second program making that file at the first
+// step of the second, the last before the commit: one that took no claim at its look commits over
+// it and is caught; one that claimed it at the look refuses the second program there, as its
+// commit's claim refuses it as the commit starts.
 
 #include "testing/SecondProgramSweep.h"
 
@@ -55,7 +56,7 @@ enum class Road {
     ChecksUnheld,      // shows F; at its save finds F as shown, lets it go, writes it whole
     ChecksHeld,        // the same, F held from the check to the commit
     RefusesAlways,     // shows F; at its save says F changed, whatever it finds
-    MakesUnclaimed,    // looks for N, finds none, steps its progress, commits N made
+    MakesUnclaimed,    // steps a progress, looks for N, finds none, steps another, commits N made
     MakesClaimed,      // the same, N claimed at its look until the commit
 };
 
@@ -103,20 +104,24 @@ SweepOutcome ShowAndSave(Road road) {
     return SweepOutcome{!written, {}, {}, {}};
 }
 
-// A run making N (in `folder`) where it found none, its progress window stepped between its look
-// and its commit: unclaimed, a plain look and a commit of a file written beside it; claimed, the
-// look of WorkCopies::Keep and that run's commit.
-SweepOutcome MakeNew(Road road, const std::filesystem::path& folder) {
-    WorkCopies holds;
-    if (road == Road::MakesClaimed) {
-        EXPECT_EQ(holds.Keep(std::string(kNew)), WorkCopies::Made::Missing);
-    } else {
-        EXPECT_TRUE(files::LookUpPath(std::string(kNew)).Missing());
-    }
+// One step of a progress window of the run's.
+void StepAProgress() {
     const std::unique_ptr<TSTEP> step = ui::NewForm<TSTEP>();
     step->Start("", 1, false);
     (void)step->Step();
     step->End();
+}
+
+// A run making N (in `folder`) where it found none, a progress window stepped before its look and
+// another between the look and its commit: unclaimed, a plain look and a commit of a file written
+// beside it; claimed, the look of WorkCopies::Keep and that run's commit. N found, it makes none.
+SweepOutcome MakeNew(Road road, const std::filesystem::path& folder) {
+    StepAProgress();
+    WorkCopies holds;
+    const bool missing = road == Road::MakesClaimed ? holds.Keep(std::string(kNew)) == WorkCopies::Made::Missing
+                                                    : files::LookUpPath(std::string(kNew)).Missing();
+    if (!missing) return SweepOutcome{};
+    StepAProgress();
     const std::string bytes = "made by the run";
     if (road == Road::MakesClaimed) {
         files::ReplaceFile& made = holds.Fresh(std::string(kNew));
@@ -260,11 +265,12 @@ TEST_F(SecondProgramSweepTableTest, AnEditorsCommitOverASaveFails) {
                             "saved at the presses");
 }
 
-// A file the run makes, made meanwhile by the second program at the run's first progress step and
-// then committed over, fails, naming the row, the way and the file.
+// A file the run makes, made meanwhile by the second program at a progress's first step and then
+// committed over, fails, naming the row, the way and the file.
 TEST_F(SecondProgramSweepTableTest, ATargetMadeAtTheFirstStepAndCommittedOverFails) {
     EXPECT_NONFATAL_FAILURE(Sweep(Road::MakesUnclaimed, false),
-                            "OverReadHeld, a target made, C/T/N.DAT: another program's save at the run's first progress step");
+                            "OverReadHeld, a target made, C/T/N.DAT: another program's save at the first step of the run's "
+                            "progress #2");
 }
 
 // A row that commits, refusing its save though nothing was saved before its commit, tests nothing.

@@ -436,6 +436,18 @@ const std::vector<test::StillLosesASave> kStillLoseASave = {
     {"N31_AllChiose_OK_FileName_TOP_OK", Target, "C/T.QF3/DATA/TOP.JTJ", "the result's settings, the same way"},
     {"N32_QHJ_OK", Target, "C/T.QF3/DATA/$$LS",
      "the sum's list, a fixed name, is made unclaimed: another program's file made there meanwhile is replaced"},
+    // An empty database or a library part written where its look found none: the look takes no
+    // claim, and the commit puts the file over one another program made since.
+    {"N13_Ppjk_Edit_U_OK", Target, "C/T.QF3/DATA/U.043", "an empty database found missing at its look is not claimed"},
+    {"N13_AllChiose_Txjk_Edit_V_OK", Target, "C/T.QF3/DATA/V.043", "an empty database found missing at its look is not claimed"},
+    {"N13_Awjk_Edit_5_OK", Target, "C/T.QF3/DATA/U0001.043", "an empty database found missing at its look is not claimed"},
+    {"N13_Awjk_Edit_5_OK", Target, "C/T.QF3/DATA/U0002.043", "an empty database found missing at its look is not claimed"},
+    {"N23_AllChiose_AllChiose_DelCH_Txjk_Edit_HB_OK", Target, "C/T.QF3/CODE/HB.04C",
+     "a library saved where its look found none is not claimed"},
+    {"N23_XZDB_Shift_Home_Awjk_Edit_5_OK", Target, "C/T.QF3/CODE/U0001.04C",
+     "a library part saved where its look found none is not claimed"},
+    {"N23_XZDB_Shift_Home_Awjk_Edit_5_OK", Target, "C/T.QF3/CODE/U0002.04C",
+     "a library part saved where its look found none is not claimed"},
 };
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
