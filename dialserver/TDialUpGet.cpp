@@ -254,7 +254,7 @@ bool TDialUpGet::SaveSettings() {
     std::string said;
     const modem::ShownModemSettings::Stored stored = settings_.Store(settings, said);
     // Nothing stored over a file that did not read keeps the window the first time, said; the next
-    // close goes without it, or stores it over the file should it read now.
+    // close goes without it.
     if (stored == modem::ShownModemSettings::Stored::NotStored && std::exchange(notStoredSaid_, true)) return true;
     // A write that failed leaves the file as it was: said, and the window closes as asked.
     if (!said.empty()) ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());

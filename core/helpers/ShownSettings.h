@@ -33,8 +33,8 @@ public:
         Failed,     // the write failed: the file as it was
         Refused,    // another program changed or removed it since it was read, or holds it: said,
                     // and the file read anew
-        NotStored,  // it did not read or was damaged as read: nothing stored over it, `said` says
-                    // so, and the file read anew (one that reads now is stored over at the next)
+        NotStored,  // it did not read or was damaged as read: nothing stored over it, and `said`
+                    // says so (what did not read as shown is never written over)
     };
 
     ShownSettings(std::string_view fileName, Reader read, Writer write)
@@ -66,7 +66,6 @@ public:
         // What it holds is not known: none of it may be written over.
         if (how_ == How::Damaged || how_ == How::Unread) {
             said = Fault() + "\n" + Gb("没有存盘");
-            (void)Read(folder_);
             return Stored::NotStored;
         }
         switch (shown_.Save([&] { return write_(folder_, record); })) {

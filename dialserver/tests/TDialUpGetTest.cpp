@@ -295,7 +295,7 @@ TEST_F(TDialUpGetTest, SavedDeviceOfOtherCaseIsChosenAndTheNumberSurvivesARun) {
 
 // BHDEV.QV3 there but damaged or failing to open: it is named, and closing stores nothing over
 // it, so that the senders keep the number they dial: the first close says so and keeps the window;
-// the next closes it, storing the modem chosen only over a file that reads by then.
+// the next closes it, storing nothing either, though the file reads by then.
 TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
     for (const bool cut : {true, false}) {
         SCOPED_TRACE(cut ? "cut" : "its open failing");
@@ -325,14 +325,8 @@ TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
         EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
         test::Click(*form, "Exit");
         EXPECT_FALSE(form->isVisible());
-        if (cut) {
-            EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes) << "still damaged: nothing stored";
-        } else {
-            // Read anew at the first close, whole by then: the modem chosen beside its number.
-            const modem::ModemSettingsRecords after = modem::ReadModemSettings("C:\\QV3\\");
-            EXPECT_EQ(modem::RecordText(after.device), sim->Device(sending));
-            EXPECT_EQ(modem::RecordText(after.number), "5551234");
-        }
+        EXPECT_EQ(shown.Messages().size(), 2u) << "said once";
+        EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
     }
 }
 

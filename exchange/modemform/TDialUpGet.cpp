@@ -153,8 +153,7 @@ bool TDialUpGet::StoreSettings() {
     std::string said;
     const modem::ShownModemSettings::Stored stored = settings_.Store(records, said);
     // Nothing stored over a file that did not read keeps the window the first time, said, so the
-    // choice is not taken for kept; the next close goes without it, or stores it over the file
-    // should it read now.
+    // choice is not taken for kept; the next close goes without it.
     if (stored == modem::ShownModemSettings::Stored::NotStored) {
         if (std::exchange(notStoredSaid_, true)) return true;
         SayFault(said);
