@@ -393,21 +393,13 @@ SaveCheck CheckUnitsToSave(r_open& file, CodeMerge& merge, int mode, std::span<c
     return result;
 }
 
-MayReplace MayReplaceCodeLibrary(const std::string& target, WorkCopies* holds) {
-    const std::string path = JoinPath(target, Folder());
-    const files::PathLookup found = files::LookUpPath(path);
-    // A look-up that failed tells neither that the library is there nor that it is not.
-    if (found.Failed()) {
-        SayUnread(target);
-        return MayReplace::Unread;
-    }
-    if (found.Missing()) return MayReplace::Yes;
-    // Held from before the question to the run's commit: another program's save meanwhile
-    // would be lost under the new library.
-    if (const std::string fault = holds == nullptr ? std::string() : HoldToReplace(path, *holds); !fault.empty()) {
-        Say(fault);
-        return MayReplace::Unread;
-    }
+MayReplace MayReplaceCodeLibrary(const std::string& target, WorkCopies& holds) {
+    // Held from before the question to the run's commit, or claimed where none is: another
+    // program's save or new file meanwhile would be lost under the new library. A look-up that
+    // failed tells neither that the library is there nor that it is not.
+    const TargetLook look = LookToReplaceOrSay(JoinPath(target, Folder()), holds);
+    if (look.Failed()) return MayReplace::Unread;
+    if (look.Missing()) return MayReplace::Yes;
     return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)代码库已存在,覆盖吗?").c_str(), target.c_str()) ==
                    kAnswerYes
                ? MayReplace::Yes
@@ -446,7 +438,7 @@ int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_vie
     bool unlooked = false;  // a target that could not be looked up ends the run, writing nothing
     PartOutputs parts([](const std::string& part) { return text::UpperCase(part) + Extension(); },
                       [&unlooked, &copies](const std::string& target) {
-                          const MayReplace may = MayReplaceCodeLibrary(target, &copies);
+                          const MayReplace may = MayReplaceCodeLibrary(target, copies);
                           unlooked = unlooked || may == MayReplace::Unread;
                           return may == MayReplace::Yes;
                       });

@@ -107,11 +107,12 @@ SaveCheck CheckUnitsToSave(r_open& file, CodeMerge& merge, int mode, std::span<c
 int SaveCodeMergeUnits(r_open& file, CodeMerge& merge, int mode, std::string_view typed,
                        std::span<const std::uint8_t> marks, Progress& progress);
 
-// Whether the library `target` of CODE may be replaced: Yes when there is none or the person
-// answers "(%s)代码库已存在,覆盖吗?" with Yes; Unread after saying that it could not be looked up,
-// or (with `holds`) that another program holds it or its hold did not read. With `holds`, the
-// library is held from before the question until the run's commit (WorkCopies::Keep).
+// Whether the library `target` of CODE may be made or replaced: Yes when there is none (claimed
+// in `holds` until the run's commit) or the person answers "(%s)代码库已存在,覆盖吗?" with Yes (held
+// in `holds` from before the question until the commit, LookToReplace); Unread after saying that
+// it could not be looked up or claimed, that another program holds it or that its hold did not
+// read.
 enum class MayReplace { Yes, No, Unread };
-MayReplace MayReplaceCodeLibrary(const std::string& target, WorkCopies* holds = nullptr);
+MayReplace MayReplaceCodeLibrary(const std::string& target, WorkCopies& holds);
 
 }  // namespace qv

@@ -129,7 +129,7 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
         digits = static_cast<std::size_t>(n);
     } else {
         const std::string target = TargetOf(typed);
-        if (!OutputNameAllowed(target) || !MayReplaceDatabase(target, nullptr, &copies)) return 0;
+        if (!OutputNameAllowed(target) || !MayReplaceDatabase(target, copies)) return 0;
     }
 
     const std::int32_t units = library.RecordCount();
@@ -140,7 +140,7 @@ int BuildEmptyDatabases(r_open& library, int mode, std::string_view typed, std::
     bool lookUpFailed = false;
     PartOutputs parts([](const std::string& part) { return TargetOf(part); },
                       [&lookUpFailed, &copies](const std::string& target) {
-                          return MayReplaceDatabase(target, &lookUpFailed, &copies);
+                          return MayReplaceDatabase(target, copies, &lookUpFailed);
                       });
     bool stopped = false;
     bool ok = true;

@@ -1,6 +1,7 @@
 #include "dialserver/TDialUpGet.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QtCore/QEvent>
@@ -239,6 +240,7 @@ void TDialUpGet::FormShow() {
 }
 
 std::string TDialUpGet::ReadSettings() {
+    notStoredSaid_ = false;
     const std::string fault = settings_.Read(installRoot_);
     // The number the senders dial is not known: said, and nothing stored over it on closing.
     if (!fault.empty()) ShowCodedMessage(kMsgNone, kMessageError, "%s", fault.c_str());
@@ -251,8 +253,12 @@ bool TDialUpGet::SaveSettings() {
     if (Device->count() > 0) settings.device = modem::RecordOf(FromQString(Device->currentText()));
     std::string said;
     const modem::ShownModemSettings::Stored stored = settings_.Store(settings, said);
+    // Nothing stored over a file that did not read keeps the window the first time, said; the next
+    // close goes without it.
+    if (stored == modem::ShownModemSettings::Stored::NotStored && std::exchange(notStoredSaid_, true)) return true;
     // A write that failed leaves the file as it was: said, and the window closes as asked.
     if (!said.empty()) ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());
+    if (stored == modem::ShownModemSettings::Stored::NotStored) return false;
     // A refusal is said by the store. The next close stores the choice beside the number as it
     // stands now.
     return stored != modem::ShownModemSettings::Stored::Refused;

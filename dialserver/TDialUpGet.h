@@ -113,7 +113,8 @@ private:
     // Notes BHDEV.QV3 and reads it, saying what did not read; the modem it names.
     std::string ReadSettings();
     // Stores the chosen modem beside the number as read; false when another program saved or
-    // removed the file since it was read (said, the file read anew, the choice left on screen).
+    // removed the file since it was read (said, the file read anew, the choice left on screen),
+    // and at the first close that stored nothing over a file that did not read (said).
     bool SaveSettings();
 
     int reopenTries_ = 0;
@@ -125,6 +126,7 @@ private:
     dialserver::ReceiveProgress progress_;
     // BHDEV.QV3 as last read: its record 2 is written back unchanged.
     modem::ShownModemSettings settings_;
+    bool notStoredSaid_ = false;  // since the settings were read
 };
 
 // The answering window, the program's main window.

@@ -78,6 +78,8 @@ void RunModemSendSweep(const ModemSendSweep& send) {
                 if (!d.isVisible()) return;
                 lineSaid = Text(d, "LineTmp");
                 Click(d, "Exit");
+                // A close that stored nothing over settings that did not read keeps it once, said.
+                if (d.isVisible()) Click(d, "Exit");
             });
             Click(f, "Bhwl");
             if (modem->Connected()) {

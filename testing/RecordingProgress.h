@@ -2,6 +2,7 @@
 // A Progress that records what an operation reported, and stops it where the test says, as a
 // person pressing the stop button would.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ public:
     // Asks for a stop at the `call`th Step call since the last start, counting looks for a stop
     // (Step(0)) too: a press at a chosen poll, such as a sort's first look (same condition).
     void StopAtCall(int call) { stopAtCall_ = call; }
+    // Calls `then` once, at the `call`th Step call since the last start (another program at work
+    // while the run goes on, after the run's look at what it is to write); cleared once called.
+    void AtStepCall(int call, std::function<void()> then) {
+        atCall_ = call;
+        atStep_ = std::move(then);
+    }
 
     void Start(std::string_view gbText, int total, bool canStop) override;
     bool Step(int steps = 1) override;
@@ -37,6 +44,8 @@ public:
 private:
     int stopAfter_ = -1;
     int stopAtCall_ = -1;
+    int atCall_ = 0;
+    std::function<void()> atStep_;
 };
 
 }  // namespace qv::test

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "platform/files/ReplaceFile.h"
 #include "testing/OtherProgram.h"
 #include "testing/HostFileBytes.h"
+#include "testing/RecordingProgress.h"
 
 namespace qv::test {
 
@@ -108,6 +110,25 @@ inline bool OtherWasRefused(SaveWay way, WayEnd end, const std::string& winPath,
     if (end != WayEnd::Done) return true;
     EXPECT_TRUE(StillThere(way, winPath, host)) << "told done, then lost under the run";
     return false;
+}
+
+// `run` goes on with another program making `winPath` (host `host`) where the run looked and saw
+// none: its own commit of a new file, at the `call`th step of `progress` (after that look). True
+// when it was refused as the file in use (the caller checks what the run did, and the run's own
+// file stands there); else its file must still be there after the run (OtherWasRefused).
+inline bool NewFileMeanwhileRefused(RecordingProgress& progress, int call, const std::string& winPath,
+                                    const std::filesystem::path& host, const std::function<void()>& run) {
+    WayEnd end = WayEnd::Failed;
+    bool met = false;
+    progress.AtStepCall(call, [&] {
+        met = true;
+        end = ChangeInAnotherProgram(SaveWay::New, winPath, host);
+    });
+    run();
+    EXPECT_TRUE(met) << "the run never took that step";
+    if (!met || !OtherWasRefused(SaveWay::New, end, winPath, host)) return false;
+    EXPECT_FALSE(StillThere(SaveWay::New, winPath, host));
+    return true;
 }
 
 }  // namespace qv::test

@@ -14,6 +14,7 @@
 #include "core/blocks/SourceTasks.h"
 #include "core/context/TaskContext.h"
 #include "core/crosstask/TPICK_NN.h"
+#include "core/defpages/DefinitionHolds.h"
 #include "core/defpageui/EditorLines.h"
 #include "core/defpageui/FormulaGridCommands.h"
 #include "core/defpageui/HeaderPageUi.h"
@@ -180,6 +181,8 @@ int TCSBDY::SaveExtraction() {
 void TCSBDY::RecompileCriteria() {
     const std::string& anal = qv::Context().AnalFolder;
     if (!InAnal(AnalFile("CSBSTT", table_))) return;
+    // What the compile reads stays as read until its outcome is written, as in every save's compile.
+    const qv::DefinitionHolds holds;
     qv::FH_KJ criteria(qv::FormulaBlockKind::EstimationCriteria);
     criteria.Load(table_, record_);
     if (const int bad = criteria.CompileCriteria(); bad != 0) {

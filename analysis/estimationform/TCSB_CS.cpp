@@ -5,6 +5,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 
+#include "analysis/estimation/EstimationResults.h"
 #include "analysis/estimation/EstimationTables.h"
 #include "analysis/estimation/FixedTableGeneration.h"
 #include "analysis/estimation/FloatingTableGeneration.h"
@@ -133,23 +134,30 @@ bool TCSB_CS::CheckSettings() {
 bool TCSB_CS::MayProduce(const std::vector<int>& tables, qv::WorkCopies& holds) {
     const std::string name = FieldText(settings_.ResultName);
     if (!name.empty() && name[0] == '*') {
-        return qv::ShowCodedMessage(0, qv::kMessageYesNo, "%s", Gb("是否按测算结果组产生?").c_str()) == qv::kAnswerYes;
+        if (qv::ShowCodedMessage(0, qv::kMessageYesNo, "%s", Gb("是否按测算结果组产生?").c_str()) != qv::kAnswerYes) {
+            return false;
+        }
+        // Each database's result, replaced as that answer allows, is held from now to the run's
+        // commit, and one not there claimed.
+        for (int table : tables) {
+            for (const std::string& database : databases_) {
+                const std::string path =
+                    qv::files::JoinWindowsPath(qv::Context().AnalFolder, qv::DatabaseResultName(database, table));
+                if (qv::LookToReplaceOrSay(path, holds).Failed()) return false;
+            }
+        }
+        return true;
     }
-    // Every ticked table's result that is there is held from now to the run's commit (another
-    // program's save meanwhile would be lost under the new result); the first is asked about,
-    // and later ones are not replaced unasked either.
+    // Every ticked table's result that is there is held from now to the run's commit, and one
+    // not there claimed (another program's save or new file meanwhile would be lost under the
+    // new result); the first there is asked about, and later ones are not replaced unasked either.
     std::string asked;
     for (int table : tables) {
         const std::string result = qv::ResultFileName(name, table);
         const std::string path = qv::files::JoinWindowsPath(qv::Context().AnalFolder, result);
-        const qv::files::PathLookup found = qv::LookUpOrSay(path);
+        const qv::TargetLook found = qv::LookToReplaceOrSay(path, holds);
         if (found.Failed()) return false;
-        if (!found.Found()) continue;
-        if (const std::string fault = qv::HoldToReplace(path, holds); !fault.empty()) {
-            qv::ShowCodedMessage(0, qv::kMessageError, "%s", fault.c_str());
-            return false;
-        }
-        if (asked.empty()) asked = result;
+        if (found.Found() && asked.empty()) asked = result;
     }
     return asked.empty() ||
            qv::ShowCodedMessage(0, qv::kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), asked.c_str()) == qv::kAnswerYes;

@@ -16,7 +16,9 @@
 #include "core/layout/TitleMacros.h"
 #include "core/messages/CodedMessage.h"
 #include "core/prompt/TGET_FILE_NAME.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
+#include "core/helpers/WorkCopies.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/store/r_open.h"
@@ -24,6 +26,7 @@
 #include "core/text/TextHelpers.h"
 #include "platform/print/PrintFile.h"
 #include "platform/print/PrintRun.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/TForm.h"
@@ -108,14 +111,20 @@ void TCSBGL::MergeResults(int table, const std::vector<std::string>& names) {
     }
     const std::string name = qv::ResultFileName(stem, table);
     const std::string& anal = qv::Context().AnalFolder;
-    const qv::files::PathLookup there = qv::LookUpOrSay(qv::JoinPath(name, anal));
+    // Held from the question to the write, or claimed where none is: another program's save or
+    // new file meanwhile is refused, never lost under the merged result.
+    const std::string path = qv::JoinPath(name, anal);
+    qv::WorkCopies holds;
+    const qv::TargetLook there = qv::LookToReplaceOrSay(path, holds);
     if (there.Failed()) return;
     if (there.Found() &&
         qv::ShowCodedMessage(qv::kMsgNone, qv::kMessageYesNo, "(%s)%s", name.c_str(), Gb("结果已存在,覆盖吗?").c_str()) !=
             qv::kAnswerYes) {
         return;
     }
-    if (!qv::WriteFixedResult(name, anal, merged.Sum)) CsbglError(name + Gb("写文件错!"));
+    if (!qv::WriteFixedResult(holds.Fresh(path), merged.Sum) || !holds.Commit()) {
+        CsbglError(qv::files::RefusedAsHeld(path) ? qv::FileInUseText(path) : name + Gb("写文件错!"));
+    }
 }
 
 void TCSBGL::PrintTables(const std::vector<int>& tables, const std::vector<std::string>& names) {

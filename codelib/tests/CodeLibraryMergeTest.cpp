@@ -331,6 +331,22 @@ TEST_F(CodeLibraryMergeTest, ALibraryAskedAboutIsHeldFromTheQuestionToTheSplitsC
     }
 }
 
+// A library not there when the split looks at it is written unasked: another program that makes
+// it while the split goes on (its own commit of a new file, at the split's step after that look)
+// is refused and told it is in use, or its file is still there after the split; never told
+// written and then replaced.
+TEST_F(CodeLibraryMergeTest, AFileAnotherProgramMakesAtALibrarySeenMissingIsRefusedOrKept) {
+    test::WriteCodeLibrary("A.04C", kWidths, {{"4201"}, {"4102"}});
+    ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);
+    const std::string path = Context().CodeFolder + "41.04C";  // the first part, looked at its first unit
+    messages.AcceptNotices();
+    int saved = 0;
+    if (test::NewFileMeanwhileRefused(progress, 2, path, machine.Host(path),
+                                      [&] { saved = Save(kSaveByLeading, "2"); })) {
+        EXPECT_EQ(saved, 1);
+    }
+}
+
 TEST_F(CodeLibraryMergeTest, DuplicatesAreFoundInMainCodeOrderWhateverTheSortColumn) {
     test::WriteCodeLibrary("A.04C", kWidths, {{"a1", "", "01"}, {"B", "", "02"}, {"A1", "", "03"}});
     ASSERT_EQ(Merge({"A.04C"}), CodeMergeBuild::Built);

@@ -326,5 +326,32 @@ TEST_F(EmptyDatabasesTest, ADatabaseAskedAboutIsHeldFromTheQuestionToTheBuildsCo
     }
 }
 
+// A database not there when the build looks at it is written unasked: another program that makes
+// it while the build goes on (its own commit of a new file, at the build's step after that look)
+// is refused and told it is in use, or its file is still there after the build; never told
+// written and then replaced.
+TEST_F(EmptyDatabasesTest, AFileAnotherProgramMakesAtADatabaseSeenMissingIsRefusedOrKept) {
+    Library({{"410101", Gb("甲")}, {"410201", Gb("乙")}});
+    const struct {
+        const char* what;
+        int mode;
+        const char* typed;
+        const char* target;
+        int call;  // the step after the build looked at it
+    } cases[] = {{"匹配建库", kBuildMatching, "41", "41.043", 1}, {"按位建库", kBuildByDigits, "4", "4101.043", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Context().DataFolder + c.target;
+        std::filesystem::remove(machine.Host(path));
+        messages.Clear();
+        messages.AcceptNotices();
+        int built = 0;
+        if (test::NewFileMeanwhileRefused(progress, c.call, path, machine.Host(path),
+                                          [&] { built = Build(c.mode, c.typed); })) {
+            EXPECT_EQ(built, 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv

@@ -111,17 +111,17 @@ bool HoldDatabaseToReplace(std::string_view name, std::string_view folder, WorkC
     return false;
 }
 
-bool MayReplaceDatabase(const std::string& target, bool* unread, WorkCopies* holds) {
+bool MayReplaceDatabase(const std::string& target, WorkCopies& holds, bool* unread) {
     // A look-up that failed tells neither: the database is not taken for none (written over
     // unasked) nor asked about as if it were there.
-    const files::PathLookup found = LookUpOrSay(JoinPath(target, Context().DataFolder));
-    if (found.Failed()) {
+    const TargetLook look = LookToReplaceOrSay(JoinPath(target, Context().DataFolder), holds);
+    if (look.Failed()) {
         if (unread != nullptr) *unread = true;
         return false;
     }
-    if (found.Missing()) return true;
+    if (look.Missing()) return true;
     const std::string refusal = "(" + target + Gb(")数据库已保护,不能覆盖");
-    if (RefusedAsProtected(target, Context().DataFolder, refusal, unread, holds)) return false;
+    if (RefusedAsProtected(target, Context().DataFolder, refusal, unread, &holds)) return false;
     return ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("(%s)数据库已存在,覆盖吗?").c_str(), target.c_str()) == kAnswerYes;
 }
 

@@ -84,12 +84,13 @@ private:
 // (in use) or its hold did not read (`unread`, when given, is then set).
 bool HoldDatabaseToReplace(std::string_view name, std::string_view folder, WorkCopies& holds, bool* unread = nullptr);
 
-// Whether an existing database `target` of DATA may be replaced: true when there is none or the
-// person answers "(%s)数据库已存在,覆盖吗?" with Yes; a protected one is refused with a message,
-// and so is one whose look-up or open failed (named as not read; `unread`, when given, is then
-// set, for a run of several outputs that then writes none). With `holds`, the database is held
-// before its flag is read until the run's commit (HoldDatabaseToReplace).
-bool MayReplaceDatabase(const std::string& target, bool* unread = nullptr, WorkCopies* holds = nullptr);
+// Whether the database `target` of DATA may be made or replaced: true when there is none (claimed
+// in `holds` until the run's commit, LookToReplace) or the person answers
+// "(%s)数据库已存在,覆盖吗?" with Yes (held in `holds` from before its flag is read until the
+// commit); a protected one is refused with a message, and so is one whose look-up, claim or open
+// failed (said; `unread`, when given, is then set, for a run of several outputs that then writes
+// none).
+bool MayReplaceDatabase(const std::string& target, WorkCopies& holds, bool* unread = nullptr);
 
 // The protected flag of the database `name` of `folder` that is about to be written over: true
 // after saying `gbRefusal` when it is protected, or after naming it as not read (or damaged) when

@@ -1,6 +1,7 @@
 #include "core/helpers/HoldToReplace.h"
 
 #include "core/helpers/WorkCopies.h"
+#include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "platform/text/Gb2312.h"
 
@@ -10,19 +11,32 @@ bool ShownTarget::Is(std::string_view winPath) const {
     return !path.empty() && text::UpperCase(path) == text::UpperCase(std::string(winPath));
 }
 
-std::string HoldToReplace(const std::string& winPath, WorkCopies& holds) {
+TargetLook LookToReplace(const std::string& winPath, WorkCopies& holds) {
+    using Seen = TargetLook::Seen;
     switch (holds.Keep(winPath)) {
         case WorkCopies::Made::Ready:
+            return {Seen::Found, {}};
         case WorkCopies::Made::Missing:
-            return {};
+            // Unclaimed only where the claims folder refused it, or where no file can be made
+            // (no host path: the write says why).
+            if (holds.ClaimError() != 0) return {Seen::Failed, ClaimNotWrittenText(holds.ClaimError())};
+            return {Seen::Missing, {}};
         case WorkCopies::Made::Held:
-            return FileInUseText(winPath);
+            return {Seen::Failed, FileInUseText(winPath)};
         case WorkCopies::Made::Unread:
         case WorkCopies::Made::NotWritten:
             break;
     }
-    return FileReadFaultText(winPath);
+    return {Seen::Failed, FileReadFaultText(winPath)};
 }
+
+TargetLook LookToReplaceOrSay(const std::string& winPath, WorkCopies& holds) {
+    TargetLook look = LookToReplace(winPath, holds);
+    if (look.Failed()) ShowCodedMessage(kMsgNone, kMessageError, "%s", look.fault.c_str());
+    return look;
+}
+
+std::string HoldToReplace(const std::string& winPath, WorkCopies& holds) { return LookToReplace(winPath, holds).fault; }
 
 std::string HoldToReplace(const std::string& winPath, WorkCopies& holds, const ShownTarget* shown,
                           std::string_view notDone) {

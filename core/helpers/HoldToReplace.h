@@ -29,9 +29,27 @@ struct ShownTarget {
     bool Is(std::string_view winPath) const;
 };
 
-// Holds the file `winPath` in `holds` (WorkCopies::Keep) when it is there. Empty when it is held
-// or not there; else what to say (GB2312): that another program holds it for writing
-// (FileInUseText), or that its hold did not read (FileReadFaultText), naming it.
+// The look at a file a run makes or replaces that decides whether to ask first, taken in `holds`
+// (WorkCopies::Keep) so that what it found stands until the run's commit ends: the file there and
+// held (Found), or none there and claimed (Missing: another program's make of it meanwhile, by an
+// open or by its own commit, is refused as in use), or neither known (Failed).
+struct TargetLook {
+    enum class Seen { Found, Missing, Failed };
+    Seen seen = Seen::Failed;
+    // Failed: what to say (GB2312): that another program holds it for writing (FileInUseText),
+    // that its look or hold did not read (FileReadFaultText), naming it, or that its claim could
+    // not be put in place (ClaimNotWrittenText).
+    std::string fault;
+
+    bool Found() const { return seen == Seen::Found; }
+    bool Missing() const { return seen == Seen::Missing; }
+    bool Failed() const { return seen == Seen::Failed; }
+};
+[[nodiscard]] TargetLook LookToReplace(const std::string& winPath, WorkCopies& holds);
+// The same, a fault said in an error box.
+[[nodiscard]] TargetLook LookToReplaceOrSay(const std::string& winPath, WorkCopies& holds);
+
+// LookToReplace's fault alone: empty when `winPath` is held or not there (and claimed).
 [[nodiscard]] std::string HoldToReplace(const std::string& winPath, WorkCopies& holds);
 
 // The same, and where `shown` names `winPath`, finds it under that hold as shown (its part, where

@@ -110,7 +110,8 @@ bool ShownContent::ClaimNew(const std::string& target, files::CommitClaim& claim
     const files::HostPath host = files::ToHostPath(target);
     if (!host) return true;  // no file can be made there: the look that follows says why
     if (claim.Take({host.path}, {})) return true;
-    ShowFileWriteFault(target);
+    // What refused is the claims folder, not the shown file.
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", ClaimNotWrittenText(claim.Error()).c_str());
     return false;
 }
 

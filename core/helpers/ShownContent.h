@@ -41,7 +41,7 @@ public:
 
     // Claims `target` (a Windows path) in `claim` for a save that makes it where none was: until
     // the claim goes no other program makes it. False when the claim could not be put in place:
-    // said as not written, nothing claimed.
+    // said, naming the claims folder and why (ClaimNotWrittenText), nothing claimed.
     [[nodiscard]] static bool ClaimNew(const std::string& target, files::CommitClaim& claim);
 
     // What the file a run holds as `fd` (-1: there is none) is against what was noted: Changed

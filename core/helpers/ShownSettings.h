@@ -15,6 +15,7 @@
 #include "core/helpers/WriteBackFile.h"
 #include "core/messages/PageMessages.h"
 #include "platform/files/HostPath.h"
+#include "platform/text/Gb2312.h"
 
 namespace qv {
 
@@ -28,10 +29,12 @@ public:
     using Writer = bool (*)(std::string_view folder, const Record& record);
 
     enum class Stored {
-        Yes,      // stored; or nothing stored over a file that did not read
-        Failed,   // the write failed: the file as it was
-        Refused,  // another program changed or removed it since it was read, or holds it: said,
-                  // and the file read anew
+        Yes,        // stored
+        Failed,     // the write failed: the file as it was
+        Refused,    // another program changed or removed it since it was read, or holds it: said,
+                    // and the file read anew
+        NotStored,  // it did not read or was damaged as read: nothing stored over it, and `said`
+                    // says so (what did not read as shown is never written over)
     };
 
     ShownSettings(std::string_view fileName, Reader read, Writer write)
@@ -57,11 +60,14 @@ public:
     }
 
     // Stores `record` in place of the file as read. `said`: the words of a write that failed,
-    // or of the file read anew that did not read; else empty.
+    // of a file not stored over, or of the file read anew that did not read; else empty.
     Stored Store(const Record& record, std::string& said) {
         said.clear();
         // What it holds is not known: none of it may be written over.
-        if (how_ == How::Damaged || how_ == How::Unread) return Stored::Yes;
+        if (how_ == How::Damaged || how_ == How::Unread) {
+            said = Fault() + "\n" + Gb("没有存盘");
+            return Stored::NotStored;
+        }
         switch (shown_.Save([&] { return write_(folder_, record); })) {
         case WriteBackFile::Saved::Yes:
             record_ = record;

@@ -36,34 +36,46 @@ void WorkCopies::Discard() {
     claimed_.clear();
 }
 
-WorkCopies::Made WorkCopies::Keep(const std::string& target) { return HoldTarget(target, true); }
+WorkCopies::Made WorkCopies::Keep(const std::string& target) { return HoldTarget(target); }
 
-WorkCopies::Made WorkCopies::HoldTarget(const std::string& target, bool claimMissing) {
+WorkCopies::Made WorkCopies::HoldTarget(const std::string& target) {
     if (held_.contains(target)) return Made::Ready;
     if (claimed_.contains(target)) return Made::Missing;
-    // A target that could not be looked up may well be there: never taken for none.
-    files::PathLookup found = files::LookUpPath(target);
-    if (found.Missing() && claimMissing) {
-        // Claimed before the look that decides: a file another program made between that look and
-        // the run's commit would be written over by it unseen. A claim that could not be put in
-        // place leaves the target as before: the commit's own claim then says why.
-        auto claim = std::make_unique<files::CommitClaim>();
-        const files::HostPath host = files::ToHostPath(target);
-        if (!host || !claim->Take({host.path}, {})) return Made::Missing;
-        found = files::LookUpPath(target);
+    // The look that decides there is none is taken with the claim in place: a file another
+    // program made between an unclaimed look and the run's commit would be written over by it
+    // unseen. A file found is held instead; one removed between its look and its hold is looked
+    // for again, claimed. Once the claim stands no other program makes it, so four turns end it.
+    claimError_ = 0;
+    std::unique_ptr<files::CommitClaim> claim;
+    for (int turn = 0; turn < 4; ++turn) {
+        // A target that could not be looked up may well be there: never taken for none.
+        const files::PathLookup found = files::LookUpPath(target);
+        if (found.Failed()) return Made::Unread;
         if (found.Missing()) {
-            claimed_.emplace(target, std::move(claim));
-            return Made::Missing;
+            if (claim) {
+                claimed_.emplace(target, std::move(claim));
+                return Made::Missing;
+            }
+            // A claim that could not be put in place leaves the target unclaimed (ClaimError):
+            // the caller says why, or the commit's own claim does.
+            claim = std::make_unique<files::CommitClaim>();
+            const files::HostPath host = files::ToHostPath(target);
+            if (!host) return Made::Missing;
+            if (!claim->Take({host.path}, {})) {
+                claimError_ = claim->Error();
+                return Made::Missing;
+            }
+            continue;
         }
+        const int fd = files::HoldForRun(target);
+        if (fd == -ENOENT) continue;
+        if (fd == -EACCES) return Made::Held;
+        if (fd < 0) return Made::Unread;
+        held_[target] = fd;
+        owned_.insert(fd);
+        return Made::Ready;
     }
-    if (found.Failed()) return Made::Unread;
-    const int fd = files::HoldForRun(target);
-    if (fd == -ENOENT) return Made::Missing;
-    if (fd == -EACCES) return Made::Held;
-    if (fd < 0) return Made::Unread;
-    held_[target] = fd;
-    owned_.insert(fd);
-    return Made::Ready;
+    return Made::Unread;
 }
 
 WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work, int heldFd) {
@@ -75,7 +87,7 @@ WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work
     if (heldFd < 0) {
         // Held from this read to the commit: another program's save meanwhile would be lost
         // under it.
-        if (const Made kept = HoldTarget(target, false); kept != Made::Ready) return kept;
+        if (const Made kept = HoldTarget(target); kept != Made::Ready) return kept;
         heldFd = held_.at(target);
     }
     std::unique_ptr<files::ReplaceFile> copy = WorkFor(target);

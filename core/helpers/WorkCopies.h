@@ -36,7 +36,8 @@ public:
     // The work copy of `target` (a Windows path), made the first time a run asks for it: later
     // asks give the same work file, with what the run wrote into it since. The target is held
     // from this read until the commit ends (files::HoldForRun), so that no other program saves
-    // into it meanwhile: one that holds it for writing now refuses the copy (Held). `heldFd`,
+    // into it meanwhile: one that holds it for writing now refuses the copy (Held); one not there
+    // is claimed as Keep claims it (Missing). `heldFd`,
     // when given, is the target as the caller holds it open itself until the commit, with share
     // marks that keep other programs from writing it meanwhile: the copy is read through it, and
     // the commit takes it as the run's hold (Hold).
@@ -48,6 +49,11 @@ public:
     // as a kept one), Unread when its look-up or hold failed, Held when another program holds it
     // for writing.
     [[nodiscard]] Made Keep(const std::string& target);
+    // Whether the run claims `target`, seen missing by Keep or CopyOf (false where its claim
+    // could not be put in place: ClaimError tells why, or where it has no host path).
+    bool Claims(const std::string& target) const { return claimed_.contains(target); }
+    // The errno of the claim the last Keep or CopyOf could not put in place; 0 when none.
+    int ClaimError() const { return claimError_; }
     // Keep for a form that saves again: a hold a commit carried over to the new file goes on; one
     // whose file went (removed, or replaced another way) is taken anew.
     [[nodiscard]] Made KeepAgain(const std::string& target);
@@ -115,8 +121,7 @@ public:
     bool Empty() const { return work_.empty() && removes_.empty(); }
 
 private:
-    // Keep; `claimMissing` false takes no claim where none is (a copy of a file not there).
-    Made HoldTarget(const std::string& target, bool claimMissing);
+    Made HoldTarget(const std::string& target);
     void EndRun();
     std::map<std::string, std::unique_ptr<files::ReplaceFile>> work_;  // by target
     std::set<std::string> removes_;
@@ -125,6 +130,7 @@ private:
     std::map<std::string, std::unique_ptr<files::CommitClaim>> claimed_;  // targets kept where none was
     std::string failed_;
     bool lookUpFailed_ = false;
+    int claimError_ = 0;
 };
 
 }  // namespace qv

@@ -74,6 +74,21 @@ bool ShowIfInUse(std::string_view winPath) {
     return true;
 }
 
+std::string ClaimNotWrittenText(int error) {
+    std::string why;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: why = Gb("磁盘没有空间"); break;
+    case EACCES:
+    case EPERM: why = Gb("没有写权限"); break;
+    case EROFS: why = Gb("磁盘写保护"); break;
+    case ENOTDIR:
+    case EEXIST: why = Gb("不是文件夹"); break;
+    default: why = Gb("错误") + std::to_string(error); break;
+    }
+    return files::ClaimFolder().string() + Gb("写文件错!") + "(" + why + ")";
+}
+
 void ShowFileWriteFault(std::string_view winPath) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", FileWriteFaultText(winPath).c_str());
 }

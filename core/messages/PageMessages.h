@@ -64,6 +64,10 @@ void ShowNotWritten(std::string_view winPath, const std::string& said);
 // ShowNotWritten of database `name` in `folder`: "(<name>)数据库写盘失败,数据库未改变".
 void ShowDatabaseNotWritten(std::string_view folder, std::string_view name);
 
+// A claim of a file to be made that could not be put in place: the claims folder where every
+// program looks before it makes a file, and why (`error`, an errno): "<folder>写文件错!(<why>)".
+std::string ClaimNotWrittenText(int error);
+
 // FileOpenFaultText in an error box.
 void ShowFileOpenFault(std::string_view winPath, int opened);
 

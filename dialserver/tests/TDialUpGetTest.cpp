@@ -294,7 +294,8 @@ TEST_F(TDialUpGetTest, SavedDeviceOfOtherCaseIsChosenAndTheNumberSurvivesARun) {
 }
 
 // BHDEV.QV3 there but damaged or failing to open: it is named, and closing stores nothing over
-// it, so that the senders keep the number they dial.
+// it, so that the senders keep the number they dial: the first close says so and keeps the window;
+// the next closes it, storing nothing either, though the file reads by then.
 TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
     for (const bool cut : {true, false}) {
         SCOPED_TRACE(cut ? "cut" : "its open failing");
@@ -307,16 +308,24 @@ TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
             files::FaultInjector::FailAt(files::FileOp::Open, files::FilePlace{machine.Host("C:\\QV3\\BHDEV.QV3")});
         }
         test::ScriptedDialogs shown;
-        shown.Answer(ui::mrOk);
+        shown.AnswerEveryMessage(ui::mrOk);
         auto form = Window();
-        files::FaultInjector::Clear();
+        files::FaultInjector::Clear();  // the open fails at the show only
         ASSERT_EQ(shown.Messages().size(), 1u);
-        const std::string said = text::ToUtf8(shown.Messages()[0].text);
-        EXPECT_NE(said.find("BHDEV.QV3"), std::string::npos) << said;
-        EXPECT_NE(said.find(cut ? "文件已损坏" : "读文件错!"), std::string::npos) << said;
         ChooseDevice(*form, sim->Device(sending));
         test::Click(*form, "Exit");
+        EXPECT_TRUE(form->isVisible()) << "nothing stored: the window stays";
+        ASSERT_EQ(shown.Messages().size(), 2u);
+        for (const test::ShownMessage& m : shown.Messages()) {
+            const std::string said = text::ToUtf8(m.text);
+            EXPECT_NE(said.find("BHDEV.QV3"), std::string::npos) << said;
+            EXPECT_NE(said.find(cut ? "文件已损坏" : "读文件错!"), std::string::npos) << said;
+        }
+        EXPECT_NE(text::ToUtf8(shown.Messages()[1].text).find("没有存盘"), std::string::npos);
+        EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
+        test::Click(*form, "Exit");
         EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(shown.Messages().size(), 2u) << "said once";
         EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
     }
 }

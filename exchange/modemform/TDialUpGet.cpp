@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QtWidgets/QApplication>
@@ -151,6 +152,13 @@ bool TDialUpGet::StoreSettings() {
     records.number = modem::RecordOf(FromQString(PhoNumber->currentText()));
     std::string said;
     const modem::ShownModemSettings::Stored stored = settings_.Store(records, said);
+    // Nothing stored over a file that did not read keeps the window the first time, said, so the
+    // choice is not taken for kept; the next close goes without it.
+    if (stored == modem::ShownModemSettings::Stored::NotStored) {
+        if (std::exchange(notStoredSaid_, true)) return true;
+        SayFault(said);
+        return false;
+    }
     SayFault(said);
     // A refusal is said by the store; the next close stores the choice over the file as it is now.
     return stored != modem::ShownModemSettings::Stored::Refused;
@@ -165,6 +173,7 @@ void TDialUpGet::FormShow() {
     if (!modems) SayFault(FileReadFaultText(comm::ModemListPath().string()));
     for (const std::string& name : modems.value_or(std::vector<std::string>{})) Device->addItem(ToQString(name));
     if (Device->count() > 0) Device->setCurrentIndex(0);
+    notStoredSaid_ = false;
     SayFault(settings_.Read(Context().InstallRoot));
     const std::string wanted = text::UpperCase(CutTo(modem::RecordText(settings_.Records().device), kMaxModemSetting));
     for (int i = 0; i < Device->count(); ++i) {

@@ -105,7 +105,8 @@ private:
     // Says `gbText` when not empty (kMessageError).
     void SayFault(const std::string& gbText) const;
     // Stores the modem and number chosen over BHDEV.QV3 as shown; false when another program
-    // changed or removed it since (said, the file read anew, the choice left on screen).
+    // changed or removed it since (said, the file read anew, the choice left on screen), and at
+    // the first close that stored nothing over a file that did not read (said).
     bool StoreSettings();
     void CallChanged();
 
@@ -115,6 +116,7 @@ private:
     bool sending_ = false;
     bool started_ = false;
     modem::ShownModemSettings settings_;  // BHDEV.QV3 as last read
+    bool notStoredSaid_ = false;          // since the show
     std::uint32_t total_ = 0;
     std::string progressText_;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> callWatchers_;

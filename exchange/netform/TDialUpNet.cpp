@@ -151,6 +151,9 @@ void TDialUpNet::StorePassword(const std::string& password) {
     case Shown::Stored::Failed:
         ShowCodedMessage(kMsgNone, kMessageError, "%s\n%s", Gb("网络设置不能存盘").c_str(), said.c_str());
         break;
+    case Shown::Stored::NotStored:  // said before the store: not met here
+        ShowCodedMessage(kMsgNone, kMessageError, "%s", said.c_str());
+        break;
     case Shown::Stored::Refused:
         // Said by the store, and read anew: the settings another program stored are shown and
         // dialled next, the password typed and the box left for the next 连接 to store over them.

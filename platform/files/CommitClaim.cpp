@@ -170,6 +170,7 @@ fs::path ClaimFolder() {
 
 bool CommitClaim::Take(const std::vector<fs::path>& files, const std::vector<fs::path>& folders) {
     LetGo();
+    error_ = 0;
     const fs::path folder = ClaimFolder();
     if (folder.empty()) return true;  // no machine root: no other program to tell
     static std::atomic<unsigned> made{0};
@@ -185,17 +186,28 @@ bool CommitClaim::Take(const std::vector<fs::path>& files, const std::vector<fs:
     // is whole, and live while its lock stands. No flush: it counts only while this process runs.
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 3; ++attempt) {
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+            error_ = errno;
+            return false;
+        }
         fd = ::open(first.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != ENOENT) return false;  // ENOENT: another claim's end removed the folder
+        if (fd < 0 && errno != ENOENT) {  // ENOENT: another claim's end removed the folder
+            error_ = errno;
+            return false;
+        }
     }
-    if (fd < 0) return false;
+    if (fd < 0) {
+        error_ = ENOENT;
+        return false;
+    }
     std::string body;
     if (LockWhole(fd, true) == ByteLock::Refused) body = OwnerLine();
     for (const fs::path& file : files) body += "T\t" + file.string() + '\n';
     for (const fs::path& tree : folders) body += "F\t" + tree.string() + '\n';
     body += "END\n";
+    errno = 0;
     if (!WriteAllOf(fd, body) || ::rename(first.c_str(), note.c_str()) != 0) {
+        error_ = errno != 0 ? errno : EIO;
         (void)::unlink(first.c_str());
         ::close(fd);
         (void)::rmdir(folder.c_str());

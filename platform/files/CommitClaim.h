@@ -25,13 +25,16 @@ public:
     CommitClaim& operator=(const CommitClaim&) = delete;
 
     // Claims `files` (host paths) and `folders` (each with every path below it). False when the
-    // note could not be put in place (nothing is claimed then).
+    // note could not be put in place (nothing is claimed then; Error tells why).
     [[nodiscard]] bool Take(const std::vector<std::filesystem::path>& files,
                             const std::vector<std::filesystem::path>& folders);
     void LetGo();
+    // The errno of the last Take that failed (0 after one that went through).
+    int Error() const { return error_; }
 
 private:
     int fd_ = -1;
+    int error_ = 0;
     std::filesystem::path note_;
 };
 

@@ -295,7 +295,7 @@ void SayWriteFailed(std::string_view name, std::string_view committed = {}) {
 }  // namespace
 
 TextRun ExportDatabaseText(std::string_view name, std::string_view folder, std::string_view winTarget,
-                           Progress& progress) {
+                           Progress& progress, int heldFd) {
     r_open database;
     const int opened = database.Open(name, folder, kAccessRead);
     // A database that is there but does not read is said, never taken for one without units.
@@ -311,6 +311,7 @@ TextRun ExportDatabaseText(std::string_view name, std::string_view folder, std::
     const std::int32_t count = database.RecordCount();
     const std::string target(winTarget);
     files::ReplaceFile replace(target);
+    replace.HoldsTarget(heldFd);
     TextSink sink(replace.WorkPath());
     progress.Start(FormatText(Gb("正在转换: %s").c_str(), std::string(name).c_str()), count, true);
     const std::int32_t perBlock = static_cast<std::int32_t>(std::max<std::size_t>(1, (256 * 1024) / length));

@@ -52,8 +52,9 @@ enum class TextRun { Done, Empty, Stopped, Failed };
 
 // Writes database `name` of `folder` to the text file `winTarget` (replaced only when written
 // whole). Empty when the database does not open or has no units; Failed after a message.
+// `heldFd`: the caller's hold of the target (ReplaceFile::HoldsTarget), or -1.
 TextRun ExportDatabaseText(std::string_view name, std::string_view folder, std::string_view winTarget,
-                           Progress& progress);
+                           Progress& progress, int heldFd = -1);
 
 // Reads the text file `textName` of `textFolder` into a new database laid out by `fields`
 // (`codeFields` as user integer 2), sorts it by main code without regard to case and moves it

@@ -10,6 +10,7 @@
 #include "core/context/TaskContext.h"
 #include "core/evaluator/BdsQz.h"
 #include "core/evaluator/FormulaResult.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/FieldValue.h"
@@ -193,14 +194,17 @@ IndicatorCopyResult CopyDatabaseAcross(const IndicatorCopy& copy, std::string_vi
     }
     std::string target;
     std::unique_ptr<DatabaseWriter> writer;
-    // The target is held from its check, through the question, to the copy's commit: another
-    // program's save or protection set meanwhile is refused, never lost under the copy.
+    // The target is held from its check, through the question, to the copy's commit, or claimed
+    // where none is: another program's save, protection set or new file meanwhile is refused,
+    // never lost under the copy.
     WorkCopies holds;
     {
         ScopedTaskFolders scope;
         if (!scope.PointAt(copy.TargetTask)) return IndicatorCopyResult::Failed;
         target = source.substr(0, source.find('.')) + "." + CurrentYearDigits() + PeriodLetter();
-        if (FileExistsIn(target, Context().DataFolder)) {
+        const TargetLook look = LookToReplaceOrSay(JoinPath(target, Context().DataFolder), holds);
+        if (look.Failed()) return IndicatorCopyResult::Refused;
+        if (look.Found()) {
             if (RefusedAsProtected(target, Context().DataFolder, "(" + target + Gb(")数据库已保护,不能覆盖"), nullptr,
                                    &holds)) {
                 return IndicatorCopyResult::Refused;

@@ -299,7 +299,7 @@ int SaveMergeRecords(r_open& file, const MergeWork& work, std::span<const std::i
             const std::string target = targetFor(stem);
             if (!OutputNameAllowed(target)) return 0;
             bool lookUpFailed = false;
-            skipping = !MayReplaceDatabase(target, &lookUpFailed, &copies);
+            skipping = !MayReplaceDatabase(target, copies, &lookUpFailed);
             if (lookUpFailed) return 0;  // said: no part is written without it
             if (skipping && mode == kSaveChosen) return 0;
             if (!skipping) outputs.push_back({target, nullptr});

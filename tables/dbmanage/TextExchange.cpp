@@ -4,6 +4,7 @@
 
 #include "core/context/TaskContext.h"
 #include "core/database/DatabaseWriter.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/helpers/WorkCopies.h"
 #include "core/layout/DatabaseLayout.h"
@@ -33,13 +34,17 @@ std::string ImportTargetName(std::string_view textName) {
 
 TextRun ExportDatabaseToText(std::string_view database, Progress& progress) {
     const std::string textName = std::string(StemOf(database)) + ".ASI";
-    const files::PathLookup old = LookUpOrSay(JoinPath(textName, Context().TempFolder));
+    const std::string path = JoinPath(textName, Context().TempFolder);
+    // Held from the question to the export's commit, or claimed where none is.
+    WorkCopies holds;
+    const TargetLook old = LookToReplaceOrSay(path, holds);
     if (old.Failed()) return TextRun::Failed;
     if (old.Found() &&
         ShowCodedMessage(kMsgNone, kMessageYesNo, "%s", Gb("该文本格式文件已存在,覆盖吗?").c_str()) != kAnswerYes) {
         return TextRun::Empty;
     }
-    return ExportDatabaseText(database, Context().DataFolder, Context().TempFolder + textName, progress);
+    return ExportDatabaseText(database, Context().DataFolder, Context().TempFolder + textName, progress,
+                              holds.HoldOf(path));
 }
 
 TextRun ImportTextToDatabase(std::string_view textName, Progress& progress) {
@@ -49,13 +54,13 @@ TextRun ImportTextToDatabase(std::string_view textName, Progress& progress) {
         return TextRun::Failed;
     }
     const std::string path = JoinPath(target, Context().DataFolder);
-    const files::PathLookup existing = LookUpOrSay(path);
-    if (existing.Failed()) return TextRun::Failed;
-    // The database asked about is held from the question to the import's commit: another
-    // program's save or protection set meanwhile is refused, never lost under the import.
+    // The database asked about is held from the question to the import's commit, and one not
+    // there claimed: another program's save, protection set or new file meanwhile is refused,
+    // never lost under the import.
     WorkCopies holds;
+    const TargetLook existing = LookToReplaceOrSay(path, holds);
+    if (existing.Failed()) return TextRun::Failed;
     if (existing.Found()) {
-        if (!HoldDatabaseToReplace(target, Context().DataFolder, holds)) return TextRun::Failed;
         if (ShowCodedMessage(kMsgNone, kMessageYesNo, Gb("数据库(%s)已存在,覆盖吗?").c_str(), target.c_str()) != kAnswerYes) {
             return TextRun::Empty;
         }

@@ -12,6 +12,7 @@
 #include "core/context/TaskContext.h"
 #include "core/database/DatabaseWriter.h"
 #include "core/formula/cffx.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/helpers/PathHelpers.h"
 #include "core/layout/DatabaseLayout.h"
 #include "core/layout/HeaderItems.h"
@@ -142,20 +143,21 @@ bool TJSB_GL::Accept() {
     if (!JscsCheck()) return false;
     const std::string result = FieldText(settings_.ResultName);
     const std::string& data = qv::Context().DataFolder;
-    // A result that may be there but could not be looked up is said: whether it is protected
-    // cannot be told, so it is not offered for overwriting.
-    const qv::files::PathLookup found = qv::LookUpOrSay(qv::JoinPath(result, data));
-    if (found.Failed()) return false;
-    // The result and its settings are held from before the question to the run's commit: another
-    // program's save or protection set meanwhile is refused, never lost under the new result.
+    // The result and its settings are held from before the question to the run's commit, or
+    // claimed where none is: another program's save, protection set or new file meanwhile is
+    // refused, never lost under the new result. A result that may be there but could not be
+    // looked up is said: whether it is protected cannot be told, so it is not offered for
+    // overwriting.
     resultHolds_.Discard();
+    const qv::TargetLook found = qv::LookToReplaceOrSay(qv::JoinPath(result, data), resultHolds_);
+    if (found.Failed()) return false;
+    if (!qv::HoldDatabaseToReplace(qv::ResultSettingsName(result), data, resultHolds_)) return false;
     if (found.Found()) {
         // A result whose header is damaged may be protected: not offered for overwriting either.
         if (qv::RefusedAsProtected(result, data, Gb("检索结果已存在,并且加了保护,不能重新产生"), nullptr,
                                    &resultHolds_)) {
             return false;
         }
-        if (!qv::HoldDatabaseToReplace(qv::ResultSettingsName(result), data, resultHolds_)) return false;
         if (qv::ShowCodedMessage(0, qv::kMessageYesNo, Gb("(%s)检索结果已存在,是否覆盖?").c_str(), result.c_str()) !=
             qv::kAnswerYes) {
             return false;

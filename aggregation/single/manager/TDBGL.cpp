@@ -366,16 +366,15 @@ bool TDBGL::MergeResults(int table) {
     const std::string& sing = Context().SingFolder;
     // A target that could not be looked up may be a result: said, and nothing made over it.
     const std::string path = files::JoinWindowsPath(sing, target);
-    const files::PathLookup there = LookUpOrSay(path);
-    if (there.Failed()) return false;
-    // The result asked about is held from the question to the merge's commit: another program's
-    // save meanwhile would be lost under the merged result.
+    // The result asked about is held from the question to the merge's commit, and one not there
+    // claimed: another program's save or new file meanwhile would be lost under the merged result.
     WorkCopies holds;
-    if (const std::string fault = there.IsFile() ? HoldToReplace(path, holds) : std::string(); !fault.empty()) {
-        ShowPrompt(kPromptPlain, kMessageError, "%s", fault.c_str());
+    const TargetLook there = LookToReplace(path, holds);
+    if (there.Failed()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", there.fault.c_str());
         return false;
     }
-    if (there.IsFile() &&
+    if (there.Found() &&
         ShowPrompt(kPromptPlain, kMessageYesNo, Gb("(%s)结果已存在,覆盖吗?").c_str(), target.c_str()) != 'Y') {
         return false;
     }

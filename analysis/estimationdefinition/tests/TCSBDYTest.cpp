@@ -375,6 +375,30 @@ TEST_F(TCSBDYTest, CriteriaThatNoLongerCompileAfterAnExtractionSaveLoseTheirComp
     EXPECT_EQ(Said()[1].rfind("(1)行:", 0), 0u) << Said()[1];
 }
 
+// The criteria compiled again after an extraction save hold what that compile read until its
+// outcome is written, as every save's compile does: another program's save of a definition it
+// read, while the failing criterion is shown, is refused (in use at its side).
+TEST_F(TCSBDYTest, TheCriteriaCompiledAgainHoldTheDefinitionsTheyReadUntilTheirOutcomeIsWritten) {
+    const qv::TableParamRecord table = qv::test::EstimationTable('H', 2, 2, 20000);
+    qv::test::WriteEstimationTable(1, table);
+    ASSERT_EQ(qv::test::SaveExtractionFormulas(1, table, {"$$S1.2003.3:", "AA(1,1)=A(1,1)", "$$2004.3:", "AA(1,1)=A(1,2)"}), 0);
+    ASSERT_EQ(qv::test::SaveCriteria(1, table, {"$$S1.2003.3:A(1,1)>0", "A(1,1)<=0"}), 0);
+    const std::string definition = qv::Context().ParaFolder + std::string(qv::kBaseTableDirectory);
+    ASSERT_TRUE(std::filesystem::exists(machine.Host(definition)));
+    const std::string before = machine.ReadFile(definition);
+    qv::test::WriterSave theirs = qv::test::WriterSave::Failed;
+    Run(1, 5, [&](TCSBDY& f) {
+        Find<qv::KvlRichEdit>(f, "GsBox").setPlainText("$$2004.3:\nAA(1,1)=A(1,2)");
+        dialogs.Answer(qv::ui::mrYes);
+        dialogs.AnswerAfter([&] { theirs = qv::test::SaveAsAnotherProgram(machine.Host(definition), "<theirs>"); },
+                            qv::ui::mrNo);  // the failing criterion's box
+        Click(f, "Save");
+    });
+    EXPECT_FALSE(Exists("CSBSTTJG.001")) << "the criteria no longer compile";
+    EXPECT_EQ(theirs, qv::test::WriterSave::Refused);
+    EXPECT_EQ(machine.ReadFile(definition), before);
+}
+
 TEST_F(TCSBDYTest, TheBlankTableOfACTableHasTenEmptyColumns) {
     qv::test::WriteEstimationTable(1, qv::test::EstimationTable('C', 2, 1, 0));
     const std::filesystem::path pdf = machine.Root() / "blank.pdf";

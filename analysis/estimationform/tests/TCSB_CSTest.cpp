@@ -210,6 +210,31 @@ TEST_F(TCSB_CSTest, AResultAskedAboutIsHeldFromTheQuestionToTheRunsCommit) {
     }
 }
 
+// A result not there when the run looks is made unasked, named by the dialog or, by result groups
+// ("*", once asked), by each database: another program that makes it while the run goes on (its
+// own commit of a new file, at the run's first step) is refused and told it is in use, or its file
+// is still there after the run; never told written and then replaced.
+TEST_F(TCSB_CSTest, AFileAnotherProgramMakesAtAResultSeenMissingIsRefusedOrKept) {
+    Make(3);
+    SameEnterpriseTable();
+    const struct {
+        const char* name;  // typed
+        const char* result;
+        bool asked;  // by result groups
+    } cases[] = {{"", "CSJG03.001", false}, {"*", "QY.001", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        const std::string result = qv::Context().AnalFolder + c.result;
+        std::filesystem::remove(machine.Host(result));
+        progress = qv::test::RecordingProgress();
+        if (c.asked) dialogs.Answer(qv::ui::mrYes);
+        if (qv::test::NewFileMeanwhileRefused(progress, 1, result, machine.Host(result),
+                                              [&] { Run({1}, {"QY.043"}, c.name); })) {
+            EXPECT_TRUE(std::filesystem::exists(machine.Host(result))) << "the run made its result";
+        }
+    }
+}
+
 // A result whose look-up fails may or may not be there: it is said as a read that failed, never
 // offered for overwriting as one that is there, and nothing is produced.
 TEST_F(TCSB_CSTest, AResultThatCouldNotBeLookedUpIsSaidNotOfferedForOverwriting) {

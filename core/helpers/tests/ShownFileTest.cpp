@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/messages/PageMessages.h"
+#include "platform/files/CommitClaim.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/text/Gb2312.h"
@@ -71,6 +72,27 @@ TEST_F(ShownFileTest, AFileAnotherProgramMakesWhileTheSaveOfNoneGoesInIsRefusedN
         EXPECT_TRUE(messages.Shown().empty());
         EXPECT_EQ(test::SaveAsAnotherProgram(host, "theirs"), test::WriterSave::Saved) << "noted: held no longer";
     }
+}
+
+// A save of a file shown as none whose claim the claims folder refuses writes nothing and says
+// so naming that folder and why, not the shown file (which nothing kept from being written).
+TEST_F(ShownFileTest, ASaveOfNoneWhoseClaimCannotBeWrittenNamesTheClaimsFolder) {
+    const std::filesystem::path claims = files::ClaimFolder();
+    ASSERT_FALSE(claims.empty());
+    machine.WriteFile(kShown, "");
+    std::filesystem::remove(machine.Host(kShown));
+    {
+        std::FILE* f = std::fopen(claims.c_str(), "wb");  // not a folder
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    messages.AcceptNotices();
+    ShownFile shown;
+    ASSERT_TRUE(shown.Note(kShown));
+    EXPECT_FALSE(Save(shown, "mine"));
+    std::filesystem::remove(claims);
+    EXPECT_FALSE(std::filesystem::exists(machine.Host(kShown)));
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{claims.string() + "写文件错!(不是文件夹)"});
 }
 
 TEST_F(ShownFileTest, ASaveWhoseNotingDidNotReadKeepsTheFileHeldUntilTheNextSave) {

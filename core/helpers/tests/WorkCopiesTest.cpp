@@ -110,19 +110,30 @@ TEST_F(WorkCopiesTest, AHoldGoesOnFromTheFileReadToTheFileSaved) {
     EXPECT_EQ(machine.ReadFile(names[0]), "saved twice and after");
 }
 
-// A form that keeps a file not there yet (a settings file its save makes) claims it before it
-// finds none: another program's make of it before the form's commit (by an open, or by its own
-// commit) is refused as in use, never written over; the file the commit made is held on until the
-// form lets go.
+// A form that keeps a file not there yet (a settings file its save makes), or a run that asks for
+// the copy of one, claims it before it finds none: another program's make of it before the
+// commit (by an open, or by its own commit) is refused as in use, never written over; the file
+// the commit made is held on until the form lets go.
 TEST_F(WorkCopiesTest, AFileKeptWhereNoneWasIsNotMadeByAnotherProgramBeforeTheCommit) {
     const std::string target = "C:\\D\\NEW.SET";
     const fs::path host = machine.Host(target);
-    for (const bool byCommit : {false, true}) {
-        SCOPED_TRACE(byCommit ? "made by a commit" : "made by an open");
+    const struct {
+        const char* what;
+        bool copied;    // CopyOf, not Keep
+        bool byCommit;  // the other program makes it by its own commit, not by an open
+    } cases[] = {
+        {"kept, made by an open", false, false},
+        {"kept, made by a commit", false, true},
+        {"copied, made by an open", true, false},
+        {"copied, made by a commit", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         fs::remove(host);
         WorkCopies form;
-        ASSERT_EQ(form.Keep(target), WorkCopies::Made::Missing);
-        EXPECT_EQ(test::MakeAsAnotherProgram(target, host, "theirs", byCommit), test::WriterSave::Refused);
+        std::string copy;
+        ASSERT_EQ(c.copied ? form.CopyOf(target, copy) : form.Keep(target), WorkCopies::Made::Missing);
+        EXPECT_EQ(test::MakeAsAnotherProgram(target, host, "theirs", c.byCommit), test::WriterSave::Refused);
         ASSERT_TRUE(form.Fresh(target).WriteWork("the form's"));
         ASSERT_TRUE(form.Commit());
         EXPECT_EQ(machine.ReadFile(target), "the form's");

@@ -183,7 +183,9 @@ TEST_F(TDialUpGetTest, WithNoModemListedClosingKeepsTheStoredModem) {
 }
 
 // BHDEV.QV3 there but damaged, or failing to open: it is named, no number is offered from it,
-// and closing stores nothing over it (the receiving program reads the modem from it too).
+// and closing stores nothing over it (the receiving program reads the modem from it too): the
+// first close says so and keeps the dialog, so the number typed is not taken for stored; the
+// next closes it.
 TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
     ListModems({sim.Device(sending)});
     const struct {
@@ -204,19 +206,26 @@ TEST_F(TDialUpGetTest, ASettingsFileThatDidNotReadIsNamedAndNotWrittenOver) {
         }
         auto form = Dialog();
         test::ScriptedDialogs shown;
-        shown.Answer(ui::mrOk);
+        shown.AnswerEveryMessage(ui::mrOk);
+        bool kept = false;
         shown.OnForm("TDialUpGet", [&](ui::TForm& f) {
             EXPECT_EQ(test::Text(f, "PhoNumber"), "");
             test::SetText(f, "PhoNumber", "5551234");
             test::Click(f, "Exit");
+            kept = f.isVisible();
+            test::Click(f, "Exit");
         });
         form->ShowDialog();
         files::FaultInjector::Clear();
-        ASSERT_EQ(shown.Messages().size(), 1u);
-        const std::string said = text::ToUtf8(shown.Messages()[0].text);
-        EXPECT_NE(said.find("BHDEV.QV3"), std::string::npos) << said;
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        EXPECT_EQ(shown.Messages()[0].icon, ui::MessageIcon::Stop);
+        EXPECT_TRUE(kept) << "the first close stored nothing: the dialog stays";
+        ASSERT_EQ(shown.Messages().size(), 2u) << "the show, the first close";
+        for (const test::ShownMessage& m : shown.Messages()) {
+            const std::string said = text::ToUtf8(m.text);
+            EXPECT_NE(said.find("BHDEV.QV3"), std::string::npos) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_EQ(m.icon, ui::MessageIcon::Stop);
+        }
+        EXPECT_NE(text::ToUtf8(shown.Messages()[1].text).find("没有存盘"), std::string::npos);
         EXPECT_TRUE(machine.ReadFile("C:\\QV3\\BHDEV.QV3") == bytes);
     }
 }

@@ -18,6 +18,7 @@
 #include "tables/dbmanage/tests/TextFixture.h"
 #include "testing/MessageScript.h"
 #include "testing/OtherProgram.h"
+#include "testing/RecordingProgress.h"
 #include "testing/SaveWays.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -92,6 +93,37 @@ TEST_F(HeldDatabaseTest, ADatabaseAskedAboutIsHeldFromTheQuestionToTheImportsCom
         if (test::OtherWasRefused(way, end, path, machine.Host(path))) {
             EXPECT_EQ(run, TextRun::Done);
             EXPECT_FALSE(test::StillThere(way, path, machine.Host(path)));
+        }
+    }
+}
+
+// A text import or export whose target is not there when it looks writes it unasked: another
+// program that makes that file while the run goes on (its own commit of a new file, at the run's
+// first step) is refused and told the file is in use, or its file is still there after the run;
+// never told written and then replaced.
+TEST_F(HeldDatabaseTest, AFileAnotherProgramMakesAtATargetSeenMissingIsRefusedOrKept) {
+    test::WriteSampleUnitTask();
+    const struct {
+        const char* what;
+        std::string target;
+        std::function<TextRun(Progress&)> run;
+    } roads[] = {
+        {"数据转入", Context().DataFolder + "Q.043", [](Progress& p) { return ImportTextToDatabase("Q.ASI", p); }},
+        {"数据转出", Context().TempFolder + "Q.ASI", [](Progress& p) { return ExportDatabaseToText("Q.043", p); }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.what);
+        ASSERT_EQ(test::WriteUnitDatabase("Q", 2), "Q.043");
+        NoProgress none;
+        ASSERT_EQ(ExportDatabaseText("Q.043", Context().DataFolder, Context().TempFolder + "Q.ASI", none), TextRun::Done);
+        std::filesystem::remove(machine.Host(road.target));
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        test::RecordingProgress progress;
+        TextRun run = TextRun::Failed;
+        if (test::NewFileMeanwhileRefused(progress, 1, road.target, machine.Host(road.target),
+                                          [&] { run = road.run(progress); })) {
+            EXPECT_EQ(run, TextRun::Done);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "testing/FolderBytes.h"
 #include "testing/FolderCrashSweep.h"
 #include "testing/MessageScript.h"
+#include "testing/RecordingProgress.h"
 #include "testing/SaveWays.h"
 #include "platform/files/FileIo.h"
 #include "testing/UnitTaskBuilder.h"
@@ -60,6 +62,21 @@ protected:
             records.push_back(test::MakeRecord(fields, {"U" + std::to_string(u), Gb("单位")}, values));
         }
         return records;
+    }
+    // The other task's Q.053 of one unit, and the copy that adds it into the current task's layout
+    // (its row left empty), whose target is the current task's Q.043.
+    IndicatorCopy AddFromOther() {
+        {
+            ScopedTaskFolders scope;
+            scope.PointAt(other);
+            test::WriteDatabase("Q.053", otherLayout, 2, Units(otherLayout, 1));
+        }
+        IndicatorCopy add = Cut();
+        add.MarkedIsSource = false;
+        add.Target = current;
+        add.SourceTask = other;
+        add.TargetTask = Context().CurrentTask;
+        return add;
     }
     std::vector<double> Cells(const std::vector<FieldDescriptor>& fields, const std::vector<std::uint8_t>& record) const {
         std::vector<double> values;
@@ -119,17 +136,8 @@ TEST_F(IndicatorCopyTest, CuttingRowTwoMovesTheOtherCellsInOrder) {
 }
 
 TEST_F(IndicatorCopyTest, AddingLeavesTheMarkedRowEmpty) {
-    {
-        ScopedTaskFolders scope;
-        scope.PointAt(other);
-        test::WriteDatabase("Q.053", otherLayout, 2, Units(otherLayout, 1));
-    }
+    const IndicatorCopy add = AddFromOther();
     test::WriteDatabase("Q.043", current, 2, Units(current, 3));
-    IndicatorCopy add = Cut();
-    add.MarkedIsSource = false;
-    add.Target = current;
-    add.SourceTask = other;
-    add.TargetTask = Context().CurrentTask;
     test::MessageScript messages;
     messages.Answer(ui::mrYes);
     NoProgress none;
@@ -148,17 +156,8 @@ TEST_F(IndicatorCopyTest, ATargetAskedAboutIsHeldFromItsCheckToTheCopysCommit) {
     const std::string path = Context().DataFolder + "Q.043";
     for (const test::SaveWay way : {test::SaveWay::InPlace, test::SaveWay::Whole, test::SaveWay::Protect}) {
         SCOPED_TRACE(test::SaveWayName(way));
-        {
-            ScopedTaskFolders scope;
-            scope.PointAt(other);
-            test::WriteDatabase("Q.053", otherLayout, 2, Units(otherLayout, 1));
-        }
+        const IndicatorCopy add = AddFromOther();
         test::WriteDatabase("Q.043", current, 2, Units(current, 3));
-        IndicatorCopy add = Cut();
-        add.MarkedIsSource = false;
-        add.Target = current;
-        add.SourceTask = other;
-        add.TargetTask = Context().CurrentTask;
         test::MessageScript messages;
         messages.AcceptNotices();
         test::WayEnd end = test::WayEnd::Failed;
@@ -169,6 +168,23 @@ TEST_F(IndicatorCopyTest, ATargetAskedAboutIsHeldFromItsCheckToTheCopysCommit) {
             EXPECT_EQ(copied, IndicatorCopyResult::Done);
             EXPECT_FALSE(test::StillThere(way, path, machine.Host(path)));
         }
+    }
+}
+
+// A target not there when the copy looks is written unasked: another program that makes it while
+// the copy goes on (its own commit of a new file, at the copy's first step) is refused and told
+// it is in use, or its file is still there after the copy; never told written and then replaced.
+TEST_F(IndicatorCopyTest, AFileAnotherProgramMakesAtATargetSeenMissingIsRefusedOrKept) {
+    const std::string path = Context().DataFolder + "Q.043";
+    const IndicatorCopy add = AddFromOther();
+    std::filesystem::remove(machine.Host(path));
+    test::MessageScript messages;
+    messages.AcceptNotices();
+    test::RecordingProgress progress;
+    IndicatorCopyResult copied = IndicatorCopyResult::Failed;
+    if (test::NewFileMeanwhileRefused(progress, 1, path, machine.Host(path),
+                                      [&] { copied = CopyDatabaseAcross(add, "Q.053", progress); })) {
+        EXPECT_EQ(copied, IndicatorCopyResult::Done);
     }
 }
 

@@ -48,13 +48,17 @@ protected:
     }
     // Builds the work file from `names` and saves all its records in `mode`.
     int SaveAll(const std::vector<std::string>& names, int mode, std::string_view typed) {
+        NoProgress none;
+        return SaveAll(names, mode, typed, none);
+    }
+    int SaveAll(const std::vector<std::string>& names, int mode, std::string_view typed, Progress& progress) {
         MergeWork work;
         NoProgress none;
         EXPECT_EQ(BuildMergeWork(names, none, work), MergeBuild::Built);
         r_open file(kMergeWorkFile, Context().DataFolder, kAccessRead);
         std::vector<std::int32_t> all;
         for (std::int32_t n = 1; n <= work.Count; ++n) all.push_back(n);
-        return SaveMergeRecords(file, work, all, mode, typed, none);
+        return SaveMergeRecords(file, work, all, mode, typed, progress);
     }
 
     std::vector<FieldDescriptor> fields;
@@ -358,6 +362,33 @@ TEST_F(MergeWorkTest, ADatabaseAskedAboutIsHeldFromTheQuestionToTheSavesCommit) 
         if (test::OtherWasRefused(way, end, path, machine.Host(path))) {
             EXPECT_EQ(saved, 1);
             EXPECT_FALSE(test::StillThere(way, path, machine.Host(path)));
+        }
+    }
+}
+
+// An output not there when the save looks at it (as its first record comes) is written unasked:
+// another program that makes it while the save goes on (its own commit of a new file, at the
+// save's next step) is refused and told it is in use, or its file is still there after the save;
+// never told written and then replaced.
+TEST_F(MergeWorkTest, AFileAnotherProgramMakesAtAnOutputSeenMissingIsRefusedOrKept) {
+    const struct {
+        const char* what;
+        int mode;
+        const char* typed;
+        const char* target;  // the first output, looked at after the save's first step
+    } cases[] = {{"按位存盘", kSaveByDigits, "2", "AB.043"}, {"存为一个", kSaveChosen, "ALL", "ALL.043"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Context().DataFolder + c.target;
+        Write("A.043", {"ab1", "cd1"});
+        std::filesystem::remove(machine.Host(path));
+        test::MessageScript messages;
+        messages.AcceptNotices();
+        test::RecordingProgress progress;
+        int saved = 0;
+        if (test::NewFileMeanwhileRefused(progress, 2, path, machine.Host(path),
+                                          [&] { saved = SaveAll({"A.043"}, c.mode, c.typed, progress); })) {
+            EXPECT_EQ(saved, 1);
         }
     }
 }
