@@ -27,6 +27,14 @@ std::string FileReadFaultText(std::string_view winPath) {
 
 std::string FileInUseReadText(std::string_view winPath) { return std::string(winPath) + Gb("正被其它程序使用,不能读!"); }
 
+std::string FileInUseOpenText(std::string_view winPath) {
+    return std::string(winPath) + Gb("正被其它程序使用,不能打开!");
+}
+
+void ShowFileInUseAtOpen(std::string_view winPath) {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", FileInUseOpenText(winPath).c_str());
+}
+
 std::string FileDamagedText(std::string_view winPath) { return "(" + std::string(winPath) + Gb(")文件已损坏"); }
 
 std::string FileOpenFaultText(std::string_view winPath, int opened) {
