@@ -106,7 +106,8 @@ std::function<void(const std::string&, bool)>& BeforePress() {
 void SetBeforePressHook(std::function<void(const std::string& button, bool last)> hook) { BeforePress() = std::move(hook); }
 
 void BeforePressing(const std::string& button, bool last) {
-    if (const auto& hook = BeforePress()) hook(button, last);
+    // A copy: a hook may clear or replace itself, which would destroy the one it runs in.
+    if (const auto hook = BeforePress()) hook(button, last);
 }
 
 std::function<SweepOutcome()> CommandSweepRun(std::function<void()> start, std::string_view pressForm,

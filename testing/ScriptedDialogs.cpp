@@ -229,7 +229,8 @@ bool ScriptedDialogs::RunPrintDialog(QPrinter& printer, ui::PrintRange& range) {
     if (printAnswers_.empty() && acceptEveryPrint_) {
         dialogs_.push_back({DialogKind::Print, {}, {}, {}, {}});
         answer = ui::PrintRange{range.minPage, range.maxPage, 0, 0, 1};
-        if (printConfirmed_) printConfirmed_(printer);
+        // A copy: the call may set another, which would destroy the one it runs in.
+        if (const auto confirmed = printConfirmed_) confirmed(printer);
     } else if (!Take(printAnswers_, answer, DialogKind::Print, {}) || !answer) {
         return false;
     }

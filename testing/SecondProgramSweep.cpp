@@ -25,6 +25,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/progress/FirstStepHook.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
@@ -42,6 +43,7 @@ std::string_view SaveWayName(SaveWay way) {
         case SaveWay::InPlace: return "saved in place";
         case SaveWay::Whole: return "saved whole";
         case SaveWay::NewFile: return "a new file made";
+        case SaveWay::Target: return "a target made";
     }
     return "?";
 }
@@ -147,6 +149,25 @@ SaidBack WriteMarker(int fd, const std::string& marker, long long end) {
     return {};
 }
 
+// `bytes` written beside `file` and put in place by a commit of the second program's own, as a
+// program that saves a copy renamed over the file (or a new file) does.
+SaidBack CommitWhole(const fs::path& file, const std::string& bytes) {
+    const fs::path work = file.parent_path() / files::RandomWorkName(file.parent_path());
+    const int fd = files::OpenShared(work, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
+    if (fd == -EACCES) return {SaveResult::Refused};  // a folder another commit claims
+    if (fd < 0) return {SaveResult::Failed, fd};
+    // Nothing is flushed: no power is cut here, and a flush only costs the test time.
+    const bool whole = files::WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    (void)files::CloseShared(fd);
+    if (!whole) return {SaveResult::Failed, -EIO};
+    files::FileCommit commit;
+    commit.Replace(file, work);
+    commit.LeaveFolderUnflushed();
+    if (commit.Run()) return {};
+    if (commit.LastFailure() == files::FileCommit::Failure::Held) return {SaveResult::Refused};
+    return {SaveResult::Failed, static_cast<int>(commit.LastFailure())};
+}
+
 // One save of the second program, in the child.
 SaidBack SaveOne(const Save& save) {
     switch (save.way) {
@@ -164,21 +185,7 @@ SaidBack SaveOne(const Save& save) {
             // that saves a copy does; what it read is what it saves, and more.
             const std::optional<std::string> bytes = ReadHost(save.file);
             if (!bytes) return {SaveResult::Failed, -ENOENT};
-            const fs::path work = save.file.parent_path() / files::RandomWorkName(save.file.parent_path());
-            const int fd = files::OpenShared(work, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
-            if (fd == -EACCES) return {SaveResult::Refused};  // a folder another commit claims
-            if (fd < 0) return {SaveResult::Failed, fd};
-            const std::string written = *bytes + save.marker;
-            // Nothing is flushed: no power is cut here, and a flush only costs the test time.
-            const bool whole = files::WriteAt(fd, written.data(), written.size(), 0) == static_cast<ssize_t>(written.size());
-            (void)files::CloseShared(fd);
-            if (!whole) return {SaveResult::Failed, -EIO};
-            files::FileCommit commit;
-            commit.Replace(save.file, work);
-            commit.LeaveFolderUnflushed();
-            if (commit.Run()) return {};
-            if (commit.LastFailure() == files::FileCommit::Failure::Held) return {SaveResult::Refused};
-            return {SaveResult::Failed, static_cast<int>(commit.LastFailure())};
+            return CommitWhole(save.file, *bytes + save.marker);
         }
         case SaveWay::NewFile: {
             const int fd = files::OpenShared(save.file, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
@@ -188,6 +195,7 @@ SaidBack SaveOne(const Save& save) {
             (void)files::CloseShared(fd);
             return how;
         }
+        case SaveWay::Target: return CommitWhole(save.file, save.marker);
     }
     return {SaveResult::Failed, 0};
 }
@@ -281,6 +289,23 @@ public:
     PressHook& operator=(const PressHook&) = delete;
 };
 
+// The progress window's first-step hook the same way.
+class StepHook {
+public:
+    explicit StepHook(std::function<void()> hook) { SetFirstStepHook(std::move(hook)); }
+    ~StepHook() { SetFirstStepHook({}); }
+    StepHook(const StepHook&) = delete;
+    StepHook& operator=(const StepHook&) = delete;
+};
+
+// Where the second program saves in one run: everywhere (as the run starts its progress, presses
+// and commits); at the commits only; or only its new targets, made at a progress's first step.
+enum class Pass { Everywhere, AtCommitsOnly, TargetsAtFirstStep };
+
+// Targets a run made where none was, each with the progress (1 = the run's first) whose first step
+// came last before the commit that made it: the one nearest that commit, after the run's look.
+using TargetsAfterSteps = std::map<fs::path, int>;
+
 // A file's path as the table of saves still lost names it: below the machine root, '/' between.
 std::string TableName(const fs::path& file, SaveWay way) {
     const fs::path root = files::DriveTable::Instance().MachineRoot().lexically_normal();
@@ -290,20 +315,32 @@ std::string TableName(const fs::path& file, SaveWay way) {
     return name;
 }
 
-// The second program beside one run: at each commit and each press, the saves still to make.
+// The second program beside one run: at each commit, each press and each progress's first step,
+// the saves still to make.
 class SecondProgram {
 public:
-    // `atPresses` false: saves at the commits only, none as a button is pressed.
-    SecondProgram(const std::vector<fs::path>& folders, std::set<fs::path> there, bool atPresses)
-        : folders_(folders), there_(std::move(there)), self_(::getpid()), atPresses_(atPresses) {}
+    // `toMake`: for Pass::TargetsAtFirstStep, the targets it makes, each at the first step of its
+    // progress.
+    SecondProgram(const std::vector<fs::path>& folders, std::set<fs::path> there, Pass pass, TargetsAfterSteps toMake = {})
+        : folders_(folders), there_(std::move(there)), self_(::getpid()), pass_(pass), toMake_(std::move(toMake)) {}
 
     void AtCommit(const std::vector<fs::path>& targets) {
         if (::getpid() != self_) return;  // the second program's own commit
         commits_.push_back(targets);
-        std::vector<Save> batch = IntoWhatWasRead(CommitStarted(), targets);
+        std::vector<Save> batch;
+        if (pass_ != Pass::TargetsAtFirstStep) batch = IntoWhatWasRead(CommitStarted(), targets);
         for (const fs::path& target : targets) {
             const fs::path normal = target.lexically_normal();
             std::error_code ec;
+            if (IsNewTarget(normal)) {
+                // Noted for a run that makes it at a progress's first step, if one came before.
+                if (steps_ > 0) newTargets_.emplace(normal, steps_);
+                if (pass_ != Pass::TargetsAtFirstStep && madeTargets_.insert(normal).second) {
+                    batch.push_back(Save{SaveWay::Target, normal});
+                    batch.back().when = CommitStarted();
+                }
+            }
+            if (pass_ == Pass::TargetsAtFirstStep) continue;
             // The folder a commit removes or moves, and the folder of each target.
             if (fs::is_directory(normal, ec)) NewFileIn(normal, batch);
             NewFileIn(normal.parent_path(), batch);
@@ -313,10 +350,30 @@ public:
     void AtPress(const std::string& button, bool last) {
         if (::getpid() != self_) return;
         ++presses_;
-        if (!atPresses_) return;
+        if (pass_ != Pass::Everywhere) return;
         std::vector<Save> batch = last ? IntoWhatWasRead("as " + button + " was pressed")
                                        : AtTheEnds("as " + button + " was pressed");
         savedAtAPress_ = savedAtAPress_ || !batch.empty();
+        Make(batch, commits_.size());
+    }
+    // The first step of a progress of the run: it has looked at what it reads and writes, and
+    // works on. The saves come at the run's first; its new targets at the step noted for each.
+    void AtFirstStep() {
+        if (::getpid() != self_) return;
+        ++steps_;
+        std::vector<Save> batch;
+        if (pass_ == Pass::Everywhere && steps_ == 1) {
+            batch = AtTheEnds("at the run's first progress step");
+            savedAtAPress_ = savedAtAPress_ || !batch.empty();
+        } else if (pass_ == Pass::TargetsAtFirstStep) {
+            for (const auto& [target, step] : toMake_) {
+                std::error_code ec;
+                if (step != steps_ || fs::exists(target, ec) || !fs::is_directory(target.parent_path(), ec)) continue;
+                batch.push_back(Save{SaveWay::Target, target});
+                batch.back().when = "at the first step of the run's progress #" + std::to_string(steps_) +
+                                    ", the run's commit to make it";
+            }
+        }
         Make(batch, commits_.size());
     }
 
@@ -324,6 +381,9 @@ public:
     bool SavedAtAPress() const { return savedAtAPress_; }
     const std::vector<std::vector<fs::path>>& Commits() const { return commits_; }
     const std::vector<Save>& Saves() const { return saves_; }
+    // The targets of its commits that were not there when the run began, named after a progress
+    // step of the run.
+    const TargetsAfterSteps& NewTargets() const { return newTargets_; }
 
 private:
     // In place and whole into every file the run opened that was there before it, each once.
@@ -371,7 +431,19 @@ private:
         return batch;
     }
     std::string CommitStarted() const {
-        return "as commit #" + std::to_string(commits_.size()) + " started" + (atPresses_ ? "" : ", none saved at the presses");
+        return "as commit #" + std::to_string(commits_.size()) + " started" +
+               (pass_ == Pass::AtCommitsOnly ? ", none saved at the presses" : "");
+    }
+    // A file a commit puts where none was when the run began, nor is now, below the swept folders
+    // and in no work folder of a run's own (no other program knows its name).
+    bool IsNewTarget(const fs::path& target) const {
+        std::error_code ec;
+        if (!IsBelow(target, folders_) || there_.contains(target) || fs::exists(target, ec) ||
+            !fs::is_directory(target.parent_path(), ec)) {
+            return false;
+        }
+        return std::none_of(target.begin(), target.end(),
+                            [](const fs::path& part) { return files::IsWorkFileName(part.string()); });
     }
     void NewFileIn(const fs::path& folder, std::vector<Save>& batch) {
         std::error_code ec;
@@ -399,31 +471,46 @@ private:
     std::set<fs::path> into_;      // files saved into over what the run read
     std::set<fs::path> atTheEnd_;  // files saved into at their end before a press
     std::set<fs::path> madeIn_;  // folders a new file was made in
+    std::set<fs::path> madeTargets_;  // new targets made as a commit started
+    TargetsAfterSteps newTargets_;
     std::vector<std::vector<fs::path>> commits_;
     std::vector<Save> saves_;
     int presses_ = 0;
-    const bool atPresses_;
+    int steps_ = 0;  // progresses of the run that took their first step
+    const Pass pass_;
+    const TargetsAfterSteps toMake_;
     bool savedAtAPress_ = false;
 };
 
-// One run, the second program beside it from its start, saving as buttons are pressed too or
-// (`atPresses` false) at the commits only: what it saved is then looked for, whatever the run did
-// (a run that neither commits nor writes into a file that was there loses nothing, and is told
-// so). Adds to `summary`; a save lost that a line of `expected` names goes into `stillFound`.
-// True when the run said that a file changed since it showed it while the second program had
-// saved at a press: the run refused its save, and its commit never met the second program.
-bool OnePass(const SecondProgramSweep& sweep, bool atPresses, const std::vector<const StillLosesASave*>& expected,
-             std::set<const StillLosesASave*>& stillFound, SecondProgramSummary& summary) {
+// What one pass found beyond the saves it looked for.
+struct PassEnd {
+    // The run said that a file changed since it showed it while the second program had saved at a
+    // press or its first step: the run refused its save, and its commit never met the second program.
+    bool refusedAsChanged = false;
+    TargetsAfterSteps newTargets;  // SecondProgram::NewTargets
+};
+
+// One run, the second program beside it from its start, saving as `pass` says (with `toMake`, the
+// targets it makes at a progress's first step): what it saved is then looked for, whatever the
+// run did (a run that neither commits nor writes into a file that was there loses nothing, and is
+// told so). Adds to `summary`; a save lost that a line of `expected` names goes into `stillFound`.
+PassEnd OnePass(const SecondProgramSweep& sweep, Pass pass, const TargetsAfterSteps& toMake,
+                const std::vector<const StillLosesASave*>& expected, std::set<const StillLosesASave*>& stillFound,
+                SecondProgramSummary& summary) {
     const std::set<fs::path> there = FilesBelow(sweep.folders);
-    SecondProgram other(sweep.folders, there, atPresses);
+    SecondProgram other(sweep.folders, there, pass, toMake);
     FaultInjector::Clear();
-    FaultInjector::RecordOpens();
-    FaultInjector::RecordPlaces();
+    // What the run opened and read is where the saves go; the targets' pass needs none of it.
+    if (pass != Pass::TargetsAtFirstStep) {
+        FaultInjector::RecordOpens();
+        FaultInjector::RecordPlaces();
+    }
     SweepOutcome outcome;
     bool writesBack = false;
     {
         const BeforeCommit atCommit([&](const std::vector<fs::path>& targets) { other.AtCommit(targets); });
         const PressHook atPress([&](const std::string& button, bool last) { other.AtPress(button, last); });
+        const StepHook atStep([&] { other.AtFirstStep(); });
         outcome = sweep.run();
         for (const FilePlace& place : FaultInjector::Places(files::FileOp::Write)) {
             writesBack = writesBack || there.contains((place.copiedFrom.empty() ? place.file : place.copiedFrom).lexically_normal());
@@ -438,12 +525,13 @@ bool OnePass(const SecondProgramSweep& sweep, bool atPresses, const std::vector<
         return std::any_of(outcome.messages.begin(), outcome.messages.end(),
                            [&](const std::string& m) { return m.find(words) != std::string::npos; });
     };
-    if (commits.empty() && !writesBack) {
+    // A run that its targets made meanwhile stopped keeps them: what it did is looked at below.
+    if (pass != Pass::TargetsAtFirstStep && commits.empty() && !writesBack) {
         // With no save before its commits, the run has nothing of another program's to say.
-        EXPECT_TRUE(!sweep.commits || (atPresses && said(otherProgram)))
+        EXPECT_TRUE(!sweep.commits || (pass != Pass::AtCommitsOnly && said(otherProgram)))
             << sweep.name << " commits nothing and writes into no file that was there"
-            << (atPresses ? "" : " with the second program saving at its commits only") << ", so the sweep tests nothing of it; "
-            << "it said:" << Listed(outcome.messages);
+            << (pass == Pass::AtCommitsOnly ? " with the second program saving at its commits only" : "")
+            << ", so the sweep tests nothing of it; it said:" << Listed(outcome.messages);
         std::cout << "commits nothing, writes into no file that was there; ";
     }
 
@@ -488,7 +576,7 @@ bool OnePass(const SecondProgramSweep& sweep, bool atPresses, const std::vector<
                                               : " (committed over by" + where.str() + ")")
                       << ", and the run did not say the file is in use; it said:" << Listed(outcome.messages);
     }
-    return atPresses && other.SavedAtAPress() && said(Gb("显示后已被其它程序"));
+    return PassEnd{pass == Pass::Everywhere && other.SavedAtAPress() && said(Gb("显示后已被其它程序")), other.NewTargets()};
 }
 
 SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
@@ -499,13 +587,23 @@ SecondProgramSummary Sweep(const SecondProgramSweep& sweep) {
     }
     std::set<const StillLosesASave*> stillFound;
     if (!sweep.startsReset) sweep.reset();
-    if (OnePass(sweep, true, expected, stillFound, summary)) {
+    const PassEnd first = OnePass(sweep, Pass::Everywhere, {}, expected, stillFound, summary);
+    TargetsAfterSteps newTargets = first.newTargets;
+    if (first.refusedAsChanged) {
         // The run refused its save, the file it showed changed at the press: run again with the
         // second program saving at its commits only, so that the commits go and meet it.
         std::cout << "refused at a press, run again saving at its commits only; ";
         sweep.reset();
         ++summary.passesAtCommits;
-        (void)OnePass(sweep, false, expected, stillFound, summary);
+        newTargets.merge(OnePass(sweep, Pass::AtCommitsOnly, {}, expected, stillFound, summary).newTargets);
+    }
+    if (!newTargets.empty()) {
+        // Files the run makes where none was, its look at them before a progress step: run again
+        // with the second program making them there, between that look and the commit.
+        std::cout << "run again making its " << newTargets.size() << " new targets at a progress's first step; ";
+        sweep.reset();
+        ++summary.passesMakingTargets;
+        (void)OnePass(sweep, Pass::TargetsAtFirstStep, newTargets, expected, stillFound, summary);
     }
     for (const StillLosesASave* line : expected) {
         EXPECT_TRUE(stillFound.contains(line)) << sweep.name << ", " << SaveWayName(line->way) << ", " << line->file

@@ -29,12 +29,19 @@ std::string HoldToReplace(const std::string& winPath, WorkCopies& holds, const S
     if (std::string fault = HoldToReplace(winPath, holds); !fault.empty() || shown == nullptr || !shown->Is(winPath)) {
         return fault;
     }
+    const ShownPart& part = shown->part;
     switch (shown->content.CompareHeld(holds.HoldOf(winPath))) {
         case ShownContent::Compared::Same:
             return {};
         case ShownContent::Compared::Changed:
+            if (part.Set()) {
+                // Read again under the hold taken above.
+                const ShownPart::Compared now = part.CompareNow();
+                return now == ShownPart::Compared::Same ? std::string() : part.RefusedText(winPath, now, false, notDone);
+            }
             return ShownContent::ChangedText(winPath, false, notDone);
         case ShownContent::Compared::Removed:
+            if (part.Set()) return part.RefusedText(winPath, ShownPart::Compared::Gone, true, notDone);
             return ShownContent::ChangedText(winPath, true, notDone);
         case ShownContent::Compared::Unread:
             break;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/helpers/ShownContent.h"
+#include "core/helpers/ShownPart.h"
 
 namespace qv {
 
@@ -20,6 +21,9 @@ class WorkCopies;
 struct ShownTarget {
     std::string path;  // its Windows path
     ShownContent content;
+    // Set where the run's choice was made on part of it only (the rows a list shows): a change
+    // elsewhere in the file goes under the run.
+    ShownPart part;
 
     // Whether `winPath` names it (Windows paths: any case).
     bool Is(std::string_view winPath) const;
@@ -30,9 +34,10 @@ struct ShownTarget {
 // (FileInUseText), or that its hold did not read (FileReadFaultText), naming it.
 [[nodiscard]] std::string HoldToReplace(const std::string& winPath, WorkCopies& holds);
 
-// The same, and where `shown` names `winPath`, finds it under that hold as shown: else what to say
-// is that another program changed or removed it since the show ("(<path>)显示后已被其它程序改变,
-// 没有<notDone>", ShownContent::ChangedText), or that it did not read.
+// The same, and where `shown` names `winPath`, finds it under that hold as shown (its part, where
+// one is set): else what to say is that another program changed or removed it since the show
+// ("(<path>)显示后已被其它程序改变,没有<notDone>", ShownContent::ChangedText, with the part's
+// advice), or that it did not read.
 [[nodiscard]] std::string HoldToReplace(const std::string& winPath, WorkCopies& holds, const ShownTarget* shown,
                                         std::string_view notDone);
 

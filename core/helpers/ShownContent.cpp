@@ -69,14 +69,24 @@ bool ShownContent::NoteHeld(int fd) {
 }
 
 bool ShownContent::HoldUnchanged(const std::string& target, int& fd, files::CommitClaim& claim) const {
-    fd = -1;
-    if (!present_ && !ClaimNew(target, claim)) return false;
-    const int held = files::HoldForRun(target);
-    if (held == -ENOENT) {
-        if (!present_) return true;
-        SayChanged(target, true);
-        return false;
+    switch (HoldAndCompare(target, fd, claim)) {
+        case Held::Same: return true;
+        case Held::Changed:
+            (void)files::CloseShared(fd);
+            fd = -1;
+            SayChanged(target, false);
+            return false;
+        case Held::Removed: SayChanged(target, true); return false;
+        case Held::Refused: break;
     }
+    return false;
+}
+
+ShownContent::Held ShownContent::HoldAndCompare(const std::string& target, int& fd, files::CommitClaim& claim) const {
+    fd = -1;
+    if (!present_ && !ClaimNew(target, claim)) return Held::Refused;
+    const int held = files::HoldForRun(target);
+    if (held == -ENOENT) return present_ ? Held::Removed : Held::Same;
     if (held < 0) {
         // Another program writing it is said as in use; anything else did not read.
         if (held == -EACCES) {
@@ -84,20 +94,16 @@ bool ShownContent::HoldUnchanged(const std::string& target, int& fd, files::Comm
         } else {
             ShowFileReadFault(target);
         }
-        return false;
+        return Held::Refused;
     }
     const Compared compared = CompareHeld(held);
-    if (compared == Compared::Same) {
-        fd = held;
-        return true;
-    }
-    (void)files::CloseShared(held);
     if (compared == Compared::Unread) {
+        (void)files::CloseShared(held);
         ShowFileReadFault(target);
-    } else {
-        SayChanged(target, false);
+        return Held::Refused;
     }
-    return false;
+    fd = held;
+    return compared == Compared::Same ? Held::Same : Held::Changed;
 }
 
 bool ShownContent::ClaimNew(const std::string& target, files::CommitClaim& claim) {

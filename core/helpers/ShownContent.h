@@ -32,6 +32,12 @@ public:
     // other program makes it between this look and the save's commit (its make is refused, in
     // use): the caller lets the claim go once the save's commit ended and its file is held.
     [[nodiscard]] bool HoldUnchanged(const std::string& target, int& fd, files::CommitClaim& claim) const;
+    // HoldUnchanged's hold and look, saying only what refused the hold: Same with the hold in
+    // `fd` (-1 when none is there and none was noted), Changed with the hold kept in `fd` (a
+    // form that shows part of the file looks closer), Removed, nothing held; Refused after
+    // saying that another program holds it, or that it did not read, nothing held.
+    enum class Held { Same, Changed, Removed, Refused };
+    [[nodiscard]] Held HoldAndCompare(const std::string& target, int& fd, files::CommitClaim& claim) const;
 
     // Claims `target` (a Windows path) in `claim` for a save that makes it where none was: until
     // the claim goes no other program makes it. False when the claim could not be put in place:

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
@@ -16,6 +17,7 @@ ShownFile& ShownFile::operator=(ShownFile&& other) noexcept {
     target_ = std::move(other.target_);
     state_ = other.state_;
     content_ = other.content_;
+    part_ = std::move(other.part_);
     fd_ = std::exchange(other.fd_, -1);
     claim_ = std::move(other.claim_);
     other.state_ = State::None;
@@ -26,6 +28,7 @@ bool ShownFile::Note(const std::string& target, bool say) {
     Release();
     target_ = target;
     state_ = State::None;
+    part_ = {};
     if (content_.Note(target) == ShownContent::Found::Unread) {
         if (say) ShowFileReadFault(target);
         return false;
@@ -41,12 +44,36 @@ bool ShownFile::HoldUnchanged() {
     case State::None: return true;
     case State::Unread: ShowFileReadFault(target_); return false;
     case State::Kept:  // its hold no longer stands on the file at its name
-    case State::Stale: ShownContent::SayChanged(target_, files::LookUpPath(target_).Missing()); return false;
+    case State::Stale:
+        // The part is what this one's save wrote: it decides, whatever the whole file holds.
+        if (part_.Set()) break;
+        ShownContent::SayChanged(target_, files::LookUpPath(target_).Missing());
+        return false;
     case State::Noted: break;
     }
     claim_ = std::make_unique<files::CommitClaim>();
-    if (content_.HoldUnchanged(target_, fd_, *claim_)) return true;
+    if (!part_.Set()) {
+        if (content_.HoldUnchanged(target_, fd_, *claim_)) return true;
+        claim_.reset();
+        return false;
+    }
+    ShownContent::Held held = content_.HoldAndCompare(target_, fd_, *claim_);
+    if (held == ShownContent::Held::Same && state_ != State::Noted) {
+        // What was noted is from before this one's save: the file now is never the one noted.
+        held = fd_ >= 0 ? ShownContent::Held::Changed : ShownContent::Held::Removed;
+    }
+    if (held == ShownContent::Held::Same) return true;
+    ShownPart::Compared compared = ShownPart::Compared::Gone;
+    if (held == ShownContent::Held::Changed) {
+        // Read again under the hold: no other program writes it before this save's commit.
+        compared = part_.CompareNow();
+        if (compared == ShownPart::Compared::Same) return true;
+        Release();
+    }
     claim_.reset();
+    if (held == ShownContent::Held::Refused) return false;  // said
+    ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                     part_.RefusedText(target_, compared, held == ShownContent::Held::Removed).c_str());
     return false;
 }
 

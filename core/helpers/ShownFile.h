@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "core/helpers/ShownContent.h"
+#include "core/helpers/ShownPart.h"
 #include "platform/files/CommitClaim.h"
 
 namespace qv {
@@ -35,6 +36,13 @@ public:
     // `say` is false: the caller says it its own way), and nothing noted.
     [[nodiscard]] bool Note(const std::string& target, bool say = true);
     const std::string& Target() const { return target_; }
+    // For a form that shows only part of the file (one unit's record, a slice): after Note, the
+    // part as the show read it (ShownPart::Note), and after each save the part as written. A
+    // save then refuses only where the part itself changed or went since, said with what to do:
+    // another program's change elsewhere in the file goes under this save's hold, and the save
+    // writes its part into the file as it stands.
+    void ShowsPart(ShownPart part) { part_ = std::move(part); }
+    ShownPart& Part() { return part_; }
 
     // Before a save: holds the file (no other program writes it until the save's commit ends;
     // one noted as none is claimed, so that no other program makes it meanwhile) and finds it as
@@ -68,6 +76,7 @@ private:
     std::string target_;
     State state_ = State::None;
     ShownContent content_;
+    ShownPart part_;  // unset: the form shows the whole file
     int fd_ = -1;
     // A save's claim of the file where none was noted, from its check until its file is held.
     std::unique_ptr<files::CommitClaim> claim_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/messages/CodedMessage.h"
+#include "platform/files/CommitClaim.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/HostPath.h"
 #include "platform/text/Gb2312.h"
@@ -25,11 +26,25 @@ std::string FileReadFaultText(std::string_view winPath) {
     return std::string(winPath) + Gb("读文件错!");
 }
 
-std::string FileInUseReadText(std::string_view winPath) { return std::string(winPath) + Gb("正被其它程序使用,不能读!"); }
-
-std::string FileInUseOpenText(std::string_view winPath) {
-    return std::string(winPath) + Gb("正被其它程序使用,不能打开!");
+std::string ClaimOfAnotherMachineText(std::string_view machine) {
+    return Gb("正被另一台计算机(") + std::string(machine) +
+           Gb(")上的程序写盘,不能确定那次写盘是否仍在进行,在它结束前不能写入。请关闭那台计算机上的程序后重新启动");
 }
+
+std::string InUseText(std::string_view named, std::string_view winPath, std::string_view words) {
+    std::string said = std::string(named) + Gb("正被其它程序使用") + std::string(words);
+    // Where the machine root takes no locks, a claim of a program of another machine (or of a
+    // boot this machine does not know) refuses the file for as long as it stands: the refusal
+    // says whose.
+    const std::string machine = files::UnknownClaimerOf(winPath);
+    if (machine.empty()) return said;
+    if (said.back() != '!' && said.back() != ',') said += ',';
+    return said + Gb("它") + ClaimOfAnotherMachineText(machine);
+}
+
+std::string FileInUseReadText(std::string_view winPath) { return InUseText(winPath, winPath, Gb(",不能读!")); }
+
+std::string FileInUseOpenText(std::string_view winPath) { return InUseText(winPath, winPath, Gb(",不能打开!")); }
 
 void ShowFileInUseAtOpen(std::string_view winPath) {
     ShowCodedMessage(kMsgNone, kMessageError, "%s", FileInUseOpenText(winPath).c_str());
@@ -57,7 +72,7 @@ std::string FileWriteFaultText(std::string_view winPath) {
     return std::string(winPath) + Gb("写文件错!");
 }
 
-std::string FileInUseText(std::string_view winPath) { return std::string(winPath) + Gb("正被其它程序使用,没有写入!"); }
+std::string FileInUseText(std::string_view winPath) { return InUseText(winPath, winPath, Gb(",没有写入!")); }
 
 bool ShowIfInUse(std::string_view winPath) {
     if (!files::RefusedAsHeld(winPath)) return false;

@@ -24,11 +24,21 @@ void ShowDiskFault();
 std::string FileReadFaultText(std::string_view winPath);
 std::string FileDamagedText(std::string_view winPath);
 // A file refused because another program holds it (files::RefusedAsHeld), as FileReadFaultText
-// says it: "<path>正被其它程序使用,不能读!".
+// says it: "<path>正被其它程序使用,不能读!"; where that program is one of another machine (its
+// claim stays until a program there finds it ended), naming that machine as
+// ClaimOfAnotherMachineText does (as FileInUseText does too).
 std::string FileInUseReadText(std::string_view winPath);
+// What follows the files (or the file) a claim of a program of `machine` refuses, where nothing
+// here can tell whether that program runs: "正被另一台计算机(<machine>)上的程序写盘,…".
+std::string ClaimOfAnotherMachineText(std::string_view machine);
+// The words of every refusal of a file as in use: "<named>正被其它程序使用<words>" (`named` as
+// the person knows the file, `words` GB2312, what was not done); where it is refused by a claim of
+// a program of another machine (files::UnknownClaimerOf `winPath`), followed by
+// "它" + ClaimOfAnotherMachineText, after a comma unless `words` end in one or in '!'.
+std::string InUseText(std::string_view named, std::string_view winPath, std::string_view words = {});
 // A file a form holds from its load to its saves that another program holds for writing, so
-// that the form does not open over it: "<path>正被其它程序使用,不能打开!". Nothing was to be
-// written yet, so nothing says that it was not.
+// that the form does not open over it: "<path>正被其它程序使用,不能打开!" (InUseText's words).
+// Nothing was to be written yet, so nothing says that it was not.
 std::string FileInUseOpenText(std::string_view winPath);
 // FileInUseOpenText in an error box.
 void ShowFileInUseAtOpen(std::string_view winPath);

@@ -148,8 +148,9 @@ std::string DeleteReceivedFiles(std::string_view folder, const std::vector<Recei
     for (const ReceivedFile& file : chosen) {
         if (const files::HostPath host = files::ToHostPathOfOwnName(std::string(folder) + file.diskName);
             host && host.path == commit.FailedTarget()) {
-            const bool held = commit.LastFailure() == files::FileCommit::Failure::Held;
-            return "(" + file.shownName + ")" + Gb(held ? "正被其它程序使用,不能删除," : "不能删除,") + noneGone;
+            const std::string named = "(" + file.shownName + ")";
+            if (commit.LastFailure() != files::FileCommit::Failure::Held) return named + Gb("不能删除,") + noneGone;
+            return InUseText(named, std::string(folder) + file.diskName, Gb(",不能删除,") + noneGone);
         }
     }
     return noneGone;

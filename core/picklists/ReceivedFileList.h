@@ -44,7 +44,8 @@ std::string TimeText(std::uint16_t dosTime);
 // any other. Empty when they went; else what to say, every file still there: the file whose
 // look-up failed ("<path>读文件错!"), the ones changed since they were listed
 // ("(<names>)显示后已被其它程序改变,...", "...删除,..." for one removed) or the ones that could not
-// go ("(<names>)不能删除").
+// go ("(<names>)不能删除"; "(<name>)正被其它程序使用,不能删除,..." when another program holds
+// one, followed by InUseText's words for a claim of another machine).
 [[nodiscard]] std::string DeleteReceivedFiles(std::string_view folder, const std::vector<ReceivedFile>& chosen);
 
 }  // namespace qv::dialserver

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -10,6 +12,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "controls/small/TpsiProgressBar.h"
+#include "core/progress/FirstStepHook.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -118,7 +121,30 @@ TSTEP::TSTEP(QWidget* parent) : TForm(parent), gate_(std::make_unique<InputGate>
     });
 }
 
-TSTEP::~TSTEP() = default;
+namespace {
+
+std::function<void()>& FirstStep() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The window started last, until it counts its first step (only the hook asks).
+const TSTEP* unstepped = nullptr;
+
+void AtStep(const TSTEP* window) {
+    if (window != unstepped) return;
+    unstepped = nullptr;
+    // A copy: the hook may set another, or none, while it runs.
+    if (const std::function<void()> hook = FirstStep()) hook();
+}
+
+}  // namespace
+
+void SetFirstStepHook(std::function<void()> hook) { FirstStep() = std::move(hook); }
+
+TSTEP::~TSTEP() {
+    if (unstepped == this) unstepped = nullptr;
+}
 
 void TSTEP::SetProgressText(std::string_view gbText) {
     Label1->setText(ToQString(gbText));
@@ -128,6 +154,7 @@ void TSTEP::SetProgressText(std::string_view gbText) {
 std::string TSTEP::ProgressText() const { return FromQString(Label1->text()); }
 
 void TSTEP::StartProgress(std::string_view gbText, int total, bool showStop) {
+    unstepped = this;
     stopRequest_ = 0;
     PBar->SetNumDone(0);
     PBar->SetProgress(0);
@@ -145,6 +172,7 @@ void TSTEP::StartProgress(std::string_view gbText, int total, bool showStop) {
 }
 
 void TSTEP::StepProgress() {
+    AtStep(this);
     const bool moved = ++stepCounter_ >= stepsPerUnit_;
     if (moved) {
         stepCounter_ = 0;
@@ -154,6 +182,7 @@ void TSTEP::StepProgress() {
 }
 
 void TSTEP::AdvanceProgress(int n) {
+    if (n > 0) AtStep(this);
     stepCounter_ += n;
     const bool moved = stepCounter_ >= stepsPerUnit_;
     if (moved) {

@@ -51,6 +51,12 @@ void SayRecoveredRuns() {
                                  .c_str());
             continue;
         }
+        if (run.claim) {
+            // Refuses its files until a program of that machine finds its owner ended.
+            ShowCodedMessage(kMsgNone, kMessageError, "%s",
+                             ("(" + NamedFiles(run.targets) + ")" + ClaimOfAnotherMachineText(run.owner)).c_str());
+            continue;
+        }
         if (run.ownerUnknown) {
             ShowCodedMessage(kMsgNone, kMessageError, "%s",
                              ((run.targets.empty() ? std::string() : "(" + NamedFiles(run.targets) + ")") +

@@ -35,7 +35,7 @@ TrashEntries::~TrashEntries() {
     for (const int fd : holds_) (void)files::CloseShared(fd);
 }
 
-std::string InUseLine(const std::string& winPath) { return winPath + Gb("正被其它程序使用") + "\n"; }
+std::string InUseLine(const std::string& winPath) { return InUseText(winPath, winPath) + "\n"; }
 
 bool TrashEntries::Prepare(const std::vector<std::string>& names, const std::vector<int>* held) {
     const std::string work = folder_ + files::RandomWorkName() + "\\";

@@ -20,7 +20,8 @@ namespace qv {
 
 // "(A,B)不能删除" after `unread` (what did not read, a line each): a delete that could not go.
 void SayNotDeleted(const std::vector<std::string>& names, const std::string& unread = "");
-// The line before it for a file another program holds: "<path>正被其它程序使用".
+// The line before it for a file another program holds: "<path>正被其它程序使用" (InUseText: with
+// the machine whose claim refuses it, where one does).
 std::string InUseLine(const std::string& winPath);
 
 class TrashEntries {

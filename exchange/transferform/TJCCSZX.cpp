@@ -1,9 +1,12 @@
 #include "exchange/transferform/TJCCSZX.h"
 
+#include <optional>
+
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 
 #include "controls/lists/TMyStringGrid.h"
+#include "core/helpers/HoldToReplace.h"
 #include "core/messages/PageMessages.h"
 #include "core/pickers/TPICK_BB.h"
 #include "core/picklists/TablePickList.h"
@@ -24,6 +27,21 @@ const ParameterFormProfile& UnitParameterForm() {
     static const ParameterFormProfile profile{
         {"基层参数卸出", "基层参数装入", "基层参数删除"}, qv::kPickBaseTables, qv::UnitParameterCarriers()};
     return profile;
+}
+
+std::string RowsBytes(const std::vector<std::string>& rows) {
+    std::string bytes;
+    for (const std::string& row : rows) bytes += row + '\n';
+    return bytes;
+}
+
+// The task's rows as a listing of the directory gives them now.
+qv::ShownPart::Now ListedRowsNow(int kind) {
+    using Is = qv::ShownPart::Now::Is;
+    const qv::TableList tables = qv::ListTables(kind, false);
+    if (tables.damaged) return {Is::Damaged, {}};
+    if (tables.unread) return {Is::Unread, {}};
+    return {Is::Read, RowsBytes(tables.entries)};
 }
 
 TransferTabsLayout Layout(const ParameterFormProfile& profile) {
@@ -77,6 +95,9 @@ int TJCCSZX::ListTables(int source) {
             // Tables of a directory that did not read are not offered for unloading.
             tableCount_ = tables.unread ? 0 : tables.tableCount;
             if (!qv::orvenda::SayTableListRefused(tables)) rows = tables.entries;
+            listedRows_ = qv::ShownPart([kind = profile_.tableKind] { return ListedRowsNow(kind); },
+                                        "报表已按现有参数重新列出,请核对后再删除");
+            listedRows_.Note(RowsBytes(rows));
         }
         packages_.clear();
     } else {
@@ -109,7 +130,16 @@ int TJCCSZX::LoadPackage() {
     return qv::LoadParameterPackage(checked_, package.Name, " " + package.Task.Name, profile_.carriers, ListedDirectory());
 }
 
-int TJCCSZX::DeleteParameters() { return qv::DeleteParameters(ProMark->isChecked(), profile_.carriers, ListedDirectory()); }
+int TJCCSZX::DeleteParameters() {
+    // The delete was chosen on the rows listed: another program's change the rows do not show
+    // (a table's subtitle) goes with the files.
+    std::optional<qv::ShownTarget> listed;
+    if (ListedDirectory() != nullptr) {
+        listed = *ListedDirectory();
+        listed->part = listedRows_;
+    }
+    return qv::DeleteParameters(ProMark->isChecked(), profile_.carriers, listed ? &*listed : nullptr);
+}
 
 void TJCCSZX::TOChange() { ListSourceOfLoadTab(); }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/helpers/ShownPart.h"
 #include "exchange/transfer/ParameterTransfer.h"
 #include "exchange/transferform/TransferTabsForm.h"
 
@@ -54,6 +55,8 @@ private:
     const ParameterFormProfile& profile_;
     std::vector<qv::ParameterPackage> packages_;
     int tableCount_ = 0;
+    // The task's rows as last listed: the delete, chosen on them, refuses only where they changed.
+    qv::ShownPart listedRows_;
 
     QComboBox* const TO;
     qv::TMyStringGrid* const XZBB;

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/CommitClaim.h"
 #include "platform/files/DriveTable.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/CommitNotes.h"
@@ -314,28 +315,59 @@ std::string OwnerHost(const fs::path& record) {
     return owner ? owner->host : std::string();
 }
 
-// What stands at `path`: its identity, size and change time ("-" when nothing does).
+// What stands at `path` as its writes leave it: its identity, size and last write ("-" when
+// nothing does). Never its change time: a change of mode, owner or links (a link copy to the
+// trash makes one) writes nothing, and must not pass for the person's remedy.
 std::string StandingAt(const fs::path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return "-";
     return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
-// A note of an earlier shape (the files not put right alone) counts as none: it is written anew.
-constexpr std::string_view kMixHeader = "QV MIX 2\n";
+// A standing as StandingAt notes it: "-", or four numbers, the last with its nanoseconds.
+bool IsStanding(std::string_view text) {
+    if (text == "-") return true;
+    int fields = 1;
+    bool digit = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digit = true;
+            continue;
+        }
+        const bool separator = fields < 4 ? c == ':' : c == '.' && fields == 4;
+        if (!digit || !separator) return false;
+        ++fields;
+        digit = false;
+    }
+    return fields == 5 && digit;
+}
+
+// A note of an earlier shape (the files not put right alone, or standings of their change time)
+// counts as none: it is written anew.
+constexpr std::string_view kMixHeader = "QV MIX 3\n";
 
 // What stood at each target of a record as the last recovery that could not put it right left
 // it: the person's remedy is what changed since (restored from a backup, or the run again).
 using Mix = std::map<fs::path, std::string>;
 
-std::optional<Mix> ReadMix(const fs::path& record) {
+// The note of `record`, when it names each of its targets, and nothing else, with a standing as
+// this recovery takes them: any other counts as none, so that no line this recovery did not write
+// passes for a write of the person's.
+std::optional<Mix> ReadMix(const fs::path& record, const std::vector<CommitEntry>& entries) {
     const std::optional<std::string> body = ReadNote(NoteOf(record, kMixNote));
     if (!body || body->compare(0, kMixHeader.size(), kMixHeader) != 0) return std::nullopt;
     Mix mix;
     for (const std::vector<std::string>& line : NoteLines(body->substr(kMixHeader.size()))) {
-        if (line.size() != 2 || line[0].empty()) return std::nullopt;
+        if (line.size() != 2 || line[0].empty() || !IsStanding(line[1])) return std::nullopt;
         mix[line[0]] = line[1];
+    }
+    std::set<fs::path> targets;
+    for (const CommitEntry& e : entries) targets.insert(e.target);
+    if (mix.size() != targets.size()) return std::nullopt;
+    for (const fs::path& target : targets) {
+        if (!mix.contains(target)) return std::nullopt;
     }
     return mix;
 }
@@ -502,7 +534,7 @@ bool RecoverRecord(State& s, const fs::path& record) {
             return true;
         }
         // The roll is tried first, whatever a note says: it acts only on the record's own files.
-        const std::optional<Mix> mix = ReadMix(record);
+        const std::optional<Mix> mix = ReadMix(record, entries);
         const std::vector<std::string> before = mix ? Standing(entries) : std::vector<std::string>{};
         std::vector<fs::path> notRight;
         done = ext == ".QVC" ? RollForward(entries, &notRight) : RollBack(entries, &notRight);
@@ -680,11 +712,28 @@ bool Changes(const State::Changing& changing, const fs::path& folder) {
     return changing.folders.contains(folder) || InATree(changing, folder);
 }
 
+// The claims of processes that ended go at a program's first look, as their records are put
+// right: a program killed in its commit leaves its claim. One whose owner this machine cannot
+// tell ended stays, refusing what it claims: a start says so, as it says such a record.
+void SweepClaims(State& s) {
+    for (UnknownClaim& claim : SweepEndedClaims()) {
+        if (!s.atStart) continue;
+        RecoveredCommit said;
+        said.claim = true;
+        said.failed = true;
+        said.ownerUnknown = true;
+        said.owner = std::move(claim.owner);
+        said.targets = std::move(claim.paths);
+        Tell(s, fs::path(claim.name), std::move(said));
+    }
+}
+
 // The commit folder looked at again when it changed since the last look, or when a commit of
 // another process was changing `folder` (or a folder above it) and that process may have ended:
 // a dead commit is put right before anything of its folders is read.
 bool CheckCommits(State& s, const fs::path* folder) {
     if (s.recovering) return true;
+    if (!s.commitsChecked) SweepClaims(s);
     const fs::path commits = s.root / kCommitFolder;
     struct stat st {};
     const bool there = ::lstat(commits.c_str(), &st) == 0;

@@ -7,7 +7,8 @@
 // no other program runs on this machine (a work file names no owner, and another program may be
 // writing it), and never one a commit record still names, live or set aside as damaged. Where the
 // file system takes no byte locks, a process's owner written beside what it leaves
-// (ProcessOwner.h) tells whether it ended.
+// (ProcessOwner.h) tells whether it ended. The first touch also removes the claims
+// (CommitClaim.h) of processes that ended; a start tells of one whose owner it cannot tell ended.
 
 #include <filesystem>
 #include <string>
@@ -91,6 +92,9 @@ struct RecoveredCommit {
     // another machine, so nothing of it is done.
     bool ownerUnknown = false;
     std::string owner;
+    // Not a record but a claim of such an owner (CommitClaim.h): its files (`targets`) are
+    // refused as in use while it stands.
+    bool claim = false;
     std::vector<std::filesystem::path> notTrashed;  // files of a delete whose trash entries could not be made
 };
 // The commits put right (or found that could not be) since the last call: a program's start

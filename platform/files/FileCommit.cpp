@@ -327,12 +327,13 @@ bool RollBack(const std::vector<CommitEntry>& entries, std::vector<fs::path>* no
     return all && FlushFolders(entries);
 }
 
-void FileCommit::Replace(const fs::path& target, const fs::path& work, int heldFd) {
+void FileCommit::Replace(const fs::path& target, const fs::path& work, int heldFd, bool sawNone) {
     Entry e;
     e.target = target;
     e.work = work;
     e.kept = fs::path(work.string() + "K");
     e.heldFd = heldFd;
+    e.sawNone = sawNone;
     entries_.push_back(std::move(e));
 }
 
@@ -408,7 +409,14 @@ int FileCommit::Place(const Entry& e) {
 // holds is not replaced under it.
 bool FileCommit::HoldTargets() {
     for (Entry& e : entries_) {
-        if (int fault = InjectedFault(FileOp::Info, e.target)) return Fail(Failure::LookUp, e.target);
+        // A target another program's live commit is changing (moved aside, or yet to come) or
+        // claims is never made or replaced meanwhile (nor, for a folder, anything below it).
+        int claimsUnread = 0;
+        if (ChangedByLiveCommit(e.target) || ClaimedByAnother(e.target, e.kind == Kind::Folder, &claimsUnread)) {
+            // Claims that could not be read leave the target as one that could not be looked up.
+            return Fail(claimsUnread != 0 ? Failure::LookUp : Failure::Held, e.target);
+        }
+        if (InjectedFault(FileOp::Info, e.target) != 0) return Fail(Failure::LookUp, e.target);
         struct stat st {};
         if (::lstat(e.target.c_str(), &st) != 0) {
             if (errno != ENOENT) return Fail(Failure::LookUp, e.target);
@@ -419,11 +427,9 @@ bool FileCommit::HoldTargets() {
             if (!e.old.Known()) return Fail(Failure::LookUp, e.target);
             e.folder = S_ISDIR(st.st_mode);
         }
-        // A target another program's live commit is changing (moved aside, or yet to come) or
-        // claims is never made or replaced meanwhile (nor, for a folder, anything below it).
-        if (ChangedByLiveCommit(e.target) || ClaimedByAnother(e.target, e.kind == Kind::Folder)) {
-            return Fail(Failure::Held, e.target);
-        }
+        // The run decided on no file here: one that stands now was made by another program
+        // since, whose save would be lost under this one.
+        if (e.sawNone && e.had) return Fail(Failure::Held, e.target);
         if (e.kind == Kind::Folder) {
             // A folder placed goes where nothing is; one removed is a folder.
             if (e.work.empty() ? !(e.had && e.folder) : e.had) return Fail(Failure::Step, e.target);
@@ -501,7 +507,8 @@ bool FileCommit::Run() {
     for (const Entry& e : entries_) (e.kind == Kind::Folder ? folders : targets).push_back(e.target);
     CommitClaim claim;
     if (!claim.Take(targets, folders)) return Fail(Failure::Record, ClaimFolder());
-    if (const auto& hook = BeforeCommit()) {
+    // A copy: a hook may clear or replace itself, which would destroy the one it runs in.
+    if (const auto hook = BeforeCommit()) {
         std::vector<fs::path> all;
         for (const Entry& e : entries_) all.push_back(e.target);
         hook(all);
@@ -640,13 +647,13 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
     std::map<fs::path, std::string> byHost;  // target's host path -> target
     FolderListings listings;  // a folder of many files listed once, not per target
     enum class What { File, Removal, FolderPlace, FolderRemoval };
-    const auto add = [&](const std::string& target, What what, const fs::path& work, int heldFd) {
+    const auto add = [&](const std::string& target, What what, const fs::path& work, int heldFd, bool sawNone = false) {
         const HostPath host = listings.ToHostPath(target);
         if (lookUpFailed != nullptr) *lookUpFailed = host.error == PathError::LookUpFailed;
         // A target named twice (in two spellings) would be put in place twice: never half of it.
         if (!host || byHost.contains(host.path)) return false;
         switch (what) {
-        case What::File: commit.Replace(host.path, work, heldFd); break;
+        case What::File: commit.Replace(host.path, work, heldFd, sawNone); break;
         // A removal under a save's hold (SaveUnderHold) goes under that hold, as a replacement does.
         case What::Removal: commit.Remove(host.path, SaveUnderHold::HoldOf(target)); break;
         case What::FolderPlace: commit.PlaceFolder(host.path, work); break;
@@ -660,7 +667,8 @@ bool CommitWorkFiles(std::span<ReplaceFile* const> replaces, std::span<const std
         return folder;
     };
     for (ReplaceFile* replace : replaces) {
-        if (!replace->WorkHost() || !add(replace->Target(), What::File, replace->WorkHost().path, replace->HeldTarget())) {
+        if (!replace->WorkHost() ||
+            !add(replace->Target(), What::File, replace->WorkHost().path, replace->HeldTarget(), replace->SawNone())) {
             failed = replace->Target();
             return false;
         }

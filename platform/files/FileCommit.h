@@ -7,8 +7,10 @@
 // HoldForCommit), so that no other program writes a file the commit names, old or new, until the
 // commit ends (one another program holds, claims or its live commit is changing refuses the
 // commit, said in use); a file another program made before the claim is found by the look and
-// held as any old file. Then a commit record naming every target, work file and second name (and
-// the identity of each file it moves) is written and flushed in the machine root's commit folder;
+// held as any old file, but where the run saw no file when it made its work file (ReplaceFile::
+// SawNone) it refuses the commit, said in use: that program's save is never written over. Then a
+// commit record naming every target, work file and second name (and the identity of each file it
+// moves) is written and flushed in the machine root's commit folder;
 // then each old file keeps a second name and its work file is renamed over it, and a target that
 // had no file gets its new one only where still nothing stands: a program that looked before the
 // claim stood and made the file after the look keeps it, and the commit is undone and said in
@@ -69,7 +71,10 @@ public:
     // none for it (it checks that they keep other writers out); once the commit went through, a
     // `heldFd` that is a hold (HoldForCommit, as WorkCopies takes) holds the new file, so the
     // caller's hold goes on without a gap; the caller closes it when its run or form ends.
-    void Replace(const std::filesystem::path& target, const std::filesystem::path& work, int heldFd = -1);
+    // `sawNone`: the run saw no file at `target` (ReplaceFile::SawNone); a file that stands there
+    // at the commit's look is another program's, and refuses the commit (Held).
+    void Replace(const std::filesystem::path& target, const std::filesystem::path& work, int heldFd = -1,
+                 bool sawNone = false);
     // `target` is removed with the others (nothing when it is not there).
     void Remove(const std::filesystem::path& target, int heldFd = -1);
     // The folder `built`, made beside `target` under a work name (a WorkFolder of its parent),
@@ -114,6 +119,7 @@ private:
         int workFd = -1;             // the commit's hold of the new file, until the commit ends
         bool had = false;            // a file was at target
         bool folder = false;         // a folder stands at a file's target: never moved aside
+        bool sawNone = false;        // the run saw no file at target
         FileId old;                  // what was at target
         FileId made;                 // the work file (or folder)
     };

@@ -9,6 +9,7 @@
 
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/FileCommit.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/RecentlyWritten.h"
@@ -67,6 +68,8 @@ ReplaceFile::ReplaceFile(std::string winTarget, std::string_view workSuffix)
         if (!workHost_ || !PathExists(workHost_.path)) break;
     }
     if (workHost_) NoteLiveWork(workHost_.path);
+    // A target the run holds is there; any other is looked at now, as the run decides on it.
+    sawNone_ = heldFd_ < 0 && LookUpPath(target_).Missing();
 }
 
 ReplaceFile::~ReplaceFile() {
@@ -97,7 +100,7 @@ bool ReplaceFile::Commit(bool flushFolder) {
         return false;
     }
     FileCommit commit;
-    commit.Replace(target.path, work.path, heldFd_);
+    commit.Replace(target.path, work.path, heldFd_, sawNone_);
     // One of several of a folder: the caller flushes the folder after the last.
     if (!flushFolder) commit.LeaveFolderUnflushed();
     committed_ = commit.Run();

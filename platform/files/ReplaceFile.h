@@ -50,6 +50,10 @@ public:
     // SaveUnderHold of its target stands holds it so from the start.
     void HoldsTarget(int fd) { heldFd_ = fd; }
     int HeldTarget() const { return heldFd_; }
+    // No file stood at the target when this was made (a look that failed tells nothing): the run
+    // decided on no file there, so the commit refuses one that stands there by then (another
+    // program's, said in use) rather than write over it.
+    bool SawNone() const { return sawNone_; }
 
 private:
     std::string target_;
@@ -58,6 +62,7 @@ private:
     bool committed_ = false;
     bool flushed_ = false;
     int heldFd_ = -1;
+    bool sawNone_ = false;
 };
 
 // A work suffix that carries the target's extension, or its name when it has none (".QVH" of

@@ -182,6 +182,47 @@ int OpenRaw(const std::filesystem::path& host, int flags) {
     return fd < 0 ? -errno : fd;
 }
 
+std::function<void(const std::filesystem::path&)>& WhileMaking() {
+    static std::function<void(const std::filesystem::path&)> hook;
+    return hook;
+}
+
+// Opens the file at `host`, or makes it where none is. A file not there that another program's
+// live commit is changing (moved aside, or yet to come) or claims is not made: it would stand in
+// that commit's way. The new file is made before the look for claims, and a commit claims its
+// targets before it looks at them: of an open and a commit that both find no file, one always
+// sees the other. A claim found then takes the file made away again (only it, by identity, and
+// only while no other open has it), and the open is refused (-EACCES, `claimed`, in use); where the claims could not be read, with the
+// listing's -errno (a write that failed).
+template <class OpenWith>
+int MakeOrOpen(const std::filesystem::path& host, const OpenWith& openWith, bool& claimed) {
+    const auto refused = [&] {
+        claimed = true;
+        return -EACCES;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = openWith(0);
+        if (fd != -ENOENT) return fd;
+        if (ChangedByLiveCommit(host)) return refused();
+        fd = openWith(O_CREAT | O_EXCL);
+        if (fd == -ENOENT && MakeMissingTaskSubfolder(host.parent_path())) fd = openWith(O_CREAT | O_EXCL);
+        if (fd == -EEXIST) continue;  // made meanwhile by another: opened as it stands
+        if (fd < 0) return fd;
+        if (const auto hook = WhileMaking()) hook(host);
+        int unread = 0;
+        if (!ClaimedByAnother(host, false, &unread)) return fd;
+        // Taken away only while no other open has it: a commit that looked meanwhile holds it as
+        // its old file, a program that opened it as there may write it; either keeps it.
+        const FileId made = IdOfOpen(fd);
+        if (made.Known() && IdOf(host) == made && MarkerHeld(fd, HasRead) == 0 && MarkerHeld(fd, HasWrite) == 0) {
+            (void)::unlink(host.c_str());
+        }
+        ::close(fd);
+        return unread != 0 ? unread : refused();
+    }
+    return refused();  // made and gone again each time: another program is at it
+}
+
 }  // namespace
 
 int OpenShared(const std::filesystem::path& host, Access access, Disposition disposition, Share share) {
@@ -205,19 +246,17 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
         }
         return fd;
     };
-    const auto open = [&] { return openWith(create); };
     int fd = -ENOENT;
     if (create != 0) {
-        // A file not there that another program's live commit is changing (moved aside, or yet
-        // to come) or claims is not made meanwhile: it would stand in that commit's way.
-        fd = openWith(0);
-        if (fd == -ENOENT && (ChangedByLiveCommit(host) || ClaimedByAnother(host))) {
+        bool claimed = false;
+        fd = MakeOrOpen(host, openWith, claimed);
+        if (claimed) {
             NoteOpenRefused(host, true);
-            return -EACCES;
+            return fd;
         }
+    } else {
+        fd = openWith(0);
     }
-    if (fd == -ENOENT) fd = open();
-    if (fd == -ENOENT && create != 0 && MakeMissingTaskSubfolder(host.parent_path())) fd = open();
     // Not there because another program's live commit moved it aside (or removes its folder):
     // in use until that commit ends, which may put it back; never taken for a file that is gone.
     if (fd == -ENOENT && create == 0 && LiveCommitsSeen() && ChangedByLiveCommit(host)) {
@@ -241,6 +280,8 @@ int OpenShared(const std::filesystem::path& host, Access access, Disposition dis
     if (wantWrite && create != 0) NoteWrittenHostPath(host);
     return fd;
 }
+
+void SetWhileMakingHook(std::function<void(const std::filesystem::path& host)> hook) { WhileMaking() = std::move(hook); }
 
 int HoldForCommit(const std::filesystem::path& host) {
     // A lock taken, not a read: the commit's own look-up of the target is its fault point.

@@ -5,6 +5,7 @@
 // -EACCES, as a sharing violation did.
 
 #include <filesystem>
+#include <functional>
 
 namespace qv::files {
 
@@ -43,6 +44,11 @@ enum class Disposition {
 // Whether `fd` is a hold from HoldForCommit (not yet closed through CloseShared), rather than an
 // open its owner reads or writes through.
 [[nodiscard]] bool IsHold(int fd);
+
+// For a test of two programs: `hook` is called as an open makes a file that was not there, with
+// its host path, between its two steps (making the file, and looking for a commit's claim of it);
+// an empty one calls nothing. Production sets none.
+void SetWhileMakingHook(std::function<void(const std::filesystem::path& host)> hook);
 
 // Closes a descriptor from OpenShared or HoldForCommit (its markers go with it). Returns 0 or
 // -errno.

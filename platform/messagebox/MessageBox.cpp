@@ -28,7 +28,9 @@ int AsIfClosed(const MessageSpec& message) {
 
 int MessageBox(std::string_view gbText, std::string_view gbTitle, MessageButtons buttons, MessageIcon icon) {
     const MessageSpec message{std::string(gbText), std::string(gbTitle), buttons, icon};
-    return Handler() ? Handler()(message) : AsIfClosed(message);
+    // A copy: a handler may put another in its place, which would destroy the one it runs in.
+    if (const MessageHandler handler = Handler()) return handler(message);
+    return AsIfClosed(message);
 }
 
 MessageHandler SetMessageHandler(MessageHandler handler) { return std::exchange(Handler(), std::move(handler)); }

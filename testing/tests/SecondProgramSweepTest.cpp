@@ -8,7 +8,11 @@
 // first save put its marker, keeps the first. An editor that checks at its save that the file is
 // as shown refuses once the press's save changed it; run again with saves at its commit only, it
 // is caught writing over the save made as its commit starts unless it held the file since the
-// check.
+// check. A run that makes a file where none was, looking for it between two progresses (and making
+// nothing where it finds one), is run again with the second program making that file at the first
+// step of the second, the last before the commit: one that took no claim at its look commits over
+// it and is caught; one that claimed it at the look refuses the second program there, as its
+// commit's claim refuses it as the commit starts.
 
 #include "testing/SecondProgramSweep.h"
 
@@ -16,16 +20,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/helpers/ShownContent.h"
+#include "core/helpers/WorkCopies.h"
+#include "core/progress/TSTEP.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
 #include "platform/files/WholeFile.h"
+#include "platform/files/WorkNames.h"
 #include "testing/CommandSweep.h"
 #include "testing/MachineRoot.h"
 
@@ -34,6 +43,7 @@ namespace {
 
 constexpr std::string_view kRead = "C:\\T\\F.DAT";
 constexpr std::string_view kOther = "C:\\T\\G.DAT";
+constexpr std::string_view kNew = "C:\\T\\N.DAT";
 
 enum class Road {
     OverReadUnheld,    // reads F, then writes F whole from what it read
@@ -46,6 +56,8 @@ enum class Road {
     ChecksUnheld,      // shows F; at its save finds F as shown, lets it go, writes it whole
     ChecksHeld,        // the same, F held from the check to the commit
     RefusesAlways,     // shows F; at its save says F changed, whatever it finds
+    MakesUnclaimed,    // steps a progress, looks for N, finds none, steps another, commits N made
+    MakesClaimed,      // the same, N claimed at its look until the commit
 };
 
 struct Case {
@@ -62,6 +74,7 @@ const std::vector<StillLosesASave> kStillLost = {
     {"BackUnheld", SaveWay::InPlace, "C/T/F.DAT", "writes back what it showed unheld"},
     {"RemovesTheFolder", SaveWay::InPlace, "C/T/F.DAT", "the folder goes with what was saved into it"},
     {"ChecksUnheld", SaveWay::InPlace, "C/T/F.DAT", "lets the file go between its check and its commit"},
+    {"MakesUnclaimed", SaveWay::Target, "C/T/N.DAT", "claims no file it found missing"},
 };
 
 class SecondProgramSweepTest : public MachineRootTest, public ::testing::WithParamInterface<Case> {};
@@ -91,8 +104,41 @@ SweepOutcome ShowAndSave(Road road) {
     return SweepOutcome{!written, {}, {}, {}};
 }
 
+// One step of a progress window of the run's.
+void StepAProgress() {
+    const std::unique_ptr<TSTEP> step = ui::NewForm<TSTEP>();
+    step->Start("", 1, false);
+    (void)step->Step();
+    step->End();
+}
+
+// A run making N (in `folder`) where it found none, a progress window stepped before its look and
+// another between the look and its commit: unclaimed, a plain look and a commit of a file written
+// beside it; claimed, the look of WorkCopies::Keep and that run's commit. N found, it makes none.
+SweepOutcome MakeNew(Road road, const std::filesystem::path& folder) {
+    StepAProgress();
+    WorkCopies holds;
+    const bool missing = road == Road::MakesClaimed ? holds.Keep(std::string(kNew)) == WorkCopies::Made::Missing
+                                                    : files::LookUpPath(std::string(kNew)).Missing();
+    if (!missing) return SweepOutcome{};
+    StepAProgress();
+    const std::string bytes = "made by the run";
+    if (road == Road::MakesClaimed) {
+        files::ReplaceFile& made = holds.Fresh(std::string(kNew));
+        return SweepOutcome{!(made.WriteWork(bytes) && holds.Commit()), {}, {}, {}};
+    }
+    const std::filesystem::path work = folder / files::RandomWorkName(folder);
+    const int fd = files::OpenShared(work, files::Access::Write, files::Disposition::CreateAlways, files::Share::DenyNone);
+    const bool whole = fd >= 0 && files::WriteAt(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) (void)files::CloseShared(fd);
+    files::FileCommit commit;
+    commit.Replace(folder / "N.DAT", work);
+    return SweepOutcome{!(whole && commit.Run()), {}, {}, {}};
+}
+
 SweepOutcome RunRoad(Road road, const std::filesystem::path& read, const std::filesystem::path& folder) {
     if (road == Road::ChecksUnheld || road == Road::ChecksHeld || road == Road::RefusesAlways) return ShowAndSave(road);
+    if (road == Road::MakesUnclaimed || road == Road::MakesClaimed) return MakeNew(road, folder);
     std::string bytes;
     int held = -1;
     const bool holds = road == Road::OverReadHeld || road == Road::BackHeld;
@@ -156,8 +202,10 @@ TEST_P(SecondProgramSweepTest, FindsASaveLostBesideTheRun) {
     const bool presses = c.road == Road::ShowsAndPresses;
     // Refused at the press, then run again with saves at the commit only.
     const bool checks = c.road == Road::ChecksUnheld || c.road == Road::ChecksHeld;
+    const bool makes = c.road == Road::MakesUnclaimed || c.road == Road::MakesClaimed;
     EXPECT_EQ(summary.passesAtCommits, checks ? 1 : 0);
-    EXPECT_EQ(summary.commits, backs || presses ? 0 : 1);
+    EXPECT_EQ(summary.passesMakingTargets, makes ? 1 : 0);
+    EXPECT_EQ(summary.commits, backs || presses ? 0 : makes ? 2 : 1);
     EXPECT_EQ(summary.presses, presses || checks ? 2 : backs ? 1 : 0);
     EXPECT_EQ(summary.saved, c.saved);
     EXPECT_EQ(summary.refused, c.refused);
@@ -172,7 +220,10 @@ protected:
     void Sweep(Road road = Road::OverReadHeld, bool lined = true, bool commits = false) {
         static constexpr StillLosesASave kLine[] = {{"OverReadHeld", SaveWay::InPlace, "C/T/F.DAT", "not yet held"}};
         SecondProgramSweep sweep;
-        sweep.reset = [&] { machine.WriteFile(kRead, "read by the run, a record or two long"); };
+        sweep.reset = [&] {
+            machine.WriteFile(kRead, "read by the run, a record or two long");
+            std::filesystem::remove(machine.Host(kNew));
+        };
         sweep.run = [&, road] { return RunRoad(road, machine.Host(kRead), machine.Host("C:\\T")); };
         sweep.folders = {machine.Host("C:\\T\\")};
         sweep.name = "OverReadHeld";
@@ -191,7 +242,9 @@ INSTANTIATE_TEST_SUITE_P(Roads, SecondProgramSweepTest,
                                            Case{"RemovesTheFolder", Road::RemovesTheFolder, 1, 2, 1},
                                            Case{"ShowsAndPresses", Road::ShowsAndPresses, 4, 0, 0},
                                            Case{"ChecksUnheld", Road::ChecksUnheld, 4, 1, 1},
-                                           Case{"ChecksHeld", Road::ChecksHeld, 3, 2, 0}),
+                                           Case{"ChecksHeld", Road::ChecksHeld, 3, 2, 0},
+                                           Case{"MakesUnclaimed", Road::MakesUnclaimed, 2, 1, 1},
+                                           Case{"MakesClaimed", Road::MakesClaimed, 1, 2, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A line of the table whose save is kept fails, naming it: the mend landed, the line goes.
@@ -210,6 +263,14 @@ TEST_F(SecondProgramSweepTableTest, AnEditorsCommitOverASaveFails) {
     EXPECT_NONFATAL_FAILURE(Sweep(Road::ChecksUnheld, false),
                             "OverReadHeld, saved in place, C/T/F.DAT: another program's save as commit #1 started, none "
                             "saved at the presses");
+}
+
+// A file the run makes, made meanwhile by the second program at a progress's first step and then
+// committed over, fails, naming the row, the way and the file.
+TEST_F(SecondProgramSweepTableTest, ATargetMadeAtTheFirstStepAndCommittedOverFails) {
+    EXPECT_NONFATAL_FAILURE(Sweep(Road::MakesUnclaimed, false),
+                            "OverReadHeld, a target made, C/T/N.DAT: another program's save at the first step of the run's "
+                            "progress #2");
 }
 
 // A row that commits, refusing its save though nothing was saved before its commit, tests nothing.

@@ -163,4 +163,15 @@ SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeVi
     return replace.Commit() ? SliceWrite::Written : SliceWrite::NotWritten;
 }
 
+ShownPart::Now CubeSliceNow(std::string_view name, std::string_view folder, CubeView view, int index, const CubeShape& shape) {
+    using Is = ShownPart::Now::Is;
+    AggValueFile file;
+    if (auto fault = OpenShownValueFile(file, name, folder)) return *fault;
+    bool whole = true;
+    const std::vector<double> slice = ReadCubeSlice(file, view, index, shape, &whole);
+    if (!whole) return {Is::Unread, {}};
+    return {Is::Read, ShownUnitBytes(file.Rows(), file.Columns(), slice)};
+}
+
 }  // namespace qv::sumbrant
+

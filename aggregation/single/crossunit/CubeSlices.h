@@ -54,4 +54,10 @@ enum class SliceWrite {
 SliceWrite WriteCubeSlice(std::string_view name, std::string_view folder, CubeView view, int index, const CubeShape& shape,
                           std::span<const double> values, int heldFd = -1);
 
+// The slice at `index` of the value file `name` in `folder` as it stands, as an editor showing it
+// notes it (ShownPart): the file's shape, then the slice's values (ShownUnitBytes). Gone when the
+// file is not there, Damaged when it is (AggValueFile::Open's judgement), Unread when it or a
+// block of its records did not read.
+ShownPart::Now CubeSliceNow(std::string_view name, std::string_view folder, CubeView view, int index, const CubeShape& shape);
+
 }  // namespace qv::sumbrant

@@ -338,6 +338,12 @@ bool TSWBBJ::ShowSliceValues(CubeView view, int index) {
         if (state == AggValueFile::State::Open) {
             values = ReadCubeSlice(file, view, index, Shape(), &sliceWhole_);
             if (!sliceWhole_) swbbj_detail::SaySliceUnread(Context().DataFolder, name);
+            // Other clerks and runs write other cells of the file meanwhile: only the slice's
+            // own decide whether the save goes in.
+            shown.ShowsPart(ShownPart([name, folder = Context().DataFolder, view, index,
+                                       shape = Shape()] { return CubeSliceNow(name, folder, view, index, shape); },
+                                      ShownPart::kReopenAdvice));
+            shown.Part().Note(ShownUnitBytes(file.Rows(), file.Columns(), values));
         } else {
             sliceWhole_ = false;
             if (!ShowValueFileFault(file, state, Context().DataFolder, name)) ShowFileReadFault(Context().DataFolder + name);
@@ -420,6 +426,9 @@ int TSWBBJ::SaveSlice(bool ask) {
         WriteCubeSlice(name, Context().DataFolder, static_cast<CubeView>(tab_), index_, Shape(), values, shown_.Hold());
     if (written == SliceWrite::Written) {
         shown_.Saved();
+        const SliceSize size = CubeSliceSize(static_cast<CubeView>(tab_), Shape());
+        const std::size_t cells = static_cast<std::size_t>(size.rows) * static_cast<std::size_t>(size.columns);
+        shown_.Part().Note(ShownUnitBytes(Shape().rows, Shape().columns, std::span(values).first(cells)));
     } else {
         shown_.Release();
     }

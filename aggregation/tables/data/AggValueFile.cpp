@@ -181,4 +181,33 @@ UnitRecordWrite WriteUnitRecordWhole(std::string_view name, std::string_view fol
     return work.Commit() ? UnitRecordWrite::Written : UnitRecordWrite::NotWritten;
 }
 
+std::string ShownUnitBytes(int fileRows, int fileColumns, std::span<const double> cells) {
+    std::string bytes(2 * sizeof(int) + cells.size_bytes(), '\0');
+    std::memcpy(bytes.data(), &fileRows, sizeof(int));
+    std::memcpy(bytes.data() + sizeof(int), &fileColumns, sizeof(int));
+    if (!cells.empty()) std::memcpy(bytes.data() + 2 * sizeof(int), cells.data(), cells.size_bytes());
+    return bytes;
+}
+
+std::optional<ShownPart::Now> OpenShownValueFile(AggValueFile& file, std::string_view name, std::string_view folder) {
+    using Is = ShownPart::Now::Is;
+    switch (file.Open(name, folder, false)) {
+        case AggValueFile::State::Open: return std::nullopt;
+        case AggValueFile::State::Missing: return ShownPart::Now{Is::Gone, {}};
+        case AggValueFile::State::Damaged: break;
+    }
+    return ShownPart::Now{file.NotRead() ? Is::Unread : Is::Damaged, {}};
+}
+
+ShownPart::Now ShownUnitNow(std::string_view name, std::string_view folder, std::int32_t n, int rows, int columns) {
+    using Is = ShownPart::Now::Is;
+    AggValueFile file;
+    if (auto fault = OpenShownValueFile(file, name, folder)) return *fault;
+    if (n < 1 || n > file.Units()) return {Is::Gone, {}};
+    std::vector<double> cells(static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(columns, 0)));
+    if (!file.ReadUnitAs(n, rows, columns, cells)) return {Is::Unread, {}};
+    return {Is::Read, ShownUnitBytes(file.Rows(), file.Columns(), cells)};
+}
+
 }  // namespace qv
+

@@ -10,10 +10,12 @@
 // that is not its record length, flagged records, no record-file signature) is not read at all.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/helpers/ShownPart.h"
 #include "core/store/r_open.h"
 
 namespace qv {
@@ -103,5 +105,16 @@ enum class UnitRecordWrite {
 // to the file written.
 UnitRecordWrite WriteUnitRecordWhole(std::string_view name, std::string_view folder, std::int32_t n,
                                      std::span<const double> cells, int heldFd = -1);
+
+// What an editor that shows one unit's record notes of it (ShownPart): the shape of the file it
+// came from, then its cells laid into the table's rows x columns.
+std::string ShownUnitBytes(int fileRows, int fileColumns, std::span<const double> cells);
+// Opens the value file `name` in `folder` for reading what a form shows of it: nothing when it
+// opened, else what a ShownPart's look found (Gone when it is not there, Damaged, Unread).
+std::optional<ShownPart::Now> OpenShownValueFile(AggValueFile& file, std::string_view name, std::string_view folder);
+// Unit n's record of the value file `name` in `folder` as it stands, laid into rows x columns, as
+// ShownUnitBytes gives it: Gone when the file or the unit's record is not there, Damaged when the
+// file is (AggValueFile::Open's judgement), Unread when it did not read.
+ShownPart::Now ShownUnitNow(std::string_view name, std::string_view folder, std::int32_t n, int rows, int columns);
 
 }  // namespace qv

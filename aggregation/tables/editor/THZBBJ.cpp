@@ -296,11 +296,20 @@ bool THZBBJ::LoadUnitRecord() {
             if (!ShowValueFileFault(file, state, Context().DataFolder, name)) ShowFileReadFault(Context().DataFolder + name);
             return false;
         }
-        if (!file.ReadUnitAs(DWList->currentIndex() + 1, table_.Rows, table_.Columns, values)) {
+        const int unit = DWList->currentIndex() + 1;
+        if (!file.ReadUnitAs(unit, table_.Rows, table_.Columns, values)) {
             // Shown as zeros and saved, the unit's cells would be lost.
             ShowFileReadFault(Context().DataFolder + name);
             return false;
         }
+        // Other clerks and runs write other units of the file meanwhile: only this unit's record
+        // decides whether the save goes in.
+        shown.ShowsPart(ShownPart(
+            [name, folder = Context().DataFolder, unit, rows = table_.Rows, columns = table_.Columns] {
+                return ShownUnitNow(name, folder, unit, rows, columns);
+            },
+            ShownPart::kReopenAdvice));
+        shown.Part().Note(ShownUnitBytes(file.Rows(), file.Columns(), values));
     }
     shown_ = std::move(shown);
     ShowLoadedValues(values);
@@ -335,6 +344,7 @@ int THZBBJ::SaveUnitRecord(bool ask) {
                          : WriteUnitRecordWhole(name, Context().DataFolder, shownUnit_ + 1, values, shown_.Hold());
         if (outcome == UnitRecordWrite::Written) {
             shown_.Saved();
+            shown_.Part().Note(ShownUnitBytes(table_.Rows, table_.Columns, values));
         } else {
             shown_.Release();
         }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -17,6 +19,7 @@
 #include <QtWidgets/QPushButton>
 
 #include "controls/small/TpsiProgressBar.h"
+#include "core/progress/FirstStepHook.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
 #include "platform/ui/QtText.h"
@@ -314,6 +317,36 @@ TEST(TSTEPTest, ChineseCaptionsAreDrawnAsGlyphsNotBoxes) {
         EXPECT_EQ(renderings.size(), static_cast<std::size_t>(QSet<QChar>(t.text.begin(), t.text.end()).size()));
     }
     EXPECT_EQ(step->windowTitle(), QString::fromUtf8("请等待"));
+}
+
+// A test's first-step hook comes once a start, at its first step whichever way it counts (one
+// step, several, none: a look for a stop only), and a hook that lets go of itself runs whole.
+TEST(TSTEPTest, TheFirstStepHookComesAtTheFirstStepOfEachStart) {
+    auto step = NewForm<TSTEP>();
+    std::vector<std::string> calls;
+    SetFirstStepHook([&calls, &step] { calls.push_back(step->ProgressText()); });
+    step->Start("a", 10, false);
+    (void)step->Step(0);
+    EXPECT_TRUE(calls.empty());
+    (void)step->Step();
+    (void)step->Step(3);
+    step->Start("b", 10, false);
+    (void)step->Step(3);
+    (void)step->Step();
+    step->End();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b"}));
+
+    std::string seen;
+    const std::string kept = "kept by the hook";
+    SetFirstStepHook([&seen, kept] {
+        SetFirstStepHook({});
+        seen = kept;  // its capture, after it let go of itself
+    });
+    step->Start("c", 10, false);
+    (void)step->Step();
+    step->End();
+    EXPECT_EQ(seen, kept);
+    SetFirstStepHook({});
 }
 
 }  // namespace

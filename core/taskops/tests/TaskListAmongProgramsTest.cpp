@@ -16,14 +16,17 @@
 #include "core/context/TaskContext.h"
 #include "core/store/RecordFileFormat.h"
 #include "core/tasks/TaskList.h"
+#include "core/taskops/TaskFolderMove.h"
 #include "core/taskops/TaskOperations.h"
 #include "core/taskops/TaskSetBook.h"
 #include "core/taskops/tests/TaskManagerFixture.h"
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
+#include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/ShareMode.h"
+#include "platform/files/WorkNames.h"
 #include "testing/AnotherProgramsSave.h"
 #include "testing/OtherProgram.h"
 
@@ -178,13 +181,13 @@ TEST_F(TaskListAmongProgramsTest, TheSetManagerHoldsBothListsFromItsLoadToItsSav
     }
 }
 
-// A save of another program into the folder of a task being deleted, between the delete's copy
-// of it for the trash and its commit: a database saved whole (its own commit), one saved in place
-// (with the trash copy made of second names, or of copies where the file system has none), a new
-// file made in DATA. Each is refused and said in use, or reaches the trash with the task (or
-// stays with the task when the delete does not go): never removed with the folder unsaid.
+// A save of another program into the folder of a task being deleted, while the delete copies the
+// folder for the trash (stopped just after its first file reached the copy, the delete run as a
+// program of its own) or as its commit starts: a database saved whole (its own commit), one saved
+// in place (with the trash copy made of second names, or of copies where the file system has
+// none), a new file made beside it. Each is refused and said in use, or reaches the trash with the
+// task (or stays with the task when the delete does not go): never removed with the folder unsaid.
 TEST_F(TaskListAmongProgramsTest, ASaveIntoADeletedTasksFolderBeforeItsCommitIsRefusedOrGoesToTheTrash) {
-    const std::string data = FolderOf(b, kDataPath);
     const std::string saved = "<saved by another program>";
     const auto wholeSave = [saved](const std::string& path) {
         files::ReplaceFile whole(path);
@@ -202,41 +205,95 @@ TEST_F(TaskListAmongProgramsTest, ASaveIntoADeletedTasksFolderBeforeItsCommitIsR
         const bool written = files::WriteAt(fd, saved.data(), saved.size(), 0) == static_cast<ssize_t>(saved.size());
         return files::CloseShared(fd) == 0 && written ? test::SaveEnd::Written : test::SaveEnd::SaidOtherwise;
     };
+    enum class When { DuringTheCopy, AtTheCommit };
     const struct {
         const char* what;
-        std::string file;  // in DATA
+        When when;
         std::function<test::SaveEnd(const std::string&)> save;
+        bool made;    // a new file beside the one saved into
         bool copies;  // the trash copy is made of copies, not second names
     } cases[] = {
-        {"saved whole", "A.03D", wholeSave, false},
-        {"saved in place", "A.03D", inPlace, false},
-        {"saved in place, copied", "A.03D", inPlace, true},
-        {"a new file", "NEW.03D", made, false},
+        {"saved whole during the copy", When::DuringTheCopy, wholeSave, false, false},
+        {"saved in place during the copy", When::DuringTheCopy, inPlace, false, false},
+        {"saved in place during the copy, copied", When::DuringTheCopy, inPlace, false, true},
+        {"a new file during the copy", When::DuringTheCopy, made, true, false},
+        {"saved whole at the commit", When::AtTheCommit, wholeSave, false, false},
+        {"saved in place at the commit", When::AtTheCommit, inPlace, false, false},
+        {"saved in place at the commit, copied", When::AtTheCommit, inPlace, false, true},
+        {"a new file at the commit", When::AtTheCommit, made, true, false},
     };
+    const fs::path task = Host(TaskFolderOf(b, kUnitTaskList));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(HomeTrash());
-        fs::remove_all(Host(FolderOf(b)));
+        fs::remove_all(task);
         MakeTasks({a, b}, 1, 3);
         messages.Clear();
-        const std::string path = data + c.file;
+        // The file the other program saves into (or makes), below the task's folder.
+        fs::path below = fs::path("DATA") / (c.made ? "NEW.03D" : "A.03D");
         std::optional<test::OtherSave> other;
-        files::SetBeforeCommitHook([&](const std::vector<fs::path>&) {
-            if (other) return;
-            other = test::SaveInAnotherProgram(path, [&] {
+        const auto saveNow = [&] {
+            const std::optional<std::string> path = files::ToWindowsPath(task / below);
+            if (!path) return;
+            other = test::SaveInAnotherProgram(*path, [&] {
                 files::SetBeforeCommitHook({});  // its own commit calls no other program
                 files::ForgetTouchedFolders();   // a program of its own, that looks at the commits itself
-                return c.save(path);
+                return c.save(*path);
             });
-        });
-        // No second names: each file of the folder is copied.
-        if (c.copies) files::FaultInjector::FailNth(files::FileOp::Link, 1, true, EPERM);
-        const bool deleted = DeleteTask(b);
-        files::FaultInjector::Clear();
-        files::SetBeforeCommitHook({});
-        ASSERT_TRUE(other && other->Ran) << "the delete committed nothing";
-        const fs::path inTrash = HomeTrash() / "files" / "BBB.QF3" / "DATA" / c.file;
-        const fs::path inTask = Host(path);
+        };
+        bool deleted = false;
+        if (c.when == When::AtTheCommit) {
+            files::SetBeforeCommitHook([&](const std::vector<fs::path>&) {
+                if (!other) saveNow();
+            });
+            // No second names: each file of the folder is copied.
+            if (c.copies) files::FaultInjector::FailNth(files::FileOp::Link, 1, true, EPERM);
+            deleted = DeleteTask(b);
+            files::FaultInjector::Clear();
+            files::SetBeforeCommitHook({});
+        } else {
+            // The delete as a program of its own, stopped as it is about to copy its second file:
+            // the first is in the trash copy, the others not yet.
+            int told[2];
+            ASSERT_EQ(::pipe(told), 0);
+            test::OtherProgram deleting([&] {
+                files::FaultInjector::StopNth(files::FileOp::Link, 2);
+                if (c.copies) files::FaultInjector::FailNth(files::FileOp::Link, 1, true, EPERM);
+                const char result = DeleteTask(b) ? 'D' : 'K';
+                (void)!::write(told[1], &result, 1);
+            });
+            ::close(told[1]);
+            if (!deleting.WaitStopped()) {
+                ::close(told[0]);
+                FAIL() << "the delete ended before it copied a second file";
+            }
+            std::vector<fs::path> copied;
+            for (const auto& entry : fs::directory_iterator(task.parent_path())) {
+                if (!entry.is_directory() || !files::IsWorkFileName(entry.path().filename().string())) continue;
+                const fs::path tree = entry.path() / task.filename();
+                for (const auto& file : fs::recursive_directory_iterator(tree)) {
+                    if (file.is_regular_file()) copied.push_back(file.path().lexically_relative(tree));
+                }
+            }
+            if (copied.size() != 1u) {
+                deleting.Continue();
+                ::close(told[0]);
+                FAIL() << "stopped with " << copied.size() << " files in the trash copy, not one";
+            }
+            below = c.made ? copied[0].parent_path() / "NEW.03D" : copied[0];
+            files::ForgetTouchedFolders();
+            saveNow();
+            deleting.Continue();
+            char result = 0;
+            EXPECT_EQ(::read(told[0], &result, 1), 1);
+            ::close(told[0]);
+            deleting.Release();
+            files::ForgetTouchedFolders();
+            deleted = result == 'D';
+        }
+        ASSERT_TRUE(other && other->Ran) << "the other program never saved";
+        const fs::path inTrash = HomeTrash() / "files" / task.filename() / below;
+        const fs::path inTask = task / below;
         if (other->Written) {
             const fs::path kept = deleted ? inTrash : inTask;
             std::ifstream in(kept, std::ios::binary);

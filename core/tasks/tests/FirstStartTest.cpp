@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/context/TaskContext.h"
+#include "core/messages/PageMessages.h"
 #include "core/tasks/FirstStart.h"
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/DriveTable.h"
@@ -23,6 +24,7 @@
 #include "platform/files/ProcessOwner.h"
 #include "platform/files/ReplaceFile.h"
 #include "platform/files/WholeFile.h"
+#include "platform/text/Gb2312.h"
 #include "testing/MachineRoot.h"
 #include "testing/MessageScript.h"
 #include "testing/OtherProgram.h"
@@ -268,6 +270,27 @@ TEST_F(FirstStartTest, ACommitOfAProgramOfAnotherMachineIsLeftAndSaid) {
     EXPECT_TRUE(fs::exists(work));
     EXPECT_TRUE(fs::exists(commits / "0000000000000001AAAAA.QVC"));
     fs::remove_all(commits);
+    files::RefuseByteLocks(false);
+}
+
+// On a machine root without byte locks a claim of a program of another machine stands until a
+// program there finds it ended, refusing its file: the start says which file and which machine,
+// and so does a save of that file it refuses.
+TEST_F(FirstStartTest, AClaimOfAProgramOfAnotherMachineIsSaidAtTheStartAndInTheRefusal) {
+    machine.WriteFile("C:\\D\\A.03A", "old A");
+    const fs::path claims = machine.Root() / ".claims";
+    fs::create_directories(claims);
+    std::ofstream(claims / "0000000000000001-1-0.QVA", std::ios::binary)
+        << "O\tanother-machine.example\t0c0c0c0c\t4242\t99\nT\t" << PathsOfA().target.string() << "\nEND\n";
+    files::RefuseByteLocks(true);
+    const std::string whose = "正被另一台计算机(another-machine.example)上的程序写盘,不能确定那次写盘是否仍在进行,"
+                              "在它结束前不能写入。请关闭那台计算机上的程序后重新启动";
+    EXPECT_EQ(Start(), std::vector<std::string>{"(C:\\D\\A.03A)" + whose});
+    EXPECT_FALSE(files::WriteFileReplacing("C:\\D\\A.03A", "saved here"));
+    EXPECT_EQ(text::ToUtf8(FileWriteFaultText("C:\\D\\A.03A")), "C:\\D\\A.03A正被其它程序使用,没有写入!它" + whose);
+    EXPECT_EQ(text::ToUtf8(FileInUseReadText("c:\\d\\a.03a")), "c:\\d\\a.03a正被其它程序使用,不能读!它" + whose);
+    EXPECT_EQ(text::ToUtf8(FileInUseText("C:\\D\\B.03A")), "C:\\D\\B.03A正被其它程序使用,没有写入!") << "a file it does not claim";
+    fs::remove_all(claims);
     files::RefuseByteLocks(false);
 }
 

@@ -1,9 +1,10 @@
 // A load checks each file it is to replace (a database's protection, whether another program has
 // it open) and replaces it only much later, after the disks to come or the copy from a folder.
-// Another program (a forked child) that changes such a file in between, in each way a program
-// does (a save in place, a save whole through its own commit, protection set), is refused and
-// told the file is in use, or its change is still there after the load: never told done and
-// then lost under the load.
+// Another program (a forked child) that changes such a file in between (while the disks are
+// swapped, and again as the commit that places the file starts), in each way a program does (a
+// save in place, a save whole through its own commit, protection set), is refused and told the
+// file is in use, or its change is still there after the load: never told done and then lost
+// under the load.
 
 #include <algorithm>
 #include <filesystem>
@@ -133,37 +134,51 @@ TEST_F(LoadHoldsTargetsTest, AChangeOfAnotherProgramBetweenALoadsCheckAndItsComm
          }},
     };
     for (const Road& road : roads) {
-        for (const SaveWay way : {SaveWay::InPlace, SaveWay::Whole, SaveWay::Protect, SaveWay::New}) {
-            if (way == SaveWay::Protect && !road.database) continue;
-            if (way == SaveWay::New && !road.asks) continue;
-            SCOPED_TRACE(std::string(road.name) + ", " + test::SaveWayName(way));
-            fs::remove_all(Host(road.folder()));
-            fs::create_directories(Host(road.folder()));
-            PutIn(Context().ParaFolder, "BT.FHB", "dir");
-            const std::string path = road.folder() + road.target;
-            if (way == SaveWay::New) {
-                // None there at the check: the other program makes it before the commit.
-            } else if (road.database) {
-                PutDatabase(road.target, false);
-            } else {
-                PutIn(road.folder(), road.target, "old");
-            }
-            messages.Clear();
-            messages.AcceptNotices();
-            std::vector<WayEnd> ends;
-            const int loaded = road.run([&] {
-                if (ends.empty()) ends.push_back(test::ChangeInAnotherProgram(way, path, Host(path)));
-            });
-            files::SetBeforeCommitHook({});
-            ASSERT_EQ(ends.size(), 1u) << "the load never stood between its check and its commit";
-            if (test::OtherWasRefused(way, ends[0], path, Host(path))) {
-                // Refused and told in use: the load went on with the file held.
-                EXPECT_EQ(loaded, 1);
-                EXPECT_FALSE(test::StillThere(way, path, Host(path)));
-            } else if (way == SaveWay::New) {
-                EXPECT_EQ(loaded, 0);
-                EXPECT_NE(messages.TrimmedTextsUtf8().back().find(text::ToUtf8(path) + "已被其它程序建立"),
-                          std::string::npos);
+        // A load that asks for disks meets the other program between them, and again as the
+        // commit that places the file starts: held until then, the file is refused to it there
+        // too. The others meet it at their commit already.
+        for (const bool atTheCommit : {false, true}) {
+            if (atTheCommit && !road.asks) continue;
+            for (const SaveWay way : {SaveWay::InPlace, SaveWay::Whole, SaveWay::Protect, SaveWay::New}) {
+                if (way == SaveWay::Protect && !road.database) continue;
+                if (way == SaveWay::New && !road.asks) continue;
+                SCOPED_TRACE(std::string(road.name) + ", " + test::SaveWayName(way) +
+                             (atTheCommit ? ", as the commit that places it starts" : ""));
+                fs::remove_all(Host(road.folder()));
+                fs::create_directories(Host(road.folder()));
+                PutIn(Context().ParaFolder, "BT.FHB", "dir");
+                const std::string path = road.folder() + road.target;
+                if (way == SaveWay::New) {
+                    // None there at the check: the other program makes it before the commit.
+                } else if (road.database) {
+                    PutDatabase(road.target, false);
+                } else {
+                    PutIn(road.folder(), road.target, "old");
+                }
+                messages.Clear();
+                messages.AcceptNotices();
+                std::vector<WayEnd> ends;
+                const auto change = [&] {
+                    if (ends.empty()) ends.push_back(test::ChangeInAnotherProgram(way, path, Host(path)));
+                };
+                if (atTheCommit) {
+                    const fs::path target = Host(path);
+                    files::SetBeforeCommitHook([&change, target](const std::vector<fs::path>& targets) {
+                        if (std::find(targets.begin(), targets.end(), target) != targets.end()) change();
+                    });
+                }
+                const int loaded = road.run(atTheCommit ? std::function<void()>([] {}) : std::function<void()>(change));
+                files::SetBeforeCommitHook({});
+                ASSERT_EQ(ends.size(), 1u) << "the load never stood between its check and its commit";
+                if (test::OtherWasRefused(way, ends[0], path, Host(path))) {
+                    // Refused and told in use: the load went on with the file held.
+                    EXPECT_EQ(loaded, 1);
+                    EXPECT_FALSE(test::StillThere(way, path, Host(path)));
+                } else if (way == SaveWay::New) {
+                    EXPECT_EQ(loaded, 0);
+                    EXPECT_NE(messages.TrimmedTextsUtf8().back().find(text::ToUtf8(path) + "已被其它程序建立"),
+                              std::string::npos);
+                }
             }
         }
     }

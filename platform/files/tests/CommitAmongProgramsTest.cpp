@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,12 +12,15 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/files/CommitClaim.h"
 #include "platform/files/CommitNotes.h"
 #include "platform/files/CommitRecovery.h"
 #include "platform/files/DirectorySearch.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/FileCommit.h"
 #include "platform/files/FileIo.h"
 #include "platform/files/HostPath.h"
@@ -129,6 +133,31 @@ protected:
 
     // The folder looked at by this program, as any command of it does.
     static void Look() { EXPECT_FALSE(ListDirectory(kData + "*.*").Failed()); }
+
+    // A record of a commit replacing A (its new file at `work`) and removing C, cut once C went to
+    // its second name `keptC`.
+    void RecordReplacingAAndRemovingC(const fs::path& work, const fs::path& keptC) const {
+        const fs::path a = machine.Host(kA);
+        const fs::path c = machine.Host("C:\\T\\DATA\\C.043");
+        machine.WriteFile("C:\\T\\DATA\\C.043", "old C");
+        const FileId oldA = IdOf(a);
+        const FileId oldC = IdOf(c);
+        std::ofstream(work, std::ios::binary) << "new A";
+        const FileId made = IdOf(work);
+        fs::rename(c, keptC);
+        fs::create_directories(machine.Root() / ".commits");
+        std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary) << FormatCommitRecord(
+            {{a, work, fs::path(work.string() + "K"), true, false, oldA, made}, {c, {}, keptC, true, false, oldC, {}}});
+    }
+
+    // A start, as a new program's: the one record is said not put right, and stays.
+    static void ExpectSaidNotPutRight() {
+        ForgetTouchedFolders();
+        EXPECT_FALSE(RecoverCommits());
+        const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].failed);
+    }
 
     fs::path data_;
     fs::path hostB_;
@@ -430,6 +459,153 @@ TEST_F(CommitAmongProgramsTest, AFileMadeAtATargetAfterTheLookIsNeverWrittenOver
         EXPECT_TRUE(Records().empty());
         EXPECT_EQ(RawWorkFiles(), 0u);
     }
+}
+
+// A run that saw no file at its target decided on none there: a file another program made and
+// was told written since refuses the run's commit, said in use, whether the commit places that
+// file alone, with another, or through its own work file; nothing of the run is put in place.
+TEST_F(CommitAmongProgramsTest, AFileMadeWhereTheRunSawNoneIsNeverWrittenOverAtItsCommit) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    enum class Way { Alone, WithA, OwnCommit };
+    for (const Way way : {Way::Alone, Way::WithA, Way::OwnCommit}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        machine.WriteFile(kA, "old A");
+        fs::remove(machine.Host(kNew));
+        ReplaceFile made(kNew, ".043");
+        ReplaceFile a(kA, ".043");
+        ASSERT_TRUE(made.WriteWork("the run's NEW") && made.Flush() && a.WriteWork("new A") && a.Flush());
+        OtherProgram other([&] {
+            if (!WriteFileReplacing(kNew, "its NEW")) ::_exit(2);
+        });
+        ASSERT_TRUE(other.WaitReady());
+        other.Release();
+
+        bool placed = false;
+        std::string failed;
+        if (way == Way::OwnCommit) {
+            placed = made.Commit();
+        } else {
+            std::vector<ReplaceFile*> replaces{&made};
+            if (way == Way::WithA) replaces.push_back(&a);
+            placed = CommitWorkFiles(replaces, {}, failed);
+            EXPECT_EQ(failed, kNew);
+        }
+        EXPECT_FALSE(placed);
+        EXPECT_TRUE(RefusedAsHeld(kNew));
+        EXPECT_EQ(machine.ReadFile(kNew), "its NEW");
+        EXPECT_EQ(machine.ReadFile(kA), "old A");
+        EXPECT_TRUE(Records().empty());
+    }
+}
+
+// An open that makes a file and a run that claims the missing target before it looks (as a run
+// keeps a target not there) each publish before they look: with the claim taken and looked from
+// between the open's two steps, the run sees the file or the open is refused, and a refused open
+// leaves no file of its own behind.
+TEST_F(CommitAmongProgramsTest, AnOpenMakingAFileAndAClaimOfItAlwaysSeeEachOther) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    const fs::path hostNew = machine.Host(kNew);
+    for (const Disposition disposition : {Disposition::OpenAlways, Disposition::CreateAlways}) {
+        fs::remove(hostNew);
+        int said[2];
+        ASSERT_EQ(::pipe(said), 0);
+        std::unique_ptr<OtherProgram> run;
+        char runSaw = 0;
+        SetWhileMakingHook([&](const fs::path& host) {
+            run = std::make_unique<OtherProgram>([&] {
+                auto* claim = new CommitClaim;  // stands until the program ends
+                if (!claim->Take({host}, {})) ::_exit(2);
+                const char saw = LookUpHostPath(host).Found() ? 'F' : 'N';
+                (void)!::write(said[1], &saw, 1);
+            });
+            EXPECT_TRUE(run->WaitReady());
+            EXPECT_EQ(::read(said[0], &runSaw, 1), 1);
+        });
+        const int fd = OpenShared(hostNew, Access::ReadWrite, disposition, Share::DenyNone);
+        SetWhileMakingHook({});
+        ::close(said[0]);
+        ::close(said[1]);
+        ASSERT_NE(run, nullptr) << "the open made the file";
+        EXPECT_TRUE(runSaw == 'F' || fd == -EACCES) << "neither saw the other";
+        if (fd < 0) {
+            EXPECT_EQ(fd, -EACCES);
+            EXPECT_TRUE(RefusedAsHeld(kNew));
+            EXPECT_FALSE(fs::exists(hostNew)) << "the refused open's file stays in the run's way";
+        } else {
+            EXPECT_EQ(CloseShared(fd), 0);
+        }
+        run->Release();
+    }
+}
+
+// A commit that looked between an open's two steps found the file the open made, and holds it
+// as its old one: the open, refused by that commit's claim, leaves the file to it, and the commit
+// goes through rather than fail on a target taken from under it.
+TEST_F(CommitAmongProgramsTest, AFileARefusedOpenMadeIsLeftToTheCommitThatHoldsIt) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    const fs::path hostNew = machine.Host(kNew);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    std::unique_ptr<OtherProgram> run;
+    SetWhileMakingHook([&](const fs::path&) {
+        run = std::make_unique<OtherProgram>([&] {
+            FaultInjector::StopNth(FileOp::Link, 1);  // NEW.043 held as the old file, before its second name
+            ReplaceFile made(kNew, ".043");
+            ReplaceFile a(kA, ".043");
+            if (!made.WriteWork("the run's NEW") || !a.WriteWork("new A") || !made.Flush() || !a.Flush()) ::_exit(2);
+            std::vector<ReplaceFile*> replaces{&made, &a};
+            std::string failed;
+            const char result = CommitWorkFiles(replaces, {}, failed) ? 'W' : 'F';
+            (void)!::write(said[1], &result, 1);
+        });
+        EXPECT_TRUE(run->WaitStopped());
+    });
+    EXPECT_EQ(OpenShared(hostNew, Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone), -EACCES);
+    SetWhileMakingHook({});
+    ASSERT_NE(run, nullptr);
+    run->Continue();
+    char result = 0;
+    EXPECT_EQ(::read(said[0], &result, 1), 1);
+    run->Release();
+    ::close(said[0]);
+    ::close(said[1]);
+    EXPECT_EQ(result, 'W');
+    ForgetTouchedFolders();
+    Look();
+    EXPECT_EQ(machine.ReadFile(kNew), "the run's NEW");
+    EXPECT_EQ(machine.ReadFile(kA), "new A");
+    EXPECT_TRUE(Records().empty());
+}
+
+// Claims that did not list tell no "no claim": with a claims folder there, an open that would make
+// a file fails (a write that failed, not in use) and leaves none, and a commit fails before
+// anything changes, its target as one that could not be looked up. A file there opens as before.
+TEST_F(CommitAmongProgramsTest, ClaimsThatDidNotListRefuseWhatWouldMakeOrReplaceAFile) {
+    const std::string kNew = "C:\\T\\DATA\\NEW.043";
+    const fs::path hostNew = machine.Host(kNew);
+    fs::create_directories(ClaimFolder());
+    FaultInjector::FailAt(FileOp::List, FilePlace{hostNew});
+    EXPECT_EQ(OpenShared(hostNew, Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone), -EIO);
+    EXPECT_FALSE(RefusedAsHeld(kNew));
+    EXPECT_FALSE(fs::exists(hostNew));
+    FaultInjector::FailAt(FileOp::List, FilePlace{machine.Host(kA)});
+    const int there = OpenShared(machine.Host(kA), Access::ReadWrite, Disposition::OpenAlways, Share::DenyNone);
+    EXPECT_GE(there, 0);
+    if (there >= 0) EXPECT_EQ(CloseShared(there), 0);
+
+    ReplaceFile a(kA, ".043");
+    ReplaceFile b(kB, ".043");
+    ASSERT_TRUE(a.WriteWork("new A") && b.WriteWork("new B") && a.Flush() && b.Flush());
+    std::vector<ReplaceFile*> replaces{&a, &b};
+    std::string failed;
+    bool lookUpFailed = false;
+    EXPECT_FALSE(CommitWorkFiles(replaces, {}, failed, &lookUpFailed));
+    EXPECT_EQ(failed, kA);
+    EXPECT_TRUE(lookUpFailed);
+    EXPECT_FALSE(RefusedAsHeld(kA));
+    FaultInjector::Clear();
+    EXPECT_EQ(Files(), Old());
+    EXPECT_TRUE(Records().empty());
 }
 
 // A commit that removes a folder covers every path below it: once its program is killed, the
@@ -806,19 +982,9 @@ TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceEveryFileIs
     const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
     // A's work file lost with B's old file kept aside and C removed: A is not put right.
     const auto lostWithARemoval = [&] {
-        machine.WriteFile("C:\\T\\DATA\\C.043", "old C");
-        const fs::path a = machine.Host(kA);
         const fs::path work = data_ / "~QVLOSTA.$$$.043";
-        const fs::path keptC = data_ / "~QVGONEC.$$$K";
-        const FileId oldA = IdOf(a);
-        const FileId oldC = IdOf(c043);
-        std::ofstream(work, std::ios::binary) << "new A";
-        const FileId made = IdOf(work);
-        fs::rename(c043, keptC);
+        RecordReplacingAAndRemovingC(work, data_ / "~QVGONEC.$$$K");
         fs::remove(work);
-        fs::create_directories(machine.Root() / ".commits");
-        std::ofstream(machine.Root() / ".commits" / "0000000000000001AAAAA.QVC", std::ios::binary) << FormatCommitRecord(
-            {{a, work, fs::path(work.string() + "K"), true, false, oldA, made}, {c043, {}, keptC, true, false, oldC, {}}});
     };
     const auto workFileLost = [&] {
         CutRunAt(2);
@@ -871,7 +1037,7 @@ TEST_F(CommitAmongProgramsTest, ACommitThatCouldNotBePutRightEndsOnceEveryFileIs
 // (of an earlier shape, or not) ends nothing, nor lets the record's second names be swept.
 TEST_F(CommitAmongProgramsTest, ANoteNamingOtherFilesEndsNoRecord) {
     const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
-    for (const char* header : {"QV MIX 1\n", "QV MIX 2\n"}) {
+    for (const char* header : {"QV MIX 1\n", "QV MIX 2\n", "QV MIX 3\n"}) {
         for (const bool workLost : {false, true}) {
             SCOPED_TRACE(testing::Message() << header << (workLost ? "B's work file lost" : "B on its way"));
             Afresh();
@@ -897,6 +1063,103 @@ TEST_F(CommitAmongProgramsTest, ANoteNamingOtherFilesEndsNoRecord) {
             EXPECT_FALSE(Records().empty());
             Look();
             EXPECT_EQ(RawWorkFiles(), 2u) << "the old files' second names, their only copies, stay";
+        }
+    }
+}
+
+// A record not put right ends only when its files are written again: a change that writes nothing
+// (of mode, or a new link, as a link copy to the trash makes) is no remedy, whatever note an
+// earlier program left. It is said at every start and the old A's second name, its only copy,
+// stays; a write of every file then ends it.
+TEST_F(CommitAmongProgramsTest, AChangeThatWritesNothingEndsNoRecord) {
+    const fs::path links = machine.Root() / "links";
+    const auto chmod = [&] {
+        for (const std::string& file : {kA, kB}) {
+            fs::permissions(machine.Host(file), fs::perms::group_write, fs::perm_options::add);
+        }
+    };
+    // What an earlier program noted: each file's change time (its note of that shape), then a chmod.
+    const auto changeTimeNote = [&] {
+        std::string body = "QV MIX 2\n";
+        for (const std::string& file : {kA, kB}) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(machine.Host(file).c_str(), &st), 0);
+            body += machine.Host(file).string() + '\t' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+                    std::to_string(st.st_size) + ':' + std::to_string(st.st_ctim.tv_sec) + '.' +
+                    std::to_string(st.st_ctim.tv_nsec) + '\n';
+        }
+        for (const std::string& name : Records()) {
+            if (fs::path(name).extension() != ".QVM") continue;
+            ASSERT_TRUE(WriteNote(machine.Root() / ".commits" / name, body, false));
+        }
+        chmod();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"a change of mode", chmod},
+        {"a new link to each", [&] {
+             fs::create_directories(links);
+             fs::create_hard_link(machine.Host(kA), links / "A");
+             fs::create_hard_link(machine.Host(kB), links / "B");
+         }},
+        {"a note of their change times, then a change of mode", changeTimeNote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Afresh();
+        fs::remove_all(links);
+        CutRunAt(2);  // A in place, B on its way
+        LoseWorkFiles();
+        ExpectSaidNotPutRight();
+        c.change();
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            ExpectSaidNotPutRight();
+            Look();
+            EXPECT_EQ(RawWorkFiles(), 2u) << "the old files' second names, their only copies, stay";
+        }
+        machine.WriteFile(kA, "old A restored");
+        machine.WriteFile(kB, "old B restored");
+        ForgetTouchedFolders();
+        EXPECT_TRUE(RecoverCommits());
+        EXPECT_TRUE(TakeRecoveredCommits().empty());
+        EXPECT_TRUE(Records().empty());
+        Look();
+        EXPECT_EQ(RawWorkFiles(), 0u);
+    }
+    fs::remove_all(links);
+}
+
+// A note beside a record that names not every file of it, each with a standing the recovery
+// takes, is no note: it is written anew from what stands. Touches with nothing written keep
+// saying the record (A holds the person's file, C removed) and keep the new A on its way.
+TEST_F(CommitAmongProgramsTest, ANoteNotNamingEveryFileAsItStoodIsWrittenAnew) {
+    const fs::path a = machine.Host(kA);
+    const fs::path c043 = machine.Host("C:\\T\\DATA\\C.043");
+    const fs::path work = data_ / "~QVMINEA.$$$.043";
+    const fs::path keptC = data_ / "~QVGONEC.$$$K";
+    const struct {
+        const char* what;
+        std::string lines;  // after the header; what stands now at A is not what they say
+    } cases[] = {
+        {"naming A alone", a.string() + "\t1:2:3:4.5\n"},
+        {"naming both, A's standing not one the recovery takes", a.string() + "\tstale\n" + c043.string() + "\t-\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Afresh();
+        RecordReplacingAAndRemovingC(work, keptC);
+        fs::remove(a);
+        std::ofstream(a, std::ios::binary) << "the person's A";  // around the layer, which would look at the record
+        ASSERT_TRUE(WriteNote(machine.Root() / ".commits" / "0000000000000001AAAAA.QVM", "QV MIX 3\n" + c.lines, false));
+        for (int touch = 1; touch <= 3; ++touch) {
+            SCOPED_TRACE(touch);
+            ExpectSaidNotPutRight();
+            Look();
+            EXPECT_EQ(Raw(work.filename().string()), "new A") << "the new A's work copy was swept at touch " << touch;
+            EXPECT_EQ(Raw(keptC.filename().string()), "old C");
         }
     }
 }
@@ -983,6 +1246,93 @@ TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksOnlyThisMachinesEndedCommitIs
         EXPECT_EQ(Raw("A.043"), "new A");
         EXPECT_EQ(Raw("B.043"), "old B");
         EXPECT_EQ(RawWorkFiles(), 3u) << "the other machine's work file and second names stay";
+    }
+}
+
+// A program killed in its commit leaves its claim: it goes at the next program's first look (with
+// or without byte locks), as the commit is put right; a live commit's claim stays meanwhile.
+TEST_F(CommitAmongProgramsTest, AClaimOfAProgramKilledInItsCommitGoesAtTheNextLook) {
+    const fs::path claims = machine.Root() / ".claims";
+    const auto claimed = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(claims, ec), end; !ec && it != end; it.increment(ec)) {
+            n += it->path().extension() == ".QVA" ? 1 : 0;
+        }
+        return n;
+    };
+    for (const bool locks : {true, false}) {
+        SCOPED_TRACE(locks ? "with byte locks" : "on a root without them");
+        Afresh();
+        fs::remove_all(claims);
+        RefuseByteLocks(!locks);  // in the other program too
+        OtherProgram run([] {
+            FaultInjector::StopNth(FileOp::Rename, 2);
+            ::_exit(Run() ? 0 : 3);
+        });
+        ASSERT_TRUE(run.WaitStopped());
+        ForgetTouchedFolders();
+        Look();
+        EXPECT_EQ(claimed(), 1u) << "a live commit's claim went";
+        run.Kill();
+        ForgetTouchedFolders();
+        Look();
+        EXPECT_EQ(claimed(), 0u);
+        EXPECT_FALSE(fs::exists(claims)) << "nothing of the claims stays in the machine root";
+        EXPECT_EQ(Files(), New());
+        RefuseByteLocks(false);
+    }
+}
+
+// On a root without byte locks, a claim is taken for ended only when its owner is this machine's
+// and ended (of a boot it ran before a restart). One of a machine that may still run (another of
+// the same name, or a boot this machine does not know) stays: a start says it, naming the file
+// and the machine, and the layer names that machine for a refusal of the file as in use.
+TEST_F(CommitAmongProgramsTest, OnARootWithoutLocksAClaimOfAnotherMachineStaysAndIsSaid) {
+    RefuseByteLocks(true);
+    NoteThisBoot();  // this machine's boots, as a note of its own begins them
+    const fs::path claims = machine.Root() / ".claims";
+    const fs::path note = claims / "0000000000000001-1-0.QVA";
+    ProcessOwner owner = ProcessOwner::Self();
+    owner.boot = "0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
+    owner.pid = 1;
+    for (const bool ranHere : {false, true}) {
+        SCOPED_TRACE(ranHere ? "this machine before a restart" : "a machine of the same name running now");
+        Afresh();
+        if (ranHere) std::ofstream(machine.Root().string() + ".boots", std::ios::app) << owner.boot << '\n';
+        fs::permissions(machine.Root().string() + ".boots", fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        fs::create_directories(claims);
+        ASSERT_TRUE(WriteNote(note, "O\t" + owner.Format() + "\nT\t" + machine.Host(kA).string() + "\n", false));
+        ForgetTouchedFolders();
+        EXPECT_TRUE(RecoverCommits());
+        const std::vector<RecoveredCommit> told = TakeRecoveredCommits();
+        const bool saved = WriteFileReplacing(kA, "saved here");
+        if (ranHere) {
+            EXPECT_TRUE(told.empty());
+            EXPECT_FALSE(fs::exists(note));
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(UnknownClaimerOf(kA), "");
+            continue;
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].claim);
+        EXPECT_TRUE(told[0].ownerUnknown);
+        EXPECT_EQ(told[0].owner, owner.host);
+        EXPECT_EQ(told[0].targets, std::vector<fs::path>{machine.Host(kA)});
+        EXPECT_TRUE(fs::exists(note));
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(RefusedAsHeld(kA));
+        // Named as each refusal names it: a database without its folder (as the data collection
+        // names it), a folder refused as a whole for the file below it.
+        for (const char* named : {"c:\\t\\data\\a.043", "A.043", "C:\\T\\DATA", "C:\\T\\DATA\\"}) {
+            EXPECT_EQ(UnknownClaimerOf(named), owner.host) << named;
+        }
+        for (const char* named : {kB.c_str(), "B.043", "C:\\T\\DAT", "C:\\T\\DATA\\A.04"}) {
+            EXPECT_EQ(UnknownClaimerOf(named), "") << named;
+        }
+        EXPECT_EQ(Raw("A.043"), "old A");
+        fs::remove(note);
     }
 }
 

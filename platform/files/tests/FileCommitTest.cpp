@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +96,57 @@ TEST_F(FileCommitTest, PutsEveryFileInPlaceAndLeavesNoWorkFileOrRecord) {
                                                      {"C:\\T\\PARA\\NEW.FHB", "made"}};
     EXPECT_EQ(Files(), want);
     EXPECT_TRUE(Records().empty());
+}
+
+// Whether a hook was destroyed while it ran: the mark of the copy that runs is told apart from
+// the others by its address.
+struct RunningMark {
+    static inline const RunningMark* running = nullptr;
+    static inline bool destroyedRunning = false;
+    ~RunningMark() {
+        if (this == running) destroyedRunning = true;
+    }
+};
+
+// A test's hook that clears itself (it was to act once) runs to its end: the seam calls a copy,
+// never the one it keeps, which the clearing destroys.
+TEST_F(FileCommitTest, AHookThatClearsItselfIsNotDestroyedWhileItRuns) {
+    const struct {
+        const char* seam;
+        std::function<void()> set;
+        std::function<void()> trigger;
+    } cases[] = {
+        {"before a commit",
+         [] {
+             SetBeforeCommitHook([mark = RunningMark{}](const std::vector<fs::path>&) {
+                 RunningMark::running = &mark;
+                 SetBeforeCommitHook({});
+                 RunningMark::running = nullptr;
+             });
+         },
+         [] { EXPECT_TRUE(WriteFileReplacing("C:\\T\\DATA\\A.043", "new A")); }},
+        {"while an open makes a file",
+         [] {
+             SetWhileMakingHook([mark = RunningMark{}](const fs::path&) {
+                 RunningMark::running = &mark;
+                 SetWhileMakingHook({});
+                 RunningMark::running = nullptr;
+             });
+         },
+         [&] {
+             const int fd = OpenShared(machine.Host("C:\\T\\DATA\\MADE.043"), Access::ReadWrite,
+                                       Disposition::OpenAlways, Share::DenyNone);
+             EXPECT_GE(fd, 0);
+             if (fd >= 0) EXPECT_EQ(CloseShared(fd), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seam);
+        RunningMark::destroyedRunning = false;
+        c.set();
+        c.trigger();
+        EXPECT_FALSE(RunningMark::destroyedRunning);
+    }
 }
 
 TEST_F(FileCommitTest, AFailedRenameOrSecondNameOrRecordPutsEveryOldFileBack) {

@@ -421,15 +421,34 @@ std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueComma
 }
 
 // Every command and button of the catalogue that commits files or writes back what it showed,
-// with another program saving beside it (in place, whole, a new file) as each commit starts and
-// each button is pressed: the save is on disk afterwards, refused while the run holds the file,
-// or the run says the file is in use.
+// with another program saving beside it (in place, whole, a new file, the run's new targets) as
+// each commit starts, each button is pressed and the run's progress takes its first step: the save
+// is on disk afterwards, refused while the run holds or claims the file, or the run says the file
+// is in use.
 class OrvendaSecondProgramSweepTest : public OrvendaCommandSweepTest {};
 
 // The saves rows still lose, not yet mended: row, way, file (below the machine root; a new
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
-const std::vector<test::StillLosesASave> kStillLoseASave = {};
+const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N31_AllChiose_OK_FileName_TOP_OK", Target, "C/T.QF3/DATA/TOP.043",
+     "a result found missing at its look is not claimed: another program's file made there meanwhile is replaced unasked"},
+    {"N31_AllChiose_OK_FileName_TOP_OK", Target, "C/T.QF3/DATA/TOP.JTJ", "the result's settings, the same way"},
+    {"N32_QHJ_OK", Target, "C/T.QF3/DATA/$$LS",
+     "the sum's list, a fixed name, is made unclaimed: another program's file made there meanwhile is replaced"},
+    // An empty database or a library part written where its look found none: the look takes no
+    // claim, and the commit puts the file over one another program made since.
+    {"N13_Ppjk_Edit_U_OK", Target, "C/T.QF3/DATA/U.043", "an empty database found missing at its look is not claimed"},
+    {"N13_AllChiose_Txjk_Edit_V_OK", Target, "C/T.QF3/DATA/V.043", "an empty database found missing at its look is not claimed"},
+    {"N13_Awjk_Edit_5_OK", Target, "C/T.QF3/DATA/U0001.043", "an empty database found missing at its look is not claimed"},
+    {"N13_Awjk_Edit_5_OK", Target, "C/T.QF3/DATA/U0002.043", "an empty database found missing at its look is not claimed"},
+    {"N23_AllChiose_AllChiose_DelCH_Txjk_Edit_HB_OK", Target, "C/T.QF3/CODE/HB.04C",
+     "a library saved where its look found none is not claimed"},
+    {"N23_XZDB_Shift_Home_Awjk_Edit_5_OK", Target, "C/T.QF3/CODE/U0001.04C",
+     "a library part saved where its look found none is not claimed"},
+    {"N23_XZDB_Shift_Home_Awjk_Edit_5_OK", Target, "C/T.QF3/CODE/U0002.04C",
+     "a library part saved where its look found none is not claimed"},
+};
 
 TEST_P(OrvendaSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     // A load finds the package its unload made of the fixture's files, in the in/out folder: the

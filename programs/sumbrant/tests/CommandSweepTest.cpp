@@ -307,15 +307,23 @@ std::string WindowButtonName(const ::testing::TestParamInfo<const CatalogueComma
 }
 
 // Every command and button of the catalogue that commits files or writes back what it showed,
-// with another program saving beside it (in place, whole, a new file) as each commit starts and
-// each button is pressed: the save is on disk afterwards, refused while the run holds the file,
-// or the run says the file is in use.
+// with another program saving beside it (in place, whole, a new file, the run's new targets) as
+// each commit starts, each button is pressed and the run's progress takes its first step: the save
+// is on disk afterwards, refused while the run holds or claims the file, or the run says the file
+// is in use.
 class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 
 // The saves rows still lose, not yet mended: row, way, file (below the machine root; a new
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
-const std::vector<test::StillLosesASave> kStillLoseASave = {};
+const std::vector<test::StillLosesASave> kStillLoseASave = {
+    {"N21_XZDW_F7_XZBB_F7_Ndhz_XZYF_F7_XZYF_Down_XZYF_Down_XZYF_F7__OK", Target, "C/HZA.QH3/DATA/01-01.HZA",
+     "the accumulated result is made unclaimed where none was: another program's file made there meanwhile is replaced"},
+    {"N21_XZDW_F7_XZBB_F7_Ndhz_XZYF_F7_XZYF_Down_XZYF_Down_XZYF_F7__OK", Target, "C/HZA.QH3/DATA/HZBDATA.01A",
+     "a period's value file missing is made unclaimed for the sum, the same way"},
+    {"N23_XZDW_F7_XZBB_F7__Start", Target, "C/HZA.QH3/DATA/QVMSA001.TXT",
+     "the value text is made unclaimed where none was: another program's file made there meanwhile is replaced"},
+};
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     const std::string_view path = GetParam()->path;

@@ -12,7 +12,9 @@
 #include "controls/small/TCEOTabControl.h"
 #include "exchange/transfer/ParameterTransfer.h"
 #include "exchange/transferform/tests/TransferFormScript.h"
+#include "core/store/r_open.h"
 #include "platform/files/DriveSpace.h"
+#include "testing/AnotherProgramsSave.h"
 
 namespace qv::sumbrant {
 namespace thzbbzx_test {
@@ -81,6 +83,58 @@ TEST_F(THZBBZXTest, OnlyHprPackagesAreListedAndDeleteKeepsTheInOutList) {
     EXPECT_TRUE(para.contains("HZBHBT.04A"));
     EXPECT_FALSE(para.contains("HZBHBT.03A"));
     EXPECT_TRUE(para.contains("BT.HZB"));
+}
+
+// Another program's save into BT.HZB between the listing and 删除: one the rows do not show (a
+// table's money unit) goes with the parameters deleted; one of a row shown (a table's subtitle,
+// which its row shows in place of the title) refuses the delete, saying so and what to do, and
+// the rows are listed again as they stand.
+TEST_F(THZBBZXTest, DeleteGoesOnOverAChangeTheRowsDoNotShowAndRefusesOverOneTheyShow) {
+    struct Case {
+        const char* what;
+        void (*change)(TableParamRecord&);
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"money unit", [](TableParamRecord& r) { r.MoneyUnit = Gb("万元"); }, true},
+        {"subtitle", [](TableParamRecord& r) { r.Subtitle = Gb("乙表副标题"); }, false},
+    };
+    machine.WriteFile(Context().ParaFolder + "BRBULJ.QVH", "paths");
+    machine.WriteFile(Context().ParaFolder + "HZBHBT.04A", "header");
+    const Folder para = test::ReadFolder(Para());
+    const std::string directory = Context().ParaFolder + std::string(kAggregationTableDirectory);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, bytes] : para) machine.WriteFile(Context().ParaFolder + name, bytes);
+        dialogs.OnForm("THZBBZX", [&](TForm& form) {
+            auto& f = dynamic_cast<THZBBZX&>(form);
+            ChooseTab(f, THZBBZX::kDeleteTab);
+            Find<QCheckBox>(f, "ProMark").setChecked(false);
+            ASSERT_EQ(test::RunAsAnotherProgram([&] {
+                          r_open file(kAggregationTableDirectory, Context().ParaFolder, kAccessUpdate);
+                          TableParamRecord record;
+                          if (!file.IsOpen() || ReadTableParams(file, 2, record) == 0) return test::WriterSave::Failed;
+                          c.change(record);
+                          return WriteTableParams(file, 2, record) != 0 && file.Close() == 0 ? test::WriterSave::Saved
+                                                                                              : test::WriterSave::Failed;
+                      }),
+                      test::WriterSave::Saved);
+            const Folder before = test::ReadFolder(Para());
+            dialogs.Answer(c.deleted ? ui::mrYes : ui::mrOk);
+            Click(f, "OK");
+            if (c.deleted) {
+                EXPECT_EQ(test::ReadFolder(Para()), (Folder{{"BRBULJ.QVH", "paths"}}));
+            } else {
+                EXPECT_EQ(test::ReadFolder(Para()), before) << "nothing removed, the other program's save kept";
+                ASSERT_FALSE(dialogs.Messages().empty());
+                EXPECT_EQ(Utf8(dialogs.Messages().back().Trimmed()),
+                          "(" + Utf8(directory) + ")显示后已被其它程序改变,没有删除。报表已按现有参数重新列出,请核对后再删除");
+                EXPECT_EQ(Column(f, "XZBB", 1), (std::vector<std::string>{" A.R1 汇总甲表", " B.R2 乙表副标题"}));
+            }
+            f.Close();
+        });
+        Forms().MoveAggParameters();
+    }
 }
 
 }  // namespace thzbbzx_test

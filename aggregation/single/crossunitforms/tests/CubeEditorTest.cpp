@@ -20,6 +20,7 @@
 #include "aggregation/shell/FormEntries.h"
 #include "aggregation/single/crossunitforms/CrossUnitForms.h"
 #include "aggregation/single/crossunitforms/tests/CrossUnitFixture.h"
+#include "aggregation/tables/data/tests/AnotherProgramsUnitSave.h"
 #include "controls/lists/TKvlDataGrid.h"
 #include "controls/small/TCEOTabControl.h"
 #include "core/clipfiles/DataGridClipFile.h"
@@ -473,10 +474,66 @@ TEST_F(CubeEditorTest, EachSliceTabSaysWhatDidNotReadOrShowsAsWithoutFaults) {
     }
 }
 
-// Another program that saves into the value file a slice shows (in place or whole) or removes it
-// after the show keeps its change: the slice's save refuses, saying so, the typed figures still
-// on screen; its own saves before went in.
-TEST_F(CubeEditorTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefusedSayingSo) {
+// Unit n's record as the fixture writes it, with the cells `changed` (place, value) set.
+std::vector<double> UnitCells(int n, const std::vector<std::pair<int, double>>& changed) {
+    std::vector<double> cells;
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < 3; ++c) cells.push_back(n * 100 + r * 10 + c);
+    }
+    for (const auto& [at, value] : changed) cells[static_cast<std::size_t>(at)] = value;
+    return cells;
+}
+
+// Two clerks at one table: another program's write of cells a slice does not show (another
+// unit's record beside a unit slice, another column of a unit beside a column slice), between the
+// show and the save, goes in beside the slice's save.
+TEST_F(CubeEditorTest, AnotherProgramsWriteOfCellsTheSliceDoesNotShowStaysBesideItsSave) {
+    struct Case {
+        const char* what;
+        int tab;
+        int typedCol;  // the grid cell typed, in row 乙
+        int unit;      // the unit the other program writes
+        std::vector<std::pair<int, double>> theirs;
+        int typedUnit;  // the typed cell's unit and column in the file
+        int typedColumn;
+    };
+    const Case cases[] = {
+        {"unit slice, another unit", 0, 1, 3, {{0, 1}, {4, 2}}, 1, 0},
+        {"上年 slice, 本年 and 户数 of a unit", 1, 2, 3, {{0, 1}, {2, 2}, {3, 3}, {5, 4}}, 2, 1},
+    };
+    const std::string path = Context().DataFolder + "HZBDATA.03A";
+    const std::string before = machine.ReadFile(path);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const Case& c : cases) {
+        for (const test::UnitWrite way : test::kUnitWrites) {
+            SCOPED_TRACE(std::string(c.what) + ", " + test::UnitWriteName(way));
+            machine.WriteFile(path, before);
+            const std::size_t said = dialogs.Messages().size();
+            const std::vector<double> theirs = UnitCells(c.unit, c.theirs);
+            Open([&](TSWBBJ& f) {
+                if (c.tab == 1) {
+                    ChangeTab(f, 1);
+                    List(f).setCurrentIndex(1);
+                }
+                Type(f, c.typedCol, 3, "7");
+                ASSERT_TRUE(test::WriteUnitInAnotherProgram(way, "HZBDATA.03A", Context().DataFolder, c.unit, theirs));
+                test::Click(f, "OK");
+                EXPECT_FALSE(Grid(f).MyModify()) << "saved";
+            });
+            EXPECT_EQ(dialogs.Messages().size(), said) << "nothing refused";
+            EXPECT_DOUBLE_EQ(Stored(c.typedUnit, 1, c.typedColumn), 7);
+            for (int at = 0; at < 6; ++at) {
+                EXPECT_DOUBLE_EQ(Stored(c.unit, at / 3, at % 3), theirs[static_cast<std::size_t>(at)])
+                    << "the other program's cell " << at << " is kept";
+            }
+        }
+    }
+}
+
+// Another program that changes a cell the slice shows (in place or whole) or removes the value
+// file after the show keeps its change: the slice's save refuses, saying so and what to do, the
+// typed figures still on screen; its own saves before went in.
+TEST_F(CubeEditorTest, AChangeOfACellTheSliceShowsIsKeptAndTheSaveRefusedSayingWhatToDo) {
     const std::string path = Context().DataFolder + "HZBDATA.03A";
     const std::filesystem::path host = machine.Host(path);
     const std::string before = machine.ReadFile(path);
@@ -487,12 +544,21 @@ TEST_F(CubeEditorTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefuse
         std::string theirs;
         std::size_t said = 0;
         Open([&](TSWBBJ& f) {
-            Type(f, 2, 1, "77");
+            ChangeTab(f, 1);
+            List(f).setCurrentIndex(1);  // 上年 across the units
+            Type(f, 1, 1, "77");
             test::Click(f, "OK");
             ASSERT_FALSE(Grid(f).MyModify()) << "its own save went in";
-            Type(f, 2, 2, "99");
-            ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "<saved by another program>"));
-            theirs = way == test::OtherChange::Removed ? std::string() : machine.ReadFile(path);
+            Type(f, 2, 3, "99");
+            if (way == test::OtherChange::Removed) {
+                ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, "<saved by another program>"));
+            } else {
+                // Unit 5's 上年 in row 甲, a cell the slice shows.
+                const auto write = way == test::OtherChange::InPlace ? test::UnitWrite::InPlace : test::UnitWrite::Whole;
+                ASSERT_TRUE(test::WriteUnitInAnotherProgram(write, "HZBDATA.03A", Context().DataFolder, 5,
+                                                            UnitCells(5, {{1, 5}})));
+                theirs = machine.ReadFile(path);
+            }
             said = dialogs.Messages().size();
             test::Click(f, "OK");
             EXPECT_TRUE(Grid(f).MyModify()) << "the typed figures stay, still to be saved";
@@ -500,7 +566,8 @@ TEST_F(CubeEditorTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefuse
         });
         test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
         ASSERT_EQ(dialogs.Messages().size(), said + 1);
-        EXPECT_EQ(text::TrimRight(Utf8(dialogs.Messages().back().text)), test::RefusedOverChangeText(way, Utf8(path)));
+        EXPECT_EQ(text::TrimRight(Utf8(dialogs.Messages().back().text)),
+                  test::RefusedOverChangeText(way, Utf8(path)) + "。重新打开即显示其它程序改变后的数据,请在其上再修改");
     }
 }
 

@@ -34,6 +34,24 @@ inline OtherSave SaveUnitInAnotherProgram(std::string_view name, std::string_vie
     });
 }
 
+// How another program writes one unit's record while a form shows the file: a run that writes
+// the file open (数据汇总 into its target unit), or an editor's save of the file whole.
+enum class UnitWrite { InPlace, Whole };
+inline constexpr UnitWrite kUnitWrites[] = {UnitWrite::InPlace, UnitWrite::Whole};
+inline const char* UnitWriteName(UnitWrite way) { return way == UnitWrite::InPlace ? "in place" : "whole"; }
+
+// `unit`'s record of the value file written `way` by another program: true when it went in.
+inline bool WriteUnitInAnotherProgram(UnitWrite way, std::string_view name, std::string_view folder, int unit,
+                                      const std::vector<double>& cells) {
+    if (way == UnitWrite::Whole) return SaveUnitInAnotherProgram(name, folder, unit, cells).Written;
+    return RunAsAnotherProgram([&] {
+        AggValueFile file;
+        if (file.Open(name, folder, true) != AggValueFile::State::Open) return WriterSave::Failed;
+        const bool written = file.WriteUnit(unit, cells);
+        return file.Close() && written ? WriterSave::Saved : WriterSave::Failed;
+    }) == WriterSave::Saved;
+}
+
 // Another program's editor stopped at the commit of its save of `unit` (the file copied and
 // changed, held); FinishSave lets it go on and waits for it.
 inline std::unique_ptr<OtherProgram> EditorAtItsSave(std::string_view name, std::string_view folder, int unit,

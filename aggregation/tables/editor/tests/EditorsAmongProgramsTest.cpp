@@ -1,7 +1,8 @@
 // The fixed-table editors beside another program of the machine (a forked child): 汇总表编辑
 // shows a unit of a value file and the outside-data editor a block, and each writes what it shows
-// back at 存盘. Another program that saves into the shown file meanwhile (in place or whole) or
-// removes it keeps its change: the editor's save refuses, saying so, its typed figures still on
+// back at 存盘. Another program's save of another unit of the value file meanwhile goes in beside
+// the editor's; one that changes what the editor shows (the unit's record, the block) or removes
+// the file keeps its change: the editor's save refuses, saying so, its typed figures still on
 // screen to be saved; its own saves before go in.
 
 #include <deque>
@@ -46,14 +47,8 @@ protected:
     };
 };
 
-TEST_F(EditorsAmongProgramsTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndTheSaveRefusedSayingSo) {
+TEST_F(EditorsAmongProgramsTest, AChangeOfTheShownBlockSinceTheShowIsKeptAndTheSaveRefusedSayingSo) {
     const Form forms[] = {
-        {"汇总表编辑",
-         [] {
-             WriteValues("HZBDATA.03A", 3, 2, 3, [](int n, int k) { return n * 10.0 + k; });
-             return std::string(test::kEditData) + "HZBDATA.03A";
-         },
-         [this](const std::function<void(THZBBJ&)>& script) { Edit(1, 2, script); }, 2},
         {"外部数据",
          [] {
              const std::string path = Context().TempFolder + "BLOCK";
@@ -88,6 +83,68 @@ TEST_F(EditorsAmongProgramsTest, AChangeOfAnotherProgramSinceTheShowIsKeptAndThe
             ASSERT_EQ(dialogs.Messages().size(), said + 1);
             EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), test::RefusedOverChangeText(way, text::ToUtf8(path)));
         }
+    }
+}
+
+std::vector<double> Cells(double first) { return {first, first + 1, first + 2, first + 3, first + 4, first + 5}; }
+
+// Two clerks at one table: another program's write of another unit between this editor's show
+// and its save (a second editor's save, 数据汇总 into its target unit) goes in beside the save of
+// the unit shown, at the first save and at the next one.
+TEST_F(EditorsAmongProgramsTest, AnotherProgramsWriteOfAnotherUnitStaysBesideTheShownUnitsSave) {
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const test::UnitWrite way : test::kUnitWrites) {
+        SCOPED_TRACE(test::UnitWriteName(way));
+        WriteValues("HZBDATA.03A", 3, 2, 3, [](int n, int k) { return n * 10.0 + k; });
+        const std::size_t said = dialogs.Messages().size();
+        Edit(1, 1, [&](THZBBJ& f) {
+            Type(f, 3, 2, "77");
+            ASSERT_TRUE(test::WriteUnitInAnotherProgram(way, "HZBDATA.03A", test::kEditData, 2, Cells(1)));
+            test::Click(f, "OK");
+            EXPECT_FALSE(Grid(f).MyModify()) << "saved";
+            Type(f, 2, 3, "88");
+            ASSERT_TRUE(test::WriteUnitInAnotherProgram(way, "HZBDATA.03A", test::kEditData, 3, Cells(101)));
+            test::Click(f, "OK");
+            EXPECT_FALSE(Grid(f).MyModify()) << "saved again";
+        });
+        EXPECT_EQ(dialogs.Messages().size(), said) << "nothing refused";
+        EXPECT_EQ(ReadValues("HZBDATA.03A", 1), (std::vector<double>{11, 77, 88, 14, 15, 16}));
+        EXPECT_EQ(ReadValues("HZBDATA.03A", 2), Cells(1)) << "the other program's unit is kept";
+        EXPECT_EQ(ReadValues("HZBDATA.03A", 3), Cells(101));
+    }
+}
+
+// The shown unit's own record changed by another program (its save of the unit, in place or
+// whole) or the file removed: the save refuses, keeping theirs, and says what to do; the typed
+// figures stay on screen.
+TEST_F(EditorsAmongProgramsTest, AChangeOfTheShownUnitIsKeptAndTheSaveRefusedSayingWhatToDo) {
+    const std::string path = std::string(test::kEditData) + "HZBDATA.03A";
+    const std::filesystem::path host = machine.Host(path);
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    for (const OtherChange way : {OtherChange::InPlace, OtherChange::Whole, OtherChange::Removed}) {
+        SCOPED_TRACE(test::OtherChangeName(way));
+        WriteValues("HZBDATA.03A", 3, 2, 3, [](int n, int k) { return n * 10.0 + k; });
+        std::string theirs;
+        std::size_t said = 0;
+        Edit(1, 2, [&](THZBBJ& f) {
+            Type(f, 3, 2, "77");
+            if (way == OtherChange::Removed) {
+                ASSERT_TRUE(test::ChangeAsAnotherProgram(way, host, kMarker));
+            } else {
+                const auto write = way == OtherChange::InPlace ? test::UnitWrite::InPlace : test::UnitWrite::Whole;
+                ASSERT_TRUE(test::WriteUnitInAnotherProgram(write, "HZBDATA.03A", test::kEditData, 2, Cells(1)));
+                theirs = machine.ReadFile(path);
+            }
+            said = dialogs.Messages().size();
+            test::Click(f, "OK");
+            EXPECT_TRUE(Grid(f).MyModify()) << "the typed figures stay, still to be saved";
+            EXPECT_EQ(Grid(f).GetCells(3, 2), "77");
+            Grid(f).SetMyModify(false);
+        });
+        test::ExpectOtherChangeKept(way, host, theirs, [&] { return machine.ReadFile(path); });
+        ASSERT_EQ(dialogs.Messages().size(), said + 1);
+        EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()),
+                  test::RefusedOverChangeText(way, text::ToUtf8(path)) + "。重新打开即显示其它程序改变后的数据,请在其上再修改");
     }
 }
 
