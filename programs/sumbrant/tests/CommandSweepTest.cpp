@@ -321,7 +321,7 @@ const std::vector<test::StillLosesASave> kStillLoseASave = {
      "the accumulated result is made unclaimed where none was: another program's file made there meanwhile is replaced"},
     {"N21_XZDW_F7_XZBB_F7_Ndhz_XZYF_F7_XZYF_Down_XZYF_Down_XZYF_F7__OK", Target, "C/HZA.QH3/DATA/HZBDATA.01A",
      "a period's value file missing is made unclaimed for the sum, the same way"},
-    {"N23_XZDW_F7_XZBB_F7__Start", Target, "C/HZA.QH3/DATA/QVMSA001.TXT",
+    {"N23_XZDW_F7_XZBB_F7_XZBB_F7__Start", Target, "C/HZA.QH3/DATA/QVMSA001.TXT",
      "the value text is made unclaimed where none was: another program's file made there meanwhile is replaced"},
 };
 
