@@ -516,7 +516,7 @@ RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_v
     return outcome;
 }
 
-RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& progress) {
+RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& progress, const WorkCopies* holds) {
     RetrievalOutcome outcome = RunRetrieval(spec, progress);
     if (outcome.Status != RetrievalStatus::Done) {
         return outcome;
@@ -547,6 +547,7 @@ RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& prog
     const std::size_t codeBytes = codeFields == 0 ? 0 : source.Fields[codeFields - 1].Last;
 
     files::ReplaceFile replace(data + std::string(kQueryResultName));
+    if (holds != nullptr) replace.HoldsTarget(holds->HoldOf(replace.Target()));
     {
         r_open result(replace.WorkPath(), kModeCreate, "V1.0", kTypePlain, length, "");
         if (!result.IsOpen() || result.WriteFields(static_cast<int>(fields.size()), fields.data()) == 0) {

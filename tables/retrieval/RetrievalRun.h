@@ -101,8 +101,10 @@ RetrievalOutcome ProduceRetrievalResult(const RetrievalSpec& spec, std::string_v
 
 // DATA\$$LS from one source database: the code fields as they are, every value field as a
 // double; record 1 the totals of the kept units with "合计" as the name, then the kept units in
-// key order. Built under a work name and put in place only when complete.
-RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& progress);
+// key order. Built under a work name and put in place only when complete. `holds`: the caller's
+// hold of $$LS, or its claim where there was none, taken before the run (WorkCopies::Keep): the
+// list is replaced through it.
+RetrievalOutcome ProduceQueryRetrieval(const RetrievalSpec& spec, Progress& progress, const WorkCopies* holds = nullptr);
 
 // The copy in key order: the units of `selection` (LSSJK) named by the first `kept` key records
 // of `keys` (INX), in their order, appended to `order` (JSJGZ). A key record that names no unit of

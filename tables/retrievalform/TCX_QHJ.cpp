@@ -4,6 +4,10 @@
 #include <QtWidgets/QLineEdit>
 
 #include "controls/small/GbEditRule.h"
+#include "core/context/TaskContext.h"
+#include "core/helpers/HoldToReplace.h"
+#include "core/helpers/WorkCopies.h"
+#include "core/messages/CodedMessage.h"
 #include "core/progress/TSTEP.h"
 #include "platform/text/Gb2312.h"
 #include "platform/ui/FormRegistry.h"
@@ -40,6 +44,14 @@ int TCX_QHJ::Execute(std::string& name) {
     Edit->setText(ToQString(name));
     TJKJ->setCurrentIndex(0);
     if (!AskSettings()) return 0;
+    // The list is held, or claimed where there is none, from before the run to its commit: one
+    // another program saves or makes meanwhile is refused there as in use, never written over.
+    qv::WorkCopies holds;
+    if (const std::string fault = qv::HoldToReplace(qv::Context().DataFolder + std::string(qv::kQueryResultName), holds);
+        !fault.empty()) {
+        qv::ShowCodedMessage(0, qv::kMessageError, "%s", fault.c_str());
+        return 0;
+    }
 
     qv::RetrievalSpec spec;
     spec.Databases = {name};
@@ -53,7 +65,7 @@ int TCX_QHJ::Execute(std::string& name) {
     {
         auto progress = qv::ui::NewForm<qv::TSTEP>();
         progress->SetCaption(Gb("检索并产生统计结果 ") + name);
-        outcome = qv::ProduceQueryRetrieval(spec, *progress);
+        outcome = qv::ProduceQueryRetrieval(spec, *progress, &holds);
         progress->End();
     }
     if (!ReportOutcome(outcome, false)) return 0;

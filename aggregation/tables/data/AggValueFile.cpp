@@ -48,7 +48,11 @@ std::string AggValueFile::FitForRun(int rows, int columns, int units, std::strin
         }
     }
     std::string copy;
-    switch (work.CopyOf(path, copy)) {
+    // A file not there is claimed at this look: none another program makes meanwhile goes under
+    // the one fitted here.
+    WorkCopies::Made made = work.Current(path) == path ? work.Keep(path) : WorkCopies::Made::Ready;
+    if (made == WorkCopies::Made::Ready) made = work.CopyOf(path, copy);
+    switch (made) {
         case WorkCopies::Made::Ready: break;
         case WorkCopies::Made::Missing: copy = work.Fresh(path).WorkPath(); break;
         case WorkCopies::Made::Unread: ShowFileReadFault(path); return {};

@@ -32,7 +32,8 @@ public:
     static int Fit(int rows, int columns, int units, std::string_view name, std::string_view folder);
     // Fit for a run that changes its files together: the Windows path of the file itself when it
     // has the shape already, else of its copy fitted in a work file of `work` (the file as it was
-    // until `work` commits). Empty after Fit's message, or "<file>读文件错!" when it did not copy
+    // until `work` commits; one not there is claimed from this look to that commit, WorkCopies::
+    // Keep). Empty after Fit's message, or "<file>读文件错!" when it did not copy
     // ("<file>正被其它程序使用,没有写入!" when another program holds it).
     static std::string FitForRun(int rows, int columns, int units, std::string_view name, std::string_view folder,
                                  WorkCopies& work);

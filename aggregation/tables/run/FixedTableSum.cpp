@@ -15,6 +15,7 @@
 #include "core/messages/PageMessages.h"
 #include "core/progress/Progress.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
 
@@ -121,6 +122,21 @@ AggRunOutcome AccumulatePeriods(std::string_view dataFolder, const std::vector<A
     // Every table's result is made before any replaces its old one: a later table's read that
     // fails, or a write, leaves every result as it was.
     WorkCopies made;
+    // Each result is held, or claimed where there is none, and each period's file not there is
+    // claimed (a fit makes it), before the first read: another program's save or new file there
+    // meanwhile is refused as in use, never written over. A period's file there is only read.
+    for (const AccumulatedTable& table : tables) {
+        for (int p = first; p <= last; ++p) {
+            const std::string period = files::JoinWindowsPath(dataFolder, AggValueFileName(p, table.Letter));
+            if (files::LookUpPath(period).Missing()) (void)made.Keep(period);
+        }
+        const DataFileFault fault =
+            KeepForRun(made, files::JoinWindowsPath(dataFolder, StatisticsResultFile::Name(first, last, table.Letter)));
+        if (!fault.empty()) {
+            fault.Show();
+            return AggRunOutcome::Failed;
+        }
+    }
     for (const AccumulatedTable& table : tables) {
         std::vector<AggValueFile> periods(static_cast<std::size_t>(last - first + 1));
         for (int p = first; p <= last; ++p) {

@@ -92,6 +92,12 @@ std::optional<std::vector<ConversionTable>> ReadConversionTables(TextDirection d
         }
         table.TextPath = context.DataFolder + ValueTextFileName(letter, unit);
         if (direction == TextDirection::ToText) {
+            // The text is held, or claimed where there is none, from now to the commit: another
+            // program's save or new file meanwhile is refused there as in use, never written over.
+            if (const DataFileFault fault = KeepForRun(work, table.TextPath); !fault.empty()) {
+                fault.Show();
+                return std::nullopt;
+            }
             std::string unread;
             (void)BuildAggCellDecimals(kAggTableKind, n, record, table.Decimals, &unread);
             if (!unread.empty()) {

@@ -235,10 +235,18 @@ UploadOutcome ProduceUploadFiles(const std::vector<UploadUnit>& units, const std
         return UploadOutcome::Nothing;
     }
     if (beforeCopy && !beforeCopy()) return UploadOutcome::Stopped;
-    progress.Start(Gb("产生上报文件"), static_cast<int>(set.Names.size()), false);
     // Every file is copied beside its target first and all are put in place together when whole:
-    // a copy, a flush or a rename that fails leaves every target as it was.
+    // a copy, a flush or a rename that fails leaves every target as it was. Each target is held,
+    // or claimed where there is none, before the first copy: another program's save or new file
+    // there meanwhile is refused as in use, never written over.
     WorkCopies copies;
+    for (const std::string& name : set.Names) {
+        if (const DataFileFault fault = KeepForRun(copies, files::JoinWindowsPath(target, name)); !fault.empty()) {
+            fault.Show();
+            return UploadOutcome::Stopped;
+        }
+    }
+    progress.Start(Gb("产生上报文件"), static_cast<int>(set.Names.size()), false);
     for (const std::string& name : set.Names) {
         const CopyOutcome copied =
             CopyIntoWork(staging.Path() + name, copies.Fresh(files::JoinWindowsPath(target, name)));
@@ -344,6 +352,20 @@ UploadInput ReadUploadSet(std::string_view source, const std::vector<UploadUnit>
         const AggValueFile::State state = values[t].Open(at, "", true);
         if (state != AggValueFile::State::Open) {
             if (!ShowValueFileFault(values[t], state, context.DataFolder, valueName)) ShowFileWriteFault(path);
+            input.Outcome = UploadOutcome::Stopped;
+            return input;
+        }
+    }
+    // Each unit's floating file is held, or claimed where there is none, before the first is
+    // written: another program's save or new file there meanwhile is refused as in use, never
+    // written over.
+    for (const ReadUpload& read : reads) {
+        const auto& [n, record] = (*marked)[static_cast<std::size_t>(read.Table)];
+        if (record.Type == 'X') continue;
+        const std::string target = FloatingTableFile::Name(record.Type, read.Unit, context.CurrentPeriod, AggTableLetter(n));
+        if (target.empty()) continue;  // said as not written below
+        if (const DataFileFault fault = KeepForRun(work, context.DataFolder + target); !fault.empty()) {
+            fault.Show();
             input.Outcome = UploadOutcome::Stopped;
             return input;
         }

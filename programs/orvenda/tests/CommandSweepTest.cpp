@@ -434,8 +434,6 @@ const std::vector<test::StillLosesASave> kStillLoseASave = {
     {"N31_AllChiose_OK_FileName_TOP_OK", Target, "C/T.QF3/DATA/TOP.043",
      "a result found missing at its look is not claimed: another program's file made there meanwhile is replaced unasked"},
     {"N31_AllChiose_OK_FileName_TOP_OK", Target, "C/T.QF3/DATA/TOP.JTJ", "the result's settings, the same way"},
-    {"N32_QHJ_OK", Target, "C/T.QF3/DATA/$$LS",
-     "the sum's list, a fixed name, is made unclaimed: another program's file made there meanwhile is replaced"},
     // An empty database or a library part written where its look found none: the look takes no
     // claim, and the commit puts the file over one another program made since.
     {"N13_Ppjk_Edit_U_OK", Target, "C/T.QF3/DATA/U.043", "an empty database found missing at its look is not claimed"},

@@ -316,14 +316,7 @@ class SumbrantSecondProgramSweepTest : public SumbrantCommandSweepTest {};
 // The saves rows still lose, not yet mended: row, way, file (below the machine root; a new
 // file's folder ends in '/') and why. Each must still be lost, and its line goes once it is kept.
 using enum test::SaveWay;
-const std::vector<test::StillLosesASave> kStillLoseASave = {
-    {"N21_XZDW_F7_XZBB_F7_Ndhz_XZYF_F7_XZYF_Down_XZYF_Down_XZYF_F7__OK", Target, "C/HZA.QH3/DATA/01-01.HZA",
-     "the accumulated result is made unclaimed where none was: another program's file made there meanwhile is replaced"},
-    {"N21_XZDW_F7_XZBB_F7_Ndhz_XZYF_F7_XZYF_Down_XZYF_Down_XZYF_F7__OK", Target, "C/HZA.QH3/DATA/HZBDATA.01A",
-     "a period's value file missing is made unclaimed for the sum, the same way"},
-    {"N23_XZDW_F7_XZBB_F7_XZBB_F7__Start", Target, "C/HZA.QH3/DATA/QVMSA001.TXT",
-     "the value text is made unclaimed where none was: another program's file made there meanwhile is replaced"},
-};
+const std::vector<test::StillLosesASave> kStillLoseASave = {};
 
 TEST_P(SumbrantSecondProgramSweepTest, NoSaveOfAnotherProgramIsLost) {
     const std::string_view path = GetParam()->path;

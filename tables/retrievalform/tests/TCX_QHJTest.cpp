@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -16,10 +17,12 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/CodeStructure.h"
 #include "core/layout/FieldValue.h"
+#include "core/progress/FirstStepHook.h"
 #include "core/store/r_open.h"
 #include "platform/text/Gb2312.h"
 #include "testing/FormTest.h"
 #include "testing/MachineRoot.h"
+#include "testing/SaveWays.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/UnitTaskBuilder.h"
 
@@ -125,6 +128,41 @@ TEST_F(TCX_QHJTest, ACodeStructureThatDidNotReadIsNamedAndNothingIsRetrieved) {
         EXPECT_EQ(dialogs.Messages().back().Trimmed(), path + Gb("读文件错!"));
         qv::r_open result("$$LS", qv::Context().DataFolder, qv::kAccessRead);
         EXPECT_FALSE(result.IsOpen());
+    }
+}
+
+// Another program saving $$LS, or making it where there was none, as the sum's progress takes its
+// first step (the run has begun and goes on): refused as in use, the list held or claimed since
+// before the run; a save told done would never be written over.
+TEST_F(TCX_QHJTest, AListAnotherProgramSavesOrMakesWhileTheSumRunsIsNeverWrittenOver) {
+    const std::string path = qv::Context().DataFolder + "$$LS";
+    const std::filesystem::path host = machine.Host(path);
+    const auto sum = [&] {
+        dialogs.OnForm("TCX_QHJ", [](qv::ui::TForm& f) { qv::test::Click(f, "OK"); });
+        std::string name = source;
+        return qv::ui::NewForm<TCX_QHJ>()->Execute(name);
+    };
+    dialogs.AnswerEveryMessage(qv::ui::mrOk);
+    using qv::test::SaveWay;
+    for (const auto& [saveWay, there] : {std::pair{SaveWay::New, false}, std::pair{SaveWay::Whole, true},
+                                         std::pair{SaveWay::InPlace, true}}) {
+        const SaveWay way = saveWay;  // a copy: the other program's lambda takes it
+        SCOPED_TRACE(qv::test::SaveWayName(way));
+        std::filesystem::remove(host);
+        if (there) ASSERT_EQ(sum(), 1);
+        qv::test::WayEnd end = qv::test::WayEnd::Failed;
+        bool acted = false;
+        qv::SetFirstStepHook([&] {
+            if (!std::exchange(acted, true)) end = qv::test::ChangeInAnotherProgram(way, path, host);
+        });
+        const int produced = sum();
+        qv::SetFirstStepHook({});
+        ASSERT_TRUE(acted);
+        EXPECT_EQ(end, qv::test::WayEnd::RefusedInUse) << "held, or claimed, from the run's look";
+        if (qv::test::OtherWasRefused(way, end, path, host)) {
+            EXPECT_EQ(produced, 1);
+            EXPECT_FALSE(qv::test::StillThere(way, path, host));
+        }
     }
 }
 

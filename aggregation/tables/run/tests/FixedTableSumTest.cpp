@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "aggregation/tables/run/tests/AggRunFixture.h"
 #include "core/progress/Progress.h"
 #include "platform/files/FileIo.h"
+#include "testing/SaveWays.h"
 
 namespace qv {
 namespace {
@@ -253,6 +255,39 @@ TEST_F(FixedTableSumTest, AValueFileAnotherProgramIsSavingRefusesTheRunNamingItA
     test::FinishSave(*editor);
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), typed);
     EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), SumCells(3, 2));
+}
+
+// Another program saves a result whole, or makes a result or a period's file where none was, as
+// the accumulation takes its first step (the first table looked at, the second not yet): refused
+// as in use, each file held or claimed since the run's start; a save told done would never be
+// written over.
+TEST_F(FixedTableSumTest, AFileAnotherProgramSavesOrMakesDuringAnAccumulationIsNeverWrittenOver) {
+    using test::SaveWay;
+    messages.AcceptNotices();
+    for (const auto& [file, saveWay] : {std::pair{"02-03.HZB", SaveWay::New}, std::pair{"02-03.HZA", SaveWay::Whole},
+                                        std::pair{"HZBDATA.02A", SaveWay::New},
+                                        std::pair{"HZBDATA.02B", SaveWay::New}}) {
+        const SaveWay way = saveWay;  // a copy: the other program's lambda takes it
+        SCOPED_TRACE(testing::Message() << file << ", " << test::SaveWayName(way));
+        for (const char* name : {"02-03.HZA", "02-03.HZB", "HZBDATA.02A", "HZBDATA.02B"}) {
+            std::filesystem::remove(machine.Host(std::string(kRunData) + name));
+        }
+        for (const char* name : {"HZBDATA.03A", "HZBDATA.03B"}) {
+            WriteFixed(name, 1, 2, 3, [](int n) { return SumCells(n, 2); });
+        }
+        if (way == SaveWay::Whole) WriteFixed(file, 1, 2, 3, [](int) { return std::vector<double>{-1, -1}; });
+        const std::string path = std::string(kRunData) + file;
+        test::ProgressDuring running;
+        test::WayEnd end = test::WayEnd::Failed;
+        running.during = [&] { end = test::ChangeInAnotherProgram(way, path, machine.Host(path)); };
+        const AggRunOutcome outcome = AccumulatePeriods(kRunData, {{'A', 1, 2}, {'B', 1, 2}}, 2, 3, 3, running);
+        ASSERT_TRUE(running.during == nullptr) << "the other program ran";
+        EXPECT_EQ(end, test::WayEnd::RefusedInUse) << "held, or claimed, from the run's look";
+        if (test::OtherWasRefused(way, end, path, machine.Host(path))) {
+            EXPECT_EQ(outcome, AggRunOutcome::Done);
+            EXPECT_FALSE(test::StillThere(way, path, machine.Host(path)));
+        }
+    }
 }
 
 TEST_F(FixedTableSumTest, NothingHappensWithoutAMarkedUnitOrTableAndUndefinedTablesArePassedOver) {

@@ -3,9 +3,11 @@
 // file is made, and what an input refuses of files from elsewhere.
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "aggregation/tables/data/UploadFile.h"
@@ -16,6 +18,7 @@
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SaveWays.h"
 
 namespace qv {
 namespace {
@@ -411,6 +414,45 @@ TEST_F(UploadSetTest, AnotherProgramsSaveDuringTheInputIsRefusedNamingTheFileNev
     } else {
         EXPECT_TRUE(other.SaidInUse);
         EXPECT_EQ(ReadFixed("HZBDATA.03A", 3), std::vector<double>(6, 9.0));
+    }
+}
+
+// Another program makes a file a run is to write where there was none, or saves it whole, as the
+// run takes its first step (its first file written, the others not yet): refused as in use, each
+// target held or claimed since before the first; a save told done would never be written over.
+TEST_F(UploadSetTest, AFileAnotherProgramSavesOrMakesDuringARunIsNeverWrittenOver) {
+    using test::SaveWay;
+    const auto produce = [](Progress& p) {
+        return ProduceUploadFiles(Units({1, 2}), {1}, {}, kUploadOut, [] { return true; }, p);
+    };
+    const auto input = [](Progress& p) { return ReadUploadSet(kUploadOut, Units({1, 2}), {2}, {}, 3, p).Outcome; };
+    struct Case {
+        const char* what;
+        std::string path;
+        SaveWay way;
+        std::function<UploadOutcome(Progress&)> run;
+    };
+    const Case cases[] = {
+        {"producing", std::string(kUploadOut) + "U2.03A", SaveWay::New, produce},
+        {"producing", std::string(kUploadOut) + "U2.03A", SaveWay::Whole, produce},
+        {"the input", std::string(kRunData) + "HZBF002.03B", SaveWay::New, input},
+        {"the input", std::string(kRunData) + "HZBF002.03B", SaveWay::Whole, input},
+    };
+    messages.AcceptNotices();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ", " << test::SaveWayName(c.way));
+        ASSERT_EQ(Produce(Units({1, 2}), {1, 2}), UploadOutcome::Done);
+        if (c.way == SaveWay::New) std::filesystem::remove(machine.Host(c.path));
+        test::ProgressDuring running;
+        test::WayEnd end = test::WayEnd::Failed;
+        running.during = [&] { end = test::ChangeInAnotherProgram(c.way, c.path, machine.Host(c.path)); };
+        const UploadOutcome outcome = c.run(running);
+        ASSERT_TRUE(running.during == nullptr) << "the other program ran";
+        EXPECT_EQ(end, test::WayEnd::RefusedInUse) << "held, or claimed, from the run's look";
+        if (test::OtherWasRefused(c.way, end, c.path, machine.Host(c.path))) {
+            EXPECT_EQ(outcome, UploadOutcome::Done);
+            EXPECT_FALSE(test::StillThere(c.way, c.path, machine.Host(c.path)));
+        }
     }
 }
 

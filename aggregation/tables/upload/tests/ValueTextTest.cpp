@@ -5,6 +5,8 @@
 #include "aggregation/tables/upload/ValueText.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "aggregation/tables/data/tests/AnotherProgramsUnitSave.h"
@@ -14,6 +16,7 @@
 #include "testing/CrashSweep.h"
 #include "testing/FolderBytes.h"
 #include "testing/ReadFaultSweep.h"
+#include "testing/SaveWays.h"
 
 namespace qv {
 namespace {
@@ -143,6 +146,31 @@ TEST_F(FormatConversionTest, AnotherProgramsSaveWhileATextIsReadBackIsRefusedNev
     } else {
         EXPECT_TRUE(other.SaidInUse);
         EXPECT_EQ(ReadFixed("HZBDATA.03A", 2), (std::vector<double>{5, 6, 23.25, 24.25, 25.25, 26.25}));
+    }
+}
+
+// Another program makes unit 2's text where there was none, or saves it whole, as the conversion
+// to text takes its first step: refused as in use, the text held or claimed since it was looked
+// at; a save told done would never be written over.
+TEST_F(FormatConversionTest, ATextAnotherProgramSavesOrMakesDuringTheConversionIsNeverWrittenOver) {
+    using test::SaveWay;
+    const std::string path = std::string(kRunData) + "QVMSA002.TXT";
+    messages.AcceptNotices();
+    for (const auto& [saveWay, there] : {std::pair{SaveWay::New, false}, std::pair{SaveWay::Whole, true}}) {
+        const SaveWay way = saveWay;  // a copy: the other program's lambda takes it
+        SCOPED_TRACE(test::SaveWayName(way));
+        std::filesystem::remove(machine.Host(path));
+        if (there) machine.WriteFile(path, "1,2\n");
+        test::ProgressDuring running;
+        test::WayEnd end = test::WayEnd::Failed;
+        running.during = [&] { end = test::ChangeInAnotherProgram(way, path, machine.Host(path)); };
+        const int converted = RunFormatConversion(TextDirection::ToText, 2, {1}, 20, running);
+        ASSERT_TRUE(running.during == nullptr) << "the other program ran";
+        EXPECT_EQ(end, test::WayEnd::RefusedInUse) << "held, or claimed, from the run's look";
+        if (test::OtherWasRefused(way, end, path, machine.Host(path))) {
+            EXPECT_EQ(converted, 1);
+            EXPECT_FALSE(test::StillThere(way, path, machine.Host(path)));
+        }
     }
 }
 
