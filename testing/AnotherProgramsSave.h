@@ -32,6 +32,10 @@ enum class SaveEnd : char { Written = 'W', Refused = 'R', SaidOtherwise = 'O' };
 inline std::string InUseUtf8(const std::string& path) {
     return text::ToUtf8(path + Gb("正被其它程序使用,没有写入!"));
 }
+// The message of a form that does not open because another program holds `path`, in UTF-8.
+inline std::string InUseAtOpenUtf8(const std::string& path) {
+    return text::ToUtf8(path + Gb("正被其它程序使用,不能打开!"));
+}
 
 struct OtherSave {
     bool Ran = false;  // the child told how its save ended

@@ -714,7 +714,8 @@ constexpr OwnSweepSteps kOwnSweepSteps[] = {
     {kSumbrant, "数据处理/数据汇总/按月累计", "TDBHZ TDBHZ TDBHZ TTJYF TTJYF TTJYF TTJYF TTJYF",
      "XZDW>F7 XZBB>F7 Ndhz XZYF>F7 XZYF>Down XZYF>Down XZYF>F7 ?OK"},
     {kSumbrant, "数据处理/上报文件管理/产生上报文件", "TDBSB TDBSB TDBSB", "XZDW>F7 XZBB>F7 ?Start"},
-    {kSumbrant, "数据处理/数据格式转换/开始", "TDBZH TDBZH TDBZH", "XZDW>F7 XZBB>F7 ?Start"},
+    // The first table comes marked: F7 takes the mark off, the second F7 marks every table.
+    {kSumbrant, "数据处理/数据格式转换/开始", "TDBZH TDBZH TDBZH TDBZH", "XZDW>F7 XZBB>F7 XZBB>F7 ?Start"},
     {kSumbrant, "单表与字处理/单表管理/存盘", "TDBGL TGET_FILE_NAME TDB_BJ TDB_BJ TDB_BJ", "Start OK SzTable>5 SzTable>Return OK"},
     {kSumbrant, "单表与字处理/单表管理/审核 运算 提取", "TDBGL TGET_FILE_NAME TDB_BJ TDB_BJ TDB_BJ", "Start OK RLT CMP GET"},
     // The floating tables' editors on table 3 (C) and 2 (F) of the first unit: 运算, then 存盘.

@@ -35,6 +35,20 @@ void TUpDown::SetAssociate(TMultiBaseEdit* edit) {
     Show();
 }
 
+void TUpDown::FollowTyping() {
+    if (edit_ == nullptr) return;
+    connect(edit_, &QLineEdit::textEdited, this, [this] {
+        try {
+            const std::int32_t value = edit_->Value();
+            if (!edit_->text().isEmpty() && value >= min_ && value <= max_) {
+                position_ = value;  // the text stays as typed
+            }
+        } catch (const EConvertError&) {
+        }
+    });
+    connect(edit_, &QLineEdit::editingFinished, this, [this] { Show(); });
+}
+
 void TUpDown::SetMin(int min) {
     min_ = min;
     if (max_ > min_) position_ = std::clamp(position_, min_, max_);

@@ -21,6 +21,10 @@ public:
 
     // The edit that shows the position.
     void SetAssociate(TMultiBaseEdit* edit);
+    // Lets the associate take typing too: a number typed within the range moves the position as
+    // it is typed, and leaving the edit shows the position again, so that a text that is no
+    // number of the range never stands for it.
+    void FollowTyping();
 
     int Min() const { return min_; }
     int Max() const { return max_; }

@@ -107,7 +107,7 @@ protected:
         case WriteBackFile::Taken::Missing:
             break;
         case WriteBackFile::Taken::InUse:
-            ShowFileWriteFault(read_.Path);
+            ShowFileInUseAtOpen(read_.Path);
             read_.Result = -EACCES;
             return 0;
         case WriteBackFile::Taken::Unread:
@@ -156,7 +156,7 @@ protected:
         // save; one another program removed or replaced meanwhile, or made where there was none,
         // is said and not written over.
         const std::string path = files::JoinWindowsPath(PageFolder(save.Kind), save.Name);
-        if (shown_.Path() != path && !shown_.TakeOrSay(path)) return 1;
+        if (shown_.Path() != path && !shown_.TakeToSaveOrSay(path)) return 1;
         int saved = 1;
         if (shown_.Save([&] { return (saved = SaveHeaderPage(save, record_)) == 0; }) == WriteBackFile::Saved::Refused) return 1;
         return saved;

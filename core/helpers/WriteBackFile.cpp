@@ -54,13 +54,17 @@ WriteBackFile::Taken WriteBackFile::Note(const std::string& path) {
     return Taken::Unread;
 }
 
-bool WriteBackFile::Said(Taken taken, const std::string& path) {
+bool WriteBackFile::Said(Taken taken, const std::string& path, bool atSave) {
     switch (taken) {
     case Taken::Held:
     case Taken::Missing:
         return true;
     case Taken::InUse:
-        ShowFileWriteFault(path);  // said in use: RefusedAsHeld names it
+        if (atSave) {
+            ShowFileWriteFault(path);  // said in use: RefusedAsHeld names it
+        } else {
+            ShowFileInUseAtOpen(path);
+        }
         return false;
     case Taken::Unread:
         break;

@@ -45,10 +45,14 @@ public:
     Taken Take(const std::string& path);
     // Notes the content of `path` before the form reads it, holding nothing.
     Taken Note(const std::string& path);
-    // Take or Note, saying why not, naming the file: in use ("…正被其它程序使用…") or a read
-    // that failed. False then; true when held, noted or missing.
-    bool TakeOrSay(const std::string& path) { return Said(Take(path), path); }
-    bool NoteOrSay(const std::string& path) { return Said(Note(path), path); }
+    // Take or Note at a form's load, saying why not, naming the file: in use, so that the form
+    // does not open ("…正被其它程序使用,不能打开!"), or a read that failed. False then; true when
+    // held, noted or missing.
+    bool TakeOrSay(const std::string& path) { return Said(Take(path), path, false); }
+    bool NoteOrSay(const std::string& path) { return Said(Note(path), path, false); }
+    // TakeOrSay at a save, of a file the form did not hold until then: in use said as not
+    // written ("…正被其它程序使用,没有写入!").
+    bool TakeToSaveOrSay(const std::string& path) { return Said(Take(path), path, true); }
     // Lets the file go (the form shows another, or closes).
     void LetGo();
 
@@ -62,7 +66,7 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
-    static bool Said(Taken taken, const std::string& path);
+    static bool Said(Taken taken, const std::string& path, bool atSave);
     // Whether the file held is the one `found` at the path.
     bool HeldAt(const files::PathLookup& found) const;
     // Whether the file at the path is still the one shown (a noted one held from now on); says

@@ -11,6 +11,7 @@
 #include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/store/r_open.h"
+#include "platform/files/FileCommit.h"
 #include "platform/files/FileInfo.h"
 #include "platform/files/HostPath.h"
 #include "platform/files/ReplaceFile.h"
@@ -171,6 +172,8 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
 
     r_open old;
     const int openedForUpdate = old.Open(name, folder, kAccessUpdate);
+    // Asked now: the probe's open below, going through, would clear the refusal.
+    const bool held = openedForUpdate == -EACCES && files::RefusedAsHeld(target);
     if (!old.IsOpen() && files::FileExists(target)) {
         // There but not to be written: nothing is replaced. A file whose header the store refuses,
         // or one cut short of the records its header counts, is damaged, not a write that failed.
@@ -183,6 +186,10 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
             // Not to be read at all (refused to this user, a failing disk): nothing was to be
             // written yet, and the file may be sound.
             ShowFileReadFault(shown);
+        } else if (held) {
+            // Another program's save or delete holds it in its commit: sound, and to be fitted
+            // once that is over.
+            ShowFileInUseAtOpen(shown);
         } else {
             ShowCodedMessage(kMsgNone, kMessageError, "%s", (shown + Gb("写文件错!")).c_str());
         }
@@ -209,6 +216,10 @@ int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_v
         case Fitted::Declined: return 0;
         case Fitted::Unread: ShowFileReadFault(shown); return 0;
         case Fitted::WriteFailed: break;
+    }
+    if (files::RefusedAsHeld(target)) {
+        ShowFileInUseAtOpen(shown);
+        return 0;
     }
     ShowCodedMessage(kMsgNone, kMessageError, "%s", (shown + Gb("写文件错!")).c_str());
     return 0;

@@ -37,9 +37,10 @@ ValueFileShape JudgeValueFileHeader(int kind, const r_open& file);
 // 1, or 0 after a message (no rows: "没有纵表头"; no columns, tested first: "没有横表头"; a file
 // that is there but damaged, its header refused or judged Damaged or cut short of its records:
 // "(<file>)文件的结构不对"; one whose header or records did not read: "<file>读文件错!"; one that
-// cannot be opened for writing or written: "<file>写文件错!") or after the person's No; the file
-// is as it was then. A run fitting a work copy of its own gives the file it stands for as
-// `shownAs`, which the messages name in place of the work file.
+// cannot be opened for writing or written: "<file>写文件错!", or "<file>正被其它程序使用,不能打开!"
+// when another program holds it, as its save or delete does in its commit) or after the person's
+// No; the file is as it was then. A run fitting a work copy of its own gives the file it stands
+// for as `shownAs`, which the messages name in place of the work file.
 int FitValueFile(int kind, int rows, int columns, int recordCount, std::string_view name, std::string_view folder,
                  std::string_view shownAs = {});
 

@@ -44,6 +44,12 @@ std::string InUseText(std::string_view named, std::string_view winPath, std::str
 
 std::string FileInUseReadText(std::string_view winPath) { return InUseText(winPath, winPath, Gb(",不能读!")); }
 
+std::string FileInUseOpenText(std::string_view winPath) { return InUseText(winPath, winPath, Gb(",不能打开!")); }
+
+void ShowFileInUseAtOpen(std::string_view winPath) {
+    ShowCodedMessage(kMsgNone, kMessageError, "%s", FileInUseOpenText(winPath).c_str());
+}
+
 std::string FileDamagedText(std::string_view winPath) { return "(" + std::string(winPath) + Gb(")文件已损坏"); }
 
 std::string FileOpenFaultText(std::string_view winPath, int opened) {

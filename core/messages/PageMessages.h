@@ -36,6 +36,12 @@ std::string ClaimOfAnotherMachineText(std::string_view machine);
 // a program of another machine (files::UnknownClaimerOf `winPath`), followed by
 // "它" + ClaimOfAnotherMachineText, after a comma unless `words` end in one or in '!'.
 std::string InUseText(std::string_view named, std::string_view winPath, std::string_view words = {});
+// A file a form holds from its load to its saves that another program holds for writing, so
+// that the form does not open over it: "<path>正被其它程序使用,不能打开!" (InUseText's words).
+// Nothing was to be written yet, so nothing says that it was not.
+std::string FileInUseOpenText(std::string_view winPath);
+// FileInUseOpenText in an error box.
+void ShowFileInUseAtOpen(std::string_view winPath);
 // For a file that did not open (`opened`, what r_open::Open returned, 0 or negative): its
 // header refused is damage, one not there "<path>不存在", anything else a read that failed.
 std::string FileOpenFaultText(std::string_view winPath, int opened);

@@ -76,11 +76,18 @@ bool TaskSetBook::Load() {
     case WorkCopies::Made::Missing:
         break;
     case WorkCopies::Made::Held:
-        ReportTaskError(FileWriteFaultText(setsPath) + "\n" + Gb("任务集没有改动"));
+        ReportTaskError(FileInUseOpenText(setsPath));
         return false;
     case WorkCopies::Made::Unread:
     case WorkCopies::Made::NotWritten:
         ReportTaskError(SetListNotText(which_, "不能读出"));
+        return false;
+    }
+    // The task list another program holds is said as the set list is, at this load; one that
+    // did not read is said by its read below.
+    if (const std::string listPath = TaskListPath(which_); holds_.Keep(listPath) == WorkCopies::Made::Held) {
+        ReportTaskError(FileInUseOpenText(listPath));
+        holds_.Discard();
         return false;
     }
     std::optional<std::vector<TaskSetRecord>> sets = ReadTaskSets(which_);

@@ -204,12 +204,16 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
     std::vector<std::string> taken;  // the marked files to come in, record files all
     std::vector<std::string> placed;
     std::vector<std::string> refused;
+    std::vector<std::string> kept;  // there already, not to be overwritten
     WorkCopies holds;  // each task file to replace, from its check to the commit
     for (const std::string& name : marked) {
         const std::string destination = WithoutTransferMark(name);
         if (!files::IsSafeOutsideName(destination)) continue;
         if (FileExistsIn(destination, mode.TaskFolder)) {
-            if (!overwrite) continue;  // skipped with its companion
+            if (!overwrite) {
+                kept.push_back(destination);  // skipped with its companion
+                continue;
+            }
             // Held before its protection is read, until the commit: another program's save or
             // protection set meanwhile is refused, never lost under the load.
             const std::string path = JoinPath(destination, mode.TaskFolder);
@@ -247,6 +251,17 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
             placed.push_back(CompanionOf(destination));
         }
     }
+    const auto listed = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+        return "(" + text + ")";
+    };
+    if (items.empty() && !kept.empty()) {
+        // Nothing comes in: a load that did nothing says why.
+        Say(listed(kept) + Gb("已存在,没有选择覆盖老文件,没有装入"));
+        if (!refused.empty()) Say(listed(refused) + Gb("数据库已保护,没有装入"));
+        return 0;
+    }
     // What comes from the shared folder must be whole before any of it replaces the task's files.
     if (const std::string refusal = RefuseUnwholeRecordFiles(folder, taken, Gb("装入")); !refusal.empty()) {
         Say(refusal + "\n" + Gb("装入没有完成,原有文件没有改变"));
@@ -256,11 +271,7 @@ int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>
     const std::string fault = CopyWhole(items, placed, mode.TaskFolder, &holds);
     if (!fault.empty()) Say(fault + "\n" + Gb("装入没有完成,原有文件没有改变"));
     const int result = fault.empty() ? 1 : 0;
-    if (result == 1 && !refused.empty()) {
-        std::string text;
-        for (const std::string& name : refused) text += (text.empty() ? "" : ",") + name;
-        Say("(" + text + ")" + Gb("数据库已保护,没有装入"));
-    }
+    if (result == 1 && !refused.empty()) Say(listed(refused) + Gb("数据库已保护,没有装入"));
     return result;
 }
 

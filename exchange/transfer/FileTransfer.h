@@ -63,7 +63,9 @@ int LoadFilesFromFloppies(const TransferMode& mode, int drive, bool overwrite, P
 // The folder route. Unload: each marked file and its companion copied to `folder` as mark +
 // name (replacing). Load: each marked file of `folder` and its companion copied into the task
 // folder, the task's own mark taken off; without `overwrite` a file whose destination exists
-// is skipped with its companion. 1 when done, 0 when nothing was marked or a copy failed.
+// is skipped with its companion, and when every marked file is skipped so, that is said
+// ("(<names>)已存在,没有选择覆盖老文件,没有装入"). 1 when done, 0 when nothing was marked or
+// loaded, or a copy failed.
 int CopyFilesToFolder(const TransferMode& mode, const std::vector<std::string>& marked, const std::string& folder);
 int CopyFilesFromFolder(const TransferMode& mode, const std::vector<std::string>& marked, const std::string& folder,
                         bool overwrite);

@@ -94,18 +94,8 @@ TMultiBaseEdit* TDYJCHJ2::NumberEdit(const char* editName, const char* spinName,
     updown->SetAssociate(edit);
     updown->SetMin(minimum);
     updown->SetPosition(position);
-    // A typed number within the range moves the arrows' position; the settings are read from
-    // the position, so a text that is no number never reaches the record, and leaving the edit
-    // shows the position again.
-    TUpDown* spin = updown;
-    connect(edit, &QLineEdit::textEdited, this, [edit, spin] {
-        try {
-            const std::int32_t value = edit->Value();
-            if (!edit->text().isEmpty() && value >= spin->Min() && value <= spin->Max()) spin->SetPosition(value);
-        } catch (const EConvertError&) {
-        }
-    });
-    connect(edit, &QLineEdit::editingFinished, this, [edit, spin] { spin->SetPosition(spin->Position()); });
+    // The settings are read from the position: a typed number within the range moves it.
+    updown->FollowTyping();
     return edit;
 }
 

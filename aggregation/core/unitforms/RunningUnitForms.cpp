@@ -8,7 +8,7 @@
 namespace qv::sumbrant {
 
 void RegisterRunningUnitForms() {
-    Forms().RunningUnits = [] { ui::NewForm<TSET_YXDW>()->ShowModal(); };
+    Forms().RunningUnits = [] { ui::NewForm<TSET_YXDW>()->ShowRunningUnits(); };
     Forms().CombinationOrder = [] { ui::NewForm<TZHSX>()->ShowCombinationOrder(); };
     Forms().PickRunningUnit = &PickRunningUnit;
 }

@@ -75,20 +75,38 @@ void TSET_YXDW::FormCreate() {
 
 int TSET_YXDW::DataRows() const { return SzTable->RowCount() - SzTable->FixedRows(); }
 
-void TSET_YXDW::FormShow() {
+bool TSET_YXDW::LoadUnits() {
     units_.clear();
     unread_.clear();
+    loaded_ = true;
     const std::string file = JoinPath(kRunningUnitFile, Context().ParaFolder);
     holds_.Discard();
     if (holds_.Keep(file) == WorkCopies::Made::Held) {
-        unread_ = FileWriteFaultText(file);
-        ShowPrompt(kPromptPlain, kMessageError, "%s", unread_.c_str());
+        unread_ = FileInUseOpenText(file);
     } else if (const RunningUnitList list = ReadRunningUnitFile(Context().ParaFolder); list.State == UnitFileState::Refused) {
         unread_ = UnitListFaultText(list, file);
-        ShowPrompt(kPromptPlain, kMessageError, "%s", unread_.c_str());
     } else {
         units_ = list.Units;
+        return true;
     }
+    ShowPrompt(kPromptPlain, kMessageError, "%s", unread_.c_str());
+    return false;
+}
+
+void TSET_YXDW::ShowRunningUnits() {
+    EnsureCreated();
+    // An empty list over units that did not read would look like none, and be saved as none.
+    if (!LoadUnits()) {
+        holds_.Discard();
+        return;
+    }
+    ShowModal();
+}
+
+void TSET_YXDW::FormShow() {
+    // Shown without ShowRunningUnits (a layout walk), the list is read here; one that did not
+    // read shows empty and refuses every save.
+    if (!loaded_) (void)LoadUnits();
     SzTable->XzMarkClear();
     SzTable->SetRowCount(SzTable->FixedRows() + std::max<int>(static_cast<int>(units_.size()), 1));
     for (int r = 1; r < SzTable->RowCount(); ++r) {

@@ -26,6 +26,10 @@ public:
 
     explicit TSET_YXDW(QWidget* parent = nullptr);
 
+    // Reads the list, held from this read, and shows the form modally; not shown after the list
+    // did not read or another program holds it (said, naming the file).
+    void ShowRunningUnits();
+
     ParaEditGrid* SzTable;
     QToolButton* Getfile;
     QToolButton* WriteFile;
@@ -56,6 +60,8 @@ protected:
     void FormCloseQuery(bool& canClose) override;
 
 private:
+    // Holds and reads the list into units_; false after saying why not (unread_ keeps it).
+    bool LoadUnits();
     int DataRows() const;
     // The empty last row dropped from the grid, the current row moving up when it was there.
     void DropLastGridRow();
@@ -65,6 +71,7 @@ private:
     // program held it): the grid holds none of its units, a save would replace or remove them
     // and a print would show none.
     std::string unread_;
+    bool loaded_ = false;  // LoadUnits ran
     // The list file, held from the form's read to each save and after it until the form closes:
     // a save would put the list read here over another program's change made meanwhile.
     WorkCopies holds_;

@@ -57,7 +57,7 @@ void TZHSX::ShowCombinationOrder() {
     const std::string file = JoinPath(kRunningUnitFile, para);
     holds_.Discard();
     if (holds_.Keep(file) == WorkCopies::Made::Held) {
-        ShowPrompt(kPromptPlain, kMessageError, "%s", FileWriteFaultText(file).c_str());
+        ShowPrompt(kPromptPlain, kMessageError, "%s", FileInUseOpenText(file).c_str());
         return;
     }
     const RunningUnitList list = ReadRunningUnitFile(para);

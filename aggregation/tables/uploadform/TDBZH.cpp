@@ -6,6 +6,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
 
+#include "aggregation/core/messages/ShowPrompt.h"
 #include "aggregation/core/units/RunningUnitFile.h"
 #include "aggregation/tables/upload/FormatConversion.h"
 #include "aggregation/tables/upload/ValueText.h"
@@ -69,7 +70,6 @@ TDBZH::TDBZH(QWidget* parent) : TForm(parent) {
     ConversionLabel(this, "每个数据位数:", QRect(452, 10, 86, 20));
     ZFWS = new TMultiBaseEdit(this);
     ZFWS->setObjectName("ZFWS");
-    ZFWS->setReadOnly(true);
     ZFWS->setGeometry(540, 8, 48, 24);
     ZFWS_UP = new TUpDown(this);
     ZFWS_UP->setObjectName("ZFWS_UP");
@@ -78,6 +78,7 @@ TDBZH::TDBZH(QWidget* parent) : TForm(parent) {
     ZFWS_UP->SetMin(kMinTextWidth);
     ZFWS_UP->SetMax(kMaxTextWidth);
     ZFWS_UP->SetPosition(kDefaultTextWidth);
+    ZFWS_UP->FollowTyping();
 
     XZDW = new TMyStringGrid(this);
     XZDW->setObjectName("XZDW");
@@ -149,14 +150,19 @@ bool TDBZH::FillTableList() {
         }
     }
     orvenda::FillListGrid(*XZBB, rows, 1, 1);
-    XZBB->ClearMark();
+    // The first table, shown as the current row, is marked too: what shows chosen is what 开始
+    // converts.
+    XZBB->GridINI(XZBB->FixedRows());
     return true;
 }
 
 void TDBZH::StartClick() {
     lastConverted_ = 0;
     const std::vector<int> marked = MarkedItems(*XZBB, tables_);
-    if (marked.empty()) return;
+    if (marked.empty()) {
+        ShowPrompt(kPromptPlain, kMessageError, "%s", Gb("没有选择报表").c_str());
+        return;
+    }
     const int unit = orvenda::CurrentDataRow(*XZDW) + 1;
     if (unit < 1) return;
     auto progress = ui::NewForm<TSTEP>();

@@ -363,7 +363,7 @@ TEST_F(TCSBBJTest, AResultIsHeldAgainstAnotherProgramFromItsLoadToEachSave) {
     dialogs.AnswerEveryMessage(qv::ui::mrNone);
     other.Release();
     ASSERT_FALSE(Said().empty());
-    EXPECT_EQ(Said().back(), qv::test::InUseUtf8(anal + "A.001"));
+    EXPECT_EQ(Said().back(), qv::test::InUseAtOpenUtf8(anal + "A.001"));
     EXPECT_EQ(machine.ReadFile(anal + "A.001"), stored);
 }
 

@@ -26,6 +26,7 @@
 #include "testing/FormTest.h"
 #include "testing/GridText.h"
 #include "testing/MachineRoot.h"
+#include "testing/OtherProgram.h"
 #include "testing/ReadFaultSweep.h"
 #include "testing/ScriptedDialogs.h"
 #include "testing/TaskListBuilder.h"
@@ -352,6 +353,31 @@ TEST_F(TDMBJTest, LibraryOfAnotherLayoutIsShownReadOnlyAndACutOneIsNamedAndNotOp
     EXPECT_EQ(dialogs.Forms(), (std::vector<std::string>{"TDMBJ"})) << "the editor opened over the cut library";
     EXPECT_EQ(machine.ReadFile(path), cut);
     EXPECT_FALSE(std::filesystem::exists(machine.Host(qv::Context().CodeFolder + TDMBJ::kWorkCopy)));
+}
+
+// A library another program's editor holds from its load: this editor opens no form over it and
+// says the library in use, not that it was not written (nothing was to be); once the other has
+// let go it opens.
+TEST_F(TDMBJTest, ALibraryAnotherEditorHoldsIsSaidInUseAndNotOpenedUntilItLetsGo) {
+    const std::string path = qv::Context().CodeFolder + kLibrary;
+    qv::test::OtherProgram other([&] { (void)qv::files::HoldForRun(path); });  // held until released
+    ASSERT_TRUE(other.WaitReady());
+    dialogs.Answer(qv::ui::mrOk);
+    {
+        auto form = qv::ui::NewForm<TDMBJ>();
+        form->SetProgress(&quiet);
+        form->Execute(kLibrary);
+    }
+    other.Release();
+    EXPECT_TRUE(dialogs.Forms().empty()) << "no form over a library it could not hold";
+    EXPECT_EQ(Said(), std::vector<std::string>{qv::text::ToUtf8(path) + "正被其它程序使用,不能打开!"});
+    bool shown = false;
+    Run([&](TDMBJ& e) {
+        shown = true;
+        EXPECT_TRUE(e.HasWorkCopy());
+        e.Close();
+    });
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(TDMBJTest, ReadingTheCodesOfADatabaseOfAnotherYearsTask) {

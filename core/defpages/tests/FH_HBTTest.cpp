@@ -462,7 +462,7 @@ TEST_F(FH_HBTTest, TheHeaderIsHeldAgainstAnotherProgramFromTheLoadToTheSave) {
     ASSERT_TRUE(other.WaitReady());
     FH_HBT held(10);
     EXPECT_EQ(held.Load(2, Defined('Y')), 0);
-    EXPECT_THAT(Said(), ElementsAre(path + "正被其它程序使用,没有写入!"));
+    EXPECT_THAT(Said(), ElementsAre(path + "正被其它程序使用,不能打开!")) << "nothing was to be written at a load";
     EXPECT_TRUE(HeaderFileRefused(held.FileRead().Result));
     other.Release();
     EXPECT_EQ(machine.ReadFile(path), before);

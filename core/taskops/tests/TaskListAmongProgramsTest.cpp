@@ -167,15 +167,18 @@ TEST_F(TaskListAmongProgramsTest, TheSetManagerHoldsBothListsFromItsLoadToItsSav
     // Let go with the save: the other program saves again.
     EXPECT_EQ(SaveAsAnotherProgram(Host(kList), Marker(2)), WriterSave::Saved);
 
-    messages.Clear();
-    test::OtherProgram other([&] { (void)OpenAsWriter(Host(kSets)); });
-    ASSERT_TRUE(other.WaitReady());
-    TaskSetBook refused;
-    EXPECT_FALSE(refused.Load());
-    other.Release();
-    const std::vector<std::string> said = Said();
-    ASSERT_EQ(said.size(), 1u);
-    EXPECT_NE(said[0].find("SET.QVF正被其它程序使用"), std::string::npos) << said[0];
+    // Either list another program holds for writing keeps the book from loading, said in use at
+    // the load (nothing was to be written there).
+    for (const std::string& held : {kSets, kList}) {
+        SCOPED_TRACE(held);
+        messages.Clear();
+        test::OtherProgram other([&] { (void)OpenAsWriter(Host(held)); });
+        ASSERT_TRUE(other.WaitReady());
+        TaskSetBook refused;
+        EXPECT_FALSE(refused.Load());
+        other.Release();
+        EXPECT_EQ(Said(), std::vector<std::string>{held + "正被其它程序使用,不能打开!"});
+    }
 }
 
 // A save of another program into the folder of a task being deleted, while the delete copies the

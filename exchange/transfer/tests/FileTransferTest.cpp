@@ -82,12 +82,14 @@ TEST_F(FileTransferTest, FolderLoadSkipsOrRefusesWhatMustStay) {
     PutDatabase("P.043", true);
     const Folder before = test::ReadFolder(DataHost());
 
-    // Without overwriting, A stays with its settings (none of the folder's are taken).
-    EXPECT_EQ(CopyFilesFromFolder(mode, {"XYA.043"}, std::string(kOut), false), 1);
+    // Without overwriting, A stays with its settings (none of the folder's are taken); with
+    // nothing loaded, the load says why.
+    messages.AcceptNotices();
+    EXPECT_EQ(CopyFilesFromFolder(mode, {"XYA.043"}, std::string(kOut), false), 0);
     EXPECT_EQ(test::ReadFolder(DataHost()), before);
+    EXPECT_EQ(messages.TrimmedTextsUtf8(), std::vector<std::string>{"(A.043)已存在,没有选择覆盖老文件,没有装入"});
 
     // With it, the protected database is named and kept.
-    messages.AcceptNotices();
     EXPECT_EQ(CopyFilesFromFolder(mode, {"XYA.043", "XYP.043"}, std::string(kOut), true), 1);
     Folder expected = before;
     expected["A.043"] = newA;

@@ -220,8 +220,14 @@ TEST_F(TransferCommandsTest, DatabasesFromASharedFolderLoseOnlyTheTasksOwnMark) 
         EXPECT_TRUE(grid.isEnabled());
         EXPECT_EQ(Utf8(grid.GetCells(1, 0)), "数据库-报入路径");
         EXPECT_EQ(Column(f, "XZDB", 1), (std::vector<std::string>{"XYABC    043", "ZZQ      043"}));
-        // Without 覆盖老文件 the database the task has stays, with its settings left behind.
+        // Without 覆盖老文件 the database the task has stays, with its settings left behind: alone,
+        // nothing comes in, and that is said; the folder is listed again.
         Find<QCheckBox>(f, "ProMark").setChecked(false);
+        grid.SetXzMark(0, 1);
+        dialogs.Answer(qv::ui::mrOk);
+        Click(f, "OK");
+        EXPECT_EQ(Said(), std::vector<std::string>{"(ABC.043)已存在,没有选择覆盖老文件,没有装入"});
+        EXPECT_EQ(Column(f, "XZDB", 1), (std::vector<std::string>{"XYABC    043", "ZZQ      043"}));
         Click(f, "AllChiose");
         Click(f, "OK");
         EXPECT_EQ(Utf8(grid.GetCells(1, 0)), "数据库名");
@@ -237,7 +243,7 @@ TEST_F(TransferCommandsTest, DatabasesFromASharedFolderLoseOnlyTheTasksOwnMark) 
     EXPECT_EQ(qv::test::ReadFolder(Data()), (Folder{{"ABC.043", fromFolder},
                                                     {"ABC.JTJ", "abc settings"},
                                                     {"ZZQ.043", another}}));
-    EXPECT_TRUE(Said().empty());
+    EXPECT_EQ(Said().size(), 1U) << "a load that took a database says nothing of the one it left";
 }
 
 TEST_F(TransferCommandsTest, TaskInstalledFromASetOnlyWhenTheWholeSetCameIn) {

@@ -235,7 +235,7 @@ TEST_F(ShownFilesAmongProgramsTest, AFileAnotherProgramHoldsForWritingIsSaidInUs
         EXPECT_FALSE(shown);
         EXPECT_EQ(root.ReadFile(path), before);
         const std::vector<std::string> said = Said(from);
-        EXPECT_EQ(said.empty() ? "nothing said" : said[0], qv::test::InUseUtf8(path));
+        EXPECT_EQ(said.empty() ? "nothing said" : said[0], qv::test::InUseAtOpenUtf8(path));
     }
 }
 

@@ -1,7 +1,8 @@
 // The running-unit list PARA\YXDW.QVH beside another program of the machine (a forked child):
 // the running-unit editor and the combination order dialog hold the list from their read to
 // their save, so that another program's save meanwhile is refused rather than lost under theirs;
-// a list the other program holds for writing is said to be in use and nothing is written over it.
+// a list the other program holds for writing is said to be in use, no form opens over it and
+// nothing is written over it.
 
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "aggregation/core/unitforms/TZHSX.h"
 #include "aggregation/core/unitforms/tests/UnitFormsFixture.h"
 #include "controls/lists/TMyStringGrid.h"
+#include "platform/text/Gb2312.h"
 #include "testing/OtherProgram.h"
 
 namespace qv::sumbrant {
@@ -24,11 +26,10 @@ struct Form {
     const char* name;
     std::function<void()> show;
     std::function<void(ui::TForm&)> change;  // the person's change and its save
-    bool showsHeld;                          // shown over a held list (its save refused)
 };
 
 const Form kForms[] = {
-    {"运行单位设置", "TSET_YXDW", [] { ui::NewForm<TSET_YXDW>()->ShowModal(); },
+    {"运行单位设置", "TSET_YXDW", [] { ui::NewForm<TSET_YXDW>()->ShowRunningUnits(); },
      [](ui::TForm& f) {
          auto& e = dynamic_cast<TSET_YXDW&>(f);
          e.SzTable->SetCells(TSET_YXDW::kNameColumn, 1, Gb("改名单位"));
@@ -36,15 +37,13 @@ const Form kForms[] = {
          test::Click(e, "Save");
          e.SzTable->SetMyModify(false);  // a save refused asks nothing more on leaving
          e.Close();
-     },
-     true},
+     }},
     {"设定组合顺序", "TZHSX", [] { ui::NewForm<TZHSX>()->ShowCombinationOrder(); },
      [](ui::TForm& f) {
          auto& d = dynamic_cast<TZHSX&>(f);
          d.XZDW->SetXzNum(1);
          test::Click(d, "OK");
-     },
-     false},
+     }},
 };
 
 class RunningUnitsAmongProgramsTest : public test::UnitFormsTest {};
@@ -67,22 +66,32 @@ TEST_F(RunningUnitsAmongProgramsTest, ASaveOfAnotherProgramWhileAFormStandsIsRef
     }
 }
 
-TEST_F(RunningUnitsAmongProgramsTest, AListAnotherProgramHoldsForWritingIsSaidToBeInUseAndKept) {
+// A list another program holds for writing opens no form over it (an empty list would look like
+// no units, and be saved as none): it is said in use, nothing written; once that program let go,
+// the form opens on the list and its save goes in.
+TEST_F(RunningUnitsAmongProgramsTest, AListAnotherProgramHoldsForWritingIsSaidInUseAndNoFormOpensUntilItLetsGo) {
     for (const Form& form : kForms) {
         SCOPED_TRACE(form.what);
         StoreUnits(Numbered(3));
         const std::string before = machine.ReadFile(list);
         const std::size_t from = Said().size();
+        const std::size_t shown = dialogs.Forms().size();
         const std::filesystem::path host = Host(list);
         test::OtherProgram other([&] { (void)test::OpenAsWriter(host); });  // kept open until released
         ASSERT_TRUE(other.WaitReady());
-        if (form.showsHeld) dialogs.OnForm(form.name, [&](ui::TForm& f) { form.change(f); });
         form.show();
         other.Release();
+        EXPECT_EQ(dialogs.Forms().size(), shown) << "no form over a list it could not hold";
         EXPECT_EQ(machine.ReadFile(list), before);
-        const std::vector<std::string> said = SaidSince(from);
-        ASSERT_FALSE(said.empty());
-        EXPECT_NE(said[0].find("YXDW.QVH正被其它程序使用"), std::string::npos) << said[0];
+        EXPECT_EQ(SaidSince(from), std::vector<std::string>{text::ToUtf8(list) + "正被其它程序使用,不能打开!"});
+
+        const std::size_t after = Said().size();
+        dialogs.OnForm(form.name, [&](ui::TForm& f) { form.change(f); });
+        form.show();
+        EXPECT_EQ(dialogs.Forms().size(), shown + 1);
+        EXPECT_TRUE(SaidSince(after).empty()) << "saved as without the other program";
+        EXPECT_NE(machine.ReadFile(list), before) << "the form's save went in";
+        EXPECT_EQ(StoredUnits().size(), 3u);
     }
 }
 

@@ -267,7 +267,17 @@ TEST_F(TSET_YXDWTest, AListThatDidNotReadIsSaidAndNoSaveReplacesOrRemovesIt) {
         std::string bytes = FileBytes(list);
         c.spoil(bytes);
         machine.WriteFile(list, bytes);
-        const std::size_t shown = dialogs.Messages().size();
+        // From the menu no form opens over it: an empty list would look like no units.
+        const std::size_t forms = dialogs.Forms().size();
+        std::size_t shown = dialogs.Messages().size();
+        if (c.failOpen) files::FaultInjector::FailNth(files::FileOp::Open, 1, true);
+        ui::NewForm<TSET_YXDW>()->ShowRunningUnits();
+        files::FaultInjector::Clear();
+        EXPECT_EQ(dialogs.Forms().size(), forms);
+        EXPECT_THAT(SaidSince(shown), ElementsAre(c.said));
+        EXPECT_EQ(FileBytes(list), bytes);
+        // Shown all the same (a layout walk shows every form), it refuses every save.
+        shown = dialogs.Messages().size();
         if (c.failOpen) files::FaultInjector::FailNth(files::FileOp::Open, 1, true);
         Edit([&](TSET_YXDW& e) {
             files::FaultInjector::Clear();

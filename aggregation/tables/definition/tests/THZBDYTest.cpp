@@ -296,6 +296,30 @@ TEST_F(THZBDYTest, TitlesAnotherProgramSavedSinceTheShowAreKeptAndTheSaveRefused
     EXPECT_EQ(Stored(1).MainTitle, Gb("别的")) << "the other program's save is kept";
 }
 
+// A second 汇总报表定义 of a table whose header another program's definition form holds from its
+// load opens no form and says the header in use, not that it was not written (nothing was to be);
+// once that program let go it opens.
+TEST_F(THZBDYTest, AHeaderAnotherProgramsDefinitionHoldsIsSaidInUseAndNoFormOpensUntilItLetsGo) {
+    WriteTables({Table("甲", 2, 2)});
+    test::WriteItems(para, "HZBHBT.04A", kHeaderColumnItemLength,
+                     std::vector<HeaderColumnItem>{Column("项目", 'W'), Column("X栏", 'F')});
+    const std::string header = para + "HZBHBT.04A";
+    const std::size_t forms = dialogs.Forms().size();
+    {
+        test::OtherProgram other([&] { (void)files::HoldForRun(header); });  // held until released
+        ASSERT_TRUE(other.WaitReady());
+        dialogs.Answer(ui::mrOk);
+        TableParamRecord record = Stored(1);
+        ui::NewForm<THZBDY>()->ShowAggTableDefinition(1, record);
+        other.Release();
+    }
+    EXPECT_EQ(dialogs.Forms().size(), forms) << "no form over a header it could not hold";
+    EXPECT_EQ(Said(), std::vector<std::string>{Utf8(header) + "正被其它程序使用,不能打开!"});
+    bool shown = false;
+    Run(1, [&](THZBDY&) { shown = true; });
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(THZBDYTest, DeletingTheLastTableRemovesItsFilesTheHolesBeforeItAndTheDirectory) {
     WriteTables({TableParamRecord{}, TableParamRecord{}, Table("丙", 2, 2)});
     test::WriteItems(para, "HZBHBT.04C", kHeaderColumnItemLength,

@@ -148,5 +148,27 @@ TEST_F(EditorsAmongProgramsTest, AChangeOfTheShownUnitIsKeptAndTheSaveRefusedSay
     }
 }
 
+// Opened while another program's save holds the value file in its commit, 汇总表编辑 shows no
+// form and says the file is in use (not that it did not write); once that save is over it opens
+// on the figures saved.
+TEST_F(EditorsAmongProgramsTest, AValueFileHeldInAnotherProgramsCommitIsSaidInUseAndOpensAfter) {
+    const std::string path = std::string(test::kEditData) + "HZBDATA.03A";
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    const auto other = test::EditorAtItsSave("HZBDATA.03A", test::kEditData, 2, std::vector<double>(6, 55));
+    const std::size_t said = dialogs.Messages().size();
+    const std::size_t forms = dialogs.Forms().size();
+    ui::NewForm<THZBBJ>()->ShowAggTableEditor(1, 2, {});
+    EXPECT_EQ(dialogs.Forms().size(), forms) << "no form over a file it could not fit";
+    ASSERT_EQ(dialogs.Messages().size(), said + 1);
+    EXPECT_EQ(text::ToUtf8(dialogs.Messages().back().Trimmed()), text::ToUtf8(path) + "正被其它程序使用,不能打开!");
+    test::FinishSave(*other);
+    bool shown = false;
+    Edit(1, 2, [&](THZBBJ& f) {
+        shown = true;
+        EXPECT_EQ(Grid(f).GetCells(2, 2), "55.00");
+    });
+    EXPECT_TRUE(shown);
+}
+
 }  // namespace
 }  // namespace qv::sumbrant

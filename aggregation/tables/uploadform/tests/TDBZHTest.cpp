@@ -7,7 +7,9 @@
 
 #include "aggregation/tables/uploadform/UploadForms.h"
 #include "aggregation/tables/uploadform/tests/UploadFormsFixture.h"
+#include "controls/small/TMultiBaseEdit.h"
 #include "controls/small/TUpDown.h"
+#include "testing/Keyboard.h"
 #include "testing/ReadFaultSweep.h"
 
 namespace qv::sumbrant {
@@ -56,6 +58,39 @@ TEST_F(TDBZHTest, AUnitsFixedTableGoesToTextAndComesBack) {
     });
     EXPECT_EQ(UnitValues(3), (std::vector<double>{1, 2, 3, 4.25, 305.5, 306.5}));
     EXPECT_EQ(UnitValues(1), Cells(1));
+}
+
+// Opened, the first table shows chosen and is marked, so that 开始 converts it without a click on
+// it; with every mark taken off 开始 says that no table is chosen. The width is typed into its box
+// as well as set by the arrows; a number outside 8..20 typed is not taken, and the box shows the
+// width again once the typing ends (Enter, or the box left).
+TEST_F(TDBZHTest, StartConvertsTheTableShownChosenAtTheWidthTyped) {
+    dialogs.AnswerEveryMessage(ui::mrOk);
+    Run([&](TDBZH& d) {
+        EXPECT_EQ(d.XZBB->GetXzMark(0), 1) << "the row shown chosen is marked";
+        d.ZFWS->setFocus();
+        d.ZFWS->selectAll();
+        test::TypeOnForm(d, "12");
+        EXPECT_EQ(d.ZFWS_UP->Position(), 12);
+        test::Click(d, "Start");
+        EXPECT_EQ(d.LastConverted(), 1);
+
+        d.ZFWS->selectAll();
+        test::TypeOnForm(d, "30");
+        EXPECT_EQ(d.ZFWS_UP->Position(), 12) << "outside the range: not taken";
+        test::PressOnForm(d, Qt::Key_Return);
+        EXPECT_EQ(d.ZFWS->text(), "12") << "the width shown again once the typing ends";
+
+        Mark(*d.XZBB, {});
+        const std::size_t said = Said().size();
+        test::Click(d, "Start");
+        EXPECT_EQ(d.LastConverted(), 0);
+        EXPECT_EQ(Said().size(), said + 1);
+        EXPECT_EQ(Said().back(), "没有选择报表");
+    });
+    const std::string text = DataFile("QVMSA001.TXT");
+    ASSERT_EQ(text.size(), 2u * (3 * 12 + 1));
+    EXPECT_EQ(text.substr(0, 12), "      101.50");
 }
 
 // A table directory whose signature is overwritten is named as damaged, in the words every reader
