@@ -17,6 +17,7 @@
 #include "core/context/TaskContext.h"
 #include "core/layout/AggregationFiles.h"
 #include "core/layout/TableParamRecord.h"
+#include "core/messages/CodedMessage.h"
 #include "core/messages/PageMessages.h"
 #include "core/pickers/TPICK_BB.h"
 #include "core/picklists/TablePickList.h"
