@@ -256,20 +256,15 @@ bool ClaimedByAnother(const fs::path& path, bool orBelow, int* unread) {
     if (ec && ec != std::errc::no_such_file_or_directory) return failed(-ec.value());
     bool claimed = false;
     for (const fs::path& note : notes) {
-        const std::optional<std::string> body = ReadNote(note);
-        if (!body) continue;  // gone meanwhile
-        std::optional<ProcessOwner> owner;
-        bool covers = false;
-        for (const std::vector<std::string>& fields : NoteLines(*body)) {
-            if (!fields.empty() && fields[0] == "O") owner = OwnerOfLine(fields);
-            if (fields.size() != 2) continue;
-            const fs::path named = fields[1];
-            if ((fields[0] == "T" && (named == path || (orBelow && AtOrBelow(named, path)))) ||
-                (fields[0] == "F" && (AtOrBelow(path, named) || (orBelow && AtOrBelow(named, path))))) {
-                covers = true;
-            }
-        }
-        if (Live(note, owner)) {
+        const std::optional<ClaimNote> claim = ReadClaim(note);
+        if (!claim) continue;  // gone meanwhile
+        const bool covers =
+            std::any_of(claim->files.begin(), claim->files.end(),
+                        [&](const fs::path& named) { return named == path || (orBelow && AtOrBelow(named, path)); }) ||
+            std::any_of(claim->folders.begin(), claim->folders.end(), [&](const fs::path& named) {
+                return AtOrBelow(path, named) || (orBelow && AtOrBelow(named, path));
+            });
+        if (Live(note, claim->owner)) {
             claimed = claimed || covers;
         } else {
             swept = ::unlink(note.c_str()) == 0 || swept;  // its process ended: its commit is the recovery's
