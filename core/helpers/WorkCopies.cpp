@@ -36,9 +36,7 @@ void WorkCopies::Discard() {
     claimed_.clear();
 }
 
-WorkCopies::Made WorkCopies::Keep(const std::string& target) { return HoldTarget(target); }
-
-WorkCopies::Made WorkCopies::HoldTarget(const std::string& target) {
+WorkCopies::Made WorkCopies::Keep(const std::string& target) {
     if (held_.contains(target)) return Made::Ready;
     if (claimed_.contains(target)) return Made::Missing;
     // The look that decides there is none is taken with the claim in place: a file another
@@ -87,7 +85,7 @@ WorkCopies::Made WorkCopies::CopyOf(const std::string& target, std::string& work
     if (heldFd < 0) {
         // Held from this read to the commit: another program's save meanwhile would be lost
         // under it.
-        if (const Made kept = HoldTarget(target); kept != Made::Ready) return kept;
+        if (const Made kept = Keep(target); kept != Made::Ready) return kept;
         heldFd = held_.at(target);
     }
     std::unique_ptr<files::ReplaceFile> copy = WorkFor(target);

@@ -121,7 +121,6 @@ public:
     bool Empty() const { return work_.empty() && removes_.empty(); }
 
 private:
-    Made HoldTarget(const std::string& target);
     void EndRun();
     std::map<std::string, std::unique_ptr<files::ReplaceFile>> work_;  // by target
     std::set<std::string> removes_;
